@@ -1,0 +1,47 @@
+// Outputs written safely: the bytes go to a temporary file beside the target, which is
+// flushed, closed with its result checked and renamed over the target by commit().  An
+// output that is never committed (a failed run, an exception) is removed, and the
+// previous good file stays in place.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace eyewall {
+
+class OutputFile {
+public:
+    explicit OutputFile(std::string path);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&& other) = delete;
+
+    void write(std::span<const std::uint8_t> bytes);
+    void write(std::string_view text);
+    // Flush, close and rename onto the target.  Throws IoError on any failure (and the
+    // temporary file is removed).  Further writes are errors.
+    void commit();
+    // Drops the output: the temporary is removed and the target is left as it was.
+    void discard() noexcept;
+
+    const std::string& path() const { return path_; }
+    bool committed() const { return committed_; }
+    std::int64_t bytes_written() const { return written_; }
+
+private:
+    std::string path_;
+    std::string temp_;
+    std::FILE* file_ = nullptr;
+    bool committed_ = false;
+    std::int64_t written_ = 0;
+};
+
+// Writes a whole text or byte content through OutputFile in one go.
+void write_file_atomically(const std::string& path, std::string_view content);
+
+}  // namespace eyewall

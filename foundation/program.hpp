@@ -1,0 +1,41 @@
+// The standard streams of a program and the wrapper that turns the suite's exceptions
+// into exit statuses.  Every program's behaviour is a function
+//   int run_<program>(std::span<const std::string> args, Io& io)
+// that tests call in-process with string streams; main() only binds the real streams.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <span>
+#include <string>
+
+namespace eyewall {
+
+struct Io {
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFatal = 1;  // the system's own fatal condition (message printed)
+inline constexpr int kExitInput = 2;  // missing, short or corrupt input; bad arguments
+inline constexpr int kExitInternal = 3;
+
+// Runs body and maps what it throws to a status:
+//   QuietStop -> 0, FatalStop -> 1 (its message was printed already by the thrower),
+//   FormatError / InputError / IoError -> 2 with "<program>: <what>" on io.err,
+//   anything else -> 3 with the same kind of line.
+int guarded_run(const std::string& program, Io& io, const std::function<int()>& body);
+
+// Binds std::cin/cout/cerr and argv[1..] to run.
+int program_main(int argc, char** argv,
+                 int (*run)(std::span<const std::string> args, Io& io));
+
+// The operator pause: the reason has been printed; read one line from io.in.  "go"
+// (leading and trailing blanks ignored) continues; anything else, or end of input,
+// throws QuietStop.
+void operator_pause(Io& io);
+
+}  // namespace eyewall

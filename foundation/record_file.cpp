@@ -1,0 +1,114 @@
+#include "foundation/record_file.hpp"
+
+#include <cerrno>
+#include <limits>
+
+#include "foundation/errors.hpp"
+
+namespace eyewall {
+
+RecordReader::RecordReader(std::string path) : path_(std::move(path)) {
+    file_ = std::fopen(path_.c_str(), "rb");
+    if (file_ == nullptr) throw IoError(path_, errno, "cannot open");
+    if (std::fseek(file_, 0, SEEK_END) != 0 || (size_ = std::ftell(file_)) < 0 ||
+        std::fseek(file_, 0, SEEK_SET) != 0) {
+        int e = errno;
+        std::fclose(file_);
+        file_ = nullptr;
+        throw IoError(path_, e, "cannot determine file size");
+    }
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+}
+
+RecordReader::RecordReader(RecordReader&& other) noexcept
+    : path_(std::move(other.path_)),
+      file_(other.file_),
+      size_(other.size_),
+      offset_(other.offset_),
+      records_(other.records_),
+      buf_(std::move(other.buf_)),
+      payload_offset_(other.payload_offset_) {
+    other.file_ = nullptr;
+}
+
+RecordReader::~RecordReader() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+void RecordReader::fail(std::int64_t at, const std::string& what) const {
+    throw FormatError(path_, at, "record " + std::to_string(records_ + 1) + ": " + what);
+}
+
+bool RecordReader::next(std::vector<std::uint8_t>& payload) {
+    if (file_ == nullptr) throw IoError(path_, 0, "file is not open");
+    const std::int64_t start = offset_;
+    const std::int64_t left = size_ - start;
+    if (left == 0) return false;
+    if (left < 4) fail(start, "partial length marker (" + std::to_string(left) + " bytes)");
+    std::uint8_t m[4];
+    if (std::fread(m, 1, 4, file_) != 4) fail(start, "read error in length marker");
+    ByteReader head(m, path_, start);
+    const std::int32_t len = head.i32le();
+    if (len < 0) fail(start, "negative record length " + std::to_string(len));
+    if (static_cast<std::int64_t>(len) + 8 > left) {
+        fail(start, "record of " + std::to_string(len) + " bytes runs past the end of the file (" +
+                        std::to_string(left - 4) + " bytes left after the marker)");
+    }
+    payload.resize(static_cast<std::size_t>(len));
+    if (len > 0 && std::fread(payload.data(), 1, payload.size(), file_) != payload.size()) {
+        fail(start + 4, "read error in payload");
+    }
+    if (std::fread(m, 1, 4, file_) != 4) fail(start + 4 + len, "read error in trailing marker");
+    ByteReader tail(m, path_, start + 4 + len);
+    const std::int32_t trail = tail.i32le();
+    if (trail != len) {
+        fail(start + 4 + len, "leading length " + std::to_string(len) +
+                                  " and trailing length " + std::to_string(trail) + " disagree");
+    }
+    payload_offset_ = start + 4;
+    offset_ = start + 8 + len;
+    ++records_;
+    return true;
+}
+
+ByteReader RecordReader::require(const std::string& what) {
+    if (!next(buf_)) fail(offset_, "missing " + what + ": end of file");
+    return ByteReader(buf_, path_, payload_offset_);
+}
+
+ByteReader RecordReader::require(const std::string& what, std::size_t min_bytes) {
+    ByteReader r = require(what);
+    if (r.size() < min_bytes) {
+        throw FormatError(path_, payload_offset_,
+                          "record " + std::to_string(records_) + ": " + what + " is " +
+                              std::to_string(r.size()) + " bytes, " + std::to_string(min_bytes) +
+                              " expected");
+    }
+    return r;
+}
+
+RecordWriter::RecordWriter(std::string path) : out_(std::move(path)) {}
+
+void RecordWriter::write(std::span<const std::uint8_t> payload) {
+    if (payload.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw InputError(out_.path() + ": record of " + std::to_string(payload.size()) +
+                         " bytes is too long for a 4-byte length marker");
+    }
+    std::uint8_t m[4];
+    const auto len = static_cast<std::uint32_t>(payload.size());
+    for (int i = 0; i < 4; ++i) m[i] = static_cast<std::uint8_t>(len >> (8 * i));
+    out_.write(m);
+    out_.write(payload);
+    out_.write(m);
+    ++records_;
+}
+
+void append_record(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> payload) {
+    ByteWriter w;
+    w.i32le(static_cast<std::int32_t>(payload.size()));
+    out.insert(out.end(), w.data().begin(), w.data().end());
+    out.insert(out.end(), payload.begin(), payload.end());
+    out.insert(out.end(), w.data().begin(), w.data().end());
+}
+
+}  // namespace eyewall

@@ -1,0 +1,180 @@
+#include "foundation/record_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "foundation/errors.hpp"
+#include "test_support/test_support.hpp"
+
+namespace eyewall {
+namespace {
+
+using test_support::ScratchDir;
+
+std::vector<std::uint8_t> framed(std::initializer_list<std::vector<std::uint8_t>> records) {
+    std::vector<std::uint8_t> out;
+    for (const auto& r : records) append_record(out, r);
+    return out;
+}
+
+TEST(RecordFile, WriterFramesEachRecordAndReaderReturnsThemInOrder) {
+    ScratchDir dir;
+    {
+        RecordWriter w("f.bin");
+        ByteWriter a;
+        a.i32le(7);
+        a.f32le(1.5f);
+        w.write(a);
+        w.write(std::vector<std::uint8_t>{});
+        w.write(std::vector<std::uint8_t>{1, 2, 3});
+        w.commit();
+    }
+    auto bytes = test_support::read_bytes("f.bin");
+    ASSERT_EQ(bytes.size(), 16u + 8u + 11u);
+    EXPECT_EQ(bytes[0], 8);
+    EXPECT_EQ(bytes[12], 8);
+
+    RecordReader r("f.bin");
+    std::vector<std::uint8_t> p;
+    ASSERT_TRUE(r.next(p));
+    ByteReader br(p);
+    EXPECT_EQ(br.i32le(), 7);
+    EXPECT_EQ(br.f32le(), 1.5f);
+    ASSERT_TRUE(r.next(p));
+    EXPECT_TRUE(p.empty());
+    ASSERT_TRUE(r.next(p));
+    EXPECT_EQ(p, (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_FALSE(r.next(p));
+    EXPECT_EQ(r.records_read(), 3);
+}
+
+struct Corruption {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* message;  // expected substring
+};
+void PrintTo(const Corruption& c, std::ostream* os) { *os << c.name; }
+
+class RecordCorruption : public ::testing::TestWithParam<Corruption> {};
+
+TEST_P(RecordCorruption, IsAFormatErrorNamingFileRecordAndOffset) {
+    ScratchDir dir;
+    test_support::write_bytes("bad.bin", GetParam().bytes);
+    RecordReader r("bad.bin");
+    std::vector<std::uint8_t> p;
+    try {
+        while (r.next(p)) {
+        }
+        FAIL() << "no error";
+    } catch (const FormatError& e) {
+        EXPECT_NE(std::string(e.what()).find("bad.bin"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+    }
+}
+
+std::vector<std::uint8_t> good2() { return framed({{1, 2, 3, 4}, {5, 6}}); }
+std::vector<std::uint8_t> cut(std::vector<std::uint8_t> v, std::size_t n) {
+    v.resize(n);
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecordCorruption,
+    ::testing::Values(
+        Corruption{"partial_marker", cut(good2(), 14), "record 2: partial length marker (2 bytes) (byte offset 12)"},
+        Corruption{"payload_cut", cut(good2(), 17), "record 2: record of 2 bytes runs past the end"},
+        Corruption{"trailer_cut", cut(good2(), 6), "record 1: record of 4 bytes runs past"},
+        Corruption{"lengths_disagree",
+                   {4, 0, 0, 0, 9, 9, 9, 9, 5, 0, 0, 0},
+                   "record 1: leading length 4 and trailing length 5 disagree (byte offset 8)"},
+        Corruption{"negative_length", {0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0}, "negative record length -1"},
+        Corruption{"huge_length", {0xff, 0xff, 0xff, 0x7f, 0, 0, 0, 0}, "runs past the end of the file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordFile, RequireAtEndNamesWhatWasMissing) {
+    ScratchDir dir;
+    test_support::write_bytes("one.bin", framed({{1, 0, 0, 0}}));
+    RecordReader r("one.bin");
+    EXPECT_EQ(r.require("header", 4).i32le(), 1);
+    EXPECT_THROW(
+        {
+            try {
+                r.require("row 1");
+            } catch (const FormatError& e) {
+                EXPECT_STREQ(e.what(), "one.bin: record 2: missing row 1: end of file (byte offset 12)");
+                throw;
+            }
+        },
+        FormatError);
+}
+
+TEST(RecordFile, MissingFileIsAnIoErrorNamingIt) {
+    ScratchDir dir;
+    try {
+        RecordReader r("nothere");
+        FAIL();
+    } catch (const IoError& e) {
+        EXPECT_EQ(std::string(e.what()), "nothere: cannot open: No such file or directory");
+    }
+}
+
+TEST(OutputFile, UncommittedOutputLeavesThePreviousFileInPlace) {
+    ScratchDir dir;
+    test_support::write_text("result", "good");
+    {
+        OutputFile f("result");
+        f.write(std::string_view("half"));
+    }  // dropped without commit, as when a run fails
+    EXPECT_EQ(test_support::read_text("result"), "good");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+    {
+        OutputFile f("result");
+        f.write(std::string_view("new"));
+        f.commit();
+    }
+    EXPECT_EQ(test_support::read_text("result"), "new");
+}
+
+TEST(OutputFile, UnwritableDirectoryIsAnIoError) {
+    EXPECT_THROW(OutputFile("/nonexistent-dir/x"), IoError);
+}
+
+TEST(ByteReader, GettersAreBoundsCheckedAndByteOrderExplicit) {
+    const std::uint8_t raw[] = {0x01, 0x02, 0x03, 0x04, 0x00, 0x00, 0xc0, 0x3f};
+    ByteReader r(raw, "x.raw", 100);
+    EXPECT_EQ(r.u16le(), 0x0201);
+    EXPECT_EQ(r.u16be(), 0x0304);
+    EXPECT_EQ(r.f32le(), 1.5f);
+    try {
+        r.u8();
+        FAIL();
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.offset(), 108);
+        EXPECT_EQ(e.file(), "x.raw");
+    }
+    r.seek(0);
+    EXPECT_EQ(r.i32be(), 0x01020304);
+    EXPECT_THROW(r.seek(9), FormatError);
+    ByteWriter w;
+    w.i16be(-2);
+    w.f64le(-0.0);
+    w.text("AB", 4);
+    EXPECT_EQ(w.data(), (std::vector<std::uint8_t>{0xff, 0xfe, 0, 0, 0, 0, 0, 0, 0, 0x80, 'A', 'B', ' ', ' '}));
+}
+
+TEST(Program, ExceptionsMapToStatuses) {
+    test_support::CapturedIo cap("  go \n");
+    EXPECT_EQ(guarded_run("p", cap.io, [] { return 0; }), 0);
+    EXPECT_EQ(guarded_run("p", cap.io, []() -> int { throw QuietStop(); }), 0);
+    EXPECT_EQ(guarded_run("p", cap.io, []() -> int { throw FatalStop("SUMFILE ERROR"); }), 1);
+    EXPECT_EQ(guarded_run("p", cap.io, []() -> int { throw InputError("bad line"); }), 2);
+    EXPECT_EQ(cap.err.str(), "p: bad line\n");
+    EXPECT_NO_THROW(operator_pause(cap.io));
+    EXPECT_THROW(operator_pause(cap.io), QuietStop);  // end of input
+    test_support::CapturedIo no("stop\n");
+    EXPECT_THROW(operator_pause(no.io), QuietStop);
+}
+
+}  // namespace
+}  // namespace eyewall

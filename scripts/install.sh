@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what building, testing and running the suite needs on a Debian machine.
+# Idempotent and quick when everything is present: it asks apt only for what is missing.
+set -euo pipefail
+
+packages=(
+  build-essential g++ cmake make pkg-config
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+)
+# Benchmarks compare the solver against Eigen's CG.
+if [[ "${EYEWALL_WITH_BENCH:-0}" == 1 ]]; then packages+=(libeigen3-dev); fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+sudo=""
+if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+echo "install.sh: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
