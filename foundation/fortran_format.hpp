@@ -2,6 +2,18 @@
 //
 // List-directed output ("PRINT *," / "WRITE(u,*)"): the layout gfortran's run-time
 // library produces, so the suite's messages read as its users know them.
+//
+//   - the record starts with one blank;
+//   - every item after the first is preceded by one blank, except a character item that
+//     follows a character item (texts run together);
+//   - INTEGER(4) takes 11 columns and INTEGER(8) 20, right-justified;
+//   - REAL(4) is written with 9 significant digits, REAL(8) with 17: magnitudes from 0.1
+//     up to 10**9 (10**17) in fixed point in 12 (20) columns followed by 4 (5) blanks, zero
+//     as 0.00000000, all others in exponent form 1.23456789E-05 (1.2345678901234567E-005)
+//     right-justified in 16 (25) columns; a negative zero keeps its sign; Infinity, -Infinity
+//     and NaN right-justified in 16 (25) columns;
+//   - LOGICAL is T or F;
+//   - a record is never split, however long.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +25,7 @@ namespace eyewall::fortran {
 
 // Builds the text of one list-directed output statement.
 class ListWriter {
-public:
+  public:
     ListWriter& operator<<(std::int32_t v);
     ListWriter& operator<<(std::int64_t v);
     ListWriter& operator<<(float v);   // REAL(4)
@@ -27,9 +39,9 @@ public:
     // run-time library would start a new record).
     std::string str() const { return text_; }
 
-private:
+  private:
     void item(const std::string& formatted, bool is_char);
-    std::string text_ = "";
+    std::string text_;
     bool last_was_char_ = false;
     bool started_ = false;
 };
@@ -37,7 +49,7 @@ private:
 template <class... T>
 std::string list_line(const T&... items) {
     ListWriter w;
-    (w << ... << items);
+    ((void)(w << items), ...);
     return w.str();
 }
 

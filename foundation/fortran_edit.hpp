@@ -1,0 +1,37 @@
+// Fortran edit descriptors for output: one value to the characters of one field, laid out
+// the way gfortran's run-time library does it.
+//
+//   edit_I  Iw, Iw.m          integer right-justified; Iw.m at least m digits (zero-filled)
+//   edit_F  Fw.d              fixed point, d decimals; the leading "0" of a value below 1 is
+//                             dropped when the field is too narrow for it
+//   edit_E  Ew.d, Ew.dEe, Dw.d  exponent form 0.ddddE+xx (scale factor 0) or with k digits
+//                             before the point (kP); exponents beyond two digits drop the
+//                             letter ("+100"), beyond three they do not fit
+//   edit_L  Lw                T or F right-justified
+//   edit_A  A, Aw             text; Aw keeps the leftmost w characters or pads on the left
+//
+// A value that does not fit its field gives w asterisks.  Infinity and NaN are written as
+// "Infinity"/"Inf" (signed when negative) and "NaN", right-justified.  A width of 0 (I0,
+// F0.d) means the minimal width.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace eyewall::fortran {
+
+std::string edit_I(std::int64_t v, int w, int m = -1);
+std::string edit_F(double v, int w, int d);
+// e = 0: exponent digits chosen by the run-time rules; letter 'E' or 'D'; k = scale factor.
+std::string edit_E(double v, int w, int d, int e = 0, char letter = 'E', int k = 0);
+std::string edit_L(bool v, int w);
+std::string edit_A(std::string_view s, int w = -1);
+
+// List-directed forms of the numeric kinds (without the separating blank).
+std::string list_integer(std::int32_t v);  // 11 columns
+std::string list_integer(std::int64_t v);  // 20 columns
+std::string list_real(float v);            // 16 columns (REAL(4))
+std::string list_real(double v);           // 25 columns (REAL(8))
+
+}  // namespace eyewall::fortran
