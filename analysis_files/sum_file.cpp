@@ -1,0 +1,284 @@
+#include "analysis_files/sum_file.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <ostream>
+#include <string>
+
+#include "foundation/errors.hpp"
+#include "foundation/fortran_format.hpp"
+
+namespace eyewall::analysis_files {
+
+namespace {
+
+using fortran::list_print;
+
+constexpr std::size_t kRowBytesPerPoint = 4 * kSumValues;  // 68
+
+std::string sizes_text(std::int32_t i, std::int32_t j, std::int32_t k) {
+    return std::to_string(i) + " x " + std::to_string(j) + " x " + std::to_string(k);
+}
+
+// Points of an IMAX x JMAX x KMAX x halves grid, or 0 when the product does not fit.
+std::size_t checked_points(std::int64_t i, std::int64_t j, std::int64_t k, std::int64_t h) {
+    std::size_t n = 1;
+    for (std::int64_t f : {i, j, k, h}) {
+        if (f < 1) return 0;
+        if (__builtin_mul_overflow(n, static_cast<std::size_t>(f), &n)) return 0;
+    }
+    // Every grid is a vector of floats; keep far away from what an allocation can hold.
+    if (n > std::numeric_limits<std::size_t>::max() / (8 * sizeof(float))) return 0;
+    return n;
+}
+
+// The caller's grids: sizes of at least 1 and storage for every point of half 1 (or of
+// the halves the writer is asked for).
+void check_caller_grids(const SumGrids& s, std::int32_t halves_needed, const char* routine) {
+    const std::size_t n = checked_points(s.IMAX, s.JMAX, s.KMAX, halves_needed);
+    if (n == 0) {
+        throw InputError(std::string(routine) + ": grid " + sizes_text(s.IMAX, s.JMAX, s.KMAX) +
+                         " has no points or is too large");
+    }
+    for (const std::vector<float>* f : s.fields()) {
+        if (f->size() < n) {
+            throw InputError(std::string(routine) + ": a sum grid holds " +
+                             std::to_string(f->size()) + " values, the grid " +
+                             sizes_text(s.IMAX, s.JMAX, s.KMAX) + " needs " + std::to_string(n));
+        }
+    }
+}
+
+struct FileSizes {
+    std::int32_t IMAX;
+    std::int32_t JMAX;
+    std::int32_t KMAX;
+};
+
+// Record 1, checked: exactly 12 bytes and a grid of at least one point.
+FileSizes read_sizes(RecordReader& unit) {
+    ByteReader r = unit.require("sum-file header record");
+    if (r.size() != 12) {
+        throw FormatError(
+            unit.path(), r.file_offset(),
+            "sum-file header record is " + std::to_string(r.size()) + " bytes, 12 expected");
+    }
+    const std::int64_t at = r.file_offset();
+    FileSizes f{r.i32le(), r.i32le(), r.i32le()};
+    if (f.IMAX < 1 || f.JMAX < 1 || f.KMAX < 1) {
+        throw FormatError(unit.path(), at,
+                          "sum-file grid " + sizes_text(f.IMAX, f.JMAX, f.KMAX) +
+                              " has no points (every size must be at least 1)");
+    }
+    return f;
+}
+
+void print_mismatch(std::ostream& out, const SumGrids& s, const FileSizes& f) {
+    list_print(out, "SUMFILE ERROR");
+    list_print(out, "IMAX,JMAX,KMAX = ", s.IMAX, s.JMAX, s.KMAX);
+    list_print(out, "IMAXTEST,JMAXTEST,KMAXTEST ", f.IMAX, f.JMAX, f.KMAX);
+}
+
+// Steps shared by both readers: "entered readabcd", the size comparison with its stop,
+// and the reading of the rows of levels 1 .. levels.
+void compare_and_read(RecordReader& unit, const FileSizes& f, SumGrids& s, std::int32_t levels,
+                      std::ostream& out) {
+    list_print(out, "entered readabcd");
+    if (f.IMAX != s.IMAX || f.JMAX != s.JMAX || f.KMAX != s.KMAX) {
+        print_mismatch(out, s, f);
+        if (f.IMAX != s.IMAX || f.JMAX != s.JMAX) {
+            throw FatalStop("SUMFILE ERROR: " + unit.path() + " holds a grid of " +
+                            sizes_text(f.IMAX, f.JMAX, f.KMAX) + ", " +
+                            sizes_text(s.IMAX, s.JMAX, s.KMAX) + " expected");
+        }
+        print_mismatch(out, s, f);
+    }
+    if (s.IMAX > kSumRowLimit) {
+        throw InputError(unit.path() + ": rows of " + std::to_string(s.IMAX) +
+                         " points exceed the sum-file row limit of " +
+                         std::to_string(kSumRowLimit));
+    }
+
+    // Never more levels than the file holds or the caller's grids can take.
+    const std::int32_t nk = std::clamp(levels, 0, std::min(f.KMAX, s.KMAX));
+    const std::size_t row_bytes = kRowBytesPerPoint * static_cast<std::size_t>(s.IMAX);
+    std::array<float*, kSumValues> dst{};
+    {
+        auto fields = s.fields();
+        for (int v = 0; v < kSumValues; ++v) dst[v] = fields[v]->data();
+    }
+    for (std::int32_t k = 1; k <= nk; ++k) {
+        for (std::int32_t j = 1; j <= s.JMAX; ++j) {
+            ByteReader r = unit.require("sum-file row (j = " + std::to_string(j) +
+                                        ", k = " + std::to_string(k) + ")");
+            if (r.size() != row_bytes) {
+                throw FormatError(unit.path(), r.file_offset(),
+                                  "sum-file row (j = " + std::to_string(j) + ", k = " +
+                                      std::to_string(k) + ") is " + std::to_string(r.size()) +
+                                      " bytes, " + std::to_string(row_bytes) + " expected for " +
+                                      std::to_string(s.IMAX) + " points");
+            }
+            const std::size_t base = s.index(1, j, k);
+            for (std::int32_t i = 0; i < s.IMAX; ++i) {
+                for (int v = 0; v < kSumValues; ++v) dst[v][base + i] = r.f32le();
+            }
+        }
+    }
+}
+
+// Fills every empty point (mask 0) that has at least two usable pairs of filled
+// neighbours with the mean of those neighbours; SUMDBZ of a filled point becomes 0.  The
+// mask is not updated, so a filled point never serves as a neighbour.
+std::int32_t fill_empty_points(SumGrids& s, const std::vector<std::uint8_t>& itest) {
+    std::array<float*, kSumValues> g{};
+    {
+        auto fields = s.fields();
+        for (int v = 0; v < kSumValues; ++v) g[v] = fields[v]->data();
+    }
+    // The 16 values that are averaged: SUM1 .. SUM13 and the displacements.
+    constexpr std::array<int, 16> kAveraged = {0, 1, 2,  3,  4,  5,  6,  7,
+                                               8, 9, 10, 11, 12, 14, 15, 16};
+    constexpr int kDbz = 13;
+
+    const std::size_t di = 1;
+    const std::size_t dj = static_cast<std::size_t>(s.IMAX);
+    const std::size_t dk = dj * static_cast<std::size_t>(s.JMAX);
+    std::int32_t filled = 0;
+    std::array<float, 16> sums{};
+    for (std::int32_t k = 1; k <= s.KMAX; ++k) {
+        for (std::int32_t j = 1; j <= s.JMAX; ++j) {
+            for (std::int32_t i = 1; i <= s.IMAX; ++i) {
+                const std::size_t p = s.index(i, j, k);
+                if (itest[p] != 0) continue;
+                float count = 0.0f;
+                sums.fill(0.0f);
+                auto add_pair = [&](std::size_t lo, std::size_t hi) {
+                    for (int n = 0; n < 16; ++n) {
+                        sums[n] += g[kAveraged[n]][lo];
+                        sums[n] += g[kAveraged[n]][hi];
+                    }
+                    count += 2.0f;
+                };
+                if (k > 1 && k < s.KMAX && itest[p - dk] == 1 && itest[p + dk] == 1) {
+                    add_pair(p - dk, p + dk);
+                }
+                if (j > 1 && j < s.JMAX && itest[p - dj] == 1 && itest[p + dj] == 1) {
+                    add_pair(p - dj, p + dj);
+                }
+                if (i > 1 && i < s.IMAX && itest[p - di] == 1 && itest[p + di] == 1) {
+                    add_pair(p - di, p + di);
+                }
+                if (count >= 3.999f) {
+                    for (int n = 0; n < 16; ++n) g[kAveraged[n]][p] = sums[n] / count;
+                    g[kDbz][p] = 0.0f;
+                    ++filled;
+                }
+            }
+        }
+    }
+    return filled;
+}
+
+}  // namespace
+
+SumGrids::SumGrids(std::int32_t imax, std::int32_t jmax, std::int32_t kmax, std::int32_t h,
+                   float fill)
+    : IMAX(imax), JMAX(jmax), KMAX(kmax), halves(h) {
+    const std::size_t n = checked_points(imax, jmax, kmax, h);
+    if (n == 0) {
+        throw InputError("sum grids of " + sizes_text(imax, jmax, kmax) + " x " +
+                         std::to_string(h) + " have no points or are too large");
+    }
+    for (std::vector<float>* f : fields()) f->assign(n, fill);
+}
+
+std::size_t SumGrids::points() const {
+    return checked_points(IMAX, JMAX, KMAX, 1);
+}
+
+std::array<std::vector<float>*, kSumValues> SumGrids::fields() {
+    return {&SUM1,  &SUM2,  &SUM3,  &SUM4,  &SUM5,   &SUM6,    &SUM7,    &SUM8,   &SUM9,
+            &SUM10, &SUM11, &SUM12, &SUM13, &SUMDBZ, &vels[0], &vels[1], &vels[2]};
+}
+
+std::array<const std::vector<float>*, kSumValues> SumGrids::fields() const {
+    return {&SUM1,  &SUM2,  &SUM3,  &SUM4,  &SUM5,   &SUM6,    &SUM7,    &SUM8,   &SUM9,
+            &SUM10, &SUM11, &SUM12, &SUM13, &SUMDBZ, &vels[0], &vels[1], &vels[2]};
+}
+
+void writeabcd(RecordWriter unit, const SumGrids& sums, std::int32_t half, std::ostream& out) {
+    if (half < 1 || half > sums.halves) {
+        throw InputError("writeabcd: half " + std::to_string(half) + " of grids with " +
+                         std::to_string(sums.halves) + " halves");
+    }
+    check_caller_grids(sums, sums.halves, "writeabcd");
+
+    ByteWriter head(12);
+    head.i32le(sums.IMAX);
+    head.i32le(sums.JMAX);
+    head.i32le(sums.KMAX);
+    unit.write(head);
+
+    std::array<const float*, kSumValues> src{};
+    {
+        auto fields = sums.fields();
+        for (int v = 0; v < kSumValues; ++v) src[v] = fields[v]->data();
+    }
+    // One row buffer, reused for every row.
+    ByteWriter row(kRowBytesPerPoint * static_cast<std::size_t>(sums.IMAX));
+    for (std::int32_t k = 1; k <= sums.KMAX; ++k) {
+        for (std::int32_t j = 1; j <= sums.JMAX; ++j) {
+            row.clear();
+            const std::size_t base = sums.index(1, j, k, half);
+            for (std::int32_t i = 0; i < sums.IMAX; ++i) {
+                for (int v = 0; v < kSumValues; ++v) row.f32le(src[v][base + i]);
+            }
+            unit.write(row);
+        }
+    }
+    list_print(out, "about to close sumfile");
+    unit.commit();
+    list_print(out, "closing sumfile and returning");
+}
+
+std::int32_t readabcd(RecordReader unit, SumGrids& sums, std::int32_t levels, std::ostream& out) {
+    check_caller_grids(sums, 1, "readabcd");
+    const FileSizes f = read_sizes(unit);
+
+    // The validity mask covers at most 150 x 150 x 80 points; the file and the caller's
+    // grid must both fit.
+    auto too_large = [](std::int32_t i, std::int32_t j, std::int32_t k) {
+        return i > kReadabcdMaxIMAX || j > kReadabcdMaxJMAX || k > kReadabcdMaxKMAX;
+    };
+    if (too_large(f.IMAX, f.JMAX, f.KMAX) || too_large(sums.IMAX, sums.JMAX, sums.KMAX)) {
+        list_print(out, "ITEST FAILED");
+        throw FatalStop("ITEST FAILED: " + unit.path() + " holds a grid of " +
+                        sizes_text(f.IMAX, f.JMAX, f.KMAX) + ", the caller's is " +
+                        sizes_text(sums.IMAX, sums.JMAX, sums.KMAX) + "; the limit is " +
+                        sizes_text(kReadabcdMaxIMAX, kReadabcdMaxJMAX, kReadabcdMaxKMAX));
+    }
+
+    compare_and_read(unit, f, sums, levels, out);
+    {
+        RecordReader closed = std::move(unit);  // closes the file here
+    }
+
+    const std::size_t n = sums.points();
+    std::vector<std::uint8_t> itest(n);
+    for (std::size_t p = 0; p < n; ++p) {
+        itest[p] = (sums.SUM3[p] + sums.SUM5[p] + sums.SUM8[p] > 0.0f) ? 1 : 0;
+    }
+    const std::int32_t filled = fill_empty_points(sums, itest);
+    list_print(out, "number of points filled is ", filled);
+    list_print(out, "leaving readabcd");
+    return filled;
+}
+
+void readabcdold(RecordReader unit, SumGrids& sums, std::int32_t levels, std::ostream& out) {
+    check_caller_grids(sums, 1, "readabcdold");
+    const FileSizes f = read_sizes(unit);
+    compare_and_read(unit, f, sums, levels, out);
+    list_print(out, "leaving readabcd");
+}
+
+}  // namespace eyewall::analysis_files

@@ -1,0 +1,99 @@
+// The 17-value sum file: what a first pass hands to its solver.
+//
+// An unformatted sequential record file (4-byte little-endian length before and after
+// every record), all numbers little-endian:
+//
+//   record 1, 12 bytes:  int32 IMAX (points per row), int32 JMAX (rows per level),
+//                        int32 KMAX (levels)
+//   then KMAX x JMAX row records, level k outermost, row j inside it; each row holds for
+//   point i = 1 .. IMAX the 17 values below as real32, so value v of point i sits at
+//   payload offset ((i - 1) * 17 + (v - 1)) * 4 and a row is 68 * IMAX bytes.
+//
+//    v  name     content (means weighted by the interpolation weights; a, b, c are the
+//                beam's direction cosines along x, y, z, d the density-weighted radial
+//                velocity)
+//    1  SUM1     a*b          8  SUM8   c*c         15  vels[0]  grid x - observation x, km
+//    2  SUM2     b*d          9  SUM9   c*d         16  vels[1]  grid y - observation y, km
+//    3  SUM3     b*b         10  SUM10  a           17  vels[2]  observation z - level z, km
+//    4  SUM4     a*d         11  SUM11  b
+//    5  SUM5     a*a         12  SUM12  c
+//    6  SUM6     a*c         13  SUM13  d
+//    7  SUM7     b*c         14  SUMDBZ mean reflectivity, dBZ; -1e10 without echo
+//
+// An empty point holds 0 in SUM1..SUM13 and 1000 in the three displacements; a point is
+// filled when SUM3 + SUM5 + SUM8 > 0.
+//
+// Messages are list-directed lines on the stream the caller passes (standard output of
+// the program).  The system's own stops print their lines and throw FatalStop.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <vector>
+
+#include "foundation/record_file.hpp"
+
+namespace eyewall::analysis_files {
+
+inline constexpr int kSumValues = 17;
+
+// Limits of readabcd's validity mask and of the readers' row buffers.
+inline constexpr std::int32_t kReadabcdMaxIMAX = 150;
+inline constexpr std::int32_t kReadabcdMaxJMAX = 150;
+inline constexpr std::int32_t kReadabcdMaxKMAX = 80;
+inline constexpr std::int32_t kSumRowLimit = 200;
+
+// The 17 grids of a sum file, each IMAX x JMAX x KMAX x halves, i fastest, then j, k and
+// the half (half 1 the aft beam, half 2 the fore beam).  The readers use half 1 only.
+struct SumGrids {
+    std::int32_t IMAX = 0;
+    std::int32_t JMAX = 0;
+    std::int32_t KMAX = 0;
+    std::int32_t halves = 1;
+    std::vector<float> SUM1, SUM2, SUM3, SUM4, SUM5, SUM6, SUM7, SUM8, SUM9, SUM10, SUM11, SUM12,
+        SUM13, SUMDBZ;
+    std::array<std::vector<float>, 3> vels;
+
+    SumGrids() = default;
+    // Sizes every grid to IMAX * JMAX * KMAX * halves values of fill.  Throws InputError
+    // for a size below 1 or a grid too large to hold.
+    SumGrids(std::int32_t IMAX, std::int32_t JMAX, std::int32_t KMAX, std::int32_t halves = 1,
+             float fill = 0.0f);
+
+    // Points of one half.
+    std::size_t points() const;
+    // Position of point (i, j, k) of a half in every grid; all counted from 1.
+    std::size_t index(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t half = 1) const {
+        return static_cast<std::size_t>(i - 1) +
+               static_cast<std::size_t>(IMAX) *
+                   (static_cast<std::size_t>(j - 1) +
+                    static_cast<std::size_t>(JMAX) *
+                        (static_cast<std::size_t>(k - 1) +
+                         static_cast<std::size_t>(KMAX) * static_cast<std::size_t>(half - 1)));
+    }
+
+    // The 17 grids in file order (SUM1 .. SUM13, SUMDBZ, vels[0..2]).
+    std::array<std::vector<float>*, kSumValues> fields();
+    std::array<const std::vector<float>*, kSumValues> fields() const;
+};
+
+// Writes one half of the grids as a sum file on unit (opened by the caller on the file's
+// name) and closes it: the file is put in place only when everything was written.
+// Prints "about to close sumfile" and "closing sumfile and returning".
+void writeabcd(RecordWriter unit, const SumGrids& sums, std::int32_t half, std::ostream& out);
+
+// Reads the sum file on unit into half 1 of sums (whose sizes are the caller's IMAX,
+// JMAX, KMAX), levels 1 .. levels of it, and closes the unit; then fills empty points
+// from pairs of filled neighbours.  Returns the number of points filled.
+//   A grid (the file's or the caller's) beyond 150 x 150 x 80: "ITEST FAILED", FatalStop.
+//   IMAX or JMAX differing from the file's: the three "SUMFILE ERROR" lines, FatalStop.
+//   KMAX alone differing: the three lines twice, and reading goes on.
+// No more levels are read than the file and the caller's grids hold.
+std::int32_t readabcd(RecordReader unit, SumGrids& sums, std::int32_t levels, std::ostream& out);
+
+// As readabcd without the 150 x 150 x 80 limit test and without the filling.
+void readabcdold(RecordReader unit, SumGrids& sums, std::int32_t levels, std::ostream& out);
+
+}  // namespace eyewall::analysis_files

@@ -1,0 +1,288 @@
+#include "analysis_files/wind_planes.hpp"
+
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <string>
+
+#include "foundation/errors.hpp"
+#include "foundation/fortran_format.hpp"
+
+namespace eyewall::analysis_files {
+
+namespace {
+
+constexpr std::size_t kWindPointBytes = 10;
+constexpr std::size_t kRuvPointBytes = 18;
+
+// Truncation toward zero into a 16-bit word.  A value that does not fit (or is not a
+// number) is written as missing rather than wrapped round into a plausible one.
+std::int16_t truncate_word(float x) {
+    if (!(x > -32769.0f && x < 32768.0f)) return kWordMissing;
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(x));
+}
+
+bool wind_missing(float u, float v) {
+    return u <= kGridMissing || v <= kGridMissing || (u == 0.0f && v == 0.0f);
+}
+
+std::int16_t pack_w(float w, float rho) {
+    return w > kGridMissing ? truncate_word((100.0f * w) / rho) : kWordMissing;
+}
+
+std::int16_t pack_fifth(float f, float rho) {
+    if (std::fabs(f / rho) < 0.32766f) return truncate_word((100000.0f * f) / rho);
+    return kDivergenceOutOfRange;
+}
+
+struct PlaneShape {
+    std::int32_t IMAX, JMAX, KMAX;
+};
+
+void check_iuv(std::int32_t IUV, const char* routine) {
+    if (IUV != 0 && IUV != 1) {
+        throw InputError(std::string(routine) + ": plane flag IUV = " + std::to_string(IUV) +
+                         ", 0 (WIND) or 1 (RUV) expected");
+    }
+}
+
+// Sizes of at least 1, rows within the row limit, and a point count that fits.
+std::size_t checked_plane_points(const PlaneShape& s, const std::string& where) {
+    if (s.IMAX < 1 || s.JMAX < 1 || s.KMAX < 1) {
+        throw InputError(where + ": wind grid " + std::to_string(s.IMAX) + " x " +
+                         std::to_string(s.JMAX) + " x " + std::to_string(s.KMAX) +
+                         " has no points");
+    }
+    if (s.IMAX > kPlaneRowLimit) {
+        throw InputError(where + ": rows of " + std::to_string(s.IMAX) +
+                         " points exceed the plane row limit of " + std::to_string(kPlaneRowLimit));
+    }
+    std::size_t n = static_cast<std::size_t>(s.IMAX);
+    if (__builtin_mul_overflow(n, static_cast<std::size_t>(s.JMAX), &n) ||
+        __builtin_mul_overflow(n, static_cast<std::size_t>(s.KMAX), &n) ||
+        n > std::numeric_limits<std::size_t>::max() / 64) {
+        throw InputError(where + ": wind grid too large");
+    }
+    return n;
+}
+
+void check_fields(const WindFields& f, const char* routine) {
+    const std::size_t n = checked_plane_points({f.IMAX, f.JMAX, f.KMAX}, routine);
+    for (const std::vector<float>* g : {&f.u, &f.v, &f.w, &f.fifth, &f.dBZ}) {
+        if (g->size() < n) {
+            throw InputError(std::string(routine) + ": a field holds " + std::to_string(g->size()) +
+                             " values, the grid needs " + std::to_string(n));
+        }
+    }
+}
+
+enum class Packing { direction_speed, storm_centred };
+
+void write_planes(RecordWriter& unit, const WindFields& f, std::int32_t IUV, float ZZ, float SZ,
+                  const std::int32_t* mask, Packing packing) {
+    const std::size_t point_bytes = IUV == 0 ? kWindPointBytes : kRuvPointBytes;
+    ByteWriter row(point_bytes * static_cast<std::size_t>(f.IMAX));
+    for (std::int32_t k = 1; k <= f.KMAX; ++k) {
+        const float rho = level_density(ZZ, SZ, k);
+        for (std::int32_t j = 1; j <= f.JMAX; ++j) {
+            row.clear();
+            for (std::int32_t i = 1; i <= f.IMAX; ++i) {
+                const std::size_t p = f.index(i, j, k);
+                float u = f.u[p], v = f.v[p], w = f.w[p], fifth = f.fifth[p];
+                if (mask != nullptr && mask[p] != 1) u = v = w = fifth = kGridMissing;
+                if (IUV == 0) {
+                    const WindWords words = packing == Packing::storm_centred
+                                                ? pack_wind_point_rt(u, v, w, fifth, f.dBZ[p], rho)
+                                                : pack_wind_point(u, v, w, fifth, f.dBZ[p], rho);
+                    for (std::int16_t word : words) row.i16le(word);
+                } else {
+                    const RuvPoint r = pack_ruv_point(u, v, w, fifth, f.dBZ[p], rho);
+                    row.f32le(r.u);
+                    row.f32le(r.v);
+                    row.f32le(r.w);
+                    row.i16le(r.dbz);
+                    row.f32le(r.fifth);
+                }
+            }
+            unit.write(row);
+        }
+    }
+}
+
+}  // namespace
+
+WindFields::WindFields(std::int32_t imax, std::int32_t jmax, std::int32_t kmax, float fill)
+    : IMAX(imax), JMAX(jmax), KMAX(kmax) {
+    if (imax < 1 || jmax < 1 || kmax < 1) {
+        throw InputError("wind grid " + std::to_string(imax) + " x " + std::to_string(jmax) +
+                         " x " + std::to_string(kmax) + " has no points");
+    }
+    std::size_t n = static_cast<std::size_t>(imax);
+    if (__builtin_mul_overflow(n, static_cast<std::size_t>(jmax), &n) ||
+        __builtin_mul_overflow(n, static_cast<std::size_t>(kmax), &n)) {
+        throw InputError("wind grid too large");
+    }
+    for (std::vector<float>* g : {&u, &v, &w, &fifth, &dBZ}) g->assign(n, fill);
+}
+
+float level_density(float ZZ, float SZ, std::int32_t k) {
+    const float z = ZZ + static_cast<float>(k - 1) * SZ;
+    return std::exp(-0.10437052f * z);
+}
+
+std::int16_t pack_reflectivity(float dbz) {
+    if (dbz < -100.0f) return kWordMissing;
+    const float t = 10.0f * dbz;
+    return t > 0.0f ? truncate_word(t + 0.5f) : truncate_word(t - 0.5f);
+}
+
+WindWords pack_wind_point(float u, float v, float w, float fifth, float dbz, float rho) {
+    WindWords words{kWordMissing, kWordMissing, 0, 0, 0};
+    if (!wind_missing(u, v)) {
+        const float ur = u / rho;
+        const float vr = v / rho;
+        const float dir = std::fmod(630.0f - 57.29578f * std::atan2(vr, ur), 360.0f);
+        words[0] = truncate_word(10.0f * dir);
+        words[1] = truncate_word(10.0f * std::sqrt(ur * ur + vr * vr));
+    }
+    words[2] = pack_w(w, rho);
+    words[3] = pack_reflectivity(dbz);
+    words[4] = pack_fifth(fifth, rho);
+    return words;
+}
+
+WindWords pack_wind_point_rt(float u, float v, float w, float fifth, float dbz, float rho) {
+    WindWords words = pack_wind_point(u, v, w, fifth, dbz, rho);
+    if (!wind_missing(u, v)) {
+        const float ur = u / rho;
+        const float vr = v / rho;
+        words[0] = truncate_word(10.0f * ur);
+        words[1] = truncate_word(10.0f * (vr + 45.0f));
+    }
+    return words;
+}
+
+RuvPoint pack_ruv_point(float u, float v, float w, float fifth, float dbz, float rho) {
+    RuvPoint p{kGridMissing, kGridMissing, kGridMissing, pack_reflectivity(dbz), kGridMissing};
+    if (!wind_missing(u, v)) {
+        p.u = u / rho;
+        p.v = v / rho;
+    }
+    if (w > kGridMissing) p.w = w / rho;
+    if (fifth > kGridMissing) p.fifth = fifth / rho;
+    return p;
+}
+
+WindVector unpack_wind_point(const WindWords& words, float rho) {
+    WindVector r{kGridMissing, kGridMissing, kGridMissing};
+    if (words[0] >= 0) {
+        const float speed = 0.1f * static_cast<float>(words[1]);
+        const float a = 0.1f * static_cast<float>(words[0]) * 3.14159f / 180.0f;
+        r.u = -(speed * std::sin(a)) * rho;
+        r.v = -(speed * std::cos(a)) * rho;
+    }
+    if (words[2] > -31999) r.w = 0.01f * static_cast<float>(words[2]) * rho;
+    if (r.u <= kGridMissing || r.v <= kGridMissing || r.w <= kGridMissing) {
+        r = {kGridMissing, kGridMissing, kGridMissing};
+    }
+    return r;
+}
+
+WindVector unpack_ruv_point(const RuvPoint& p, float rho) {
+    if (p.u > kGridMissing && p.v > kGridMissing && p.w > kGridMissing) {
+        return {rho * p.u, rho * p.v, rho * p.w};
+    }
+    return {kGridMissing, kGridMissing, kGridMissing};
+}
+
+void wrpln(RecordWriter& unit, const WindFields& fields, std::int32_t IUV, float ZZ, float SZ) {
+    check_iuv(IUV, "wrpln");
+    check_fields(fields, "wrpln");
+    write_planes(unit, fields, IUV, ZZ, SZ, nullptr, Packing::direction_speed);
+}
+
+void wrpln4(RecordWriter& unit, const WindFields& fields, std::int32_t IUV, float ZZ, float SZ,
+            std::span<const std::int32_t> mask) {
+    check_iuv(IUV, "wrpln4");
+    check_fields(fields, "wrpln4");
+    if (mask.size() < fields.index(fields.IMAX, fields.JMAX, fields.KMAX) + 1) {
+        throw InputError("wrpln4: the mask holds " + std::to_string(mask.size()) +
+                         " values, fewer than the grid's points");
+    }
+    write_planes(unit, fields, IUV, ZZ, SZ, mask.data(), Packing::direction_speed);
+}
+
+void wrplnrt(RecordWriter& unit, const WindFields& fields, std::int32_t IUV, float ZZ, float SZ) {
+    check_iuv(IUV, "wrplnrt");
+    check_fields(fields, "wrplnrt");
+    write_planes(unit, fields, IUV, ZZ, SZ, nullptr, Packing::storm_centred);
+}
+
+WindComponents ldplnw(RecordReader& unit, std::int32_t IMAX, std::int32_t JMAX, std::int32_t KMAX,
+                      std::int32_t IUV, float ZZ, float SZ, std::ostream& out) {
+    fortran::list_print(out, "INSIDE LDPLNW");
+    fortran::list_print(out, "IMAX,JMAX,KMAX,IUV = ", IMAX, JMAX, KMAX, IUV);
+    check_iuv(IUV, "ldplnw");
+    const std::size_t n = checked_plane_points({IMAX, JMAX, KMAX}, unit.path());
+
+    // The rows asked for must be in the file before anything is sized from them.
+    const std::size_t point_bytes = IUV == 0 ? kWindPointBytes : kRuvPointBytes;
+    const std::size_t row_bytes = point_bytes * static_cast<std::size_t>(IMAX);
+    const std::int64_t left = unit.file_size() - unit.offset();
+    std::size_t rows = 0, need = 0;
+    if (__builtin_mul_overflow(static_cast<std::size_t>(JMAX), static_cast<std::size_t>(KMAX),
+                               &rows) ||
+        __builtin_mul_overflow(rows, row_bytes + 8, &need) ||
+        need > static_cast<std::size_t>(std::max<std::int64_t>(left, 0))) {
+        throw FormatError(unit.path(), unit.offset(),
+                          "wind file too short for " + std::to_string(JMAX) + " x " +
+                              std::to_string(KMAX) + " plane rows of " + std::to_string(IMAX) +
+                              " points (" + std::to_string(left) + " bytes left)");
+    }
+
+    WindComponents result;
+    result.u.assign(n, kGridMissing);
+    result.v.assign(n, kGridMissing);
+    result.w.assign(n, kGridMissing);
+    std::size_t p = 0;
+    for (std::int32_t k = 1; k <= KMAX; ++k) {
+        const float rho = level_density(ZZ, SZ, k);
+        for (std::int32_t j = 1; j <= JMAX; ++j) {
+            const std::string what =
+                "plane row (j = " + std::to_string(j) + ", k = " + std::to_string(k) + ")";
+            ByteReader r = unit.require(what);
+            if (r.size() != row_bytes) {
+                throw FormatError(unit.path(), r.file_offset(),
+                                  what + " is " + std::to_string(r.size()) + " bytes, " +
+                                      std::to_string(row_bytes) + " expected for " +
+                                      std::to_string(IMAX) + (IUV == 0 ? " WIND" : " RUV") +
+                                      " points");
+            }
+            for (std::int32_t i = 1; i <= IMAX; ++i, ++p) {
+                WindVector wv;
+                if (IUV == 0) {
+                    WindWords words;
+                    for (std::int16_t& word : words) word = r.i16le();
+                    wv = unpack_wind_point(words, rho);
+                } else {
+                    RuvPoint rp;
+                    rp.u = r.f32le();
+                    rp.v = r.f32le();
+                    rp.w = r.f32le();
+                    rp.dbz = r.i16le();
+                    rp.fifth = r.f32le();
+                    wv = unpack_ruv_point(rp, rho);
+                }
+                result.u[p] = wv.u;
+                result.v[p] = wv.v;
+                result.w[p] = wv.w;
+                if (IUV == 0) {
+                    fortran::list_print(out, "i,j,k,u,v,w = ", i, j, k, wv.u, wv.v, wv.w);
+                }
+            }
+        }
+    }
+    return result;
+}
+
+}  // namespace eyewall::analysis_files
