@@ -42,14 +42,14 @@ std::string infnan(double v, int w) {
     return right(body, nb);
 }
 
-// Fits sign + digits into w columns, dropping an optional leading zero first.
+// Fits sign + digits into w columns, dropping an optional leading zero first (always
+// dropped in the minimal width w = 0).
 std::string fit_number(bool negative, std::string digits, int w) {
     std::string s = (negative ? "-" : "") + digits;
-    if (w == 0) return s;
-    if (s.size() > static_cast<std::size_t>(w) && digits.size() > 1 && digits[0] == '0' &&
-        digits[1] == '.') {
+    bool optional_zero = digits.size() > 1 && digits[0] == '0' && digits[1] == '.';
+    if (optional_zero && (w == 0 || s.size() > static_cast<std::size_t>(w)))
         s = (negative ? "-" : "") + digits.substr(1);
-    }
+    if (w == 0) return s;
     return right(s, w);
 }
 
@@ -61,23 +61,28 @@ T power_of_ten(int n) {
     return n >= 0 ? r : T(1) / r;
 }
 
-// List-directed real: G editing with w, d, e of the kind (gfortran: 16/9/2 for REAL(4),
-// 25/17/3 for REAL(8)).  Magnitudes in [0.1, 10**d) are written in F form with d
-// significant digits followed by e+2 blanks, other values in E form with one digit
-// before the point.
+// G editing of a real (gfortran's rules).  Magnitudes from 0.1 up to 10**d (rounded) take
+// F form with d significant digits in w-n columns followed by n blanks (n = e+2, or 4
+// without Ee), zero takes F form with d-1 decimals, all others E form.  List-directed
+// output is G editing with w, d, e of the kind (16/9/2 for REAL(4), 25/17/3 for REAL(8))
+// whose E form has one digit before the point (list = true).
 template <class T>
-std::string list_real_g(T v, int w, int d, int e) {
+std::string g_edit(T v, int w, int d, int e, int k, bool list) {
     if (std::isnan(v) || std::isinf(v)) return infnan(static_cast<double>(v), w);
-    const int npad = e + 2;
+    const int npad = e <= 0 ? 4 : e + 2;
     const T m = std::fabs(v);
     const std::string pad(static_cast<std::size_t>(npad), ' ');
-    if (m == 0) return edit_F(static_cast<double>(v), w - npad, d - 1) + pad;
+    if (m == 0 && d > 0) return edit_F(static_cast<double>(v), w - npad, d - 1) + pad;
 
+    // The bounds are computed in the precision of the kind, as the run-time library does.
     const T r = T(0.5);
     const T exp_d = power_of_ten<T>(d);
     const T r_sc = T(1) - r / exp_d;
     volatile T temp = static_cast<T>(0.1 * static_cast<double>(r_sc));
-    if (m < temp || r >= exp_d - m) return edit_E(static_cast<double>(v), w, d - 1, e, 'E', 1);
+    if (m < temp || r >= exp_d - m || d == 0) {
+        if (list) return edit_E(static_cast<double>(v), w, d - 1, e, 'E', 1);
+        return edit_E(static_cast<double>(v), w, d, e, 'E', k);
+    }
 
     int low = 0, high = d + 1, lbound = 0, ubound = d + 1, mid = 0;
     while (low <= high) {
@@ -191,11 +196,17 @@ std::string list_integer(std::int32_t v) {
 std::string list_integer(std::int64_t v) {
     return edit_I(v, 20);
 }
+std::string edit_G(float v, int w, int d, int e, int k) {
+    return g_edit<float>(v, w, d, e, k, false);
+}
+std::string edit_G(double v, int w, int d, int e, int k) {
+    return g_edit<double>(v, w, d, e, k, false);
+}
 std::string list_real(float v) {
-    return list_real_g<float>(v, 16, 9, 2);
+    return g_edit<float>(v, 16, 9, 2, 1, true);
 }
 std::string list_real(double v) {
-    return list_real_g<double>(v, 25, 17, 3);
+    return g_edit<double>(v, 25, 17, 3, 1, true);
 }
 
 }  // namespace eyewall::fortran

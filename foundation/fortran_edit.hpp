@@ -7,6 +7,7 @@
 //   edit_E  Ew.d, Ew.dEe, Dw.d  exponent form 0.ddddE+xx (scale factor 0) or with k digits
 //                             before the point (kP); exponents beyond two digits drop the
 //                             letter ("+100"), beyond three they do not fit
+//   edit_G  Gw.d, Gw.dEe      F or E form by magnitude (reals)
 //   edit_L  Lw                T or F right-justified
 //   edit_A  A, Aw             text; Aw keeps the leftmost w characters or pads on the left
 //
@@ -25,6 +26,11 @@ std::string edit_I(std::int64_t v, int w, int m = -1);
 std::string edit_F(double v, int w, int d);
 // e = 0: exponent digits chosen by the run-time rules; letter 'E' or 'D'; k = scale factor.
 std::string edit_E(double v, int w, int d, int e = 0, char letter = 'E', int k = 0);
+// Gw.d, Gw.dEe of a real: F form with d significant digits and e+2 (or 4) trailing blanks
+// for magnitudes in [0.1, 10**d), E form (scale factor k) otherwise.  The kind matters for
+// the bounds, so REAL(4) and REAL(8) have their own overloads.
+std::string edit_G(float v, int w, int d, int e = 0, int k = 0);
+std::string edit_G(double v, int w, int d, int e = 0, int k = 0);
 std::string edit_L(bool v, int w);
 std::string edit_A(std::string_view s, int w = -1);
 

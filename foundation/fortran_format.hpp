@@ -1,4 +1,4 @@
-// Fortran-style text output.
+// Fortran-style text output: list-directed here, formatted in fortran_write.hpp.
 //
 // List-directed output ("PRINT *," / "WRITE(u,*)"): the layout gfortran's run-time
 // library produces, so the suite's messages read as its users know them.
@@ -20,6 +20,8 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+
+#include "foundation/fortran_write.hpp"
 
 namespace eyewall::fortran {
 
