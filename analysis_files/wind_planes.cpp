@@ -22,6 +22,15 @@ std::int16_t truncate_word(float x) {
     return static_cast<std::int16_t>(static_cast<std::int32_t>(x));
 }
 
+// The two wind words are missing together: one that does not fit makes the other
+// meaningless.
+void both_or_neither(WindWords& words) {
+    if (words[0] == kWordMissing || words[1] == kWordMissing) {
+        words[0] = kWordMissing;
+        words[1] = kWordMissing;
+    }
+}
+
 bool wind_missing(float u, float v) {
     return u <= kGridMissing || v <= kGridMissing || (u == 0.0f && v == 0.0f);
 }
@@ -39,9 +48,9 @@ struct PlaneShape {
     std::int32_t IMAX, JMAX, KMAX;
 };
 
-void check_iuv(std::int32_t IUV, const char* routine) {
+void check_iuv(std::int32_t IUV, const std::string& where) {
     if (IUV != 0 && IUV != 1) {
-        throw InputError(std::string(routine) + ": plane flag IUV = " + std::to_string(IUV) +
+        throw InputError(where + ": plane flag IUV = " + std::to_string(IUV) +
                          ", 0 (WIND) or 1 (RUV) expected");
     }
 }
@@ -144,6 +153,7 @@ WindWords pack_wind_point(float u, float v, float w, float fifth, float dbz, flo
         const float dir = std::fmod(630.0f - 57.29578f * std::atan2(vr, ur), 360.0f);
         words[0] = truncate_word(10.0f * dir);
         words[1] = truncate_word(10.0f * std::sqrt(ur * ur + vr * vr));
+        both_or_neither(words);
     }
     words[2] = pack_w(w, rho);
     words[3] = pack_reflectivity(dbz);
@@ -158,6 +168,7 @@ WindWords pack_wind_point_rt(float u, float v, float w, float fifth, float dbz, 
         const float vr = v / rho;
         words[0] = truncate_word(10.0f * ur);
         words[1] = truncate_word(10.0f * (vr + 45.0f));
+        both_or_neither(words);
     }
     return words;
 }
@@ -222,7 +233,7 @@ WindComponents ldplnw(RecordReader& unit, std::int32_t IMAX, std::int32_t JMAX, 
                       std::int32_t IUV, float ZZ, float SZ, std::ostream& out) {
     fortran::list_print(out, "INSIDE LDPLNW");
     fortran::list_print(out, "IMAX,JMAX,KMAX,IUV = ", IMAX, JMAX, KMAX, IUV);
-    check_iuv(IUV, "ldplnw");
+    check_iuv(IUV, unit.path());
     const std::size_t n = checked_plane_points({IMAX, JMAX, KMAX}, unit.path());
 
     // The rows asked for must be in the file before anything is sized from them.

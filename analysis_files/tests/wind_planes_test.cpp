@@ -1,0 +1,459 @@
+#include "analysis_files/wind_planes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis_files/wind_header.hpp"
+#include "foundation/byte_io.hpp"
+#include "foundation/errors.hpp"
+#include "foundation/program.hpp"
+#include "test_support/test_support.hpp"
+
+namespace eyewall::analysis_files {
+namespace {
+
+using test_support::lines_of;
+using test_support::ScratchDir;
+
+constexpr float kMiss = -1e10f;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+// ---- One point, packed ----------------------------------------------------------------
+
+struct PackCase {
+    const char* name;
+    float u, v, w, fifth, dbz, rho;
+    WindWords words;
+};
+void PrintTo(const PackCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WindPacking : public ::testing::TestWithParam<PackCase> {};
+
+TEST_P(WindPacking, PacksTheFiveWords) {
+    const PackCase c = GetParam();
+    EXPECT_EQ(pack_wind_point(c.u, c.v, c.w, c.fifth, c.dbz, c.rho), c.words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindPacking,
+    ::testing::Values(
+        PackCase{"Calm", 0.0f, 0.0f, 1.0f, 0.0f, 20.0f, 1.0f, {-32000, -32000, 100, 200, 0}},
+        PackCase{"UMissing", kMiss, 3.0f, 1.0f, 0.0f, 20.0f, 1.0f, {-32000, -32000, 100, 200, 0}},
+        PackCase{"FromNorth", 0.0f, -5.0f, 0.0f, 0.0f, 0.0f, 1.0f, {0, 50, 0, 0, 0}},
+        PackCase{"FromEast", -5.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, {900, 50, 0, 0, 0}},
+        PackCase{"FromSouth", 0.0f, 5.0f, 0.0f, 0.0f, 0.0f, 1.0f, {1800, 50, 0, 0, 0}},
+        PackCase{"FromWest", 5.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, {2700, 50, 0, 0, 0}},
+        // Density-weighted 5 m/s from the west at rho = 0.5 is 10 m/s.
+        PackCase{"WindDividedByRho", 2.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, {2700, 50, 0, 0, 0}},
+        PackCase{"Dbz1234", 1.0f, 0.0f, 0.0f, 0.0f, 12.34f, 1.0f, {2700, 10, 0, 123, 0}},
+        PackCase{"Dbz1235", 1.0f, 0.0f, 0.0f, 0.0f, 12.35f, 1.0f, {2700, 10, 0, 124, 0}},
+        PackCase{"DbzMinus1235", 1.0f, 0.0f, 0.0f, 0.0f, -12.35f, 1.0f, {2700, 10, 0, -124, 0}},
+        PackCase{"DbzMinus100", 1.0f, 0.0f, 0.0f, 0.0f, -100.0f, 1.0f, {2700, 10, 0, -1000, 0}},
+        PackCase{"DbzMinus10001", 1.0f, 0.0f, 0.0f, 0.0f, -100.01f, 1.0f, {2700, 10, 0, -32000, 0}},
+        PackCase{"DbzNotScaledByRho", 1.0f, 0.0f, 0.0f, 0.0f, 30.0f, 0.5f, {2700, 20, 0, 300, 0}},
+        PackCase{
+            "DivergenceAtRhoHalf", 1.0f, 0.0f, 0.0f, 0.0001f, 0.0f, 0.5f, {2700, 20, 0, 0, 20}},
+        PackCase{"DivergenceJustBelowLimit",
+                 1.0f,
+                 0.0f,
+                 0.0f,
+                 0.3276f,
+                 0.0f,
+                 1.0f,
+                 {2700, 10, 0, 0, 32760}},
+        PackCase{
+            "DivergenceAtLimit", 1.0f, 0.0f, 0.0f, 0.32766f, 0.0f, 1.0f, {2700, 10, 0, 0, 32767}},
+        PackCase{"NegativeDivergenceAtLimit",
+                 1.0f,
+                 0.0f,
+                 0.0f,
+                 -0.32766f,
+                 0.0f,
+                 1.0f,
+                 {2700, 10, 0, 0, 32767}},
+        // 0.2 / 0.5 = 0.4 reaches the limit once divided by rho.
+        PackCase{"DivergenceOverLimitAfterRho",
+                 1.0f,
+                 0.0f,
+                 0.0f,
+                 0.2f,
+                 0.0f,
+                 0.5f,
+                 {2700, 20, 0, 0, 32767}},
+        PackCase{"DivergenceMissing", 1.0f, 0.0f, 0.0f, kMiss, 0.0f, 1.0f, {2700, 10, 0, 0, 32767}},
+        PackCase{"WMissing", 1.0f, 0.0f, kMiss, 0.0f, 0.0f, 1.0f, {2700, 10, -32000, 0, 0}},
+        PackCase{"W2505", 1.0f, 0.0f, 2.505f, 0.0f, 0.0f, 1.0f, {2700, 10, 250, 0, 0}},
+        PackCase{
+            "WTruncatedTowardZero", 1.0f, 0.0f, -2.509f, 0.0f, 0.0f, 1.0f, {2700, 10, -250, 0, 0}},
+        // Values that cannot be held in 16 bits are written as missing, never wrapped.
+        PackCase{"SpeedTooLargeForAWord",
+                 4000.0f,
+                 0.0f,
+                 0.0f,
+                 0.0f,
+                 0.0f,
+                 1.0f,
+                 {-32000, -32000, 0, 0, 0}},
+        PackCase{
+            "WTooLargeForAWord", 1.0f, 0.0f, 400.0f, 0.0f, 0.0f, 1.0f, {2700, 10, -32000, 0, 0}},
+        PackCase{"NotANumber",
+                 kNaN,
+                 1.0f,
+                 kNaN,
+                 kNaN,
+                 kNaN,
+                 1.0f,
+                 {-32000, -32000, -32000, -32000, 32767}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindPacking, StormCentredPackingHoldsTheComponentsThemselves) {
+    EXPECT_EQ(pack_wind_point_rt(-12.34f, 5.0f, 1.0f, 0.0f, 10.0f, 1.0f),
+              (WindWords{-123, 500, 100, 100, 0}));
+    EXPECT_EQ(pack_wind_point_rt(2.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.5f),
+              (WindWords{40, 430, 0, 0, 0}));
+    EXPECT_EQ(pack_wind_point_rt(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f),
+              (WindWords{-32000, -32000, 0, 0, 0}));
+}
+
+TEST(WindPacking, RealPointsAreDividedByRhoExceptReflectivity) {
+    const RuvPoint p = pack_ruv_point(1.0f, -2.0f, 0.5f, 0.001f, 12.35f, 0.5f);
+    EXPECT_EQ(p.u, 2.0f);
+    EXPECT_EQ(p.v, -4.0f);
+    EXPECT_EQ(p.w, 1.0f);
+    EXPECT_EQ(p.fifth, 0.002f);
+    EXPECT_EQ(p.dbz, 124);
+    const RuvPoint calm = pack_ruv_point(0.0f, 0.0f, kMiss, kMiss, -200.0f, 0.5f);
+    EXPECT_EQ(calm.u, kMiss);
+    EXPECT_EQ(calm.v, kMiss);
+    EXPECT_EQ(calm.w, kMiss);
+    EXPECT_EQ(calm.fifth, kMiss);
+    EXPECT_EQ(calm.dbz, -32000);
+}
+
+// ---- One point, unpacked --------------------------------------------------------------
+
+struct UnpackCase {
+    const char* name;
+    WindWords words;
+    float rho;
+    float u, v, w;  // expected, within 1e-4 m/s
+};
+void PrintTo(const UnpackCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WindUnpacking : public ::testing::TestWithParam<UnpackCase> {};
+
+TEST_P(WindUnpacking, ReturnsDensityWeightedComponents) {
+    const UnpackCase c = GetParam();
+    const WindVector r = unpack_wind_point(c.words, c.rho);
+    EXPECT_NEAR(r.u, c.u, 1e-4f);
+    EXPECT_NEAR(r.v, c.v, 1e-4f);
+    EXPECT_NEAR(r.w, c.w, 1e-4f);
+}
+
+// sin and cos of 90 degrees taken as 3.14159 / 2 radians.
+const float kSin90 = std::sin(900.0f * 0.1f * 3.14159f / 180.0f);
+const float kCos90 = std::cos(900.0f * 0.1f * 3.14159f / 180.0f);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindUnpacking,
+    ::testing::Values(
+        UnpackCase{"FromNorth", {0, 50, 100, 0, 0}, 1.0f, 0.0f, -5.0f, 1.0f},
+        UnpackCase{
+            "FromEastAtRhoHalf", {900, 100, 200, 0, 0}, 0.5f, -5.0f * kSin90, -5.0f * kCos90, 1.0f},
+        UnpackCase{
+            "DirectionMissingWipesValidW", {-32000, 50, 100, 0, 0}, 1.0f, kMiss, kMiss, kMiss},
+        UnpackCase{"WWord31999IsMissing", {0, 50, -31999, 0, 0}, 1.0f, kMiss, kMiss, kMiss},
+        UnpackCase{
+            "WWord31998IsAValue", {0, 50, -31998, 0, 0}, 0.5f, 0.0f, -2.5f, -319.98f * 0.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindUnpacking, RealPointMissingAnyComponentIsMissingInAll) {
+    const WindVector ok = unpack_ruv_point(RuvPoint{2.0f, -4.0f, 1.0f, 0, 0.0f}, 0.5f);
+    EXPECT_EQ(ok.u, 1.0f);
+    EXPECT_EQ(ok.v, -2.0f);
+    EXPECT_EQ(ok.w, 0.5f);
+    const WindVector gone = unpack_ruv_point(RuvPoint{2.0f, -4.0f, kMiss, 0, 0.0f}, 0.5f);
+    EXPECT_EQ(gone.u, kMiss);
+    EXPECT_EQ(gone.v, kMiss);
+    EXPECT_EQ(gone.w, kMiss);
+}
+
+TEST(LevelDensity, FollowsTheHeightOfTheLevel) {
+    EXPECT_EQ(level_density(0.0f, 1.0f, 1), 1.0f);
+    EXPECT_NEAR(level_density(0.5f, 0.5f, 4), std::exp(-0.10437052 * 2.0), 1e-7);
+    EXPECT_NEAR(level_density(1.0f, 2.0f, 3), std::exp(-0.10437052 * 5.0), 1e-7);
+}
+
+// ---- Whole files -----------------------------------------------------------------------
+
+// A 3 x 2 x 3 grid with a varied field; point (1, 1, k) calm, (2, 2, k) w missing.
+WindFields sample_fields() {
+    WindFields f(3, 2, 3);
+    for (std::int32_t k = 1; k <= 3; ++k)
+        for (std::int32_t j = 1; j <= 2; ++j)
+            for (std::int32_t i = 1; i <= 3; ++i) {
+                const std::size_t p = f.index(i, j, k);
+                f.u[p] = 1.5f * static_cast<float>(i) - 2.25f * static_cast<float>(j);
+                f.v[p] = 0.75f * static_cast<float>(k) - 1.0f * static_cast<float>(i);
+                f.w[p] = 0.5f * static_cast<float>(k);
+                f.fifth[p] = 1e-4f * static_cast<float>(i + j);
+                f.dBZ[p] = 10.0f * static_cast<float>(k) + 0.25f;
+            }
+    for (std::int32_t k = 1; k <= 3; ++k) {
+        f.u[f.index(1, 1, k)] = 0.0f;
+        f.v[f.index(1, 1, k)] = 0.0f;
+        f.w[f.index(2, 2, k)] = kMiss;
+    }
+    return f;
+}
+
+constexpr float kZZ = 1.0f;
+constexpr float kSZ = 2.0f;
+
+void write_file(const std::string& name, const WindFields& f, std::int32_t IUV) {
+    WindHeader h;
+    h.IMAX = f.IMAX;
+    h.JMAX = f.JMAX;
+    h.KMAX = f.KMAX;
+    h.ZZ = kZZ;
+    h.SZ = kSZ;
+    std::ostringstream out;
+    RecordWriter unit = writeheader(91, name, h, out);
+    wrpln(unit, f, IUV, kZZ, kSZ);
+    unit.commit();
+}
+
+TEST(WindPlanes, PackedFileHoldsOneRecordPerRowWithWAtTheDensityOfItsLevel) {
+    ScratchDir dir;
+    WindFields f = sample_fields();
+    write_file("w.wind", f, 0);
+    const auto bytes = test_support::read_bytes("w.wind");
+    ASSERT_EQ(bytes.size(), 264u + 6u * (30u + 8u));
+    ByteReader r(bytes);
+    r.seek(264);
+    for (std::int32_t k = 1; k <= 3; ++k) {
+        // Density-weighted w = 0.5 k, stored as 100 w / rho(z = 1 + 2 (k - 1)), truncated;
+        // the quotients (55.5, 136.8, 252.7) are far from whole numbers.
+        const double rho = std::exp(-0.10437052 * (1.0 + 2.0 * (k - 1)));
+        const auto expected_w = static_cast<std::int16_t>(std::trunc(50.0 * k / rho));
+        for (std::int32_t j = 1; j <= 2; ++j) {
+            ASSERT_EQ(r.i32le(), 30);
+            for (std::int32_t i = 1; i <= 3; ++i) {
+                const std::size_t p = f.index(i, j, k);
+                WindWords got;
+                for (auto& word : got) word = r.i16le();
+                EXPECT_EQ(got, pack_wind_point(f.u[p], f.v[p], f.w[p], f.fifth[p], f.dBZ[p],
+                                               level_density(kZZ, kSZ, k)));
+                if (i == 2 && j == 2) {
+                    EXPECT_EQ(got[2], -32000);
+                } else {
+                    EXPECT_EQ(got[2], expected_w) << "k = " << k;
+                }
+                if (i == 1 && j == 1) {
+                    EXPECT_EQ(got[0], -32000);
+                }
+                EXPECT_EQ(got[3], static_cast<std::int16_t>(100 * k + 3));  // 10 dBZ k + 0.25
+            }
+            ASSERT_EQ(r.i32le(), 30);
+        }
+    }
+    EXPECT_EQ(r.remaining(), 0u);
+}
+
+TEST(WindPlanes, RealRoundTripReturnsTheDensityWeightedValues) {
+    ScratchDir dir;
+    const WindFields f = sample_fields();
+    write_file("w.ruv", f, 1);
+    ASSERT_EQ(test_support::read_bytes("w.ruv").size(), 264u + 6u * (54u + 8u));
+
+    OpenedWindFile file = readheader("w.ruv");
+    std::ostringstream out;
+    const WindComponents got = ldplnw(file.unit, 3, 2, 3, 1, file.header.ZZ, file.header.SZ, out);
+    for (std::size_t p = 0; p < f.u.size(); ++p) {
+        const bool missing = (f.u[p] == 0.0f && f.v[p] == 0.0f) || f.w[p] <= kMiss;
+        if (missing) {
+            EXPECT_EQ(got.u[p], kMiss) << p;
+            EXPECT_EQ(got.v[p], kMiss) << p;
+            EXPECT_EQ(got.w[p], kMiss) << p;
+        } else {
+            EXPECT_NEAR(got.u[p], f.u[p], 1e-6f * std::max(1.0f, std::fabs(f.u[p]))) << p;
+            EXPECT_NEAR(got.v[p], f.v[p], 1e-6f * std::max(1.0f, std::fabs(f.v[p]))) << p;
+            EXPECT_NEAR(got.w[p], f.w[p], 1e-6f * std::max(1.0f, std::fabs(f.w[p]))) << p;
+        }
+    }
+    const auto lines = lines_of(out.str());
+    ASSERT_EQ(lines.size(), 2u);  // the real form prints no point lines
+    EXPECT_EQ(words(lines[0]), (std::vector<std::string>{"INSIDE", "LDPLNW"}));
+    EXPECT_EQ(words(lines[1]),
+              (std::vector<std::string>{"IMAX,JMAX,KMAX,IUV", "=", "3", "2", "3", "1"}));
+}
+
+TEST(WindPlanes, PackedRoundTripPrintsEveryPointAndKeepsTheWindWithinTheWordResolution) {
+    ScratchDir dir;
+    const WindFields f = sample_fields();
+    write_file("w.wind", f, 0);
+    OpenedWindFile file = readheader("w.wind");
+    std::ostringstream out;
+    const WindComponents got = ldplnw(file.unit, 3, 2, 3, 0, kZZ, kSZ, out);
+    const auto lines = lines_of(out.str());
+    ASSERT_EQ(lines.size(), 2u + 18u);
+    std::size_t line = 2;
+    for (std::int32_t k = 1; k <= 3; ++k) {
+        const float rho = level_density(kZZ, kSZ, k);
+        for (std::int32_t j = 1; j <= 2; ++j)
+            for (std::int32_t i = 1; i <= 3; ++i, ++line) {
+                const std::size_t p = f.index(i, j, k);
+                const auto w = words(lines[line]);
+                ASSERT_EQ(w.size(), 8u) << lines[line];
+                EXPECT_EQ(w[0], "i,j,k,u,v,w");
+                EXPECT_EQ(w[2] + " " + w[3] + " " + w[4],
+                          std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(k));
+                if ((i == 1 && j == 1) || (i == 2 && j == 2)) {
+                    EXPECT_EQ(got.u[p], kMiss);
+                    EXPECT_EQ(got.w[p], kMiss);
+                    continue;
+                }
+                // Speed to 0.1 m/s, direction to 0.1 degree (with pi as 3.14159): 0.25 m/s
+                // at the speeds of this grid; w to 0.01 m/s; all times rho.
+                EXPECT_NEAR(got.u[p], f.u[p], 0.25f * rho) << p;
+                EXPECT_NEAR(got.v[p], f.v[p], 0.25f * rho) << p;
+                EXPECT_NEAR(got.w[p], f.w[p], 0.01f * rho + 1e-6f) << p;
+            }
+    }
+}
+
+TEST(WindPlanes, MaskedWriterDropsWindWAndFifthButKeepsReflectivity) {
+    ScratchDir dir;
+    const WindFields f = sample_fields();
+    std::vector<std::int32_t> mask(f.u.size(), 1);
+    mask[f.index(3, 1, 2)] = 0;
+    mask[f.index(2, 1, 1)] = 2;
+    {
+        RecordWriter unit("m.wind");
+        wrpln4(unit, f, 0, kZZ, kSZ, mask);
+        unit.commit();
+    }
+    const auto bytes = test_support::read_bytes("m.wind");
+    ByteReader r(bytes);
+    for (std::int32_t k = 1; k <= 3; ++k)
+        for (std::int32_t j = 1; j <= 2; ++j) {
+            r.skip(4);
+            for (std::int32_t i = 1; i <= 3; ++i) {
+                const std::size_t p = f.index(i, j, k);
+                WindWords got;
+                for (auto& word : got) word = r.i16le();
+                const float rho = level_density(kZZ, kSZ, k);
+                const WindWords plain =
+                    pack_wind_point(f.u[p], f.v[p], f.w[p], f.fifth[p], f.dBZ[p], rho);
+                if (mask[p] == 1) {
+                    EXPECT_EQ(got, plain);
+                } else {
+                    EXPECT_EQ(got, (WindWords{-32000, -32000, -32000, plain[3], 32767})) << p;
+                }
+            }
+            r.skip(4);
+        }
+}
+
+TEST(WindPlanes, StormCentredWriterUsesItsPacking) {
+    ScratchDir dir;
+    const WindFields f = sample_fields();
+    {
+        RecordWriter unit("rt.wind");
+        wrplnrt(unit, f, 0, kZZ, kSZ);
+        unit.commit();
+    }
+    const auto bytes = test_support::read_bytes("rt.wind");
+    ByteReader r(bytes);
+    r.skip(4);
+    for (std::int32_t i = 1; i <= 3; ++i) {
+        const std::size_t p = f.index(i, 1, 1);
+        WindWords got;
+        for (auto& word : got) word = r.i16le();
+        EXPECT_EQ(got, pack_wind_point_rt(f.u[p], f.v[p], f.w[p], f.fifth[p], f.dBZ[p],
+                                          level_density(kZZ, kSZ, 1)));
+    }
+}
+
+// ---- Bad input -------------------------------------------------------------------------
+
+struct BadPlanes {
+    const char* name;
+    std::int32_t write_iuv;              // form of the planes in the file
+    std::size_t cut;                     // bytes removed from the end
+    std::int32_t imax, jmax, kmax, iuv;  // what the reader is asked for
+    int status;
+    const char* part;
+};
+void PrintTo(const BadPlanes& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WindPlanesBadInput : public ::testing::TestWithParam<BadPlanes> {};
+
+TEST_P(WindPlanesBadInput, ClearMessageNamingTheFile) {
+    const BadPlanes c = GetParam();
+    ScratchDir dir;
+    write_file("grid.w", sample_fields(), c.write_iuv);
+    auto bytes = test_support::read_bytes("grid.w");
+    bytes.resize(bytes.size() - c.cut);
+    test_support::write_bytes("grid.w", bytes);
+
+    test_support::CapturedIo cap;
+    const int status = guarded_run("test", cap.io, [&] {
+        OpenedWindFile f = readheader("grid.w");
+        ldplnw(f.unit, c.imax, c.jmax, c.kmax, c.iuv, kZZ, kSZ, cap.io.out);
+        return 0;
+    });
+    EXPECT_EQ(status, c.status);
+    EXPECT_NE(cap.err.str().find("grid.w"), std::string::npos) << cap.err.str();
+    EXPECT_NE(cap.err.str().find(c.part), std::string::npos) << cap.err.str();
+}
+
+constexpr std::int32_t kHuge = std::numeric_limits<std::int32_t>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindPlanesBadInput,
+    ::testing::Values(
+        BadPlanes{"RealPlanesReadAsPacked", 1, 0, 3, 2, 3, 0, kExitInput, "54 bytes, 30 expected"},
+        BadPlanes{"PackedPlanesReadAsReal", 0, 0, 3, 2, 1, 1, kExitInput, "30 bytes, 54 expected"},
+        BadPlanes{"WrongIMAX", 0, 0, 2, 2, 3, 0, kExitInput, "30 bytes, 20 expected"},
+        BadPlanes{"FileEndsEarly", 0, 38, 3, 2, 3, 0, kExitInput, "too short"},
+        BadPlanes{"TruncatedInLastTrailer", 0, 2, 3, 2, 3, 0, kExitInput, "too short"},
+        BadPlanes{"MoreRowsThanTheFile", 0, 0, 3, 3, 3, 0, kExitInput, "too short"},
+        BadPlanes{"ZeroPointGrid", 0, 0, 0, 2, 3, 0, kExitInput, "has no points"},
+        BadPlanes{"AbsurdIMAX", 0, 0, kHuge, 2, 3, 0, kExitInput, "row limit of 200"},
+        BadPlanes{"AbsurdJMAXAndKMAX", 0, 0, 3, kHuge, kHuge, 0, kExitInput, "too large"},
+        BadPlanes{"AbsurdKMAX", 0, 0, 3, 2, kHuge, 0, kExitInput, "too short"},
+        BadPlanes{"UnknownPlaneFlag", 0, 0, 3, 2, 3, 2, kExitInput, "IUV = 2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindPlanesBadInput, WriterRejectsFieldsSmallerThanTheGrid) {
+    ScratchDir dir;
+    WindFields f = sample_fields();
+    f.dBZ.resize(5);
+    RecordWriter unit("x.w");
+    EXPECT_THROW(wrpln(unit, f, 0, kZZ, kSZ), InputError);
+    std::vector<std::int32_t> mask(3, 1);
+    EXPECT_THROW(wrpln4(unit, sample_fields(), 0, kZZ, kSZ, mask), InputError);
+    EXPECT_THROW(wrplnrt(unit, sample_fields(), 3, kZZ, kSZ), InputError);
+}
+
+}  // namespace
+}  // namespace eyewall::analysis_files
