@@ -1,0 +1,437 @@
+#include "radar_input/iris_ray_decode.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+namespace eyewall::radar_input {
+
+namespace {
+
+struct TypeText {
+    const char* name;
+    const char* description;
+};
+
+// Names as the ingest data header dump prints them, descriptions as the data-flag
+// listing prints them; "" where the type has none.
+constexpr std::array<TypeText, 35> kTypes{{
+    {"DB_XHDR ", "DB_XHDR  Extended Headers "},
+    {"DB_DBT ", "DB_DBT  Total power  1 byte "},
+    {"DB_DBZ ", "DB_DBZ  Reflectivity  1 byte "},
+    {"DB_VEL ", "DB_VEL  Velocity  1 byte "},
+    {"DB_WIDTH ", "DB_WIDTH  Width  1 byte "},
+    {"DB_ZDR ", "DB_ZDR  Differential reflectivity  1 byte "},
+    {"", ""},
+    {"DB_DBZC ", "DB_DBZC  Corrected reflectivity  1 byte "},
+    {"DB_DBT2 ", "DB_DBT2  Total power  2 byte "},
+    {"DB_DBZ2 ", "DB_DBZ2  Reflectivity  2 byte "},
+    {"DB_VEL2 ", "DB_VEL2  Velocity  2 byte "},
+    {"DB_WIDTH2 ", "DB_WIDTH2  Width  2 byte "},
+    {"DB_ZDR2 ", "DB_ZDR2  Differential reflectivity  2 byte "},
+    {"DB_RAINRATE2", "DB_RAINRATE2  Rainfall rate  2 byte "},
+    {"DB_KDP ", "DB_KDP  KDP Differential phase   1 byte "},
+    {"DB_KDP2 ", "DB_KDP2  KDP  Differential phase   2 byte "},
+    {"DB_PHIDP ", "DB_PHIDP  PhiDP Differential phase   1 byte "},
+    {"DB_VELC ", "DB_VELC  Corrected velocity  1 byte "},
+    {"DB_SQI ", "DB_SQI  SQI  1 byte "},
+    {"DB_RHOHV ", "DB_RHOHV  RhoHV  1 byte "},
+    {"", "DB_RHOHV2  RhoHV  2 byte "},
+    {"DB_DBZC2 ", "DB_DBZC2  Corrected Reflectivity  2 byte "},
+    {"DB_VELC2 ", "DB_VELC2  Corrected velocity  2 byte "},
+    {"DB_SQI2 ", "DB_SQI2  SQI  2 byte "},
+    {"", "DB_PHIDP2  PhiDP  Differential phase   2 byte "},
+    {"", "DB_LDRH  LDR xmt H, rcv V  1 byte "},
+    {"", "DB_LDRH2  LDR xmt H, rcv V  2 byte "},
+    {"", "DB_LDRV  LDR xmt V, rcv H  1 byte "},
+    {"", "DB_LDRV2  LDR xmt V, rcv H  2 byte "},
+    {"", "type 29 not yet specifies"},
+    {"", "type 30 not yet specifies"},
+    {"", "type 31 not yet specifies"},
+    {"", ""},
+    {"", "DB_VIL2  Linear liquid .001 mm 2 byte "},
+    {"", ""},
+}};
+
+std::string printf_line(const char* fmt, long a, long b, long c = 0) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, fmt, a, b, c);
+    return buf;
+}
+
+// Reads the words of one ray, passing record boundaries as they come.
+class WordSource {
+  public:
+    WordSource(IrisFile& f, raw_prod_bhdr& bhdr, bool swap, RayCounters& c, std::ostream& out)
+        : f_(f), bhdr_(bhdr), swap_(swap), c_(c), out_(out) {}
+
+    // One word; false when the file ended.
+    bool word(std::int16_t& w, int place) {
+        if (c_.words_left <= 0 && !pass_boundary(place)) return false;
+        if (!f_.get_short(w)) return false;
+        if (swap_) w = swap_short(w);
+        --c_.words_left;
+        ++c_.words_read;
+        return true;
+    }
+
+    // n words into dest (dest may be null: the words are dropped).
+    bool words(std::int16_t* dest, int n, int place) {
+        while (n > 0) {
+            if (c_.words_left <= 0 && !pass_boundary(place)) return false;
+            const int k = std::min(n, c_.words_left);
+            auto b = f_.take(static_cast<std::size_t>(k) * 2);
+            if (b.empty()) return false;
+            if (dest) {
+                for (int i = 0; i < k; ++i) {
+                    auto w = static_cast<std::int16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+                    *dest++ = swap_ ? swap_short(w) : w;
+                }
+            }
+            c_.words_left -= k;
+            c_.words_read += k;
+            n -= k;
+        }
+        return true;
+    }
+
+  private:
+    bool pass_boundary(int place) {
+        const std::int64_t t = c_.words_read;
+        const std::int64_t q = t / kIrisRecordWords;
+        const std::int64_t r = t - kIrisRecordWords * q;
+        if (r != 0) {
+            if (place == 1) {
+                out_ << printf_line(" Damn #1 . not aligned! nrec: %ld remainder = %ld\n", q, r);
+            } else if (place == 4) {
+                out_ << printf_line(
+                    " Damn # 4. not aligned! nrec: %ld remainder = %ld total read = %ld \n", q, r,
+                    static_cast<long>(t));
+            } else {
+                out_ << " Damn # " << place << "."
+                     << printf_line(" not aligned! nrec: %ld remainder = %ld\n", q, r);
+            }
+        }
+        auto b = f_.take(12);
+        if (b.size() != 12) return false;
+        bhdr_ = decode_raw_prod_bhdr(b, swap_);
+        c_.words_left = kDataWordsPerRecord;
+        c_.words_read += kBlockHeaderWords;
+        return true;
+    }
+
+    IrisFile& f_;
+    raw_prod_bhdr& bhdr_;
+    bool swap_;
+    RayCounters& c_;
+    std::ostream& out_;
+};
+
+}  // namespace
+
+void load_ray_hdr(std::span<const std::int16_t, 6> w, ray_header& hdr, bool swap,
+                  std::ostream* print) {
+    auto s = [swap](std::int16_t v) { return swap ? swap_short(v) : v; };
+    hdr.start_az = s(w[0]);
+    hdr.start_el = s(w[1]);
+    hdr.end_az = s(w[2]);
+    hdr.end_el = s(w[3]);
+    hdr.num_bins = s(w[4]);
+    hdr.time_seconds = static_cast<std::uint16_t>(s(w[5]));
+    if (print) {
+        *print << " Ray header: az " << hdr.start_az << " " << hdr.end_az << " el " << hdr.start_el
+               << " " << hdr.end_el << " bins " << hdr.num_bins << " sec " << hdr.time_seconds
+               << "\n";
+    }
+}
+
+int get_ray_hdr(IrisFile& f, ray_header& hdr, bool swap, std::ostream* print) {
+    std::array<std::int16_t, 6> w{};
+    for (auto& x : w) {
+        if (!f.get_short(x)) return -1;
+    }
+    load_ray_hdr(w, hdr, swap, print);
+    return 1;
+}
+
+int get_ray(IrisFile& f, ray_header& hdr, raw_prod_bhdr& bhdr, DecodedRay& ray, bool swap,
+            bool print, RayCounters& counters, std::ostream& out) {
+    WordSource src(f, bhdr, swap, counters, out);
+    ray.count = 0;
+    std::array<std::int16_t, 6> head{};
+    int head_count = 0;  // header words decoded so far
+
+    std::int16_t c = 0;
+    if (!src.word(c, 1)) return kGetRayEndOfFile;
+    if (c == 1) return kGetRayEmpty;
+    if (c == 0) {
+        out << " First word is 0. We must be done.\n";
+        return kGetRayEndOfData;
+    }
+    if (c > 0) {  // 2 (a literal run that cannot be) or 3 and more
+        out << printf_line(" Lost? n_data = %ld, nrem = %ld\n", c, counters.words_left);
+        return kGetRayLost;
+    }
+
+    auto too_long = [&](long wanted) {
+        out << printf_line(" Ray too long: %ld data words, the buffer holds %ld\n", wanted,
+                           kRayBufferWords);
+        return kGetRayTooLong;
+    };
+
+    // A literal run of m words: first the header words still missing, then data.
+    auto literal = [&](int m, int place) -> int {
+        const int h = std::min(m, 6 - head_count);
+        if (h > 0) {
+            if (!src.words(head.data() + head_count, h, place)) return kGetRayEndOfFile;
+            head_count += h;
+            m -= h;
+        }
+        if (m > 0) {
+            if (ray.count + m > kRayBufferWords) return too_long(long(ray.count) + m);
+            if (!src.words(ray.words.data() + ray.count, m, place)) return kGetRayEndOfFile;
+            ray.count += m;
+        }
+        return kGetRayOk;
+    };
+    auto zeros = [&](int m) -> int {
+        const int h = std::min(m, 6 - head_count);
+        for (int i = 0; i < h; ++i) head[head_count++] = 0;
+        m -= h;
+        if (m > 0) {
+            if (ray.count + m > kRayBufferWords) return too_long(long(ray.count) + m);
+            std::fill_n(ray.words.begin() + ray.count, m, std::int16_t{0});
+            ray.count += m;
+        }
+        return kGetRayOk;
+    };
+
+    int st = literal(c + 32768, 3);
+    if (st != kGetRayOk) return st;
+    for (;;) {
+        if (!src.word(c, 5)) return kGetRayEndOfFile;
+        if (c == 1) break;
+        if (c >= 3) {
+            st = zeros(c);
+        } else if (c < 0) {
+            st = literal(c + 32768, 6);
+        }
+        if (st != kGetRayOk) return st;
+    }
+    if (head_count < 6) {
+        out << " Ray ended inside its header.\n";
+        return kGetRayNoHeader;
+    }
+    load_ray_hdr(head, hdr, false, print ? &out : nullptr);
+    return kGetRayOk;
+}
+
+void iris_word_to_float(std::int32_t stored, float& value, int type, int& status, double scale) {
+    value = kMissing;
+    status = 0;
+    const double n = stored;
+    switch (type) {
+        case 12:
+        case 13:
+        case 15:
+        case 21:
+        case 22:  // kept, not converted
+            return;
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 14:
+        case 16:
+        case 17:
+        case 18:
+        case 19:
+        case 23:
+            break;
+        default:
+            status = -1;  // unknown type (0, 6, 20, 24 and above)
+            return;
+    }
+    if (stored == 0) {
+        status = -2;
+        return;
+    }
+    if ((stored == 255 && (type == 14 || (type >= 16 && type <= 19))) ||
+        (stored == 65535 && type == 23)) {
+        status = -3;
+        return;
+    }
+    double v = 0;
+    switch (type) {
+        case 1:
+        case 2:
+        case 7:
+            v = (n - 64.0) / 2.0;
+            break;
+        case 3:
+            v = (n - 128.0) * scale / 127.0;
+            break;
+        case 4:
+            v = n * scale / 256.0;
+            break;
+        case 5:
+            v = (n - 128.0) / 16.0;
+            break;
+        case 8:
+        case 9:
+        case 10:
+            v = 0.01 * (n - 32768.0);
+            break;
+        case 11:
+            v = 0.01 * n;
+            break;
+        case 14:
+            if (stored > 128) {
+                v = 0.25 * std::pow(600.0, (n - 129.0) / 126.0) / scale;
+            } else if (stored < 128) {
+                v = -0.25 * std::pow(600.0, (127.0 - n) / 126.0) / scale;
+            } else {
+                v = 0.0;
+            }
+            break;
+        case 16:
+            v = 180.0 * (n - 1.0) / 254.0;
+            break;
+        case 17:
+            v = 75.0 * (n - 128.0) / 127.0;
+            break;
+        case 18:
+        case 19:
+            v = std::sqrt((n - 1.0) / 253.0);
+            break;
+        case 23:
+            v = std::sqrt((n - 1.0) / 65533.0);
+            break;
+        default:
+            break;
+    }
+    value = static_cast<float>(v);
+}
+
+void expand_ray(std::span<const std::int16_t> words, std::span<float> values, int word_count,
+                int gate_count, int bits_per_bin, int data_type, double scale, int& status) {
+    status = 0;
+    if (data_type == 0) {
+        status = -4;
+        return;
+    }
+    int st = 0;
+    const int nw = std::clamp(word_count, 0, static_cast<int>(words.size()));
+    const std::size_t limit =
+        std::min(values.size(), static_cast<std::size_t>(std::max(gate_count, 0)));
+    std::size_t g = 0;
+    if (bits_per_bin == 8) {
+        for (int k = 0; k < nw && g < limit; ++k) {
+            const auto u = static_cast<std::uint16_t>(words[k]);
+            iris_word_to_float(u & 0xFF, values[g++], data_type, st, scale);  // gate 2k-1
+            if (g < limit) iris_word_to_float(u >> 8, values[g++], data_type, st, scale);
+        }
+    } else if (bits_per_bin == 16) {
+        for (int k = 0; k < nw && g < limit; ++k) {
+            iris_word_to_float(static_cast<std::uint16_t>(words[k]), values[g++], data_type, st,
+                               scale);
+        }
+    }
+}
+
+const char* iris_data_type_name(int t) {
+    return (t >= 0 && t < static_cast<int>(kTypes.size())) ? kTypes[t].name : "";
+}
+
+const char* iris_data_type_description(int t) {
+    return (t >= 0 && t < static_cast<int>(kTypes.size())) ? kTypes[t].description : "";
+}
+
+void print_iris_data_type(std::ostream& os, int data_type, int& status) {
+    status = 0;
+    const char* name = iris_data_type_name(data_type);
+    if (*name == '\0') {
+        os << "Unknown data type " << data_type << " \n";
+        status = -1;
+        return;
+    }
+    os << name << "\n";
+}
+
+int read_iris_tdr_ray(IrisFile& f, bool swap, bool print, double nyquist,
+                      std::span<const ingest_data_hdr> headers, int num_fields, raw_prod_bhdr& bhdr,
+                      ray_header& rhdr, tdr_ext_header& xhdr, bool& xhdr_loaded, RayGates gates,
+                      const rvp8_data_flags& flags, RayCounters& counters, DecodedRay& scratch,
+                      std::ostream& out, int* failed_status) {
+    if (print) out << "in read_iris_tdr_ray. num_fields " << num_fields << " \n";
+    num_fields = std::min(num_fields, static_cast<int>(headers.size()));
+    std::array<float, kMaxGates * 2> values{};
+    for (int field = 0; field < num_fields; ++field) {
+        if (print) out << "calling get_ray. fiel # " << field << " \n";
+        const ingest_data_hdr& idh = headers[field];
+        const int st = get_ray(f, rhdr, bhdr, scratch, swap, print, counters, out);
+        if (st == kGetRayEmpty) {
+            rhdr.num_bins = 0;
+            scratch.count = 0;
+        } else if (st != kGetRayOk) {
+            out << "Crap! get_ray error " << st << " for field " << field << " \n";
+            if (failed_status) *failed_status = st;
+            return -1;
+        }
+        const int type = idh.data_type;
+        const int bins = std::max<int>(rhdr.num_bins, 0);
+        if (type != 0) {
+            // Words beyond the decoded ones read as 0 (no data), never as stale values.
+            std::fill(scratch.words.begin() + scratch.count, scratch.words.end(), 0);
+            const int word_count = idh.bits_per_bin == 8 ? (bins + 1) / 2 : bins;
+            const double scale = type == 3 ? nyquist : 1.0;
+            int est = 0;
+            const int ngates = std::min(bins, static_cast<int>(values.size()));
+            expand_ray(scratch.words, std::span<float>(values.data(), ngates), word_count, ngates,
+                       idh.bits_per_bin, type, scale, est);
+            std::span<float> dest;
+            if (type == flags.wanted[0]) {
+                dest = gates.dbz;
+            } else if (type == flags.wanted[1]) {
+                dest = gates.vel;
+            } else if (type == flags.wanted[2]) {
+                dest = gates.width;
+            }
+            const int nstore = std::min<int>(ngates, static_cast<int>(dest.size()));
+            for (int g = 0; g < nstore; ++g) dest[g] = values[g] <= kMissing ? kMissing : values[g];
+            if (print) {
+                if (bins <= 0) {
+                    out << "Ray is empty \n";
+                } else {
+                    float lo = 9999.9f, hi = -9999.9f;
+                    for (int g = 0; g < ngates; ++g) {
+                        if (values[g] > kMissing) {
+                            lo = std::min(lo, values[g]);
+                            hi = std::max(hi, values[g]);
+                        }
+                    }
+                    char buf[120];
+                    std::snprintf(buf, sizeof buf, "Ray data type %d min: %f max: %f \n", type,
+                                  static_cast<double>(lo), static_cast<double>(hi));
+                    out << buf;
+                }
+            }
+        } else if (bins == 1) {
+            if (print) out << "Loading TDR hdr \n";
+            load_TDR_hdr(std::span<const std::int16_t>(scratch.words.data(), scratch.count), xhdr,
+                         swap, print ? &out : nullptr);
+            xhdr_loaded = true;
+        }
+    }
+    return 1;
+}
+
+}  // namespace eyewall::radar_input

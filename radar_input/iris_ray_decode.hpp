@@ -1,0 +1,100 @@
+// Run-length decoding of the rays of an IRIS raw file and conversion of the stored values.
+//
+// A coded ray is a sequence of 16-bit control words and runs:
+//   1               end of ray (as the first word: an empty ray)
+//   c >= 3          c zero words
+//   c < 0           a literal run of c + 32768 words that follow
+//   0 or 2          nothing (as the first word: end of data / not a ray)
+// The first six decoded words are the ray header (start azimuth, start elevation, end
+// azimuth, end elevation, gate count, seconds since sweep start), whichever runs carry
+// them; the rest are the field's data, one gate per word (16 bits per bin) or two gates
+// per word (8 bits per bin, gate 2k-1 in the word's first byte, the low byte).  A ray may
+// run on into the next 6144-byte record, whose 12-byte block header is then skipped.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <span>
+
+#include "radar_input/iris_structures.hpp"
+#include "radar_input/iris_tdr_header.hpp"
+#include "radar_input/ray_records.hpp"
+
+namespace eyewall::radar_input {
+
+inline constexpr int kRayBufferWords = 2000;  // decoded data words of one ray
+
+// get_ray statuses.
+inline constexpr int kGetRayOk = 1;
+inline constexpr int kGetRayEmpty = -1;
+inline constexpr int kGetRayLost = -2;       // first control word 2 or more
+inline constexpr int kGetRayEndOfData = -3;  // first control word 0
+inline constexpr int kGetRayNoHeader = -4;   // ray ended before its six header words
+inline constexpr int kGetRayEndOfFile = -5;  // a word could not be read
+inline constexpr int kGetRayTooLong = -6;    // more than kRayBufferWords data words
+
+struct ray_header {
+    std::int16_t start_az = 0;       // BAM16
+    std::int16_t start_el = 0;       // BAM16
+    std::int16_t end_az = 0;         // BAM16
+    std::int16_t end_el = 0;         // BAM16
+    std::int16_t num_bins = 0;       // gate count
+    std::uint16_t time_seconds = 0;  // seconds since sweep start
+};
+
+// The two running counters: words left in the current record (L, 3066 after a block
+// header) and words read since the start of the file (T).
+struct RayCounters {
+    int words_left = 0;
+    std::int64_t words_read = 0;
+};
+
+// The decoded data words of one ray (header words not included).
+struct DecodedRay {
+    std::array<std::int16_t, kRayBufferWords> words{};
+    int count = 0;
+};
+
+// Builds a ray header from six words.
+void load_ray_hdr(std::span<const std::int16_t, 6> words, ray_header& hdr, bool swap,
+                  std::ostream* print);
+// Reads a 12-byte ray header directly from the file; 1, or -1 when it could not be read.
+int get_ray_hdr(IrisFile& f, ray_header& hdr, bool swap, std::ostream* print);
+
+// Decodes one coded ray.  Messages (alignment warnings, "Lost?", end of data, too long)
+// go to `out`.  Returns one of the kGetRay statuses.
+int get_ray(IrisFile& f, ray_header& hdr, raw_prod_bhdr& bhdr, DecodedRay& ray, bool swap,
+            bool print, RayCounters& counters, std::ostream& out);
+
+// Converts one stored value (taken as unsigned: 0..255 for one byte, 0..65535 for two).
+void iris_word_to_float(std::int32_t stored, float& value, int data_type, int& status,
+                        double scale);
+
+// Converts word_count decoded words into values (two per word for 8 bits per bin, one
+// for 16).  values must hold the gates; at most values.size() are written.
+void expand_ray(std::span<const std::int16_t> words, std::span<float> values, int word_count,
+                int gate_count, int bits_per_bin, int data_type, double scale, int& status);
+
+// Prints the data type's name and a new line; unknown codes print "Unknown data type N"
+// and set status -1.
+void print_iris_data_type(std::ostream& os, int data_type, int& status);
+// Name and description of a data type code ("" when it has none).
+const char* iris_data_type_name(int data_type);
+const char* iris_data_type_description(int data_type);
+
+// Gates of one ray of all fields.
+struct RayGates {
+    std::span<float> dbz, vel, width;  // kMaxGates each
+};
+
+// Reads one ray of every field of the sweep.  The extended header (field type 0 with gate
+// count 1) goes to `xhdr` (xhdr_loaded set).  Returns 1, or -1 after a get_ray failure
+// (message "Crap! get_ray error ..." on out).  `failed_status` receives get_ray's status.
+int read_iris_tdr_ray(IrisFile& f, bool swap, bool print, double nyquist,
+                      std::span<const ingest_data_hdr> headers, int num_fields, raw_prod_bhdr& bhdr,
+                      ray_header& rhdr, tdr_ext_header& xhdr, bool& xhdr_loaded, RayGates gates,
+                      const rvp8_data_flags& flags, RayCounters& counters, DecodedRay& scratch,
+                      std::ostream& out, int* failed_status = nullptr);
+
+}  // namespace eyewall::radar_input
