@@ -1,0 +1,59 @@
+// Location of the gates of one radar ray in the analysis frame: x east and y north of
+// the analysis origin (OLAT, OLON), km, moved with the storm to the reference time, and z
+// the height above a spherical earth, km.  The beam is a straight line (no refraction);
+// the earth radius is 6366 km.  Single precision.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <span>
+
+#include "analysis_files/grid_spec.hpp"
+
+namespace eyewall::first_pass {
+
+// Earth radius of the gate location, km, and its degrees-to-radians factor.
+inline constexpr float kLocateEarthRadius = 6366.0f;
+inline constexpr float kLocateDegToRad = 0.017453292f;
+
+// The analysis origin, degrees.
+struct AnalysisOrigin {
+    float lat = 0.0f;
+    float lon = 0.0f;
+};
+
+// The ray: its time, where the aircraft was and where the beam points.
+struct RayPosition {
+    float time = 0.0f;          // s
+    float aircraft_lat = 0.0f;  // degrees
+    float aircraft_lon = 0.0f;  // degrees
+    float altitude = 0.0f;      // m
+    float elevation = 0.0f;     // degrees
+    float direction = 0.0f;     // degrees: see the two locators
+};
+
+// Storm motion and the time every observation is brought to.
+struct StormMotion {
+    float u = 0.0f;               // m/s
+    float v = 0.0f;               // m/s
+    float reference_time = 0.0f;  // s, the centre time
+};
+
+// Gate positions, km.  Writes x, y, z of gates 0 .. n-1; a gate count of 0 or less writes
+// nothing.  Throws InputError when an array holds fewer than n values.
+//
+// vrlocater: `ray.direction` is the azimuth counter-clockwise from east, as the ray
+// corrections deliver it.
+void vrlocater(const RayPosition& ray, const AnalysisOrigin& origin, const StormMotion& motion,
+               std::span<const float> ranges, std::span<float> x, std::span<float> y,
+               std::span<float> z, std::int32_t n);
+
+// vrlocate: `ray.direction` is the compass bearing, clockwise from north.
+void vrlocate(const RayPosition& ray, const AnalysisOrigin& origin, const StormMotion& motion,
+              std::span<const float> ranges, std::span<float> x, std::span<float> y,
+              std::span<float> z, std::int32_t n);
+
+// Listing aid: prints the field level by level and row by row.
+void writeu(std::span<const float> field, const analysis_files::GridDims& dims, std::ostream& out);
+
+}  // namespace eyewall::first_pass
