@@ -1,0 +1,162 @@
+// A synthetic tail-radar flight through a storm of known wind: the storm model, the
+// aircraft track, the beam geometry and the writer of a whole flight directory
+//   <dir>/iris/TDRyymmddhhmmss.RAWnnnn   IRIS RAW files, several sweeps each
+//   <dir>/jobfile_radar                  the 26-line job file, grid covering the leg
+//   <dir>/first_guess_fourier_xy.w       first guess (WIND planes) from a smoothed vortex
+//   <dir>/truth_ruv.w                    the analytic u, v, w and reflectivity (RUV planes)
+//
+// Frames: x east and y north of the grid origin (OLAT, OLON), km; z height, km; times in
+// seconds of the first day (past 86400 after midnight).  Winds are earth-relative, m/s.
+//
+// The beam direction is worked out here from the aircraft attitude with the usual
+// aircraft axes (x forward, y right wing, z down; heading, then pitch, then roll applied
+// to the body), independently of the radar input library's angle correction.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "foundation/program.hpp"
+#include "test_support/iris_writer.hpp"
+
+namespace eyewall::test_support {
+
+struct SampleFlightOptions {
+    std::uint32_t seed = 1;
+    double leg_km = 40.0;         // length of the straight leg through the storm centre
+    double nyquist = 25.6;        // wanted Nyquist velocity, m/s (the PRF is rounded)
+    double pitch = 1.0;           // degrees, nose up
+    double roll = 0.0;            // degrees, right wing down
+    double drift = 2.5;           // degrees, track minus heading
+    double track = 90.0;          // compass bearing of the ground track
+    bool cross_midnight = false;  // start the leg just before midnight
+    int sweeps_per_file = 4;
+    double altitude_m = 3000.0;
+    double ground_speed = 130.0;  // m/s
+    double noise_ms = 0.7;        // standard deviation of the velocity noise
+};
+
+// The job grid and the other job-file values the flight writes.
+struct SampleGrid {
+    double olat = 20.0, olon = -70.0;
+    double sx = 2.0, sy = 2.0, sz = 0.5;
+    double xz = 0, yz = 0, zz = 0.5, rot = 0;
+    int imax = 0, jmax = 0, kmax = 20;
+    double x(int i) const { return (i - 0.5) * sx - xz; }  // i, j, k from 1
+    double y(int j) const { return (j - 0.5) * sy - yz; }
+    double z(int k) const { return zz + (k - 1) * sz; }
+};
+
+// Air motion and echo at one point.
+struct StormPoint {
+    double u = 0, v = 0, w = 0;  // earth-relative air motion, m/s
+    double dbz = -99.0;          // reflectivity; below -30 means no echo
+};
+
+// An analytic vortex: modified Rankine tangential wind (linear inside rmax, r^-decay
+// outside, weakening with height), a secondary circulation from a stream function that
+// keeps anelastic mass continuity (an updraft ring at the eyewall, inflow below, outflow
+// aloft), carried along by the storm motion, with eyewall, rain, melting band and ice
+// reflectivity.
+struct StormModel {
+    double center_x = 0, center_y = 0;  // centre at the centre time, km
+    double motion_u = 3.0, motion_v = 2.0;
+    double t_center = 0;
+    double vmax = 50.0, rmax = 20.0, decay = 0.5;
+    double updraft = 4.0, ring_width = 5.0, depth = 12.0;
+    double melting_km = 4.5;
+    bool smoothed = false;  // the first guess's vortex: broader, weaker, no secondary flow
+
+    StormPoint at(double x, double y, double z, double t) const;
+    double tangential(double r, double z) const;
+};
+
+// Fall speed of hydrometeors (m/s, negative down) from reflectivity and height, with the
+// constants the sweep reader uses per gate (rain law 0, band 5.5 km deep 2 km, all ice up
+// to 99 dBZ).
+float sample_fall_speed(float dbz, float z_km);
+
+struct AircraftState {
+    double t = 0;
+    double x = 0, y = 0;  // km
+    double lat = 0, lon = 0, alt_m = 0;
+    double ve = 0, vn = 0, vu = 0;                       // ground velocity, m/s
+    double heading = 0, pitch = 0, roll = 0, drift = 0;  // degrees
+};
+
+// Unit vector of the beam, earth frame.
+struct Beam {
+    double east = 0, north = 0, up = 0;
+};
+// Beam of a tail antenna at rotation (from up towards the right wing) and tilt (fore
+// positive), degrees, from the aircraft's heading, pitch and roll.
+Beam beam_direction(double heading, double pitch, double roll, double rotation, double tilt);
+
+// Folds a velocity into [-nyquist, nyquist).
+double fold_velocity(double v, double nyquist);
+
+// Grid-origin offsets to latitude and longitude and back, as the suite places the aircraft
+// (flat earth of radius 6366 km about the mean latitude).
+void xy_to_latlon(const SampleGrid& g, double x, double y, double& lat, double& lon);
+
+// What one ray holds, as written.
+struct FlightRay {
+    int file = 0;          // from 0
+    int sweep = 0;         // from 0, across the flight
+    int stored_index = 0;  // position in the file's sweep, from 0
+    int time_index = 0;    // position in time within the sweep, from 0
+    bool empty = false;
+    double time = 0;  // seconds of the first day
+    int ms_since_sweep_start = 0;
+    double rotation = 0, tilt = 0;  // raw antenna angles, degrees
+    AircraftState aircraft;
+    double wind_dir = 0, wind_speed = 0, wind_w = 0;  // flight-level wind
+    std::vector<std::uint16_t> dbz, vel, width;       // stored codes, 0 = no data
+};
+
+struct FlightFile {
+    std::string name;
+    IrisTime start;
+    std::vector<int> sweeps;  // global sweep numbers
+};
+
+struct SampleFlight {
+    SampleFlightOptions options;
+    SampleGrid grid;
+    StormModel storm;
+    double nyquist = 0;  // the Nyquist velocity of the written PRF and wavelength
+    std::int32_t prf_hz = 0;
+    double gate_km = 0.15;
+    int gates = 400;
+    double t_start = 0, t_end = 0;  // first and last ray times
+    std::string flight_id;
+    std::vector<FlightFile> files;
+    std::vector<FlightRay> rays;  // in time order
+    std::vector<IrisTime> sweep_starts;
+};
+
+SampleFlight plan_sample_flight(const SampleFlightOptions& options);
+
+// The stored radial velocity of a gate before noise and folding: air motion plus fall
+// speed along the beam, minus the aircraft's own motion along the beam.
+double true_radial_velocity(const SampleFlight& f, const FlightRay& ray, double range_km,
+                            double* gate_z_km = nullptr);
+
+// Writes the flight directory (created when missing).  Stale flight files of an earlier
+// run (TDR*.RAW* in iris/) are replaced; any other file in iris/ is an InputError.
+void write_sample_flight(const std::filesystem::path& dir, const SampleFlight& flight);
+
+// The IRIS volume of one file of the flight.
+IrisVolume flight_volume(const SampleFlight& flight, int file);
+
+// The job file text.
+std::string sample_job_file(const SampleFlight& flight);
+
+// make_sample_flight [--out DIR] [--leg-km L] [--seed N] [--nyquist V] [--pitch P]
+//                    [--roll R] [--drift D] [--sweeps-per-file N] [--midnight]
+int run_make_sample_flight(std::span<const std::string> args, Io& io);
+
+}  // namespace eyewall::test_support

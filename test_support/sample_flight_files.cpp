@@ -1,0 +1,281 @@
+// Writing the sample flight: IRIS files, the job file, the first guess and the truth, and
+// the make_sample_flight program.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "foundation/byte_io.hpp"
+#include "foundation/errors.hpp"
+#include "foundation/output_file.hpp"
+#include "foundation/record_file.hpp"
+#include "test_support/sample_flight.hpp"
+
+namespace eyewall::test_support {
+
+namespace {
+
+constexpr double kDensityScale = 0.10437052;
+
+std::string hhmmss(double seconds_of_flight_day) {
+    long s = static_cast<long>(std::floor(seconds_of_flight_day));
+    s %= 86400;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02ld%02ld%02ld", s / 3600, (s % 3600) / 60, s % 60);
+    return buf;
+}
+
+std::string fixed(double v, int decimals = 1) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+// The 256-byte wind-file header (keyword, flight, storm, radar, experiment, creation
+// time, spare text, ten integers, twenty-four reals).
+std::vector<std::uint8_t> wind_header(const SampleFlight& f, const std::string& keyword) {
+    const SampleGrid& g = f.grid;
+    ByteWriter w(256);
+    w.text(keyword, 4);
+    w.text(f.flight_id, 8);
+    w.text("SAMPLE", 12);
+    w.text("TA", 4);
+    w.text("SAMPLE FLIGHT", 32);
+    w.text("", 32);
+    w.text("", 28);
+    const std::int32_t ints[10] = {
+        g.imax, g.jmax, g.kmax, static_cast<std::int32_t>(f.sweep_starts.size()), 0, 0, 0, 0, 0, 0};
+    for (std::int32_t v : ints) w.i32le(v);
+    const float reals[24] = {static_cast<float>(f.t_start),
+                             static_cast<float>(f.t_end),
+                             static_cast<float>(g.olat),
+                             static_cast<float>(g.olon),
+                             static_cast<float>(g.sx),
+                             static_cast<float>(g.sy),
+                             static_cast<float>(g.sz),
+                             static_cast<float>(g.xz),
+                             static_cast<float>(g.yz),
+                             static_cast<float>(g.zz),
+                             static_cast<float>(g.rot),
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0};
+    for (float v : reals) w.f32le(v);
+    return w.take();
+}
+
+std::int16_t pack_dbz(double d) {
+    if (d < -100.0) return -32000;
+    const double t = 10.0 * d;
+    return static_cast<std::int16_t>(t > 0 ? std::trunc(t + 0.5) : std::trunc(t - 0.5));
+}
+
+// First guess: packed WIND planes of the smoothed vortex (physical winds; w = 0).
+void write_first_guess(const std::filesystem::path& path, const SampleFlight& f) {
+    StormModel smooth = f.storm;
+    smooth.smoothed = true;
+    const SampleGrid& g = f.grid;
+    RecordWriter out(path.string());
+    out.write(wind_header(f, "WIND"));
+    for (int k = 1; k <= g.kmax; ++k) {
+        for (int j = 1; j <= g.jmax; ++j) {
+            ByteWriter row(static_cast<std::size_t>(10 * g.imax));
+            for (int i = 1; i <= g.imax; ++i) {
+                const StormPoint p = smooth.at(g.x(i), g.y(j), g.z(k), f.storm.t_center);
+                const float u = static_cast<float>(p.u);
+                const float v = static_cast<float>(p.v);
+                if (u == 0.0f && v == 0.0f) {
+                    row.i16le(-32000);
+                    row.i16le(-32000);
+                } else {
+                    const float dir = std::fmod(630.0f - 57.29578f * std::atan2(v, u), 360.0f);
+                    row.i16le(static_cast<std::int16_t>(std::trunc(10.0f * dir)));
+                    row.i16le(static_cast<std::int16_t>(std::trunc(10.0f * std::hypot(u, v))));
+                }
+                row.i16le(0);                                 // w
+                row.i16le(pack_dbz(std::max(p.dbz, -20.0)));  // reflectivity, always present
+                row.i16le(32767);                             // no divergence
+            }
+            out.write(row);
+        }
+    }
+    out.commit();
+}
+
+// Truth: RUV planes of the storm at the centre time (u, v, w, dBZ x 10, fifth missing).
+void write_truth(const std::filesystem::path& path, const SampleFlight& f) {
+    const SampleGrid& g = f.grid;
+    RecordWriter out(path.string());
+    out.write(wind_header(f, "RUV "));
+    for (int k = 1; k <= g.kmax; ++k) {
+        for (int j = 1; j <= g.jmax; ++j) {
+            ByteWriter row(static_cast<std::size_t>(18 * g.imax));
+            for (int i = 1; i <= g.imax; ++i) {
+                const StormPoint p = f.storm.at(g.x(i), g.y(j), g.z(k), f.storm.t_center);
+                row.f32le(static_cast<float>(p.u));
+                row.f32le(static_cast<float>(p.v));
+                row.f32le(static_cast<float>(p.w));
+                row.i16le(pack_dbz(p.dbz < -30.0 ? -1000.0 : p.dbz));
+                row.f32le(-1e10f);
+            }
+            out.write(row);
+        }
+    }
+    out.commit();
+}
+
+void prepare_iris_dir(const std::filesystem::path& iris, const SampleFlight& f) {
+    std::filesystem::create_directories(iris);
+    std::set<std::string> ours;
+    for (const FlightFile& ff : f.files) ours.insert(ff.name);
+    static const std::regex stale(R"(TDR[0-9]{12}\.RAW[0-9A-Fa-f]+)");
+    std::vector<std::filesystem::path> remove;
+    for (const auto& e : std::filesystem::directory_iterator(iris)) {
+        const std::string name = e.path().filename().string();
+        if (ours.count(name)) continue;
+        if (e.is_regular_file() && std::regex_match(name, stale)) {
+            remove.push_back(e.path());
+            continue;
+        }
+        throw InputError(iris.string() + " holds " + name +
+                         ", which is not a sample flight file; choose another directory");
+    }
+    for (const auto& p : remove) std::filesystem::remove(p);
+}
+
+}  // namespace
+
+std::string sample_job_file(const SampleFlight& f) {
+    const SampleGrid& g = f.grid;
+    const SampleFlightOptions& o = f.options;
+    const std::string begin = hhmmss(std::ceil(f.t_start) + 1.0);
+    const std::string end = hhmmss(std::floor(f.t_end) - 3.0);
+    std::ostringstream s;
+    s << f.flight_id << "\n";                                                // 1
+    s << "SAMPLE FLIGHT THROUGH A VORTEX\n";                                 // 2
+    s << begin << " " << end << "\n";                                        // 3
+    s << fixed(f.storm.motion_u) << " " << fixed(f.storm.motion_v) << "\n";  // 4
+    s << hhmmss(f.storm.t_center) << "\n";                                   // 5
+    s << fixed(g.olat, 4) << " " << fixed(g.olon, 4) << "\n";                // 6
+    s << fixed(g.sx) << " " << fixed(g.sy) << " " << fixed(g.sz) << "\n";    // 7
+    s << fixed(g.xz) << " " << fixed(g.yz) << " " << fixed(g.zz) << " " << fixed(g.rot) << "\n";
+    s << g.imax << " " << g.jmax << " " << g.kmax << "\n";  // 9
+    s << "4\n";                                             // 10 LUNRT
+    s << "4 10\n";                                          // 11 IBST INOB
+    s << "0.0 0.0 0.0\n";                                   // 12
+    s << "0.0 0.0 0.0\n";                                   // 13
+    s << "0.0 0.0 0.0\n";                                   // 14
+    s << "0.0 0.0 0.0\n";                                   // 15
+    s << "-10.0 0.0 0.0 1.0\n";                             // 16
+    s << "8.0\n";                                           // 17
+    s << begin << " " << end << "\n";                       // 18
+    s << "0.0\n";                                           // 19
+    s << "5.5 2.0\n";                                       // 20
+    s << "99.0 100.0\n";                                    // 21
+    s << "SAMPLE\n";                                        // 22
+    s << fixed(std::fmod(o.track + 180.0, 360.0)) << " " << fixed(std::fmod(o.track, 360.0))
+      << "\n";       // 23
+    s << "iris/\n";  // 24
+    s << "2\n";      // 25
+    s << "1\n";      // 26
+    return s.str();
+}
+
+void write_sample_flight(const std::filesystem::path& dir, const SampleFlight& f) {
+    try {
+        std::filesystem::create_directories(dir);
+        const std::filesystem::path iris = dir / "iris";
+        prepare_iris_dir(iris, f);
+        for (std::size_t k = 0; k < f.files.size(); ++k)
+            write_iris_raw(iris / f.files[k].name, flight_volume(f, static_cast<int>(k)));
+        write_file_atomically((dir / "jobfile_radar").string(), sample_job_file(f));
+        write_first_guess(dir / "first_guess_fourier_xy.w", f);
+        write_truth(dir / "truth_ruv.w", f);
+    } catch (const std::filesystem::filesystem_error& e) {
+        throw IoError(e.path1().string(), e.code().value(), e.what());
+    }
+}
+
+namespace {
+
+double number_arg(const std::string& opt, const std::string& text) {
+    std::size_t used = 0;
+    double v = 0;
+    try {
+        v = std::stod(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size() || !std::isfinite(v))
+        throw InputError("bad value for " + opt + ": \"" + text + "\"");
+    return v;
+}
+
+}  // namespace
+
+int run_make_sample_flight(std::span<const std::string> args, Io& io) {
+    return guarded_run("make_sample_flight", io, [&]() {
+        SampleFlightOptions o;
+        std::string out_dir = "sample_flight";
+        for (std::size_t k = 0; k < args.size(); ++k) {
+            const std::string& a = args[k];
+            if (a == "--midnight") {
+                o.cross_midnight = true;
+                continue;
+            }
+            if (k + 1 >= args.size()) throw InputError("option " + a + " needs a value");
+            const std::string& val = args[++k];
+            if (a == "--out") {
+                out_dir = val;
+            } else if (a == "--leg-km") {
+                o.leg_km = number_arg(a, val);
+            } else if (a == "--seed") {
+                const double s = number_arg(a, val);
+                if (s < 0 || s > 4294967295.0 || s != std::floor(s))
+                    throw InputError("bad value for --seed: \"" + val + "\"");
+                o.seed = static_cast<std::uint32_t>(s);
+            } else if (a == "--nyquist") {
+                o.nyquist = number_arg(a, val);
+            } else if (a == "--pitch") {
+                o.pitch = number_arg(a, val);
+            } else if (a == "--roll") {
+                o.roll = number_arg(a, val);
+            } else if (a == "--drift") {
+                o.drift = number_arg(a, val);
+            } else if (a == "--sweeps-per-file") {
+                const double n = number_arg(a, val);
+                if (n != std::floor(n))
+                    throw InputError("bad value for " + a + ": \"" + val + "\"");
+                o.sweeps_per_file = static_cast<int>(std::clamp(n, -1.0, 1000.0));
+            } else {
+                throw InputError("unknown option " + a +
+                                 " (options: --out DIR --leg-km L --seed N --nyquist V --pitch P "
+                                 "--roll R --drift D --sweeps-per-file N --midnight)");
+            }
+        }
+        if (out_dir.empty()) throw InputError("empty output directory name");
+        const SampleFlight f = plan_sample_flight(o);
+        write_sample_flight(out_dir, f);
+        io.out << " sample flight " << f.flight_id << ": " << f.sweep_starts.size() << " sweeps in "
+               << f.files.size() << " files, Nyquist velocity " << fixed(f.nyquist, 2)
+               << " m/s, grid " << f.grid.imax << " x " << f.grid.jmax << " x " << f.grid.kmax
+               << "\n";
+        io.out << " written to " << out_dir << "\n";
+        return kExitOk;
+    });
+}
+
+}  // namespace eyewall::test_support

@@ -1,0 +1,129 @@
+// The suite's IRIS reader reads every ray of a sample flight back with what was written:
+// across record boundaries, sweeps, files and midnight.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "radar_input/iris_reader.hpp"
+#include "test_support/sample_flight.hpp"
+#include "test_support/test_support.hpp"
+
+namespace eyewall::test_support {
+namespace {
+
+double angle_diff(double a, double b) {
+    double d = std::fmod(a - b, 360.0);
+    if (d > 180.0) d -= 360.0;
+    if (d < -180.0) d += 360.0;
+    return d;
+}
+
+void check_ray(const SampleFlight& f, const FlightRay& r, const radar_input::RayRecords& rec) {
+    // Time: float seconds of the first day.
+    EXPECT_NEAR(rec.ray.raytime, r.time, 0.01);
+    // Angles and attitude: BAM16 resolution.
+    EXPECT_NEAR(rec.ray.angle1, r.tilt, 0.006);
+    EXPECT_NEAR(angle_diff(rec.ray.angle2, r.rotation), 0.0, 0.006);
+    EXPECT_NEAR(rec.ray.pitch, r.aircraft.pitch, 0.006);
+    EXPECT_NEAR(rec.ray.roll, r.aircraft.roll, 0.006);
+    EXPECT_NEAR(rec.ray.drift, r.aircraft.drift, 0.006);
+    EXPECT_NEAR(angle_diff(rec.ray.heading, r.aircraft.heading), 0.0, 0.006);
+    // Position, altitude and motion.
+    EXPECT_NEAR(rec.ray.rlat, r.aircraft.lat, 2e-5);
+    EXPECT_NEAR(rec.ray.rlon, r.aircraft.lon, 2e-5);
+    EXPECT_NEAR(rec.ray.ralt, r.aircraft.alt_m, 0.01);
+    EXPECT_NEAR(rec.ray.gse, r.aircraft.ve, 0.006);
+    EXPECT_NEAR(rec.ray.gsn, r.aircraft.vn, 0.006);
+    EXPECT_NEAR(rec.ray.vgs, r.aircraft.vu, 0.006);
+    // Flight-level wind.
+    EXPECT_NEAR(angle_diff(rec.ray.wd, r.wind_dir), 0.0, 0.006);
+    EXPECT_NEAR(rec.ray.ws, r.wind_speed, 0.006);
+    EXPECT_NEAR(rec.ray.vws, r.wind_w, 0.006);
+    // Geometry and gates.
+    EXPECT_EQ(rec.tape.nbins, f.gates);
+    EXPECT_NEAR(rec.tape.vnyq_ta, f.nyquist, 1e-4);
+    EXPECT_NEAR(rec.tape.ranges_ta[0], 0.15f, 1e-6);
+    EXPECT_NEAR(rec.tape.ranges_ta[399], 60.0f, 1e-4);
+    for (int g = 0; g < f.gates; ++g) {
+        const std::size_t k = static_cast<std::size_t>(g);
+        auto expect = [&](std::uint16_t code, float got, double scale, double offset) {
+            if (code == 0) {
+                EXPECT_EQ(got, -999.0f) << "gate " << g + 1;
+            } else {
+                EXPECT_NEAR(got, scale * (code - offset), 1e-3) << "gate " << g + 1;
+            }
+        };
+        expect(r.dbz[k], rec.ray.ray_dbz[k], 0.01, 32768.0);
+        expect(r.vel[k], rec.ray.ray_vel[k], 0.01, 32768.0);
+        expect(r.width[k], rec.ray.ray_width[k], 0.01, 0.0);
+    }
+    EXPECT_EQ(rec.ray.ray_vel[static_cast<std::size_t>(f.gates)], -999.0f);
+}
+
+class SampleFlightReadback : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SampleFlightReadback, EveryRayComesBackAsWritten) {
+    SampleFlightOptions o;
+    o.leg_km = 5.0;
+    o.sweeps_per_file = 2;
+    o.cross_midnight = GetParam();
+    o.pitch = 1.5;
+    o.roll = -2.0;
+    const SampleFlight f = plan_sample_flight(o);
+    ScratchDir dir;
+    write_sample_flight(dir / "flight", f);
+
+    std::ostringstream messages;
+    radar_input::IrisReader reader(messages);
+    radar_input::RayRecords rec;
+    ASSERT_EQ(radar_input::open_rvp8_file(reader, rec, "flight/iris/"), 0) << messages.str();
+    ASSERT_EQ(radar_input::rvp8_search(reader, static_cast<float>(f.t_start - 5.0)), 0)
+        << messages.str();
+
+    // Per sweep: the rays with data come in time order; an empty ray carries no time, so
+    // it comes where the reader puts it, with the time of the ray delivered before it.
+    const std::size_t per_sweep = f.rays.size() / f.sweep_starts.size();
+    for (std::size_t s = 0; s < f.sweep_starts.size(); ++s) {
+        std::vector<const FlightRay*> full;
+        int empties = 0;
+        for (std::size_t i = 0; i < per_sweep; ++i) {
+            const FlightRay& r = f.rays[s * per_sweep + i];
+            if (r.empty) {
+                ++empties;
+            } else {
+                full.push_back(&r);
+            }
+        }
+        float previous_time = static_cast<float>(f.rays[s * per_sweep].time);
+        std::size_t next = 0;
+        int empties_seen = 0;
+        for (std::size_t i = 0; i < per_sweep; ++i) {
+            SCOPED_TRACE("sweep " + std::to_string(s) + " delivery " + std::to_string(i));
+            const int status = radar_input::radar_rvp8_read(reader, rec, 2);
+            EXPECT_EQ(rec.ray.isweep_ta, static_cast<int>(s) + 1);
+            if (status == radar_input::kRvp8EmptyRay) {
+                ++empties_seen;
+                EXPECT_EQ(rec.tape.nbins, 0);
+                EXPECT_EQ(rec.ray.ray_vel[0], -999.0f);
+                EXPECT_NEAR(rec.ray.raytime, previous_time, 0.01);
+                continue;
+            }
+            ASSERT_EQ(status, radar_input::kRvp8Ray) << messages.str();
+            ASSERT_LT(next, full.size());
+            previous_time = rec.ray.raytime;
+            check_ray(f, *full[next++], rec);
+            if (::testing::Test::HasFailure()) return;  // one bad ray is enough to show
+        }
+        EXPECT_EQ(empties_seen, empties);
+        EXPECT_EQ(next, full.size());
+    }
+    // The list is exhausted after the last ray.
+    EXPECT_EQ(radar_input::radar_rvp8_read(reader, rec, 2), radar_input::kRvp8EndOfData);
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, SampleFlightReadback, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "AcrossMidnight" : "OneDay"; });
+
+}  // namespace
+}  // namespace eyewall::test_support

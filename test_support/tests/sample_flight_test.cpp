@@ -1,0 +1,395 @@
+#include "test_support/sample_flight.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+#include "foundation/byte_io.hpp"
+#include "foundation/record_file.hpp"
+#include "test_support/test_support.hpp"
+#include "test_support/tests/iris_decode_check.hpp"
+
+namespace eyewall::test_support {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+
+SampleFlightOptions small_options() {
+    SampleFlightOptions o;
+    o.leg_km = 6.0;
+    o.sweeps_per_file = 3;
+    return o;
+}
+
+std::map<std::string, std::vector<std::uint8_t>> read_tree(const fs::path& dir) {
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) files[fs::relative(e.path(), dir).string()] = read_bytes(e.path());
+    return files;
+}
+
+// ---------------------------------------------------------------------------------------
+// Beam geometry, worked out by hand for simple attitudes.
+
+struct BeamCase {
+    const char* what;
+    double heading, pitch, roll, rotation, tilt;
+    double elevation, bearing;  // expected, degrees
+};
+
+TEST(SampleFlightGeometry, BeamDirectionOfHandWorkedAttitudes) {
+    const BeamCase cases[] = {
+        {"right wing, level", 90, 0, 0, 90, 0, 0, 180},
+        {"straight up tilted fore", 30, 0, 0, 0, 20, 70, 30},
+        {"down and aft", 0, 0, 0, 180, -20, -70, 180},
+        {"roll adds to rotation", 0, 0, 10, 80, 20, 0, 70},
+        {"pitch leans the up beam back", 45, 5, 0, 0, 20, 75, 45},
+        {"left wing down looks down", 0, 0, -10, 270, 0, -10, 270},
+        // Fore beam on the right wing, nose up 10: up sin20 sin10, along the heading
+        // sin20 cos10, to the right cos20.
+        {"pitch raises a fore beam on the wing", 0, 10, 0, 90, 20,
+         std::asin(std::sin(20 * kDeg) * std::sin(10 * kDeg)) / kDeg,
+         std::atan2(std::cos(20 * kDeg), std::sin(20 * kDeg) * std::cos(10 * kDeg)) / kDeg},
+    };
+    for (const BeamCase& c : cases) {
+        const Beam b = beam_direction(c.heading, c.pitch, c.roll, c.rotation, c.tilt);
+        EXPECT_NEAR(std::hypot(std::hypot(b.east, b.north), b.up), 1.0, 1e-12) << c.what;
+        EXPECT_NEAR(std::asin(b.up) / kDeg, c.elevation, 1e-9) << c.what;
+        if (std::abs(c.elevation) < 89.9) {
+            const double bearing = std::fmod(std::atan2(b.east, b.north) / kDeg + 360.0, 360.0);
+            EXPECT_NEAR(bearing, c.bearing, 1e-9) << c.what;
+        }
+    }
+}
+
+TEST(SampleFlightGeometry, FoldingIntoTheNyquistInterval) {
+    EXPECT_NEAR(fold_velocity(30.0, 12.8), 4.4, 1e-12);
+    EXPECT_NEAR(fold_velocity(-13.0, 12.8), 12.6, 1e-12);
+    EXPECT_NEAR(fold_velocity(12.0, 12.8), 12.0, 1e-12);
+    EXPECT_NEAR(fold_velocity(-60.0, 25.6), -8.8, 1e-12);
+    EXPECT_NEAR(fold_velocity(25.6, 25.6), -25.6, 1e-12);
+}
+
+// The truth obeys anelastic mass continuity: d(rho u)/dx + d(rho v)/dy + d(rho w)/dz = 0.
+TEST(SampleFlightStorm, TruthKeepsAnelasticMassContinuity) {
+    StormModel s;
+    const double h = 1e-3;  // km
+    for (double x : {-35.0, -19.0, -7.0, 4.0, 21.0, 44.0}) {
+        for (double y : {-12.0, 0.5, 18.0}) {
+            for (double z : {0.3, 2.0, 5.0, 9.5}) {
+                auto rho = [](double zz) { return std::exp(-0.10437052 * zz); };
+                auto p = [&](double dx, double dy, double dz) {
+                    return s.at(x + dx, y + dy, z + dz, s.t_center);
+                };
+                const double du = (p(h, 0, 0).u - p(-h, 0, 0).u) / (2 * h);
+                const double dv = (p(0, h, 0).v - p(0, -h, 0).v) / (2 * h);
+                const double dw =
+                    (rho(z + h) * p(0, 0, h).w - rho(z - h) * p(0, 0, -h).w) / (2 * h) / rho(z);
+                EXPECT_NEAR(du + dv + dw, 0.0, 2e-4) << x << " " << y << " " << z;
+            }
+        }
+    }
+    // The eyewall: about 50 m/s at 20 km from the centre near the surface, an updraft ring.
+    const StormPoint eyewall = s.at(20.0, 0.0, 0.01, s.t_center);
+    EXPECT_NEAR(eyewall.v - s.motion_v, 50.0, 0.1);
+    EXPECT_GT(s.at(20.0, 0.0, 6.0, s.t_center).w, 3.9);
+    EXPECT_LT(eyewall.u - s.motion_u, 0.0);  // inflow near the surface
+}
+
+// ---------------------------------------------------------------------------------------
+// The written radial velocities against a hand calculation.
+
+TEST(SampleFlightVelocity, WrittenVelocitiesMatchAHandCalculation) {
+    SampleFlightOptions o = small_options();
+    o.pitch = 0;
+    o.roll = 0;
+    o.drift = 4.0;
+    o.noise_ms = 0.0;
+    o.nyquist = 16.0;  // well below the strongest wind: folds happen
+    const SampleFlight f = plan_sample_flight(o);
+    ScratchDir dir;
+    write_sample_flight(dir / "flight", f);
+
+    std::vector<check::DecodedFile> files;
+    for (const FlightFile& ff : f.files)
+        files.push_back(check::decode_file(read_bytes(dir / "flight" / "iris" / ff.name)));
+    int checked = 0, folded = 0;
+    for (const FlightRay& r : f.rays) {
+        if (r.empty || r.time_index % 37 != 5) continue;
+        // The ray's words from the file itself.
+        const FlightFile& ff = f.files[static_cast<std::size_t>(r.file)];
+        const check::DecodedFile& d = files[static_cast<std::size_t>(r.file)];
+        const auto& words = d.sweeps[static_cast<std::size_t>(r.sweep - ff.sweeps.front())]
+                                .rays[static_cast<std::size_t>(r.stored_index)][2]
+                                .words;
+        // Beam by hand for a level aircraft: sin(tilt) along the heading, cos(tilt) in the
+        // plane across it, rotation from straight up towards the right wing.
+        const double hd = (o.track - o.drift) * kDeg;
+        const double t = r.tilt * kDeg, q = r.rotation * kDeg;
+        const double be = std::sin(t) * std::sin(hd) + std::cos(t) * std::sin(q) * std::cos(hd);
+        const double bn = std::sin(t) * std::cos(hd) - std::cos(t) * std::sin(q) * std::sin(hd);
+        const double bu = std::cos(t) * std::cos(q);
+        const double ve = o.ground_speed * std::sin(o.track * kDeg);
+        const double vn = o.ground_speed * std::cos(o.track * kDeg);
+        for (int gate : {40, 90, 150}) {
+            const double range = 0.15 * gate;
+            // Gate below the melting band and above the sea, over a flat earth with the
+            // drop of the surface r^2 / 2R.
+            const double z = o.altitude_m / 1000.0 + range * bu + range * range / (2 * 6366.0);
+            if (z < 0.2 || z > 4.0) continue;
+            const std::uint16_t code = words[static_cast<std::size_t>(5 + gate)];
+            if (code == 0) continue;
+            const double x = r.aircraft.x + range * be, y = r.aircraft.y + range * bn;
+            const StormPoint p = f.storm.at(x, y, z, r.time);
+            const double zl = std::pow(10.0, p.dbz / 10.0);
+            const double rain = -2.6 * std::pow(zl, 0.107) * std::exp(0.45 * 0.10437052 * z);
+            const double v = p.u * be + p.v * bn + (p.w + rain) * bu - (ve * be + vn * bn);
+            double want = std::fmod(v + 16.0, 32.0);
+            if (want < 0) want += 32.0;
+            want -= 16.0;
+            if (std::abs(v) > 16.0) ++folded;
+            const double got = 0.01 * (static_cast<int>(code) - 32768);
+            EXPECT_NEAR(got, want, 0.03) << "sweep " << r.sweep << " ray " << r.time_index
+                                         << " gate " << gate << " unfolded " << v;
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 20);
+    EXPECT_GE(folded, 3);
+}
+
+// ---------------------------------------------------------------------------------------
+// Seeds: the same seed writes the same bytes; another seed changes only the noise.
+
+TEST(SampleFlightSeed, SameSeedSameBytesOtherSeedOtherNoiseOnly) {
+    ScratchDir dir;
+    SampleFlightOptions o = small_options();
+    write_sample_flight(dir / "a", plan_sample_flight(o));
+    write_sample_flight(dir / "b", plan_sample_flight(o));
+    o.seed = 77;
+    const SampleFlight other = plan_sample_flight(o);
+    write_sample_flight(dir / "c", other);
+    const auto a = read_tree(dir / "a");
+    const auto b = read_tree(dir / "b");
+    const auto c = read_tree(dir / "c");
+    EXPECT_EQ(a, b);
+    ASSERT_EQ(a.size(), c.size());
+
+    int differing = 0, compared = 0;
+    for (const auto& [name, bytes] : a) {
+        ASSERT_TRUE(c.count(name)) << name;
+        if (name.rfind("iris", 0) != 0) {
+            EXPECT_EQ(bytes, c.at(name)) << name << " does not depend on the noise";
+            continue;
+        }
+        const auto da = check::decode_file(bytes);
+        const auto dc = check::decode_file(c.at(name));
+        ASSERT_EQ(da.sweeps.size(), dc.sweeps.size());
+        for (std::size_t s = 0; s < da.sweeps.size(); ++s) {
+            EXPECT_EQ(da.sweeps[s].data_headers, dc.sweeps[s].data_headers);
+            for (std::size_t r = 0; r < da.sweeps[s].rays.size(); ++r) {
+                const auto& ra = da.sweeps[s].rays[r];
+                const auto& rc = dc.sweeps[s].rays[r];
+                ASSERT_EQ(ra[0].empty, rc[0].empty);
+                if (ra[0].empty) continue;
+                EXPECT_EQ(ra[0].words, rc[0].words);  // header and navigation
+                for (int fld = 1; fld <= 3; ++fld) {
+                    const auto& wa = ra[static_cast<std::size_t>(fld)].words;
+                    const auto& wc = rc[static_cast<std::size_t>(fld)].words;
+                    EXPECT_TRUE(std::equal(wa.begin(), wa.begin() + 6, wc.begin()));
+                    if (fld != 2) continue;
+                    for (std::size_t g = 6; g < wa.size(); ++g) {
+                        if (wa[g] == 0 || wc[g] == 0) continue;
+                        const double va = 0.01 * (wa[g] - 32768.0), vc = 0.01 * (wc[g] - 32768.0);
+                        double diff = std::abs(va - vc);
+                        diff = std::min(diff, 2 * other.nyquist - diff);  // across a fold
+                        ++compared;
+                        if (diff > 0.005) ++differing;
+                        // Noise of 0.7 m/s each: a difference beyond 7 m/s is no noise,
+                        // unless one of them is a speckle.
+                        if (diff > 7.0) {
+                            const double za = 0.01 * (ra[1].words[g] - 32768.0);
+                            EXPECT_LT(za, 16.0) << "ray " << r << " gate " << g;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 10000);
+    EXPECT_GT(differing, compared / 2);
+}
+
+// ---------------------------------------------------------------------------------------
+// Files of the flight directory.
+
+TEST(SampleFlightFiles, JobFileHasItsTwentySixLinesAndAGridOverTheLeg) {
+    const SampleFlight f = plan_sample_flight(small_options());
+    const auto lines = lines_of(sample_job_file(f));
+    ASSERT_EQ(lines.size(), 26u);
+    EXPECT_EQ(lines[0], "090823H1");
+    EXPECT_EQ(lines[2].size(), 13u);
+    EXPECT_EQ(lines[2][6], ' ');
+    EXPECT_EQ(lines[17], lines[2]);
+    EXPECT_EQ(lines[4], "120000");
+    EXPECT_EQ(lines[23], "iris/");
+    int imax = 0, jmax = 0, kmax = 0;
+    ASSERT_EQ(std::sscanf(lines[8].c_str(), "%d %d %d", &imax, &jmax, &kmax), 3);
+    EXPECT_EQ(imax, f.grid.imax);
+    for (const FlightRay& r : f.rays) {
+        EXPECT_GT(r.aircraft.x, f.grid.x(1) + 10.0);
+        EXPECT_LT(r.aircraft.x, f.grid.x(f.grid.imax) - 10.0);
+        EXPECT_GT(r.aircraft.y, f.grid.y(1) + 10.0);
+        EXPECT_LT(r.aircraft.y, f.grid.y(f.grid.jmax) - 10.0);
+    }
+    // The window lies within the data, so the summation ends before the data run out.
+    const int begin = std::stoi(lines[2].substr(0, 2)) * 3600 +
+                      std::stoi(lines[2].substr(2, 2)) * 60 + std::stoi(lines[2].substr(4, 2));
+    const int end = std::stoi(lines[2].substr(7, 2)) * 3600 +
+                    std::stoi(lines[2].substr(9, 2)) * 60 + std::stoi(lines[2].substr(11, 2));
+    EXPECT_GT(begin, f.t_start);
+    EXPECT_LT(end, f.t_end);
+}
+
+TEST(SampleFlightFiles, FirstGuessAndTruthAreWindFilesOnTheJobGrid) {
+    ScratchDir dir;
+    const SampleFlight f = plan_sample_flight(small_options());
+    write_sample_flight(dir / "flight", f);
+    const SampleGrid& g = f.grid;
+    struct Want {
+        const char* name;
+        const char* keyword;
+        int point_bytes;
+    };
+    for (const Want w :
+         {Want{"first_guess_fourier_xy.w", "WIND", 10}, Want{"truth_ruv.w", "RUV ", 18}}) {
+        RecordReader in((dir / "flight" / w.name).string());
+        ByteReader h = in.require("header", 256);
+        EXPECT_EQ(h.text(4), w.keyword);
+        EXPECT_EQ(h.text(8), "090823H1");
+        h.seek(120);
+        EXPECT_EQ(h.i32le(), g.imax);
+        EXPECT_EQ(h.i32le(), g.jmax);
+        EXPECT_EQ(h.i32le(), g.kmax);
+        h.seek(168);
+        EXPECT_FLOAT_EQ(h.f32le(), 20.0f);
+        EXPECT_FLOAT_EQ(h.f32le(), -70.0f);
+        EXPECT_FLOAT_EQ(h.f32le(), 2.0f);
+        h.seek(188);
+        EXPECT_FLOAT_EQ(h.f32le(), static_cast<float>(g.xz));
+        EXPECT_FLOAT_EQ(h.f32le(), static_cast<float>(g.yz));
+        EXPECT_FLOAT_EQ(h.f32le(), 0.5f);
+        std::vector<std::uint8_t> row;
+        int rows = 0;
+        while (in.next(row)) {
+            ASSERT_EQ(row.size(), static_cast<std::size_t>(w.point_bytes * g.imax));
+            const int j = rows % g.jmax + 1, k = rows / g.jmax + 1;
+            ++rows;
+            if (j != g.jmax / 2 + 6 || k != 3) continue;  // y = 11 km, z = 1.5 km
+            const int i = g.imax / 2 + 1;                 // x = 1 km: 11 km north of the centre
+            ByteReader p(row);
+            p.seek(static_cast<std::size_t>(w.point_bytes * (i - 1)));
+            if (w.point_bytes == 18) {
+                const StormPoint s = f.storm.at(g.x(i), g.y(j), g.z(k), f.storm.t_center);
+                EXPECT_FLOAT_EQ(p.f32le(), static_cast<float>(s.u));
+                EXPECT_FLOAT_EQ(p.f32le(), static_cast<float>(s.v));
+                EXPECT_FLOAT_EQ(p.f32le(), static_cast<float>(s.w));
+                EXPECT_LT(s.u, -20.0);  // cyclonic: westward north of the centre
+            } else {
+                const double dir_deg = 0.1 * p.i16le(), speed = 0.1 * p.i16le();
+                const double u = -speed * std::sin(dir_deg * kDeg);
+                EXPECT_LT(u, -15.0);  // the smoothed vortex turns the same way, weaker
+                EXPECT_EQ(p.i16le(), 0);
+                EXPECT_GT(p.i16le(), -200);  // reflectivity present everywhere
+            }
+        }
+        EXPECT_EQ(rows, g.jmax * g.kmax);
+    }
+}
+
+TEST(SampleFlightFiles, SweepsStartAtIndexOneAndAtIndexN) {
+    const SampleFlight f = plan_sample_flight(small_options());
+    const IrisVolume v = flight_volume(f, 0);
+    auto time_of = [](const IrisRay& r) {
+        const auto& w = r.fields[0].words;
+        return static_cast<int>(w[0] | (w[1] << 16));
+    };
+    // Sweep 1: earliest ray first, times rising; sweep 2: earliest ray last, times falling.
+    EXPECT_EQ(time_of(v.sweeps[0].rays.front()), 0);
+    EXPECT_LT(time_of(v.sweeps[0].rays[10]), time_of(v.sweeps[0].rays[11]));
+    EXPECT_EQ(time_of(v.sweeps[1].rays.back()), 0);
+    EXPECT_GT(time_of(v.sweeps[1].rays[10]), time_of(v.sweeps[1].rays[11]));
+    // Some ray headers are split across runs: seconds 0 and empty leading gates.
+    const auto coded = encode_field_ray(v.sweeps[0].rays[3].fields[1], v.coding);
+    EXPECT_EQ(coded[0], 0x8005);
+}
+
+TEST(SampleFlightFiles, MidnightCrossingRunsTimesOnAndNamesTheNextDay) {
+    SampleFlightOptions o = small_options();
+    o.cross_midnight = true;
+    const SampleFlight f = plan_sample_flight(o);
+    EXPECT_LT(f.t_start, 86400.0);
+    EXPECT_GT(f.t_end, 86400.0);
+    EXPECT_EQ(f.files.front().name.substr(3, 6), "090823");
+    EXPECT_EQ(f.files.back().name.substr(3, 6), "090824");
+    const auto lines = lines_of(sample_job_file(f));
+    EXPECT_GT(lines[2].substr(0, 6), lines[2].substr(7, 6));  // end before begin: past midnight
+}
+
+// ---------------------------------------------------------------------------------------
+// The program.
+
+struct ProgramCase {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+};
+
+TEST(SampleFlightProgram, OptionsAndTheirErrors) {
+    const ProgramCase cases[] = {
+        {{"--out", "f1", "--leg-km", "3", "--seed", "5"}, 0, "written to f1"},
+        {{"--out", "f2", "--leg-km", "3", "--midnight", "--roll", "2", "--nyquist", "20"},
+         0,
+         "Nyquist velocity 20.00"},
+        {{"--leg-km", "abc"}, 2, "bad value for --leg-km: \"abc\""},
+        {{"--leg-km", "0"}, 2, "leg length must be above 0.5 km"},
+        {{"--seed", "-1"}, 2, "bad value for --seed"},
+        {{"--nyquist", "2"}, 2, "Nyquist velocity must lie between 5 and 80 m/s"},
+        {{"--roll", "30"}, 2, "attitude out of range"},
+        {{"--sweeps-per-file", "0"}, 2, "sweeps per file must lie between 1 and 50"},
+        {{"--bogus", "1"}, 2, "unknown option --bogus"},
+        {{"--out"}, 2, "option --out needs a value"},
+    };
+    ScratchDir dir;
+    for (const ProgramCase& c : cases) {
+        const RunResult r = run_program(run_make_sample_flight, c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        const std::string& text = c.status == 0 ? r.out : r.err;
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+    }
+    EXPECT_TRUE(fs::exists(dir / "f1" / "jobfile_radar"));
+    // A foreign file in the radar folder is not overwritten or removed.
+    write_text(dir / "f1" / "iris" / "notes.txt", "mine");
+    const RunResult r = run_program(run_make_sample_flight, {"--out", "f1", "--leg-km", "3"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("notes.txt"), std::string::npos);
+    EXPECT_EQ(read_text(dir / "f1" / "iris" / "notes.txt"), "mine");
+    // Stale flight files of a longer earlier run are replaced.
+    fs::remove(dir / "f1" / "iris" / "notes.txt");
+    ASSERT_EQ(run_program(run_make_sample_flight, {"--out", "f1", "--leg-km", "9"}).status, 0);
+    ASSERT_EQ(run_program(run_make_sample_flight, {"--out", "f1", "--leg-km", "3"}).status, 0);
+    const SampleFlightOptions o = [] {
+        SampleFlightOptions x;
+        x.leg_km = 3;
+        return x;
+    }();
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir / "f1" / "iris"),
+                                                     fs::directory_iterator{})),
+              plan_sample_flight(o).files.size());
+}
+
+}  // namespace
+}  // namespace eyewall::test_support
