@@ -1,0 +1,220 @@
+#include "first_pass/common/despeckle.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "foundation/errors.hpp"
+#include "foundation/fortran_format.hpp"
+
+namespace eyewall::first_pass {
+
+namespace {
+
+void check_ray_count(int n, std::size_t available, const char* what) {
+    if (n < 0 || static_cast<std::size_t>(n) > available) {
+        throw InputError(std::string("azimuth ordering: ") + std::to_string(n) +
+                         " rays asked for, but the " + what + " holds " +
+                         std::to_string(available));
+    }
+}
+
+template <class T>
+void sort_list(int n, std::span<const KeyPair> keys, std::span<T> values, std::vector<T>& buffer,
+               std::vector<int>& order) {
+    check_ray_count(n, values.size(), "ray list");
+    ray_order(n, keys, order);
+    if (order.empty()) return;
+    buffer.assign(values.begin(), values.begin() + n);
+    for (int k = 0; k < n; ++k) {
+        values[static_cast<std::size_t>(k)] =
+            buffer[static_cast<std::size_t>(order[static_cast<std::size_t>(k)] - 1)];
+    }
+}
+
+template <class T>
+void sort_sweep(int n, std::span<const KeyPair> keys, SweepArray<T>& sweep, SweepArray<T>& buffer,
+                std::vector<int>& order) {
+    check_ray_count(n, static_cast<std::size_t>(sweep.ray_dim()), "sweep");
+    if (buffer.gate_dim() < sweep.gate_dim() || buffer.ray_dim() < n) {
+        throw InputError("azimuth ordering: the sort buffer is smaller than the sweep");
+    }
+    ray_order(n, keys, order);
+    if (order.empty()) return;
+    // Buffer column k holds the ray that becomes ray k.
+    const auto gates = static_cast<std::size_t>(sweep.gate_dim());
+    for (int k = 1; k <= n; ++k) {
+        auto from = sweep.ray(order[static_cast<std::size_t>(k - 1)]);
+        std::copy(from.begin(), from.end(), buffer.ray(k).begin());
+    }
+    for (int k = 1; k <= n; ++k) {
+        auto from = buffer.ray(k).first(gates);
+        std::copy(from.begin(), from.end(), sweep.ray(k).begin());
+    }
+}
+
+}  // namespace
+
+void ray_order(int n, std::span<const KeyPair> keys, std::vector<int>& order) {
+    order.clear();
+    if (n <= 0) return;
+    check_ray_count(n, keys.size(), "key table");
+    float minimum = 361.0f;
+    int j_min = 0;
+    for (int j = 1; j <= n; ++j) {
+        const float key = keys[static_cast<std::size_t>(j - 1)][0];
+        if (key < minimum) {
+            minimum = key;
+            j_min = j;
+        }
+    }
+    if (j_min == 0) return;  // no key below 361: no defined start, keep the order
+    // Ray k is the old ray j_min - (k - 1), wrapping from 1 to n.
+    order.resize(static_cast<std::size_t>(n));
+    for (int k = 1; k <= n; ++k) {
+        order[static_cast<std::size_t>(k - 1)] = ((j_min - k) % n + n) % n + 1;
+    }
+}
+
+void azisort(int n, std::span<const KeyPair> keys, std::span<float> values, SweepWork& work) {
+    sort_list(n, keys, values, work.ray_reals, work.order);
+}
+
+void iazisort(int n, std::span<const KeyPair> keys, std::span<std::int32_t> values,
+              SweepWork& work) {
+    sort_list(n, keys, values, work.ray_ints, work.order);
+}
+
+void azisort2(int n, std::span<const KeyPair> keys, Sweep& sweep, SweepWork& work) {
+    sort_sweep(n, keys, sweep, work.sort_reals, work.order);
+}
+
+void iazisort2(int n, std::span<const KeyPair> keys, IntSweep& sweep, SweepWork& work) {
+    sort_sweep(n, keys, sweep, work.sort_ints, work.order);
+}
+
+// A pass reads the velocities as they were at its start and writes its removals into
+// the work sweep.  After the first pass at a threshold only gates within three gates
+// and three rays of a gate removed by the previous pass can change their verdict; the
+// others are not examined again, which gives the same result as examining every gate.
+void defreckle(int nbins, int ray_count, std::span<const float> angles, Sweep& velocity,
+               Sweep& work, float vnyq, std::ostream& out, SweepWork& scratch) {
+    const int gate_dim = velocity.gate_dim();
+    const int ray_dim = velocity.ray_dim();
+    fortran::list_print(out, "IMAXBINS,JMAXRAYS,NBINS,VNYQ = ", gate_dim, ray_dim, nbins, vnyq);
+    if (!velocity.same_shape(work) || nbins < 0 || nbins > gate_dim || ray_count < 0 ||
+        ray_count > ray_dim) {
+        throw InputError("defreckle: " + std::to_string(nbins) + " gates and " +
+                         std::to_string(ray_count) + " rays do not fit the sweep buffers");
+    }
+    const int last_ray_seen = std::min(ray_count + 3, ray_dim);
+    if (ray_count > 0 && angles.size() < static_cast<std::size_t>(last_ray_seen)) {
+        throw InputError("defreckle: " + std::to_string(angles.size()) +
+                         " ray angles for a sweep of " + std::to_string(ray_count) + " rays");
+    }
+    constexpr float kValid = -799.9f;
+
+    for (int t = 1; t <= ray_count; ++t) {
+        auto from = velocity.ray(t).first(static_cast<std::size_t>(nbins));
+        std::copy(from.begin(), from.end(), work.ray(t).begin());
+    }
+
+    // Rays that are neighbours in angle: for ray t, entries 7(t-1) .. 7(t-1)+6 hold the
+    // rays t-3 .. t+3 within the ray dimension and less than 4 degrees away, 0 otherwise.
+    auto& near = scratch.neighbour_rays;
+    near.assign(static_cast<std::size_t>(7 * ray_count), 0);
+    auto angle = [&](int r) { return angles[static_cast<std::size_t>(r - 1)]; };
+    for (int t = 1; t <= ray_count; ++t) {
+        int slot = 7 * (t - 1);
+        for (int r = std::max(t - 3, 1); r <= std::min(t + 3, ray_dim); ++r) {
+            if (std::fabs(angle(r) - angle(t)) < 4.0f) near[static_cast<std::size_t>(slot++)] = r;
+        }
+    }
+
+    // Gates removed by the last pass, per ray: lowest and highest gate (none: low > high).
+    auto& low = scratch.dirty_low;
+    auto& high = scratch.dirty_high;
+    auto& new_low = scratch.next_low;
+    auto& new_high = scratch.next_high;
+    const float two_v = 2.0f * vnyq;
+
+    for (const float threshold : {20.0f, 10.0f, 5.0f}) {
+        bool first_pass = true;
+        for (;;) {
+            new_low.assign(static_cast<std::size_t>(ray_count), nbins + 1);
+            new_high.assign(static_cast<std::size_t>(ray_count), 0);
+            int removed = 0;
+            bool changed = false;
+            for (int t = 1; t <= ray_count; ++t) {
+                int g_first = 1;
+                int g_last = nbins;
+                if (!first_pass) {
+                    g_first = nbins + 1;
+                    g_last = 0;
+                    for (int r = std::max(t - 3, 1); r <= std::min(t + 3, ray_count); ++r) {
+                        const auto ri = static_cast<std::size_t>(r - 1);
+                        if (low[ri] > high[ri]) continue;
+                        g_first = std::min(g_first, low[ri] - 3);
+                        g_last = std::max(g_last, high[ri] + 3);
+                    }
+                    g_first = std::max(g_first, 1);
+                    g_last = std::min(g_last, nbins);
+                }
+                const int* rays = &near[static_cast<std::size_t>(7 * (t - 1))];
+                for (int i = g_first; i <= g_last; ++i) {
+                    const float o = velocity(i, t);
+                    if (!(o > kValid)) continue;
+                    const int lo = std::max(i - 3, 1);
+                    const int hi = std::min(i + 3, gate_dim);
+                    float sum = 0.0f;
+                    int count = 0;
+                    for (int s = 0; s < 7 && rays[s] != 0; ++s) {
+                        const int r = rays[s];
+                        const float* column = &velocity(1, r);
+                        for (int g = lo; g <= hi; ++g) {
+                            if (g == i && r == t) continue;
+                            const float b = column[g - 1];
+                            if (!(b > kValid)) continue;
+                            const float d = b - o;
+                            float folded = b;
+                            if (d < -vnyq) {
+                                folded = b + two_v;
+                            } else if (d > vnyq) {
+                                folded = b - two_v;
+                            }
+                            sum += folded - o;
+                            ++count;
+                        }
+                    }
+                    bool remove = false;
+                    if (count == 0) {
+                        remove = true;
+                    } else if (std::fabs(sum / static_cast<float>(count)) > threshold) {
+                        remove = true;
+                        ++removed;
+                    }
+                    if (remove) {
+                        work(i, t) = kVelocityRemoved;
+                        const auto ti = static_cast<std::size_t>(t - 1);
+                        new_low[ti] = std::min(new_low[ti], i);
+                        new_high[ti] = std::max(new_high[ti], i);
+                        changed = true;
+                    }
+                }
+            }
+            if (changed) {
+                for (int t = 1; t <= ray_count; ++t) {
+                    auto from = work.ray(t).first(static_cast<std::size_t>(nbins));
+                    std::copy(from.begin(), from.end(), velocity.ray(t).begin());
+                }
+            }
+            low.swap(new_low);
+            high.swap(new_high);
+            first_pass = false;
+            if (removed == 0) break;
+        }
+    }
+}
+
+}  // namespace eyewall::first_pass

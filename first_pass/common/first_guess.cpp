@@ -1,0 +1,251 @@
+#include "first_pass/common/first_guess.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "first_pass/common/fall_speed.hpp"
+#include "first_pass/common/sweep.hpp"
+#include "foundation/errors.hpp"
+#include "foundation/fortran_format.hpp"
+
+namespace eyewall::first_pass {
+
+RecordReader readheaders(const std::string& name, GuessHeader& header) {
+    if (name.empty() || name.size() > kGuessNameLength) {
+        throw InputError("first-guess file name \"" + name + "\" is " +
+                         (name.empty()
+                              ? std::string("empty")
+                              : "longer than " + std::to_string(kGuessNameLength) + " characters") +
+                         "; the name is not cut");
+    }
+    RecordReader unit(name);
+    ByteReader r = unit.require("wind-file header record", 256);
+    header = analysis_files::decode_wind_header(r);
+    return unit;
+}
+
+namespace {
+
+enum class ThirdField { fall_speed, w_only, w_and_dbz };
+
+void check_planes(const RecordReader& unit, int imax, int jmax, int kmax, int iuv) {
+    if (imax < 1 || imax > kGuessRowPoints || jmax < 1 || kmax < 1) {
+        throw FormatError(unit.path(), unit.offset(),
+                          "grid of " + std::to_string(imax) + " x " + std::to_string(jmax) + " x " +
+                              std::to_string(kmax) + " points: the first-guess reader takes 1 to " +
+                              std::to_string(kGuessRowPoints) +
+                              " points per row and at least one row and level");
+    }
+    const std::int64_t row = 8 + static_cast<std::int64_t>(imax) * (iuv == 0 ? 10 : 18);
+    const std::int64_t remaining = unit.file_size() - unit.offset();
+    const std::int64_t rows = static_cast<std::int64_t>(jmax) * static_cast<std::int64_t>(kmax);
+    if (rows > remaining / row) {
+        throw FormatError(unit.path(), unit.offset(),
+                          "the file holds " + std::to_string(remaining) +
+                              " bytes after its header, too few for " + std::to_string(rows) +
+                              " plane rows of " + std::to_string(imax) + " points");
+    }
+}
+
+void read_planes(RecordReader& unit, GuessFields& fields, int imax, int jmax, int kmax, int iuv,
+                 float z0, float dz, const FallSpeedLimits& limits, ThirdField third,
+                 float* dbz_out, std::ostream& out) {
+    fortran::list_print(out, "INSIDE LDPLNW");
+    fortran::list_print(out, "IMAX,JMAX,KMAX,IUV = ", imax, jmax, kmax, iuv);
+    check_planes(unit, imax, jmax, kmax, iuv);
+    const auto points = static_cast<std::size_t>(imax) * static_cast<std::size_t>(jmax) *
+                        static_cast<std::size_t>(kmax);
+    fields.imax = imax;
+    fields.jmax = jmax;
+    fields.kmax = kmax;
+    fields.u.assign(points, kGridMissing);
+    fields.v.assign(points, kGridMissing);
+    fields.w.assign(points, kGridMissing);
+    const bool packed = iuv == 0;
+    const std::size_t row_bytes = static_cast<std::size_t>(imax) * (packed ? 10 : 18);
+    auto fall = [&](float dbz, float z) {
+        return vterm_new(dbz, z, limits.HTBB, limits.DBB, 0, limits.dbz_ice, limits.dbz_rain);
+    };
+
+    for (int k = 1; k <= kmax; ++k) {
+        const float z = static_cast<float>(k - 1) * dz + z0;
+        for (int j = 1; j <= jmax; ++j) {
+            ByteReader r = unit.require(
+                "plane row " + std::to_string(j) + " of level " + std::to_string(k), row_bytes);
+            for (int i = 1; i <= imax; ++i) {
+                float u = kGridMissing;
+                float v = kGridMissing;
+                float w = kGridMissing;
+                if (packed) {
+                    const std::int16_t dir = r.i16le();
+                    const std::int16_t speed = r.i16le();
+                    const std::int16_t wword = r.i16le();
+                    const std::int16_t dbzword = r.i16le();
+                    r.skip(2);
+                    const bool has_dbz = dbzword >= -999;
+                    const float dbz = static_cast<float>(dbzword) / 10.0f;
+                    if (dbz_out != nullptr) *dbz_out = has_dbz ? dbz : kGridMissing;
+                    if (dir >= -9990) {
+                        const float s = static_cast<float>(speed) / 10.0f;
+                        const float a = static_cast<float>(dir) / 10.0f * 3.14159f / 180.0f;
+                        u = -s * std::sin(a);
+                        v = -s * std::cos(a);
+                    }
+                    if (wword > -9990 && has_dbz) {
+                        w = static_cast<float>(wword) / 100.0f;
+                        if (third != ThirdField::w_only && third != ThirdField::w_and_dbz) {
+                            w = fall(dbz, z) + w;
+                        }
+                    } else {
+                        u = v = kGridMissing;
+                    }
+                } else {
+                    const float ru = r.f32le();
+                    const float rv = r.f32le();
+                    const float rw = r.f32le();
+                    const std::int16_t dbzword = r.i16le();
+                    r.skip(4);
+                    const float dbz = static_cast<float>(dbzword) / 10.0f;
+                    if (dbz_out != nullptr) *dbz_out = dbzword >= -999 ? dbz : kGridMissing;
+                    if (ru > kGridMissing && rv > kGridMissing && rw > kGridMissing) {
+                        u = ru;
+                        v = rv;
+                        w = third == ThirdField::fall_speed ? fall(dbz, z) + rw : rw;
+                    }
+                }
+                const std::size_t at = fields.index(i, j, k);
+                fields.u[at] = u;
+                fields.v[at] = v;
+                fields.w[at] = w;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void ldpln(RecordReader& unit, GuessFields& fields, int imax, int jmax, int kmax, int iuv, float z0,
+           float dz, const FallSpeedLimits& limits, std::ostream& out) {
+    read_planes(unit, fields, imax, jmax, kmax, iuv, z0, dz, limits, ThirdField::fall_speed,
+                nullptr, out);
+}
+
+void ldplnnow(RecordReader& unit, GuessFields& fields, int imax, int jmax, int kmax, int iuv,
+              std::ostream& out) {
+    read_planes(unit, fields, imax, jmax, kmax, iuv, 0.0f, 0.0f, FallSpeedLimits{},
+                ThirdField::w_only, nullptr, out);
+}
+
+void ldplncor(RecordReader& unit, GuessFields& fields, float& dbz, int imax, int jmax, int kmax,
+              int iuv, float z0, float dz, const FallSpeedLimits& limits, std::ostream& out) {
+    // Packed rows get the fall speed as in ldpln; real rows keep w.
+    read_planes(unit, fields, imax, jmax, kmax, iuv, z0, dz, limits,
+                iuv == 0 ? ThirdField::fall_speed : ThirdField::w_and_dbz, &dbz, out);
+}
+
+FirstGuess readwind(const std::string& name, int imax, int jmax, int kmax,
+                    const FallSpeedLimits& limits, std::ostream& out) {
+    using fortran::list_print;
+    list_print(out, "opening first_guess_fourier_xy file");
+    FirstGuess guess;
+    GuessHeader& h = guess.header;
+    RecordReader unit = readheaders(name, h);
+    list_print(out, "EXTRA1,IMX,JMX,KMX,KOUNT,NMOSM,IUNFLD,IATTEN");
+    list_print(out, h.EXTRA1, h.IMAX, h.JMAX, h.KMAX, h.KOUNT, h.NMOSM, h.IUNFLD, h.IATTEN);
+    list_print(out, "EXTRA3,STIME,ETIME,OLAT,OLON,SX,SY,SZ,XZ,YZ,ZZ");
+    list_print(out, h.EXTRA3, h.STIME, h.ETIME_, h.OLAT, h.OLON, h.SX, h.SY, h.SZ, h.XZ, h.YZ,
+               h.ZZ);
+    list_print(out, "SUBTRACT WIND FIELD FROM VR YES(1)/NO(0)?");
+    if (h.IMAX != imax || h.JMAX != jmax || h.KMAX != kmax) {
+        throw InputError("first-guess file " + name + ": its grid of " + std::to_string(h.IMAX) +
+                         " x " + std::to_string(h.JMAX) + " x " + std::to_string(h.KMAX) +
+                         " points differs from the " + std::to_string(imax) + " x " +
+                         std::to_string(jmax) + " x " + std::to_string(kmax) +
+                         " grid of the job; no plane was read");
+    }
+    guess.grid =
+        GuessGrid{h.IMAX, h.JMAX, h.KMAX, h.SX, h.SY, h.SZ, h.OLAT, h.OLON, h.XZ, h.YZ, h.ZZ};
+    ldpln(unit, guess.fields, h.IMAX, h.JMAX, h.KMAX, 0, h.ZZ, h.SZ, limits, out);
+    return guess;
+}
+
+void first_guess_radial_velocity(const GuessGrid& grid, const GuessFields& guess,
+                                 std::span<const float> x, std::span<const float> y,
+                                 std::span<const float> z, float az, float el, float raw_tilt,
+                                 int ngates, std::span<float> vrrad, std::span<float> distance) {
+    const auto n = static_cast<std::size_t>(ngates < 0 ? 0 : ngates);
+    if (ngates < 0 || x.size() < n || y.size() < n || z.size() < n || vrrad.size() < n ||
+        distance.size() < n) {
+        throw InputError("first-guess radial velocity: " + std::to_string(ngates) +
+                         " gates do not fit the ray arrays");
+    }
+    if (guess.imax != grid.IMAX || guess.jmax != grid.JMAX || guess.kmax != grid.KMAX) {
+        throw InputError(
+            "first-guess radial velocity: the guess fields do not have the "
+            "grid's size");
+    }
+    const float rad = 3.14159f / 180.0f;
+    const float dx = std::cos(el * rad) * std::cos(az * rad);
+    const float dy = std::cos(el * rad) * std::sin(az * rad);
+    const float dz = std::sin(el * rad);
+    const bool flat = std::fabs(raw_tilt) <= 0.001f;
+
+    for (std::size_t g = 0; g < n; ++g) {
+        const float gx = x[g];
+        const float gy = y[g];
+        const float gz = z[g];
+        const float r = std::sqrt(gx * gx + gy * gy);
+        distance[g] = r;
+        // Base indices, truncated toward zero; a gate whose indices no int can hold
+        // lies outside every grid.
+        const float qi = (gx + grid.XZ + 0.5f * grid.SX) / grid.SX;
+        const float qj = (gy + grid.YZ + 0.5f * grid.SY) / grid.SY;
+        const float qk = (gz - grid.ZZ) / grid.SZ;
+        if (!(std::fabs(qi) < 1.0e9f && std::fabs(qj) < 1.0e9f && std::fabs(qk) < 1.0e9f)) {
+            vrrad[g] = kVelocityFill;
+            continue;
+        }
+        const int i0 = static_cast<int>(qi);
+        const int j0 = static_cast<int>(qj);
+        const int k0 = static_cast<int>(qk) + 1;
+        float sum = 0.0f;
+        float weights = 0.0f;
+        for (int k = k0; k <= k0 + 1; ++k) {
+            if (k < 1 || k > grid.KMAX) continue;
+            for (int j = j0; j <= j0 + 1; ++j) {
+                if (j < 1 || j > grid.JMAX) continue;
+                for (int i = i0; i <= i0 + 1; ++i) {
+                    if (i < 1 || i > grid.IMAX) continue;
+                    const std::size_t at = guess.index(i, j, k);
+                    const float u = guess.u[at];
+                    if (u <= kGridMissing) continue;
+                    const float v = guess.v[at];
+                    const float w = guess.w[at];
+                    const float xg = static_cast<float>(i - 1) * grid.SX - grid.XZ + 0.5f * grid.SX;
+                    const float yg = static_cast<float>(j - 1) * grid.SY - grid.YZ + 0.5f * grid.SY;
+                    const float zg = static_cast<float>(k - 1) * grid.SZ + grid.ZZ;
+                    const float rg = std::sqrt(xg * xg + yg * yg);
+                    float ug = u;
+                    float vg = v;
+                    if (rg != 0.0f && r != 0.0f) {
+                        const float ur = (u * xg + v * yg) / rg;
+                        const float ut = (v * xg - u * yg) / rg;
+                        ug = (gx * ur - gy * ut) / r;
+                        vg = (gy * ur + gx * ut) / r;
+                    }
+                    const float ddx = gx - xg;
+                    const float ddy = gy - yg;
+                    const float ddz = gz - zg;
+                    const float d = std::sqrt(ddx * ddx + ddy * ddy + ddz * ddz);
+                    const float weight = d == 0.0f ? 1.0e6f : 1.0f / d;
+                    sum += weight * (dx * ug + dy * vg + dz * w);
+                    weights += weight;
+                }
+            }
+        }
+        vrrad[g] = (weights == 0.0f || flat) ? kVelocityFill : sum / weights;
+    }
+}
+
+}  // namespace eyewall::first_pass

@@ -1,0 +1,108 @@
+// The first pass's own first-guess readers: the wind-file header (`readheaders`), the
+// plane readers (`ldpln` with the fall speed added to w, `ldplnnow` without it,
+// `ldplncor` with the reflectivity handed out), `readwind`, which reads the first-guess
+// wind file as a whole, and the first-guess radial velocity along a ray.
+//
+// The file is a record file: one 256-byte header record, then one plane record per grid
+// row (j, k), k outer, i fastest.  Packed rows hold five 16-bit words per point
+// (direction x 10, speed x 10, w x 100, dBZ x 10, a fifth word that is dropped); real
+// rows hold u, v, w (real32), dBZ x 10 (int16) and a dropped real32.  The winds are
+// carried as stored.  Missing words as these readers test them: direction below -9990
+// (u and v missing), w at -9990 or below, dBZ below -999 (u, v and w missing).
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "analysis_files/wind_header.hpp"
+#include "foundation/byte_io.hpp"
+#include "foundation/record_file.hpp"
+
+namespace eyewall::first_pass {
+
+inline constexpr const char* kFirstGuessFile = "first_guess_fourier_xy.w";
+inline constexpr std::size_t kGuessNameLength = 56;  // longest file name the readers take
+inline constexpr int kGuessRowPoints = 200;          // points per row the readers hold
+inline constexpr float kGridMissing = -1.0e10f;
+
+// The wind-file header record, field by field in record order (the suite's one byte
+// table of the header).
+using GuessHeader = analysis_files::WindHeader;
+
+// Opens the named existing file and reads its header record; the returned reader stands
+// at the first plane record.  A name longer than 56 characters is refused (InputError),
+// not cut; a missing file is an IoError, a header record under 256 bytes a FormatError
+// (a longer record is read for its first 256 bytes).
+RecordReader readheaders(const std::string& name, GuessHeader& header);
+
+// Grid size and geometry of a first guess.
+struct GuessGrid {
+    int IMAX = 0, JMAX = 0, KMAX = 0;
+    float SX = 0, SY = 0, SZ = 0;
+    float OLAT = 0, OLON = 0;
+    float XZ = 0, YZ = 0, ZZ = 0;
+};
+
+// u, v and the third field (particle vertical velocity, or w), (IMAX, JMAX, KMAX) with
+// i fastest; -1e10 missing.
+struct GuessFields {
+    int imax = 0, jmax = 0, kmax = 0;
+    std::vector<float> u, v, w;
+    std::size_t index(int i, int j, int k) const {
+        return static_cast<std::size_t>(i - 1) +
+               static_cast<std::size_t>(imax) *
+                   (static_cast<std::size_t>(j - 1) +
+                    static_cast<std::size_t>(jmax) * static_cast<std::size_t>(k - 1));
+    }
+};
+
+// The fall-speed settings handed to the plane readers: below dbz_ice all ice, above
+// dbz_rain all rain, melting band centre HTBB and depth DBB (km).
+struct FallSpeedLimits {
+    float dbz_ice = 0;
+    float dbz_rain = 0;
+    float HTBB = 0;
+    float DBB = 0;
+};
+
+// Plane readers.  iuv 0 reads packed rows, anything else real rows; level k lies at
+// z0 + (k - 1) dz km.  They print "INSIDE LDPLNW" and the sizes on out.  The sizes are
+// checked (IMAX 1..200, JMAX and KMAX at least 1) and the file must hold all the rows
+// before anything is allocated; a short row or file is a FormatError.
+void ldpln(RecordReader& unit, GuessFields& fields, int imax, int jmax, int kmax, int iuv, float z0,
+           float dz, const FallSpeedLimits& limits, std::ostream& out);
+void ldplnnow(RecordReader& unit, GuessFields& fields, int imax, int jmax, int kmax, int iuv,
+              std::ostream& out);
+// dbz receives each point's reflectivity (or -1e10) in turn, so the last point's at the end.
+void ldplncor(RecordReader& unit, GuessFields& fields, float& dbz, int imax, int jmax, int kmax,
+              int iuv, float z0, float dz, const FallSpeedLimits& limits, std::ostream& out);
+
+struct FirstGuess {
+    GuessHeader header;
+    GuessGrid grid;
+    GuessFields fields;  // u, v and the particle vertical velocity
+};
+
+// Reads the first-guess file: echoes its header on out and reads its packed planes with
+// the fall speed added (ldpln with iuv 0, z0 = ZZ, dz = SZ).  A file whose grid differs
+// in size from the caller's (imax, jmax, kmax) is refused with an InputError naming the
+// file before any plane is read.
+FirstGuess readwind(const std::string& name, int imax, int jmax, int kmax,
+                    const FallSpeedLimits& limits, std::ostream& out);
+
+// First-guess radial velocity of the gates of one ray.  x, y, z: gate positions (km,
+// east, north, height, relative to the grid origin); az: beam azimuth (degrees
+// counter-clockwise from east); el: elevation; raw_tilt: the ray's raw tilt (degrees).
+// Fills vrrad (m/s, -888.8 without a value) and distance (horizontal distance of each
+// gate from the grid origin, km) for gates 1..ngates.  The guess wind is moved from a
+// grid point to the gate keeping its components along and across the radius from the
+// origin; a point or gate on the vertical through the origin takes the wind unrotated.
+void first_guess_radial_velocity(const GuessGrid& grid, const GuessFields& guess,
+                                 std::span<const float> x, std::span<const float> y,
+                                 std::span<const float> z, float az, float el, float raw_tilt,
+                                 int ngates, std::span<float> vrrad, std::span<float> distance);
+
+}  // namespace eyewall::first_pass

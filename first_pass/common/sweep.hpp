@@ -1,0 +1,102 @@
+// The sweep buffers of the first pass: gate-by-ray arrays (gate index fastest, both
+// counted from 1) with their gate and ray extents, and the work space of the sweep
+// editing routines, made once per sweep reader and reused for every sweep.
+//
+// The extents of a buffer are its dimensions (the caller's array sizes, 2048 gates by
+// 800 rays in the sweep reader); how many gates and rays of it are in use is passed to
+// each routine separately, as the routines may look beyond the counts in use.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace eyewall::first_pass {
+
+inline constexpr int kSweepGates = 2048;  // gate dimension of the sweep buffers
+inline constexpr int kSweepRays = 800;    // ray dimension of the sweep buffers
+
+// Missing and removed values of the edited sweep.
+inline constexpr float kVelocityFill = -888.8f;      // a gate without data
+inline constexpr float kVelocityRemoved = -888.88f;  // a velocity removed for quality
+inline constexpr float kEchoRemoved = -999.9f;       // removed as echo contamination
+inline constexpr float kNoEcho = -32.0f;             // reflectivity without echo
+
+// Throws InputError unless 1 <= gate_dim <= 2048 and 1 <= ray_dim <= 800.
+void check_sweep_extents(int gate_dim, int ray_dim);
+
+template <class T>
+class SweepArray {
+  public:
+    SweepArray() : SweepArray(kSweepGates, kSweepRays) {}
+    SweepArray(int gate_dim, int ray_dim, T fill = T{}) : gate_dim_(gate_dim), ray_dim_(ray_dim) {
+        check_sweep_extents(gate_dim, ray_dim);
+        data_.assign(static_cast<std::size_t>(gate_dim) * static_cast<std::size_t>(ray_dim), fill);
+    }
+
+    int gate_dim() const { return gate_dim_; }
+    int ray_dim() const { return ray_dim_; }
+
+    // Gate g of ray r, both from 1; unchecked.
+    T& operator()(int g, int r) { return data_[index(g, r)]; }
+    const T& operator()(int g, int r) const { return data_[index(g, r)]; }
+
+    // All gate_dim values of ray r (from 1); unchecked.
+    std::span<T> ray(int r) {
+        return std::span<T>(data_).subspan(index(1, r), static_cast<std::size_t>(gate_dim_));
+    }
+    std::span<const T> ray(int r) const {
+        return std::span<const T>(data_).subspan(index(1, r), static_cast<std::size_t>(gate_dim_));
+    }
+
+    std::span<T> values() { return data_; }
+    std::span<const T> values() const { return data_; }
+    void fill(T v) { data_.assign(data_.size(), v); }
+
+    template <class U>
+    bool same_shape(const SweepArray<U>& other) const {
+        return gate_dim_ == other.gate_dim() && ray_dim_ == other.ray_dim();
+    }
+
+  private:
+    std::size_t index(int g, int r) const {
+        return static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(gate_dim_) +
+               static_cast<std::size_t>(g - 1);
+    }
+
+    int gate_dim_;
+    int ray_dim_;
+    std::vector<T> data_;
+};
+
+using Sweep = SweepArray<float>;
+using IntSweep = SweepArray<std::int32_t>;
+
+// Angle key of a ray: the sweep reader keeps (ROTATION, TILT) per ray; the ordering
+// routines use only the first value.
+using KeyPair = std::array<float, 2>;
+
+// Work space of the editing routines of one sweep reader.  The buffers have the reader's
+// extents and are reused by every call; the routines only resize the per-ray lists.
+struct SweepWork {
+    SweepWork() : SweepWork(kSweepGates, kSweepRays) {}
+    SweepWork(int gate_dim, int ray_dim);
+
+    Sweep sort_reals;                    // ray buffer of azisort2
+    IntSweep sort_ints;                  // ray buffer of iazisort2
+    Sweep sweepkeep;                     // aziunfldg's copy of the sweep on entry
+    std::vector<int> order;              // ray order of the azimuth sort
+    std::vector<float> ray_reals;        // ray buffer of azisort
+    std::vector<std::int32_t> ray_ints;  // ray buffer of iazisort
+    std::vector<float> ray_angles;       // aziunfldg's increasing ray angles
+    std::vector<float> good_gates;       // unfolded values of the good gates of a ray
+    std::vector<int> neighbour_rays;     // defreckle's rays within 4 degrees
+    std::vector<int> dirty_low;          // defreckle's changed-gate bounds per ray
+    std::vector<int> dirty_high;
+    std::vector<int> next_low;
+    std::vector<int> next_high;
+};
+
+}  // namespace eyewall::first_pass

@@ -1,0 +1,269 @@
+#include "first_pass/common/despeckle.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "foundation/errors.hpp"
+
+namespace eyewall::first_pass {
+namespace {
+
+constexpr float kRemoved = -888.88f;
+
+// ---------------------------------------------------------------- azimuth ordering
+
+struct OrderCase {
+    const char* name;
+    std::vector<float> keys;
+    std::vector<int> new_order;  // old ray numbers, new ray 1 first
+};
+
+class AzimuthOrder : public ::testing::TestWithParam<OrderCase> {};
+
+std::vector<KeyPair> pairs_of(const std::vector<float>& keys) {
+    std::vector<KeyPair> p;
+    for (float k : keys) p.push_back({k, -20.0f});
+    return p;
+}
+
+TEST_P(AzimuthOrder, AllFourRoutinesReorderAlike) {
+    const OrderCase& c = GetParam();
+    const int n = static_cast<int>(c.keys.size());
+    const auto keys = pairs_of(c.keys);
+    SweepWork work(4, 8);
+
+    std::vector<float> reals;
+    std::vector<std::int32_t> ints;
+    Sweep sweep(4, 8, -1.0f);
+    IntSweep isweep(4, 8, -1);
+    for (int j = 1; j <= n; ++j) {
+        reals.push_back(static_cast<float>(j));
+        ints.push_back(j);
+        for (int g = 1; g <= 4; ++g) {
+            sweep(g, j) = static_cast<float>(10 * j + g);
+            isweep(g, j) = 10 * j + g;
+        }
+    }
+    azisort(n, keys, reals, work);
+    iazisort(n, keys, ints, work);
+    azisort2(n, keys, sweep, work);
+    iazisort2(n, keys, isweep, work);
+    for (int k = 1; k <= n; ++k) {
+        const int old = c.new_order[static_cast<std::size_t>(k - 1)];
+        EXPECT_EQ(reals[static_cast<std::size_t>(k - 1)], static_cast<float>(old)) << c.name;
+        EXPECT_EQ(ints[static_cast<std::size_t>(k - 1)], old) << c.name;
+        for (int g = 1; g <= 4; ++g) {
+            EXPECT_EQ(sweep(g, k), static_cast<float>(10 * old + g)) << c.name;
+            EXPECT_EQ(isweep(g, k), 10 * old + g) << c.name;
+        }
+    }
+    // Rays beyond n are left alone.
+    EXPECT_EQ(sweep(1, 8), -1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, AzimuthOrder,
+    ::testing::Values(
+        // 30, 20, 10, 350, 340 -> 10, 20, 30, 340, 350.
+        OrderCase{"decreasing keys", {30, 20, 10, 350, 340}, {3, 2, 1, 5, 4}},
+        // 10, 20, 30 -> 10, 30, 20.
+        OrderCase{"increasing keys", {10, 20, 30}, {1, 3, 2}},
+        OrderCase{"equal smallest keys: the earlier first", {20, 10, 10, 30}, {2, 1, 4, 3}},
+        OrderCase{"smallest key last", {30, 20, 10}, {3, 2, 1}}, OrderCase{"one ray", {42}, {1}},
+        OrderCase{"no key below 361: order kept", {361, 400}, {1, 2}}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(AzimuthOrder, RefusesMoreRaysThanTheKeysOrTheSweepHold) {
+    SweepWork work(4, 4);
+    Sweep sweep(4, 4);
+    const auto keys = pairs_of({1, 2, 3});
+    std::vector<float> list(3);
+    EXPECT_THROW(azisort(4, keys, list, work), InputError);
+    EXPECT_THROW(azisort2(5, pairs_of({1, 2, 3, 4, 5}), sweep, work), InputError);
+}
+
+// ---------------------------------------------------------------- defreckle
+
+// The rule as written: every gate examined in every pass.
+void defreckle_by_the_rule(int nbins, int rays, const std::vector<float>& angles, Sweep& vel,
+                           float v) {
+    Sweep work = vel;
+    for (float threshold : {20.0f, 10.0f, 5.0f}) {
+        int removed;
+        do {
+            removed = 0;
+            for (int t = 1; t <= rays; ++t) {
+                for (int i = 1; i <= nbins; ++i) {
+                    const float o = vel(i, t);
+                    if (o <= -799.9f) continue;
+                    float sum = 0.0f;
+                    int count = 0;
+                    for (int r = std::max(t - 3, 1); r <= std::min(t + 3, vel.ray_dim()); ++r) {
+                        if (!(std::fabs(angles[static_cast<std::size_t>(r - 1)] -
+                                        angles[static_cast<std::size_t>(t - 1)]) < 4.0f)) {
+                            continue;
+                        }
+                        for (int g = std::max(i - 3, 1); g <= std::min(i + 3, vel.gate_dim());
+                             ++g) {
+                            if (g == i && r == t) continue;
+                            const float b = vel(g, r);
+                            if (b <= -799.9f) continue;
+                            const float d = b - o;
+                            const float f = d < -v ? b + 2 * v : (d > v ? b - 2 * v : b);
+                            sum += f - o;
+                            ++count;
+                        }
+                    }
+                    if (count == 0) {
+                        work(i, t) = kRemoved;
+                    } else if (std::fabs(sum / static_cast<float>(count)) > threshold) {
+                        work(i, t) = kRemoved;
+                        ++removed;
+                    }
+                }
+            }
+            for (int t = 1; t <= rays; ++t) {
+                for (int i = 1; i <= nbins; ++i) vel(i, t) = work(i, t);
+            }
+        } while (removed > 0);
+    }
+}
+
+struct Field {
+    Sweep vel;
+    Sweep work;
+    std::vector<float> angles;
+    SweepWork scratch;
+    std::ostringstream out;
+    Field(int gates, int rays, float fill)
+        : vel(gates, rays, fill), work(gates, rays), scratch(gates, rays) {
+        for (int j = 0; j < rays; ++j) angles.push_back(static_cast<float>(j));
+    }
+    void run(int nbins, int rays, float v) {
+        defreckle(nbins, rays, angles, vel, work, v, out, scratch);
+    }
+};
+
+TEST(Defreckle, RemovesALoneGate) {
+    Field f(20, 20, -888.8f);
+    f.vel(10, 10) = 5.0f;
+    f.vel(2, 2) = 1.0f;  // a pair of neighbours stays
+    f.vel(3, 2) = 1.5f;
+    f.run(20, 20, 12.8f);
+    EXPECT_FLOAT_EQ(f.vel(10, 10), kRemoved);
+    EXPECT_FLOAT_EQ(f.vel(2, 2), 1.0f);
+    EXPECT_FLOAT_EQ(f.vel(3, 2), 1.5f);
+    EXPECT_THAT(f.out.str(), ::testing::HasSubstr("IMAXBINS,JMAXRAYS,NBINS,VNYQ = "));
+}
+
+TEST(Defreckle, KeepsAGateAmongFoldedNeighboursAtTheNyquistEdge) {
+    // 12 m/s among -12 m/s: folded differences of 1.6 m/s with V 12.8.  Without the fold
+    // (V 30) the difference of 24 m/s removes it.
+    for (const float v : {12.8f, 30.0f}) {
+        Field f(12, 12, -12.0f);
+        f.vel(6, 6) = 12.0f;
+        f.run(12, 12, v);
+        if (v == 12.8f) {
+            EXPECT_FLOAT_EQ(f.vel(6, 6), 12.0f);
+        } else {
+            EXPECT_FLOAT_EQ(f.vel(6, 6), kRemoved);
+        }
+        EXPECT_FLOAT_EQ(f.vel(5, 6), -12.0f);
+    }
+}
+
+TEST(Defreckle, SeesNeighboursOnlyOnRaysLessThanFourDegreesAway) {
+    // A gate alone on its ray with good neighbours on the rays beside it: kept when those
+    // rays are 3.9 degrees away, removed (no neighbour) when 4 degrees away.
+    for (const float step : {3.9f, 4.0f}) {
+        Field f(12, 3, -888.8f);
+        f.angles = {0.0f, step, 2 * step};
+        for (int g = 1; g <= 12; ++g) {
+            f.vel(g, 1) = 3.0f;
+            f.vel(g, 3) = 3.0f;
+        }
+        f.vel(6, 2) = 3.0f;
+        f.run(12, 3, 12.8f);
+        if (step < 4.0f) {
+            EXPECT_FLOAT_EQ(f.vel(6, 2), 3.0f);
+        } else {
+            EXPECT_FLOAT_EQ(f.vel(6, 2), kRemoved);
+        }
+    }
+}
+
+TEST(Defreckle, ThresholdsComeDownToFiveMetresPerSecond) {
+    Field f(12, 12, 0.0f);
+    f.vel(4, 4) = 5.5f;  // mean difference -5.5: removed at 5 m/s
+    f.vel(9, 9) = 4.5f;  // kept
+    f.run(12, 12, 12.8f);
+    EXPECT_FLOAT_EQ(f.vel(4, 4), kRemoved);
+    EXPECT_FLOAT_EQ(f.vel(9, 9), 4.5f);
+}
+
+TEST(Defreckle, NeighboursBeyondTheCountsTakePartButAreNotCopiedBack) {
+    // Gates in use 4, rays 4; the gate (4, 4) has valid neighbours only beyond the counts.
+    Field f(8, 8, -888.8f);
+    for (int j = 1; j <= 8; ++j) {
+        for (int g = 5; g <= 8; ++g) f.vel(g, j) = 2.0f;
+    }
+    f.vel(4, 4) = 2.5f;
+    f.vel(7, 7) = 40.0f;  // a speckle beyond the counts: never examined
+    f.run(4, 4, 12.8f);
+    EXPECT_FLOAT_EQ(f.vel(4, 4), 2.5f);
+    EXPECT_FLOAT_EQ(f.vel(7, 7), 40.0f);
+    EXPECT_FLOAT_EQ(f.vel(1, 1), -888.8f);  // missing stays as it was
+}
+
+TEST(Defreckle, RemovesWhatTheRuleRemovesOnASpeckledSweep) {
+    // A smooth folded field with speckles and holes; the result must equal the rule
+    // applied gate by gate in every pass.
+    constexpr int kGates = 300;
+    constexpr int kRays = 120;
+    constexpr float kV = 12.8f;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    Field f(kGates, kRays, -888.8f);
+    for (int j = 1; j <= kRays; ++j) {
+        f.angles[static_cast<std::size_t>(j - 1)] = 3.0f * static_cast<float>(j);
+        for (int g = 1; g <= 280; ++g) {
+            float v =
+                30.0f * std::sin(0.01f * static_cast<float>(g) + 0.05f * static_cast<float>(j));
+            v = std::fmod(v + 3.0f * kV, 2.0f * kV) - kV;
+            const float p = unit(rng);
+            if (p < 0.03f) {
+                v = -888.8f;
+            } else if (p < 0.06f) {
+                v = 25.0f * (unit(rng) - 0.5f) + v;  // speckle
+            }
+            f.vel(g, j) = v;
+        }
+    }
+    Sweep expected = f.vel;
+    defreckle_by_the_rule(290, kRays - 2, f.angles, expected, kV);
+    f.run(290, kRays - 2, kV);
+    int removed = 0;
+    for (int j = 1; j <= kRays; ++j) {
+        for (int g = 1; g <= kGates; ++g) {
+            ASSERT_EQ(f.vel(g, j), expected(g, j)) << "gate " << g << " ray " << j;
+            if (f.vel(g, j) == kRemoved) ++removed;
+        }
+    }
+    EXPECT_GT(removed, 500);
+}
+
+TEST(Defreckle, RefusesCountsBeyondTheBuffersAndTooFewAngles) {
+    Field f(8, 8, 0.0f);
+    EXPECT_THROW(f.run(9, 4, 12.8f), InputError);
+    EXPECT_THROW(f.run(4, 9, 12.8f), InputError);
+    f.angles.resize(5);
+    EXPECT_THROW(f.run(4, 4, 12.8f), InputError);  // rays 1..7 are looked at
+}
+
+}  // namespace
+}  // namespace eyewall::first_pass

@@ -1,0 +1,329 @@
+#include "first_pass/common/unfold.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "foundation/errors.hpp"
+
+namespace eyewall::first_pass {
+namespace {
+
+constexpr float kRemoved = -888.88f;
+
+// ---------------------------------------------------------------- along one ray
+
+TEST(Unfld1, FollowsTheRunningMeanFromTheReference) {
+    // Reference 20, V 12.8, M 3: k starts at nint(20 / 25.6) = 1.
+    const std::vector<float> in{-5.0f, -6.0f, -5.0f};
+    std::vector<float> out(3, 0.0f);
+    std::vector<float> good;
+    unfld1(20.0f, 12.8f, 3, 0, in, out, 3, good);
+    EXPECT_NEAR(out[0], 20.6f, 1e-4f);
+    EXPECT_NEAR(out[1], 19.6f, 1e-4f);
+    EXPECT_NEAR(out[2], 20.6f, 1e-4f);
+}
+
+TEST(Unfld1, MarksSkippedAndMissingGatesAndLeavesGatesBeyondN) {
+    // Gates 1..2 skipped; gate 4 missing (below -800); -800 itself is a velocity; gate 6
+    // lies beyond n.
+    const std::vector<float> in{1.0f, 2.0f, 3.0f, -800.01f, -800.0f, 7.0f};
+    std::vector<float> out(6, 55.0f);
+    std::vector<float> good;
+    unfld1(0.0f, 1000.0f, 1, 2, in, out, 5, good);
+    EXPECT_THAT(out, ::testing::ElementsAre(kRemoved, kRemoved, 3.0f, kRemoved, -800.0f, 55.0f));
+}
+
+TEST(Unfld1, FollowsAFoldAlongTheRay) {
+    // V = 10, reference 0: the true values 8, 12, 16 arrive folded as 8, -8, -4.
+    const std::vector<float> in{8.0f, -8.0f, -4.0f};
+    std::vector<float> out(3);
+    std::vector<float> good;
+    unfld1(0.0f, 10.0f, 1, 0, in, out, 3, good);
+    EXPECT_THAT(out, ::testing::ElementsAre(8.0f, 12.0f, 16.0f));
+}
+
+TEST(Unfld1, RefusesANegativeMeanLengthAndShortArrays) {
+    std::vector<float> in(3, 0.0f), out(3), good;
+    EXPECT_THROW(unfld1(0.0f, 10.0f, -1, 0, in, out, 3, good), InputError);
+    EXPECT_THROW(unfld1(0.0f, 10.0f, 1, 0, in, out, 4, good), InputError);
+}
+
+// A ray of 30 gates of 5 m/s with missing gates from `gap_first` to 24 and a first
+// guess of 25 m/s at gate 25 (V 10, M 3, reference 5).
+struct Restart {
+    int gap_first;
+    bool restarts;
+};
+
+class UnfldnewRestart : public ::testing::TestWithParam<Restart> {};
+
+TEST_P(UnfldnewRestart, RestartsFromTheGuessAfterMGaps) {
+    std::vector<float> in(30, 5.0f);
+    for (int g = GetParam().gap_first; g <= 24; ++g) in[static_cast<std::size_t>(g - 1)] = -888.8f;
+    std::vector<float> out(30, -888.8f);
+    out[24] = 25.0f;
+    float reference = 5.0f;
+    std::vector<float> good;
+    unfldnew(reference, 10.0f, 3, 0, 30, in, out, 30, good);
+    if (GetParam().restarts) {
+        EXPECT_FLOAT_EQ(out[24], 25.0f);  // nint(25 / 20) = 1 fold
+        EXPECT_FLOAT_EQ(reference, 25.0f);
+        EXPECT_FLOAT_EQ(out[29], 25.0f);
+    } else {
+        EXPECT_FLOAT_EQ(out[24], 5.0f);
+        EXPECT_FLOAT_EQ(reference, 5.0f);
+    }
+    EXPECT_FLOAT_EQ(out[GetParam().gap_first - 1], kRemoved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, UnfldnewRestart,
+                         ::testing::Values(Restart{22, true}, Restart{23, false}));
+
+TEST(Unfldnew, NoRestartBeforeGate21WithoutAnUnfoldedGate) {
+    // Gates 1..5 missing, gate 6 good with a guess of 25: nothing unfolded yet and
+    // gate 6 is not beyond 20, so the reference 5 holds.
+    std::vector<float> in(8, 5.0f);
+    for (int g = 0; g < 5; ++g) in[static_cast<std::size_t>(g)] = -999.9f;
+    std::vector<float> out(8, 25.0f);
+    float reference = 5.0f;
+    std::vector<float> good;
+    unfldnew(reference, 10.0f, 3, 0, 8, in, out, 8, good);
+    EXPECT_FLOAT_EQ(out[5], 5.0f);
+    EXPECT_FLOAT_EQ(reference, 5.0f);
+}
+
+TEST(Unfldnew, SkipsLeadingGatesAndKeepsGatesBeyondTheLast) {
+    // Skip 2 gates, count 3, last gate 4: gates 3..4 processed, 5..6 keep their guess.
+    const std::vector<float> in{1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f};
+    std::vector<float> out{9.0f, 9.0f, 9.0f, 9.0f, 9.0f, 9.0f};
+    float reference = 3.0f;
+    std::vector<float> good;
+    unfldnew(reference, 50.0f, 1, 2, 3, in, out, 4, good);
+    EXPECT_THAT(out, ::testing::ElementsAre(-888.8f, -888.8f, 3.0f, 4.0f, 9.0f, 9.0f));
+}
+
+TEST(AlongRay, Unfld1StepsTheFoldUpToFourTimesAndUnfldnewThree) {
+    // Reference 100 with V 5 and M 1: k = nint(100 / 10) = 10 and S = 100.  A gate of 40
+    // gives t = 140; unfld1 steps k down to 6 (100), unfldnew only to 7 (110).
+    const std::vector<float> in{40.0f};
+    std::vector<float> good;
+    std::vector<float> out1{0.0f};
+    unfld1(100.0f, 5.0f, 1, 0, in, out1, 1, good);
+    EXPECT_FLOAT_EQ(out1[0], 100.0f);
+    std::vector<float> out2{0.0f};
+    float reference = 100.0f;
+    unfldnew(reference, 5.0f, 1, 0, 1, in, out2, 1, good);
+    EXPECT_FLOAT_EQ(out2[0], 110.0f);
+}
+
+// ---------------------------------------------------------------- across the sweep
+
+struct SmallSweep {
+    static constexpr int kGates = 16;
+    static constexpr int kRays = 6;
+    Sweep vel{kGates, kRays, -888.8f};
+    Sweep guess{kGates, kRays, 0.0f};
+    IntSweep marks{kGates, kRays};
+    IntSweep ends{kGates, kRays};
+    SweepWork work{kGates, kRays};
+    std::vector<float> ranges;
+    std::vector<float> angles;
+    std::ostringstream out;
+
+    SmallSweep() {
+        for (int g = 1; g <= kGates; ++g) ranges.push_back(0.25f * static_cast<float>(g));
+    }
+    void run(int nbins, int rays, float allowed, int iguess = 1) {
+        if (angles.empty()) {
+            for (int j = 0; j < rays; ++j) angles.push_back(static_cast<float>(j));
+        }
+        aziunfldg(vel, marks, ends, nbins, ranges, 12.8f, rays, guess, iguess, angles, allowed, out,
+                  work);
+    }
+    void set(int ray, int first, int last, float v) {
+        for (int g = first; g <= last; ++g) vel(g, ray) = v;
+    }
+};
+
+TEST(Aziunfldg, ShiftsASegmentByTwiceTheNyquistVelocity) {
+    SmallSweep s;
+    s.set(1, 1, 10, 0.0f);
+    s.set(2, 1, 10, 15.36f);  // mean difference 1.2 V: nint(0.6) = 1 fold
+    s.set(3, 1, 10, 12.8f);   // mean difference exactly V: left
+    s.run(12, 3, 20.0f);
+    for (int g = 1; g <= 10; ++g) {
+        EXPECT_NEAR(s.vel(g, 2), 15.36f - 25.6f, 1e-4f) << g;
+        EXPECT_FLOAT_EQ(s.vel(g, 3), 12.8f) << g;
+        EXPECT_FLOAT_EQ(s.vel(g, 1), 0.0f) << g;
+    }
+    EXPECT_THAT(s.out.str(), ::testing::HasSubstr("difference on right side is"));
+    EXPECT_THAT(s.out.str(), ::testing::HasSubstr("second difference on left side is"));
+}
+
+TEST(Aziunfldg, RemovesARayThatStillDisagreesAsAWhole) {
+    SmallSweep s;
+    s.set(1, 1, 10, 0.0f);
+    s.set(2, 1, 10, 8.5f);  // below V, so no shift; 8.5 > D = 8
+    s.set(3, 1, 10, 0.5f);
+    s.run(12, 3, 8.0f);
+    for (int g = 1; g <= 12; ++g) EXPECT_FLOAT_EQ(s.vel(g, 2), kRemoved) << g;
+    EXPECT_FLOAT_EQ(s.vel(5, 1), 0.0f);
+    EXPECT_FLOAT_EQ(s.vel(5, 3), 0.5f);
+}
+
+TEST(Aziunfldg, SegmentsBreakAtHalfNyquistJumpsAndRangeGaps) {
+    SmallSweep s;
+    // Gates 1..3 at 0; gate 4 jumps by exactly V/2 = 6.4 (new segment); gate 5 close to
+    // gate 4; gate 6 beyond a range gap of exactly 0.9 km (same segment); gate 7 beyond
+    // a gap of 1.0 km (new segment).
+    s.set(1, 1, 3, 0.0f);
+    s.vel(4, 1) = 6.4f;
+    s.vel(5, 1) = 6.0f;
+    s.vel(6, 1) = 6.0f;
+    s.vel(7, 1) = 6.0f;
+    s.ranges = {0.25f, 0.5f, 0.75f, 1.0f, 0.5f, 1.4f, 2.4f, 2.5f,
+                2.6f,  2.7f, 2.8f,  2.9f, 3.0f, 3.1f, 3.2f, 3.3f};
+    s.run(8, 1, 100.0f);
+    EXPECT_THAT(s.marks.ray(1).first(8), ::testing::ElementsAre(-1, 0, 1, -1, 0, 1, 1, 0));
+    EXPECT_THAT(s.ends.ray(1).first(9), ::testing::ElementsAre(3, 3, 3, 6, 6, 6, 7, -1, -1));
+}
+
+TEST(Aziunfldg, FinalScreeningRemovesGatesWithoutAGuessOrTooFarFromIt) {
+    SmallSweep s;
+    s.set(1, 1, 10, 1.0f);
+    s.set(2, 1, 10, 1.0f);
+    s.guess(3, 1) = -888.8f;  // valid velocity, missing guess
+    s.vel(4, 2) = 10.0f;      // 9 m/s from the guess with D = 8 (below V: no shift)
+    s.vel(11, 1) = -800.0f;   // -800 counts as missing here and stays
+    s.run(12, 2, 8.0f);
+    EXPECT_FLOAT_EQ(s.vel(3, 1), kRemoved);
+    EXPECT_FLOAT_EQ(s.vel(4, 2), kRemoved);
+    EXPECT_FLOAT_EQ(s.vel(11, 1), -800.0f);
+    EXPECT_FLOAT_EQ(s.vel(5, 1), 1.0f);
+}
+
+TEST(Aziunfldg, FoldsTheRightBlockAsAWholeWhenItsMeanIsBeyondV) {
+    // Each ray is one segment at a gate count of 2: gate 2 is never corrected by the
+    // segment pass (it scans up to nbins - 1), and gate 1 alone starts a segment only
+    // when valid.  With only gate 2 valid, the block check folds it.
+    SmallSweep s;
+    for (int j = 1; j <= 3; ++j) s.vel(2, j) = 20.0f;
+    s.run(2, 3, 30.0f);
+    for (int j = 1; j <= 3; ++j) EXPECT_NEAR(s.vel(2, j), 20.0f - 25.6f, 1e-4f) << j;
+    EXPECT_THAT(s.out.str(), ::testing::HasSubstr("difference on right side is"));
+}
+
+TEST(Aziunfldg, RefusesBuffersOfOtherExtents) {
+    SmallSweep s;
+    Sweep other(8, 6);
+    std::vector<float> angles(3, 0.0f);
+    std::ostringstream out;
+    EXPECT_THROW(aziunfldg(s.vel, s.marks, s.ends, 10, s.ranges, 12.8f, 3, other, 1, angles, 8.0f,
+                           out, s.work),
+                 InputError);
+    EXPECT_THROW(aziunfldg(s.vel, s.marks, s.ends, 17, s.ranges, 12.8f, 3, s.guess, 1, angles, 8.0f,
+                           out, s.work),
+                 InputError);
+}
+
+// ---------------------------------------------------------------- a folded sweep
+
+// A tail-radar sweep through a vortex: rays in the plane across the track, rotation 0
+// pointing up, gates every 150 m.  The observed velocity is the true radial velocity
+// plus noise, folded at V; the first guess is the truth off by a smooth error of up to
+// a few m/s.
+struct FoldedSweep {
+    static constexpr int kGates = 600;
+    static constexpr int kRays = 360;
+    static constexpr float kV = 12.8f;
+    Sweep truth{kGates, kRays, -888.8f};
+    Sweep folded{kGates, kRays, -888.8f};
+    Sweep guess{kGates, kRays, -888.8f};
+    std::vector<float> ranges;
+    std::vector<float> angles;
+    std::vector<float> vref;
+
+    FoldedSweep() {
+        std::mt19937 rng(20240917);
+        std::normal_distribution<float> noise(0.0f, 0.6f);
+        for (int g = 1; g <= kGates; ++g) ranges.push_back(0.15f * static_cast<float>(g));
+        for (int j = 1; j <= kRays; ++j) {
+            // Recorded with decreasing rotation, ordered already.
+            const float rot = static_cast<float>(j - 1) * (360.0f / kRays);
+            angles.push_back(rot);
+            const double th = rot * 3.14159265 / 180.0;
+            for (int g = 1; g <= kGates; ++g) {
+                const double r = ranges[static_cast<std::size_t>(g - 1)];
+                const double x = r * std::sin(th);
+                const double z = 3.0 + r * std::cos(th);
+                if (z < 0.2 || z > 15.0) continue;
+                // Vortex centred 30 km to the east, 10 km ahead of the aircraft.
+                const double dx = x - 30.0;
+                const double dy = -10.0;
+                const double rr = std::sqrt(dx * dx + dy * dy);
+                const double vt = rr < 20.0 ? 55.0 * rr / 20.0 : 55.0 * 20.0 / rr;
+                const double u = -vt * dy / rr + 4.0;  // plus a steering flow
+                const double w = 0.0;
+                const double vr = u * std::sin(th) + w * std::cos(th);
+                const float t = static_cast<float>(vr) + noise(rng);
+                truth(g, j) = t;
+                float f = std::fmod(t + kV, 2.0f * kV);
+                if (f < 0.0f) f += 2.0f * kV;
+                folded(g, j) = f - kV;
+                guess(g, j) = static_cast<float>(0.92 * vr + 1.5 * std::sin(3.0 * th));
+            }
+            vref.push_back(guess(1, j));
+        }
+    }
+};
+
+TEST(SweepUnfolding, RecoversTheTruthOfAFoldedSweepAgainstTheFirstGuess) {
+    FoldedSweep s;
+    constexpr int n = FoldedSweep::kGates;
+    constexpr int rays = FoldedSweep::kRays;
+    Sweep vel = s.folded;
+    int off_after_along_ray = 0;
+    // Along each ray, as the sweep reader does: reference VREF, the guess per gate.
+    std::vector<float> good;
+    for (int j = 1; j <= rays; ++j) {
+        std::vector<float> in(vel.ray(j).begin(), vel.ray(j).end());
+        std::vector<float> ref(s.guess.ray(j).begin(), s.guess.ray(j).end());
+        // Every seventh ray starts from a reference one fold off, which leaves the whole
+        // ray off by 2V for the across-ray pass to put right.
+        float vref = s.vref[static_cast<std::size_t>(j - 1)] + (j % 7 == 0 ? 25.6f : 0.0f);
+        unfldnew(vref, FoldedSweep::kV, 10, 0, n, in, ref, n, good);
+        std::copy(ref.begin(), ref.end(), vel.ray(j).begin());
+        for (int g = 1; g <= n; ++g) {
+            if (s.truth(g, j) > -800.0f && std::fabs(vel(g, j) - s.truth(g, j)) > 1.0f) {
+                ++off_after_along_ray;
+            }
+        }
+    }
+    ASSERT_GT(off_after_along_ray, 3000);
+    IntSweep marks(n, rays), ends(n, rays);
+    SweepWork work(n, rays);
+    std::ostringstream out;
+    aziunfldg(vel, marks, ends, n, s.ranges, FoldedSweep::kV, rays, s.guess, 1, s.angles, 8.0f, out,
+              work);
+
+    int valid = 0;
+    int recovered = 0;
+    for (int j = 1; j <= rays; ++j) {
+        for (int g = 1; g <= n; ++g) {
+            if (s.truth(g, j) <= -800.0f) continue;
+            ++valid;
+            if (std::fabs(vel(g, j) - s.truth(g, j)) < 0.01f) ++recovered;
+        }
+    }
+    ASSERT_GT(valid, 40000);
+    EXPECT_GE(static_cast<double>(recovered) / valid, 0.99)
+        << recovered << " of " << valid << " gates recovered";
+}
+
+}  // namespace
+}  // namespace eyewall::first_pass

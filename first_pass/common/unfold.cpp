@@ -1,0 +1,389 @@
+#include "first_pass/common/unfold.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "foundation/errors.hpp"
+#include "foundation/fortran_format.hpp"
+
+namespace eyewall::first_pass {
+
+int nint(float x) {
+    const float r = std::round(x);
+    if (!(std::fabs(r) < 2.0e9f)) return 0;
+    return static_cast<int>(r);
+}
+
+namespace {
+
+void check_ray(const char* who, std::span<const float> in, std::span<float> out, int n, int m) {
+    if (n < 0 || static_cast<std::size_t>(n) > in.size() ||
+        static_cast<std::size_t>(n) > out.size()) {
+        throw InputError(std::string(who) + ": " + std::to_string(n) +
+                         " gates do not fit the ray arrays");
+    }
+    if (m < 0) {
+        throw InputError(std::string(who) + ": running-mean length " + std::to_string(m) +
+                         " is negative");
+    }
+}
+
+// The running sum of the last m unfolded values, padded with the reference.
+struct RunningMean {
+    float reference;
+    int m;
+    float sum;
+    int count = 0;
+    std::vector<float>& good;  // good[c - 1]: unfolded value of the c-th good gate
+
+    RunningMean(float ref, int len, std::vector<float>& list)
+        : reference(ref), m(len), sum(static_cast<float>(len) * ref), good(list) {
+        good.clear();
+    }
+    void restart(float ref) {
+        reference = ref;
+        sum = static_cast<float>(m) * ref;
+        count = 0;
+        good.clear();
+    }
+    // Counts the next good gate and brings the sum up to date before it is unfolded.
+    void advance() {
+        ++count;
+        const auto c = static_cast<std::size_t>(count);
+        if (count > m + 1) {
+            sum = sum + good[c - 2] - good[c - 2 - static_cast<std::size_t>(m)];
+        } else if (count > 1) {
+            sum = sum + good[c - 2] - reference;
+        }
+    }
+    void record(float unfolded) { good.push_back(unfolded); }
+};
+
+float unfolded_value(int k, float vnyq, float v) {
+    return static_cast<float>(2 * k) * vnyq + v;
+}
+
+}  // namespace
+
+void unfld1(float reference, float vnyq, int m, int skip, std::span<const float> in,
+            std::span<float> out, int n, std::vector<float>& good) {
+    check_ray("unfld1", in, out, n, m);
+    const int leading = std::min(std::max(skip, 0), static_cast<int>(out.size()));
+    for (int g = 1; g <= leading; ++g) out[static_cast<std::size_t>(g - 1)] = kVelocityRemoved;
+    if (skip + 1 > n) return;
+    const bool folds = vnyq > 0.0f;
+    int k = folds ? nint(reference / (2.0f * vnyq)) : 0;
+    RunningMean mean(reference, m, good);
+    const float mv = static_cast<float>(m) * vnyq;
+    for (int g = std::max(skip, 0) + 1; g <= n; ++g) {
+        const float v = in[static_cast<std::size_t>(g - 1)];
+        float& result = out[static_cast<std::size_t>(g - 1)];
+        if (v < -800.0f) {
+            result = kVelocityRemoved;
+            continue;
+        }
+        mean.advance();
+        if (folds) {
+            float t = static_cast<float>(m) * unfolded_value(k, vnyq, v);
+            for (int round = 0; round < 4 && std::fabs(t - mean.sum) > mv; ++round) {
+                if (t > mean.sum + mv) {
+                    --k;
+                } else if (t < mean.sum - mv) {
+                    ++k;
+                }
+                t = static_cast<float>(m) * unfolded_value(k, vnyq, v);
+            }
+        }
+        result = unfolded_value(k, vnyq, v);
+        mean.record(result);
+    }
+}
+
+void unfldnew(float& reference, float vnyq, int m, int skip, int count, std::span<const float> in,
+              std::span<float> out, int last, std::vector<float>& good) {
+    const int end = std::min(skip + count, last);
+    check_ray("unfldnew", in, out, std::max(end, 0), m);
+    const int leading = std::min(std::max(skip, 0), static_cast<int>(out.size()));
+    for (int g = 1; g <= leading; ++g) out[static_cast<std::size_t>(g - 1)] = kVelocityFill;
+    if (skip + 1 > end) return;
+    const bool folds = vnyq > 0.0f;
+    int k = folds ? nint(reference / (2.0f * vnyq)) : 0;
+    RunningMean mean(reference, m, good);
+    const float mv = static_cast<float>(m) * vnyq;
+    int missing_run = 0;
+    bool unfolded_any = false;
+    for (int g = std::max(skip, 0) + 1; g <= end; ++g) {
+        const float v = in[static_cast<std::size_t>(g - 1)];
+        float& result = out[static_cast<std::size_t>(g - 1)];
+        if (v < -800.0f) {
+            result = kVelocityRemoved;
+            ++missing_run;
+            continue;
+        }
+        if (missing_run >= m && (unfolded_any || g > 20) && result > -800.0f) {
+            reference = result;
+            mean.restart(reference);
+            k = folds ? nint(reference / (2.0f * vnyq)) : 0;
+        }
+        missing_run = 0;
+        mean.advance();
+        if (folds) {
+            for (int round = 0; round < 3; ++round) {
+                const float t = static_cast<float>(m) * unfolded_value(k, vnyq, v);
+                if (t > mean.sum + mv) {
+                    --k;
+                } else if (t < mean.sum - mv) {
+                    ++k;
+                }
+            }
+        }
+        result = unfolded_value(k, vnyq, v);
+        mean.record(result);
+        unfolded_any = true;
+    }
+}
+
+namespace {
+
+bool valid(float v) {
+    return v > -800.0f;
+}
+
+struct Difference {
+    float sum = 0.0f;
+    int pairs = 0;
+    float mean() const { return sum / static_cast<float>(pairs); }
+};
+
+class SweepUnfolder {
+  public:
+    SweepUnfolder(Sweep& vel, const IntSweep& ends, const Sweep& guess, int nbins, float vnyq)
+        : vel_(vel), ends_(ends), guess_(guess), nb_(nbins), v_(vnyq) {}
+
+    // Mean of velocity minus guess over gates first..last of ray j.
+    Difference difference(int j, int first, int last) const {
+        Difference d;
+        for (int g = first; g <= last; ++g) {
+            const float v = vel_(g, j);
+            const float q = guess_(g, j);
+            if (valid(v) && valid(q)) {
+                d.sum += v - q;
+                ++d.pairs;
+            }
+        }
+        return d;
+    }
+
+    Difference block_difference(int first_ray, int last_ray) const {
+        Difference d;
+        for (int j = first_ray; j <= last_ray; ++j) {
+            const Difference r = difference(j, 1, nb_);
+            d.sum += r.sum;
+            d.pairs += r.pairs;
+        }
+        return d;
+    }
+
+    void shift(int j, int first, int last, float amount) {
+        for (int g = first; g <= last; ++g) {
+            float& v = vel_(g, j);
+            if (valid(v)) v += amount;
+        }
+    }
+
+    // Shifts each segment of ray j that lies more than V from the guess on average.
+    void correct_segments(int j) {
+        const float two_v = 2.0f * v_;
+        int m = 1;
+        while (m <= nb_ - 1) {
+            if (!valid(vel_(m, j))) {
+                ++m;
+                continue;
+            }
+            const int e = ends_(m, j);
+            if (e < m) {
+                ++m;
+                continue;
+            }
+            const Difference d = difference(j, m, e);
+            if (d.pairs > 0 && std::fabs(d.mean()) > v_) {
+                shift(j, m, e, -static_cast<float>(nint(d.mean() / two_v)) * two_v);
+            }
+            m = e + 1;
+        }
+    }
+
+  private:
+    Sweep& vel_;
+    const IntSweep& ends_;
+    const Sweep& guess_;
+    int nb_;
+    float v_;
+};
+
+void find_segments(const Sweep& vel, IntSweep& marks, IntSweep& ends, int j, int nbins,
+                   std::span<const float> ranges, float vnyq) {
+    auto mark = marks.ray(j);
+    std::fill(mark.begin(), mark.end(), 0);
+    int previous = 0;  // last valid gate of the open segment, 0 when none is open
+    for (int g = 1; g <= nbins; ++g) {
+        const float v = vel(g, j);
+        if (!valid(v)) continue;
+        if (previous == 0) {
+            mark[static_cast<std::size_t>(g - 1)] = -1;
+        } else if (std::fabs(v - vel(previous, j)) >= vnyq / 2.0f ||
+                   ranges[static_cast<std::size_t>(g - 1)] -
+                           ranges[static_cast<std::size_t>(previous - 1)] >
+                       0.9f) {
+            mark[static_cast<std::size_t>(previous - 1)] = 1;
+            mark[static_cast<std::size_t>(g - 1)] = -1;
+        }
+        previous = g;
+    }
+    if (previous != 0) mark[static_cast<std::size_t>(previous - 1)] = 1;
+
+    auto end = ends.ray(j);
+    int current = -1;
+    for (int g = marks.gate_dim(); g >= 1; --g) {
+        const auto gi = static_cast<std::size_t>(g - 1);
+        if (mark[gi] == 1) {
+            end[gi] = g;
+            current = g;
+        } else if (mark[gi] == -1) {
+            end[gi] = current;
+            current = -1;
+        } else {
+            end[gi] = current;
+        }
+    }
+}
+
+// Block check of rays first..last: whole-block fold, removal of rays that still
+// disagree, and (without a usable guess) the change against the sweep on entry.
+void check_block(SweepUnfolder& unfolder, Sweep& vel, const Sweep& keep, int first, int last,
+                 int nbins, float vnyq, int iguess, float allowed, const char* side,
+                 std::ostream& out) {
+    const std::string name(side);
+    const Difference a = unfolder.block_difference(first, last);
+    if (a.pairs > 0) {
+        fortran::list_print(out, "difference on " + name + " side is ", a.mean());
+        if (std::fabs(a.mean()) > vnyq) {
+            const float change = a.mean() > 0.0f ? -2.0f * vnyq : 2.0f * vnyq;
+            for (int j = first; j <= last; ++j) unfolder.shift(j, 1, nbins, change);
+        }
+    }
+    for (int j = first; j <= last; ++j) {
+        const Difference r = unfolder.difference(j, 1, nbins);
+        if (r.pairs > 0 && std::fabs(r.mean()) > allowed) {
+            for (int g = 1; g <= nbins; ++g) vel(g, j) = kVelocityRemoved;
+        }
+    }
+    const Difference c = unfolder.block_difference(first, last);
+    if (c.pairs > 0) {
+        fortran::list_print(out, "second difference on " + name + " side is ", c.mean());
+    }
+    if (iguess == 1 && (a.pairs > 0 || c.pairs > 0)) return;
+
+    Difference k;
+    for (int j = first; j <= last; ++j) {
+        for (int g = 1; g <= nbins; ++g) {
+            if (valid(vel(g, j)) && valid(keep(g, j))) {
+                k.sum += vel(g, j) - keep(g, j);
+                ++k.pairs;
+            }
+        }
+    }
+    if (k.pairs == 0) return;
+    float change = 0.0f;
+    if (k.mean() > vnyq) {
+        change = -2.0f * vnyq;
+    } else if (k.mean() < -vnyq) {
+        change = 2.0f * vnyq;
+    }
+    if (std::fabs(change) > 0.001f) {
+        fortran::list_print(out, name + " change = ", change);
+        for (int j = first; j <= last; ++j) unfolder.shift(j, 1, nbins, change);
+    }
+}
+
+}  // namespace
+
+void aziunfldg(Sweep& velocity, IntSweep& marks, IntSweep& ends, int nbins,
+               std::span<const float> ranges, float vnyq, int ray_count, const Sweep& guess,
+               int iguess, std::span<const float> angles, float allowed, std::ostream& out,
+               SweepWork& work) {
+    if (!velocity.same_shape(marks) || !velocity.same_shape(ends) || !velocity.same_shape(guess) ||
+        !velocity.same_shape(work.sweepkeep)) {
+        throw InputError("aziunfldg: the sweep buffers differ in extents");
+    }
+    if (nbins < 0 || nbins > velocity.gate_dim() || ray_count < 0 ||
+        ray_count > velocity.ray_dim() || ranges.size() < static_cast<std::size_t>(nbins) ||
+        angles.size() < static_cast<std::size_t>(ray_count)) {
+        throw InputError("aziunfldg: " + std::to_string(nbins) + " gates and " +
+                         std::to_string(ray_count) +
+                         " rays do not fit the sweep, its ranges or its angles");
+    }
+    if (ray_count == 0) return;
+    const bool folds = vnyq > 0.0f;
+
+    // Ray angles made to increase along the sweep.
+    auto& a = work.ray_angles;
+    a.assign(static_cast<std::size_t>(ray_count), 0.0f);
+    for (int j = 2; j <= ray_count; ++j) {
+        const auto ji = static_cast<std::size_t>(j - 1);
+        a[ji] = angles[ji] - angles[0];
+        if (a[ji] < a[ji - 1]) a[ji] += 360.0f;
+        if (a[ji] < a[ji - 1]) a[ji] += 360.0f;
+    }
+    auto angle = [&](int j) { return a[static_cast<std::size_t>(j - 1)]; };
+
+    for (int j = 1; j <= ray_count; ++j) {
+        auto from = velocity.ray(j);
+        std::copy(from.begin(), from.end(), work.sweepkeep.ray(j).begin());
+        find_segments(velocity, marks, ends, j, nbins, ranges, vnyq);
+    }
+
+    SweepUnfolder unfolder(velocity, ends, guess, nbins, vnyq);
+    if (folds) {
+        // Right block: from ray 1 while the angle is at most 180 or at least 320.
+        int right_end = 1;
+        while (right_end < ray_count) {
+            const float next = angle(right_end + 1);
+            if (next > 180.0f && next < 320.0f) break;
+            ++right_end;
+        }
+        for (int j = 2; j <= right_end; ++j) unfolder.correct_segments(j);
+        for (int j = right_end; j >= 1; --j) {
+            if (j != ray_count) unfolder.correct_segments(j);
+        }
+        check_block(unfolder, velocity, work.sweepkeep, 1, right_end, nbins, vnyq, iguess, allowed,
+                    "right", out);
+
+        // Left block: back from the last ray while the angle is at least 180 or at most 40.
+        const auto in_left = [&](int j) { return angle(j) >= 180.0f || angle(j) <= 40.0f; };
+        if (in_left(ray_count)) {
+            int left_start = ray_count;
+            while (left_start > 1 && in_left(left_start - 1)) --left_start;
+            for (int j = ray_count; j >= left_start; --j) {
+                if (j != ray_count) unfolder.correct_segments(j);
+            }
+            for (int j = left_start; j <= ray_count; ++j) {
+                if (j != 1) unfolder.correct_segments(j);
+            }
+            check_block(unfolder, velocity, work.sweepkeep, left_start, ray_count, nbins, vnyq,
+                        iguess, allowed, "left", out);
+        }
+    }
+
+    // Final screening against the guess.
+    for (int j = 1; j <= ray_count; ++j) {
+        for (int g = 1; g <= nbins; ++g) {
+            float& v = velocity(g, j);
+            const float q = guess(g, j);
+            if (!valid(q) || (valid(v) && std::fabs(v - q) > allowed)) v = kVelocityRemoved;
+        }
+    }
+}
+
+}  // namespace eyewall::first_pass
