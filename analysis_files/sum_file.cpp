@@ -1,6 +1,7 @@
 #include "analysis_files/sum_file.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -15,6 +16,24 @@ namespace {
 using fortran::list_print;
 
 constexpr std::size_t kRowBytesPerPoint = 4 * kSumValues;  // 68
+
+// The rows are the bulk of a sum file (218 MB for 200 x 200 x 80): their values are
+// encoded and decoded with these inline little-endian stores and loads in a buffer whose
+// size is fixed (writing) or checked (reading) once per row, instead of one checked call
+// per value.
+inline void put_f32le(std::uint8_t* at, float v) {
+    const auto u = std::bit_cast<std::uint32_t>(v);
+    at[0] = static_cast<std::uint8_t>(u);
+    at[1] = static_cast<std::uint8_t>(u >> 8);
+    at[2] = static_cast<std::uint8_t>(u >> 16);
+    at[3] = static_cast<std::uint8_t>(u >> 24);
+}
+
+inline float get_f32le(const std::uint8_t* at) {
+    return std::bit_cast<float>(
+        static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+        static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24);
+}
 
 std::string sizes_text(std::int32_t i, std::int32_t j, std::int32_t k) {
     return std::to_string(i) + " x " + std::to_string(j) + " x " + std::to_string(k);
@@ -118,9 +137,11 @@ void compare_and_read(RecordReader& unit, const FileSizes& f, SumGrids& s, std::
                                       " bytes, " + std::to_string(row_bytes) + " expected for " +
                                       std::to_string(s.IMAX) + " points");
             }
+            // The row's size is checked above; its values are decoded in one pass.
+            const std::uint8_t* b = r.bytes(row_bytes).data();
             const std::size_t base = s.index(1, j, k);
             for (std::int32_t i = 0; i < s.IMAX; ++i) {
-                for (int v = 0; v < kSumValues; ++v) dst[v][base + i] = r.f32le();
+                for (int v = 0; v < kSumValues; ++v, b += 4) dst[v][base + i] = get_f32le(b);
             }
         }
     }
@@ -224,14 +245,14 @@ void writeabcd(RecordWriter unit, const SumGrids& sums, std::int32_t half, std::
         auto fields = sums.fields();
         for (int v = 0; v < kSumValues; ++v) src[v] = fields[v]->data();
     }
-    // One row buffer, reused for every row.
-    ByteWriter row(kRowBytesPerPoint * static_cast<std::size_t>(sums.IMAX));
+    // One row buffer of exactly one row, reused for every row.
+    std::vector<std::uint8_t> row(kRowBytesPerPoint * static_cast<std::size_t>(sums.IMAX));
     for (std::int32_t k = 1; k <= sums.KMAX; ++k) {
         for (std::int32_t j = 1; j <= sums.JMAX; ++j) {
-            row.clear();
+            std::uint8_t* b = row.data();
             const std::size_t base = sums.index(1, j, k, half);
             for (std::int32_t i = 0; i < sums.IMAX; ++i) {
-                for (int v = 0; v < kSumValues; ++v) row.f32le(src[v][base + i]);
+                for (int v = 0; v < kSumValues; ++v, b += 4) put_f32le(b, src[v][base + i]);
             }
             unit.write(row);
         }
