@@ -7,6 +7,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "first_pass/common/fall_speed.hpp"
 #include "foundation/errors.hpp"
 
 namespace eyewall::test_support {
@@ -124,25 +125,9 @@ StormPoint StormModel::at(double x, double y, double z, double t) const {
 }
 
 float sample_fall_speed(float dbz, float z) {
-    // Rain law 0, ice law, blended between 99 and 100 dBZ and across the melting band of
-    // 5.5 km centre and 2.0 km depth, as the sweep reader applies it per gate.
-    const float htbb = 5.5f, dbb = 2.0f, dice = 99.0f, drain = 100.0f;
-    const float zlin = std::pow(10.0f, dbz / 10.0f);
-    const float rho = std::exp(0.45f * 0.10437052f * z);
-    const float vi = -0.817f * std::pow(zlin, 0.063f) * rho;
-    const float vr = -2.6f * std::pow(zlin, 0.107f) * rho;
-    float vm;
-    if (dbz > dice && dbz <= drain) {
-        const float w = (dbz - dice) / (drain - dice);
-        vm = w * vr + (1.0f - w) * vi;
-    } else {
-        vm = dbz > drain ? vr : vi;
-    }
-    const float b = htbb - dbb / 2.0f;
-    const float t = htbb + dbb / 2.0f;
-    if (z < b) return vr;
-    if (z <= t) return ((t - z) * vr + (z - b) * vm) / dbb;
-    return vm;
+    // The suite's law with the sweep reader's constants: rain law 0, band 5.5 km deep
+    // 2 km, all ice up to 99 dBZ and all rain above 100 dBZ.
+    return first_pass::vterm_new(dbz, z, 5.5f, 2.0f, 0, 99.0f, 100.0f);
 }
 
 Beam beam_direction(double heading, double pitch, double roll, double rotation, double tilt) {

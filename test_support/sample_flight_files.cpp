@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "analysis_files/wind_header.hpp"
+#include "analysis_files/wind_planes.hpp"
 #include "foundation/byte_io.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/output_file.hpp"
@@ -17,8 +19,6 @@
 namespace eyewall::test_support {
 
 namespace {
-
-constexpr double kDensityScale = 0.10437052;
 
 std::string hhmmss(double seconds_of_flight_day) {
     long s = static_cast<long>(std::floor(seconds_of_flight_day));
@@ -34,106 +34,75 @@ std::string fixed(double v, int decimals = 1) {
     return buf;
 }
 
-// The 256-byte wind-file header (keyword, flight, storm, radar, experiment, creation
-// time, spare text, ten integers, twenty-four reals).
-std::vector<std::uint8_t> wind_header(const SampleFlight& f, const std::string& keyword) {
+analysis_files::WindHeader wind_header(const SampleFlight& f, const std::string& keyword) {
     const SampleGrid& g = f.grid;
-    ByteWriter w(256);
-    w.text(keyword, 4);
-    w.text(f.flight_id, 8);
-    w.text("SAMPLE", 12);
-    w.text("TA", 4);
-    w.text("SAMPLE FLIGHT", 32);
-    w.text("", 32);
-    w.text("", 28);
-    const std::int32_t ints[10] = {
-        g.imax, g.jmax, g.kmax, static_cast<std::int32_t>(f.sweep_starts.size()), 0, 0, 0, 0, 0, 0};
-    for (std::int32_t v : ints) w.i32le(v);
-    const float reals[24] = {static_cast<float>(f.t_start),
-                             static_cast<float>(f.t_end),
-                             static_cast<float>(g.olat),
-                             static_cast<float>(g.olon),
-                             static_cast<float>(g.sx),
-                             static_cast<float>(g.sy),
-                             static_cast<float>(g.sz),
-                             static_cast<float>(g.xz),
-                             static_cast<float>(g.yz),
-                             static_cast<float>(g.zz),
-                             static_cast<float>(g.rot),
-                             0,
-                             0,
-                             0,
-                             0,
-                             0,
-                             0,
-                             0,
-                             0,
-                             0,
-                             0,
-                             0,
-                             0,
-                             0};
-    for (float v : reals) w.f32le(v);
-    return w.take();
+    analysis_files::WindHeader h;
+    h.KEYWORD = keyword;
+    h.FLTNAME = f.flight_id;
+    h.STMNAME = "SAMPLE";
+    h.RADAR = "TA";
+    h.EXPERIMENT = "SAMPLE FLIGHT";
+    h.IMAX = g.imax;
+    h.JMAX = g.jmax;
+    h.KMAX = g.kmax;
+    h.KOUNT = static_cast<std::int32_t>(f.sweep_starts.size());
+    h.STIME = static_cast<float>(f.t_start);
+    h.ETIME_ = static_cast<float>(f.t_end);
+    h.OLAT = static_cast<float>(g.olat);
+    h.OLON = static_cast<float>(g.olon);
+    h.SX = static_cast<float>(g.sx);
+    h.SY = static_cast<float>(g.sy);
+    h.SZ = static_cast<float>(g.sz);
+    h.XZ = static_cast<float>(g.xz);
+    h.YZ = static_cast<float>(g.yz);
+    h.ZZ = static_cast<float>(g.zz);
+    h.ROT = static_cast<float>(g.rot);
+    return h;
 }
 
-std::int16_t pack_dbz(double d) {
-    if (d < -100.0) return -32000;
-    const double t = 10.0 * d;
-    return static_cast<std::int16_t>(t > 0 ? std::trunc(t + 0.5) : std::trunc(t - 0.5));
+// The model on the grid at the centre time, density-weighted as the plane writers take
+// it; reflectivity below floor is stored as missing.
+analysis_files::WindFields grid_fields(const SampleFlight& f, const StormModel& model,
+                                       double floor_dbz, bool with_w) {
+    const SampleGrid& g = f.grid;
+    analysis_files::WindFields w(g.imax, g.jmax, g.kmax);
+    for (int k = 1; k <= g.kmax; ++k) {
+        const float rho =
+            analysis_files::level_density(static_cast<float>(g.zz), static_cast<float>(g.sz), k);
+        for (int j = 1; j <= g.jmax; ++j) {
+            for (int i = 1; i <= g.imax; ++i) {
+                const StormPoint p = model.at(g.x(i), g.y(j), g.z(k), f.storm.t_center);
+                const std::size_t n = w.index(i, j, k);
+                w.u[n] = static_cast<float>(p.u) * rho;
+                w.v[n] = static_cast<float>(p.v) * rho;
+                w.w[n] = with_w ? static_cast<float>(p.w) * rho : 0.0f;
+                w.dBZ[n] = p.dbz < floor_dbz ? -1000.0f : static_cast<float>(p.dbz);
+            }
+        }
+    }
+    return w;
 }
 
-// First guess: packed WIND planes of the smoothed vortex (physical winds; w = 0).
+// First guess: packed WIND planes of the smoothed vortex, w = 0, reflectivity everywhere.
 void write_first_guess(const std::filesystem::path& path, const SampleFlight& f) {
     StormModel smooth = f.storm;
     smooth.smoothed = true;
-    const SampleGrid& g = f.grid;
-    RecordWriter out(path.string());
-    out.write(wind_header(f, "WIND"));
-    for (int k = 1; k <= g.kmax; ++k) {
-        for (int j = 1; j <= g.jmax; ++j) {
-            ByteWriter row(static_cast<std::size_t>(10 * g.imax));
-            for (int i = 1; i <= g.imax; ++i) {
-                const StormPoint p = smooth.at(g.x(i), g.y(j), g.z(k), f.storm.t_center);
-                const float u = static_cast<float>(p.u);
-                const float v = static_cast<float>(p.v);
-                if (u == 0.0f && v == 0.0f) {
-                    row.i16le(-32000);
-                    row.i16le(-32000);
-                } else {
-                    const float dir = std::fmod(630.0f - 57.29578f * std::atan2(v, u), 360.0f);
-                    row.i16le(static_cast<std::int16_t>(std::trunc(10.0f * dir)));
-                    row.i16le(static_cast<std::int16_t>(std::trunc(10.0f * std::hypot(u, v))));
-                }
-                row.i16le(0);                                 // w
-                row.i16le(pack_dbz(std::max(p.dbz, -20.0)));  // reflectivity, always present
-                row.i16le(32767);                             // no divergence
-            }
-            out.write(row);
-        }
-    }
+    analysis_files::WindFields w = grid_fields(f, smooth, -1e30, false);
+    for (float& d : w.dBZ) d = std::max(d, -20.0f);
+    analysis_files::WindHeader h = wind_header(f, "WIND");
+    std::ostringstream quiet;
+    RecordWriter out = analysis_files::writeheader(99, path.string(), h, quiet);
+    analysis_files::wrpln(out, w, 0, h.ZZ, h.SZ);
     out.commit();
 }
 
-// Truth: RUV planes of the storm at the centre time (u, v, w, dBZ x 10, fifth missing).
+// Truth: RUV planes of the storm at the centre time (u, v, w, reflectivity; no fifth).
 void write_truth(const std::filesystem::path& path, const SampleFlight& f) {
-    const SampleGrid& g = f.grid;
+    const analysis_files::WindFields w = grid_fields(f, f.storm, -30.0, true);
+    const analysis_files::WindHeader h = wind_header(f, "RUV ");
     RecordWriter out(path.string());
-    out.write(wind_header(f, "RUV "));
-    for (int k = 1; k <= g.kmax; ++k) {
-        for (int j = 1; j <= g.jmax; ++j) {
-            ByteWriter row(static_cast<std::size_t>(18 * g.imax));
-            for (int i = 1; i <= g.imax; ++i) {
-                const StormPoint p = f.storm.at(g.x(i), g.y(j), g.z(k), f.storm.t_center);
-                row.f32le(static_cast<float>(p.u));
-                row.f32le(static_cast<float>(p.v));
-                row.f32le(static_cast<float>(p.w));
-                row.i16le(pack_dbz(p.dbz < -30.0 ? -1000.0 : p.dbz));
-                row.f32le(-1e10f);
-            }
-            out.write(row);
-        }
-    }
+    out.write(analysis_files::encode_wind_header(h));
+    analysis_files::wrpln(out, w, 1, h.ZZ, h.SZ);
     out.commit();
 }
 
