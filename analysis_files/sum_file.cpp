@@ -53,17 +53,17 @@ std::size_t checked_points(std::int64_t i, std::int64_t j, std::int64_t k, std::
 
 // The caller's grids: sizes of at least 1 and storage for every point of half 1 (or of
 // the halves the writer is asked for).
-void check_caller_grids(const SumGrids& s, std::int32_t halves_needed, const char* routine) {
+void check_caller_grids(const SumGrids& s, std::int32_t halves_needed, const std::string& routine) {
     const std::size_t n = checked_points(s.IMAX, s.JMAX, s.KMAX, halves_needed);
     if (n == 0) {
-        throw InputError(std::string(routine) + ": grid " + sizes_text(s.IMAX, s.JMAX, s.KMAX) +
+        throw InputError(routine + ": grid " + sizes_text(s.IMAX, s.JMAX, s.KMAX) +
                          " has no points or is too large");
     }
     for (const std::vector<float>* f : s.fields()) {
         if (f->size() < n) {
-            throw InputError(std::string(routine) + ": a sum grid holds " +
-                             std::to_string(f->size()) + " values, the grid " +
-                             sizes_text(s.IMAX, s.JMAX, s.KMAX) + " needs " + std::to_string(n));
+            throw InputError(routine + ": a sum grid holds " + std::to_string(f->size()) +
+                             " values, the grid " + sizes_text(s.IMAX, s.JMAX, s.KMAX) + " needs " +
+                             std::to_string(n));
         }
     }
 }
@@ -232,7 +232,7 @@ void writeabcd(RecordWriter unit, const SumGrids& sums, std::int32_t half, std::
         throw InputError("writeabcd: half " + std::to_string(half) + " of grids with " +
                          std::to_string(sums.halves) + " halves");
     }
-    check_caller_grids(sums, sums.halves, "writeabcd");
+    check_caller_grids(sums, sums.halves, "writeabcd (" + unit.path() + ")");
 
     ByteWriter head(12);
     head.i32le(sums.IMAX);
@@ -263,7 +263,7 @@ void writeabcd(RecordWriter unit, const SumGrids& sums, std::int32_t half, std::
 }
 
 std::int32_t readabcd(RecordReader unit, SumGrids& sums, std::int32_t levels, std::ostream& out) {
-    check_caller_grids(sums, 1, "readabcd");
+    check_caller_grids(sums, 1, "readabcd (" + unit.path() + ")");
     const FileSizes f = read_sizes(unit);
 
     // The validity mask covers at most 150 x 150 x 80 points; the file and the caller's
@@ -296,7 +296,7 @@ std::int32_t readabcd(RecordReader unit, SumGrids& sums, std::int32_t levels, st
 }
 
 void readabcdold(RecordReader unit, SumGrids& sums, std::int32_t levels, std::ostream& out) {
-    check_caller_grids(sums, 1, "readabcdold");
+    check_caller_grids(sums, 1, "readabcdold (" + unit.path() + ")");
     const FileSizes f = read_sizes(unit);
     compare_and_read(unit, f, sums, levels, out);
     list_print(out, "leaving readabcd");

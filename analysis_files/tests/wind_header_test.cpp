@@ -109,6 +109,19 @@ TEST(WindHeader, WriteheaderPrintsItsLinesWithTheNameAsEightyCharacters) {
     EXPECT_EQ(lines[2], "wind.out" + std::string(72, ' '));
 }
 
+TEST(WindHeader, FileThatCannotBeCreatedIsAnIoErrorNamingIt) {
+    ScratchDir dir;
+    WindHeader h = sample_header();
+    std::ostringstream out;
+    try {
+        writeheader(91, "no_such_dir/wind.out", h, out);
+        FAIL() << "no error";
+    } catch (const IoError& e) {
+        EXPECT_NE(std::string(e.what()).find("no_such_dir/wind.out"), std::string::npos);
+    }
+    EXPECT_EQ(lines_of(out.str()).at(0), " WRITEHEADER ENTERED");
+}
+
 TEST(WindHeader, UncommittedWriteLeavesThePreviousFile) {
     ScratchDir dir;
     test_support::write_text("wind.out", "good");
