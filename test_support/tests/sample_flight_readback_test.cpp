@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "radar_input/anglecor.hpp"
 #include "radar_input/iris_reader.hpp"
 #include "test_support/sample_flight.hpp"
 #include "test_support/test_support.hpp"
@@ -124,6 +125,43 @@ TEST_P(SampleFlightReadback, EveryRayComesBackAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Days, SampleFlightReadback, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "AcrossMidnight" : "OneDay"; });
+
+// The suite's attitude correction (then the track-relative angles to azimuth and
+// elevation as the ray reader turns them) and the flight's own beam geometry agree.
+TEST(SampleFlightGeometry, SuiteAngleCorrectionAgreesWithTheFlightGeometry) {
+    struct Attitude {
+        double heading, pitch, roll, drift;
+    };
+    const Attitude attitudes[] = {{87.5, 0, 0, 2.5}, {90, 3, 0, 0},     {-45, 0, 6, -4},
+                                  {170, -4, -7, 8},  {10, 2.5, 3.5, 1}, {-120, 8, -9, -12}};
+    const double k = 3.14159265358979323846 / 180.0;
+    int checked = 0;
+    for (const Attitude& a : attitudes) {
+        for (double tilt : {20.0, -20.0, 0.0, 35.0}) {
+            for (double rotation = 0.0; rotation < 360.0; rotation += 22.5) {
+                const Beam b = beam_direction(a.heading, a.pitch, a.roll, rotation, tilt);
+                float p = static_cast<float>(a.pitch), d = static_cast<float>(a.drift),
+                      r = static_cast<float>(a.roll), th = static_cast<float>(rotation),
+                      ta = static_cast<float>(tilt);
+                radar_input::anglecor(p, d, r, th, ta, radar_input::kTailAntenna, {});
+                const double track = std::fmod(a.heading + a.drift + 360.0, 360.0);
+                const double elevation = std::asin(std::cos(ta * k) * std::cos(th * k)) / k;
+                double azimuth =
+                    std::atan2(std::sin(ta * k), std::cos(ta * k) * std::sin(th * k)) / k - track;
+                const double mine_el = std::asin(b.up) / k;
+                const double mine_az = std::atan2(b.north, b.east) / k;
+                SCOPED_TRACE("heading " + std::to_string(a.heading) + " rotation " +
+                             std::to_string(rotation) + " tilt " + std::to_string(tilt));
+                EXPECT_NEAR(elevation, mine_el, 2e-3);
+                if (std::abs(mine_el) < 89.0) {
+                    EXPECT_NEAR(angle_diff(azimuth, mine_az), 0.0, 5e-3);
+                }
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 6 * 4 * 16);
+}
 
 }  // namespace
 }  // namespace eyewall::test_support
