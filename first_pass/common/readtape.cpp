@@ -1,0 +1,293 @@
+#include "first_pass/common/readtape.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <ostream>
+
+#include "first_pass/common/unfold.hpp"
+#include "foundation/fortran_format.hpp"
+#include "radar_input/anglecor.hpp"
+
+namespace eyewall::first_pass {
+
+namespace {
+
+constexpr float kRad = 0.01745329f;       // raycor1's degrees to radians
+constexpr float kRadFine = 0.017453292f;  // convertangles' degrees to radians
+
+// Gates whose velocity still lies outside the Nyquist interval after this many folds are
+// not a velocity at all (infinite, or far beyond any radar's range).
+constexpr int kMaxFolds = 1000;
+
+// nint into a wide integer; a value that is not a number or is huge gives a gate far
+// beyond every ray.
+std::int64_t nint_gate(float x) {
+    if (!std::isfinite(x) || std::fabs(x) > 1.0e9f) return std::numeric_limits<std::int32_t>::max();
+    return std::llround(x);
+}
+
+float safe_asin(float s) {
+    return std::asin(std::clamp(s, -1.0f, 1.0f));
+}
+
+// max that, like the compiler's intrinsic, ignores a first argument that is not a number.
+float max_ignoring_nan(float a, float b) {
+    return (std::isnan(a) || b > a) ? b : a;
+}
+
+}  // namespace
+
+BeamDirection convertangles(float track, float rotation, float tilt) {
+    const float th = rotation * kRadFine;
+    const float ta = tilt * kRadFine;
+    BeamDirection d;
+    d.elevation = safe_asin(std::cos(ta) * std::cos(th)) / kRadFine;
+    float az = std::atan2(std::sin(ta), std::cos(ta) * std::sin(th)) / kRadFine - track;
+    if (az > 180.0f) az = az - 360.0f;
+    if (az < -180.0f) az = az + 360.0f;
+    d.azimuth = az;
+    return d;
+}
+
+Raycor1Result raycor1(std::span<float> vel, std::span<float> dbz, params& par,
+                      const radar_input::rayheader& ray, const radar_input::tapeheader& tape,
+                      Raycor1State& state, const radar_input::intatt& att) {
+    const std::int32_t n = tape.nbins;
+    if (n < 0 || n > radar_input::kMaxGates || static_cast<std::size_t>(n) > vel.size() ||
+        static_cast<std::size_t>(n) > dbz.size()) {
+        return Raycor1Result::bad_gate_count;
+    }
+    const auto gates = static_cast<std::size_t>(n);
+    if (!(tape.vnyq_ta > 0.0f) || !(par.VNYQ > 0.0f) || !std::isfinite(tape.vnyq_ta) ||
+        !std::isfinite(par.VNYQ)) {
+        std::fill_n(vel.begin(), gates, kVelocityRemoved);
+        return Raycor1Result::bad_nyquist;
+    }
+    const std::int32_t ibst = par.ibst_of_antenna();
+
+    // 1. Angles.
+    const float th = par.ROTATION * kRad;
+    const float ta = par.TILT * kRad;
+    const float cos_th = std::cos(th);
+    const float sin_th = std::sin(th);
+    const float cos_ta = std::cos(ta);
+    const float sin_ta = std::sin(ta);
+    const float sin_e = cos_th * cos_ta;  // sine of the beam elevation
+
+    // 2. Surface gate g and last gate L.
+    const float h = ray.ralt;  // m
+    std::int64_t g = n;
+    std::int64_t last = n;
+    if (cos_th < 0.0f) {
+        // The beam is taken 0.0002893865 rad nearer the horizontal.
+        const float rs = -h / ((0.99999994f * cos_th + 0.0002893865f * std::fabs(sin_th)) * cos_ta);
+        g = nint_gate((rs - 1000.0f * tape.RDEL) / (1000.0f * tape.GTLN1));
+        if (tape.ivar_ta != 0 && g > 256) {
+            // Variable spacing: 256 gates at GTLN1, 128 at twice it, the rest at four times.
+            g = g <= 512 ? (g - 255) / 2 + 256 : (g - 509) / 4 + 384;
+        }
+        last = g - ibst - 1;
+    }
+    last = std::min<std::int64_t>(last, par.MAXBINS);
+
+    // 3. Altitude gate.
+    const std::int64_t alt_gate = nint_gate((h / 1000.0f - tape.RDEL) / tape.GTLN1);
+
+    // 4. The aircraft's velocity along the beam.
+    const float motion = par.IMOTION != 0 ? ray.gs * sin_ta + ray.vgs * sin_e : 0.0f;
+
+    // 5. Calibration (the per-gate offsets of the calibration table are all zero).
+    for (std::size_t k = 0; k < gates; ++k) {
+        const float z = ray.ray_dbz[k];
+        dbz[k] = z >= -31.5f ? z * par.DBZSLOPE + par.DBZCOR + 0.0f : z;
+    }
+
+    // 6. Intervening attenuation.
+    if (par.IATTEN == 1) {
+        radar_input::intervenatten1(att, dbz.first(gates),
+                                    std::span<const float>(tape.ranges_ta).first(gates));
+    }
+
+    // 7. The width test, once on, stays on for the run.
+    if (par.SWTHRESH > 0.0f && par.SWTHRESH <= 12.75f &&
+        (static_cast<std::uint32_t>(ray.iflag) & radar_input::kFlagWidth) != 0) {
+        state.swflag = 1;
+    }
+
+    // 8. Near-altitude threshold.
+    float near_threshold = 20.0f * std::log10(h / 1000.0f) + 1.0f;
+
+    // 9. Gate by gate.
+    const std::int64_t cut = std::min<std::int64_t>(g, par.MAXBINS);
+    for (std::size_t k = 0; k < gates; ++k) {
+        const float r = tape.ranges_ta[k];
+        const float v_in = ray.ray_vel[k];
+        const float width = ray.ray_width[k];
+        vel[k] = v_in;
+
+        float t = par.NOISE;
+        if (par.DBZRS > 0.0f && r >= par.DBZRS) t = par.NOISE + 20.0f * std::log10(r / par.DBZRS);
+        near_threshold = max_ignoring_nan(near_threshold, t);
+
+        if (v_in <= -888.0f) {
+            if (width < 0.0f) dbz[k] = kNoEcho;
+            continue;
+        }
+        const auto gate = static_cast<std::int64_t>(k) + 1;
+        const bool removed = r < 0.0f || (par.ISURFCUT != 0 && gate > cut) ||
+                             (state.swflag == 1 && width > par.SWTHRESH) || width < 0.0f ||
+                             (state.swflag == 0 && par.INEARSFC != 0 &&
+                              std::llabs((gate - 1) - alt_gate) <= 6 && dbz[k] < near_threshold) ||
+                             dbz[k] < t;
+        if (removed) {
+            vel[k] = kVelocityRemoved;
+            dbz[k] = kNoEcho;
+            continue;
+        }
+        float v = v_in + motion;
+        int folds = 0;
+        while (std::fabs(v) > tape.vnyq_ta) {
+            if (v < -par.VNYQ) v = v + 2.0f * par.VNYQ;
+            if (v > par.VNYQ) v = v - 2.0f * par.VNYQ;
+            if (++folds > kMaxFolds) break;
+        }
+        if (folds > kMaxFolds) {
+            vel[k] = kVelocityRemoved;
+            dbz[k] = kNoEcho;
+        } else {
+            vel[k] = v;
+        }
+    }
+
+    // 10. Flight-level wind along the beam, positive away from the radar.
+    par.TRACK = std::fmod(ray.heading + par.DRIFT + 360.0f, 360.0f);
+    const float rel = (ray.wd - par.TRACK) * kRad;
+    par.VREF =
+        ray.vws * sin_e - ray.ws * (std::sin(rel) * sin_th * cos_ta + std::cos(rel) * sin_ta);
+
+    // 11. Along-ray unfolding.
+    if (par.IUNFOLDFLAG == 1 && last >= 1) {
+        state.unfold_work.assign(radar_input::kMaxGates, -888.0f);
+        unfld1(par.VREF, par.VNYQ, par.inob_of_antenna(), ibst,
+               std::span<const float>(vel.data(), gates), state.unfold_work, n, state.unfold_good);
+        std::copy_n(state.unfold_work.begin(),
+                    std::min<std::size_t>(vel.size(), state.unfold_work.size()), vel.begin());
+    }
+    return Raycor1Result::edited;
+}
+
+void readtape(ReadtapeContext& ctx, ReadtapeRay& out, std::int32_t tape_flag,
+              const CorrectionSets& corrections) {
+    params& par = ctx.records.par;
+    area1& area = ctx.records.area;
+    radar_input::rayheader& ray = ctx.rays.ray;
+    radar_input::tapeheader& tape = ctx.rays.tape;
+
+    // 1. Fill values.
+    area.iraystat = kRayGood;
+    out.vel.fill(kVelocityFill);
+    out.vel2.fill(kVelocityFill);
+    out.dbz.fill(kNoEcho);
+    out.dbz2.fill(kNoEcho);
+
+    // 2. The next ray.
+    std::int32_t status = kReadGood;
+    if (tape_flag == 0) {
+        status = ctx.source.read_next(area.lunr, radar_input::kTailAntenna, ctx.rays);
+    } else {
+        // The tape entry point reads nothing and sets no status: take that as no ray.
+        status = -1;
+        radar_input::radartaperead(area.lunr, radar_input::kTailAntenna, 0.0f, 0.0f, status);
+        if (status != 0)
+            fortran::list_print(ctx.out, "returned from radartaperead ierr = ", status);
+    }
+
+    // 3. Failed reads.
+    if (status < 0) {
+        area.iraystat = status == kReadEmptyRay ? kRayEmpty : kRayReadError;
+        return;
+    }
+    // A ray without a usable Nyquist velocity cannot be folded: it is skipped like an
+    // empty ray.
+    if (!(tape.vnyq_ta > 0.0f) || !std::isfinite(tape.vnyq_ta)) {
+        fortran::list_print(ctx.out, "ray rejected: Nyquist velocity not positive", tape.vnyq_ta,
+                            "time", ray.raytime);
+        area.iraystat = kRayEmpty;
+        return;
+    }
+    if (tape.nbins < 0 || tape.nbins > radar_input::kMaxGates) {
+        fortran::list_print(ctx.out, "ray rejected: gate count out of range", tape.nbins, "time",
+                            ray.raytime);
+        area.iraystat = kRayEmpty;
+        return;
+    }
+
+    // 4. The correction set: fore when the tilt is 0 or more (or not a number).
+    const std::size_t set = ray.angle1 < 0.0f ? 0 : 1;
+    par.PCOR = corrections.pitch[set];
+    par.DCOR = corrections.drift[set];
+    par.RCOR = corrections.roll[set];
+    par.AZMCOR = corrections.rotation[set];
+    par.ELCOR = corrections.tilt[set];
+
+    // 5. Raw angles.
+    area.iraystat = kRayGood;
+    out.time = ray.raytime;
+    par.ROTATION = ray.angle2;
+    out.rotation_plus_roll = ray.angle2 + par.RCOR + ray.roll;
+    par.TILT = ray.angle1;
+    par.DRIFT = ray.drift;
+    par.VNYQ = tape.vnyq_ta;
+    par.TRACK = std::fmod(ray.heading + par.DRIFT + 360.0f, 360.0f);
+
+    // 6. Attitude correction; pitch and roll are corrected in the ray header.
+    radar_input::anglecor(ray.pitch, par.DRIFT, ray.roll, par.ROTATION, par.TILT,
+                          radar_input::kTailAntenna,
+                          {par.PCOR, par.DCOR, par.RCOR, par.AZMCOR, par.ELCOR});
+
+    // 7. Edit the ray; both pairs of gate arrays receive the same values.
+    par.IUNFOLDFLAG = 0;
+    raycor1(out.vel, out.dbz, par, ray, tape, ctx.raycor, ctx.att);
+    par.IUNFOLDFLAG = 0;
+    out.vel2 = out.vel;
+    out.dbz2 = out.dbz;
+
+    // 8. Earth-relative beam angles.
+    const BeamDirection beam = convertangles(par.TRACK, par.ROTATION, par.TILT);
+    out.azimuth = beam.azimuth;
+    out.elevation = beam.elevation;
+
+    // 9. Flight-level data from the ram file; its status is not looked at.
+    if (area.iram == 'Y' && ctx.ram != nullptr) {
+        radar_input::RamValues v;
+        v.latitude = ray.rlat;
+        v.longitude = ray.rlon;
+        v.altitude = ray.ralt;
+        v.wind_direction = ray.wd;
+        v.wind_speed = ray.ws;
+        v.u = ray.ucom;
+        v.v = ray.vcom;
+        v.w = ray.vws;
+        v.vertical_ground_speed = ray.vgs;
+        radar_input::readramfile(*ctx.ram, ray.raytime, v);
+        ray.rlat = v.latitude;
+        ray.rlon = v.longitude;
+        ray.ralt = v.altitude;
+        ray.wd = v.wind_direction;
+        ray.ws = v.wind_speed;
+        ray.ucom = v.u;
+        ray.vcom = v.v;
+        ray.vws = v.w;
+        ray.vgs = v.vertical_ground_speed;
+    }
+
+    // 10. Position and flight-level wind.
+    out.latitude = ray.rlat;
+    out.longitude = ray.rlon;
+    out.altitude = ray.ralt;
+    area.WD = ray.wd;
+    area.WS = ray.ws;
+}
+
+}  // namespace eyewall::first_pass
