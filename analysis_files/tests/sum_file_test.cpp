@@ -341,6 +341,21 @@ INSTANTIATE_TEST_SUITE_P(
                  1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SumFileRead, KmaxOnlyMismatchPrintsTheSystemLinesTwiceExactly) {
+    ScratchDir dir;
+    test_support::write_bytes("sums", sum_file_bytes(4, 3, 2, 6));
+    SumGrids s(4, 3, 5);
+    std::ostringstream out;
+    readabcd(RecordReader("sums"), s, 5, out);
+    const std::string block =
+        " SUMFILE ERROR\n"
+        " IMAX,JMAX,KMAX =            4           3           5\n"
+        " IMAXTEST,JMAXTEST,KMAXTEST            4           3           2\n";
+    EXPECT_EQ(out.str(), " entered readabcd\n" + block + block +
+                             " number of points filled is            0\n"
+                             " leaving readabcd\n");
+}
+
 // ---- Filling of empty points ----------------------------------------------------------
 
 // A 3 x 3 x 3 grid, every point filled with values that differ from point to point.

@@ -106,6 +106,7 @@ TEST(WindHeader, WriteheaderPrintsItsLinesWithTheNameAsEightyCharacters) {
     EXPECT_EQ(a + " " + b, "OPENED LU");
     EXPECT_EQ(lu, "91");
     EXPECT_EQ(as, "AS");
+    EXPECT_EQ(lines[1], " OPENED LU           91  AS ");  // list-directed, as gfortran
     EXPECT_EQ(lines[2], "wind.out" + std::string(72, ' '));
 }
 

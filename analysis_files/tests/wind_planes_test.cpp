@@ -300,8 +300,8 @@ TEST(WindPlanes, RealRoundTripReturnsTheDensityWeightedValues) {
     const auto lines = lines_of(out.str());
     ASSERT_EQ(lines.size(), 2u);  // the real form prints no point lines
     EXPECT_EQ(words(lines[0]), (std::vector<std::string>{"INSIDE", "LDPLNW"}));
-    EXPECT_EQ(words(lines[1]),
-              (std::vector<std::string>{"IMAX,JMAX,KMAX,IUV", "=", "3", "2", "3", "1"}));
+    EXPECT_EQ(lines[0], " INSIDE LDPLNW");
+    EXPECT_EQ(lines[1], " IMAX,JMAX,KMAX,IUV =            3           2           3           1");
 }
 
 TEST(WindPlanes, PackedRoundTripPrintsEveryPointAndKeepsTheWindWithinTheWordResolution) {
