@@ -16,10 +16,12 @@
 //   - a record is never split, however long.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "foundation/fortran_write.hpp"
 
@@ -36,6 +38,18 @@ class ListWriter {
     ListWriter& operator<<(std::string_view s);
     ListWriter& operator<<(const char* s) { return *this << std::string_view(s); }
     ListWriter& operator<<(const std::string& s) { return *this << std::string_view(s); }
+    ListWriter& operator<<(char c) { return *this << std::string_view(&c, 1); }
+    // Other integer types: INTEGER(4) layout when the type has at most 32 bits and is signed
+    // (or narrower), INTEGER(8) otherwise.
+    template <std::integral I>
+    requires(!std::same_as<I, bool> && !std::same_as<I, char> && !std::same_as<I, std::int32_t> &&
+             !std::same_as<I, std::int64_t>) ListWriter&
+    operator<<(I v) {
+        if constexpr (sizeof(I) < 4 || (sizeof(I) == 4 && std::is_signed_v<I>))
+            return *this << static_cast<std::int32_t>(v);
+        else
+            return *this << static_cast<std::int64_t>(v);
+    }
 
     // The statement's text without the final newline (lines separated by '\n' where the
     // run-time library would start a new record).

@@ -391,10 +391,15 @@ class FormattedInput {
                              std::to_string(targets_.size()) + " items");
         if (!records_.next(rec_)) return ran_out(records_.exhausted(), 0);
         std::size_t start = 0;
+        std::size_t before = 0;
         while (true) {
             Flow f = walk(spec_.items, start);
             if (f == Flow::failed) return failure_;
             if (f == Flow::stop || item_ >= targets_.size()) break;
+            if (start == spec_.reversion && item_ == before && start != 0)
+                throw InputError("format " + spec_.source +
+                                 ": the part it reverts to has no data edit descriptor");
+            before = item_;
             if (!next_record()) return ran_out(records_.exhausted(), static_cast<int>(item_));
             start = spec_.reversion;
         }

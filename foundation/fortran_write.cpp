@@ -35,7 +35,12 @@ class FormattedWriter {
             throw InputError("format " + spec_.source + " has no data edit descriptor for " +
                              std::to_string(items_.size()) + " items");
         std::size_t start = 0;
+        std::size_t before = 0;
         while (walk(spec_.items, start) && next_ < items_.size()) {
+            if (start == spec_.reversion && next_ == before && start != 0)
+                throw InputError("format " + spec_.source +
+                                 ": the part it reverts to has no data edit descriptor");
+            before = next_;
             new_record();
             start = spec_.reversion;
         }

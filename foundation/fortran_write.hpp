@@ -37,6 +37,7 @@ class Value {
     Value(float v) : v_(v) {}
     Value(double v) : v_(v) {}
     Value(bool v) : v_(v) {}
+    Value(char c) : v_(std::string(1, c)) {}
     Value(const char* s) : v_(std::string(s)) {}
     Value(std::string_view s) : v_(std::string(s)) {}
     Value(std::string s) : v_(std::move(s)) {}

@@ -221,6 +221,7 @@ TEST(FortranFormattedOutput, BadFormatsAndMismatchedItemsThrow) {
         {"(A)", {true}, "item 1 is LOGICAL"},
         {"(L1)", {1}, "item 1 is INTEGER"},
         {"(F8.2)", {"x"}, "item 1 is CHARACTER"},
+        {"(I3,('x'))", {1, 2}, "reverts to has no data edit descriptor"},
     };
     for (const auto& b : bad) {
         try {

@@ -158,6 +158,11 @@ TEST(FortranListOutput, MatchesGfortranGoldenTable) {
     EXPECT_EQ(cases.size(), golden.size());
 }
 
+TEST(FortranListOutput, OtherIntegerTypesTakeTheLayoutOfTheirSize) {
+    EXPECT_EQ(list_line(std::int16_t{-5}, 7u, std::size_t{12}, 3LL, 'c', "d"),
+              "          -5                    7                   12                    3 cd");
+}
+
 TEST(FortranListOutput, PrintAddsTheNewline) {
     std::ostringstream os;
     list_print(os, "N =", 3);

@@ -245,6 +245,9 @@ TEST(FortranRead, FaultsOfTheCallingCodeThrow) {
     EXPECT_THROW(read_formatted("12", "('x',I2)", {&i}), InputError);
     EXPECT_THROW(read_formatted("12", "(2X)", {&i}), InputError);
     EXPECT_THROW(read_formatted("12", "(I2", {&i}), InputError);
+    std::istringstream text("1\n2\n3\n");
+    LineReader in(text, "f");
+    EXPECT_THROW(read_formatted(in, "(I1,(1X))", {&i, &i}), InputError);
 }
 
 }  // namespace
