@@ -1,0 +1,79 @@
+// The frame every solution method shares: banner, parameter set-up, the ZETA check, row
+// elimination, workspace check, red-black ordering, scaling, and after the iteration the
+// restoration, accuracy estimate and write-back, each with the method's own report
+// blocks.  Each helper returns 0 or the IER that ends the method.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "solvers/itpack/kernels.hpp"
+#include "solvers/itpack/params.hpp"
+
+namespace eyewall::itpack {
+
+// The caller's arrays and parameters of one solve.
+struct SolveArgs {
+    Csr m;
+    std::span<double> RHS;
+    std::span<double> U;
+    std::span<std::int32_t> IWKSP;
+    std::int32_t NW;
+    std::span<double> WKSP;
+    Iparm& IPARM;
+    Rparm& RPARM;
+};
+
+class Frame {
+  public:
+    Frame(Itcom& s, SolveArgs& a, const char* name, int code)
+        : s_(s), a_(a), name_(name), code_(code) {}
+
+    // Steps before any check: LEVEL and NOUT into the state, the banner.  Returns false
+    // when ITMAX <= 0 (the method returns at once).
+    bool start();
+    // echall/echout, ZETA check, TIME1..DIGIT2 from RPARM.
+    void init();
+    // Fatal block with the method's routine line and these details.
+    void fatal(const std::vector<std::string>& details) const;
+    void warning(const std::vector<std::string>& details) const;
+
+    int check_order(int ier_code);  // N <= 0
+    int eliminate();                // IREMOVE: sbelm
+    int check_workspace(std::int64_t need, int ier_code);
+    int reorder();  // NB >= 0: prbndx, permat, pervec
+    int scale();    // clear WKSP(1..IPARM(8)), scal with W1
+    // The convergence line or the failure warning with IER; returns the IER (0 or code).
+    int report_end(int fail_code);
+    // unscal with W1; the permutation undone when asked; returns the new IER.
+    int restore(int ier, bool undo_permutation);
+    // perror2 with W1, TIME2, write-back when IRESET is 0.
+    void finish(std::int64_t nw_reduction, bool write_back_omega, bool write_back_ssor);
+    void final_dump();
+
+    std::int32_t nb = -1;  // black rows (IPARM(9)) of this solve
+    bool permuted = false;
+    bool undo_failed = false;  // the permutation could not be undone: no estimate, no write-back
+
+  private:
+    Itcom& s_;
+    SolveArgs& a_;
+    std::string name_;
+    int code_;
+    float call_start_ = 0.0f;
+    double time1_ = 0.0, time2_ = 0.0, digit1_ = 0.0, digit2_ = 0.0;
+
+  public:
+    float loop_start = 0.0f;
+    void set_time1() {
+        if (a_.IPARM[ip::ITIME] == 0) time1_ = static_cast<double>(timer() - loop_start);
+    }
+};
+
+// Checks the sizes of the caller's arrays against N, NW and the integer workspace the
+// method will use; throws InputError naming the method.
+void check_solve_args(const SolveArgs& a, const char* method, std::size_t iwksp_needed);
+
+}  // namespace eyewall::itpack

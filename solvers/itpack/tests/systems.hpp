@@ -1,0 +1,104 @@
+// Test systems for the solution methods: built through the package's matrix build, with
+// an independent residual check on a copy of the matrix as built.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "solvers/itpack/sparse_build.hpp"
+
+namespace eyewall::itpack::systems {
+
+struct Entry {
+    int i, j;
+    double v;
+};
+
+struct System {
+    int n = 0;
+    bool full = false;           // full (nonsymmetric) storage
+    std::vector<Entry> entries;  // the whole symmetric matrix, every (i, j) once
+    SparseMatrix m;              // as handed to the method
+    std::vector<double> rhs;
+
+    // Builds m from the entries: the upper triangle (symmetric storage) or all of them.
+    void build() {
+        int stored = 0;
+        for (const auto& e : entries)
+            if (full || e.j >= e.i) ++stored;
+        sbini(n, stored, m);
+        std::ostringstream sink;
+        for (const auto& e : entries)
+            if (full || e.j >= e.i) sbsij(m, e.i, e.j, e.v, 1, 0, sink);
+        sbend(m);
+    }
+
+    // ||A x - b|| / ||b|| with the matrix as given by the entries.
+    double relative_residual(const std::vector<double>& x, const std::vector<double>& b) const {
+        std::vector<double> r(b);
+        for (const auto& e : entries) r[e.i - 1] -= e.v * x[e.j - 1];
+        double rr = 0.0, bb = 0.0;
+        for (int i = 0; i < n; ++i) {
+            rr += r[i] * r[i];
+            bb += b[i] * b[i];
+        }
+        return std::sqrt(rr / bb);
+    }
+};
+
+// Random sparse symmetric positive definite system (diagonally dominant), seeded.
+inline System random_spd(unsigned seed, int n, bool full) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> off(-1.0, 1.0);
+    std::uniform_int_distribution<int> col(1, n);
+    System s;
+    s.n = n;
+    s.full = full;
+    std::vector<double> rowsum(n + 1, 0.0);
+    std::vector<std::vector<char>> seen(n + 1, std::vector<char>(n + 1, 0));
+    for (int i = 1; i <= n; ++i)
+        for (int t = 0; t < 4; ++t) {
+            const int j = col(rng);
+            if (j == i || seen[i][j]) continue;
+            seen[i][j] = seen[j][i] = 1;
+            const double v = off(rng);
+            s.entries.push_back({i, j, v});
+            s.entries.push_back({j, i, v});
+            rowsum[i] += std::fabs(v);
+            rowsum[j] += std::fabs(v);
+        }
+    for (int i = 1; i <= n; ++i) s.entries.push_back({i, i, rowsum[i] * 1.2 + 0.5 + 0.1 * (i % 7)});
+    s.rhs.resize(n);
+    for (auto& v : s.rhs) v = off(rng) * 10.0;
+    s.build();
+    return s;
+}
+
+// 5-point Poisson problem on an nx by ny grid (Dirichlet), unit right-hand side.
+inline System poisson2d(int nx, int ny, bool full = false) {
+    System s;
+    s.n = nx * ny;
+    s.full = full;
+    auto id = [&](int x, int y) { return 1 + x + nx * y; };
+    for (int y = 0; y < ny; ++y)
+        for (int x = 0; x < nx; ++x) {
+            const int p = id(x, y);
+            s.entries.push_back({p, p, 4.0});
+            if (x + 1 < nx) {
+                s.entries.push_back({p, id(x + 1, y), -1.0});
+                s.entries.push_back({id(x + 1, y), p, -1.0});
+            }
+            if (y + 1 < ny) {
+                s.entries.push_back({p, id(x, y + 1), -1.0});
+                s.entries.push_back({id(x, y + 1), p, -1.0});
+            }
+        }
+    s.rhs.assign(s.n, 1.0);
+    s.build();
+    return s;
+}
+
+}  // namespace eyewall::itpack::systems
