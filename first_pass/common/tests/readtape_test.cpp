@@ -588,5 +588,48 @@ TEST(ReadtapeSampleFlight, RecoversTheBeamAnglesAndTheEarthRelativeVelocities) {
               << worst_elevation << " azimuth " << worst_azimuth << " beam " << worst_beam << '\n';
 }
 
+TEST(ReadtapeSampleFlight, TiltZeroOfAFlightRayUsesTheForeSet) {
+    test_support::SampleFlightOptions o;
+    o.leg_km = 1.0;
+    const test_support::SampleFlight flight = test_support::plan_sample_flight(o);
+    test_support::ScratchDir dir;
+    test_support::write_sample_flight(dir / "flight", flight);
+    std::ostringstream reader_out;
+    radar_input::IrisReader reader(reader_out);
+    auto first = std::make_unique<RayRecords>();
+    ASSERT_EQ(radar_input::open_rvp8_file(reader, *first, (dir / "flight" / "iris").string() + "/"),
+              0);
+    ASSERT_EQ(radar_input::rvp8_search(reader, static_cast<float>(flight.t_start)), 0);
+    int status = radar_input::kRvp8EmptyRay;
+    while (status == radar_input::kRvp8EmptyRay) {
+        status = radar_input::radar_rvp8_read(reader, *first, 2);
+    }
+    ASSERT_EQ(status, radar_input::kRvp8Ray);
+
+    // The same flight ray at tilt 0, at a small aft tilt, and as an empty ray.
+    ReadtapeFixture f;
+    f.cor.rotation = {-1.0f, 3.0f};
+    for (float tilt : {0.0f, -0.01f}) {
+        RayRecords& r = f.source.add(0);
+        r = *first;
+        r.ray.angle1 = tilt;
+    }
+    f.source.add(kReadEmptyRay);
+    f.read();
+    EXPECT_EQ(f.records.area.iraystat, kRayGood);
+    EXPECT_EQ(f.records.par.AZMCOR, 3.0f);
+    EXPECT_GT(f.rays->tape.nbins, 0);
+    EXPECT_GT(
+        std::count_if(f.ray->vel.begin(), f.ray->vel.end(), [](float v) { return v > -800.0f; }),
+        0);
+    f.read();
+    EXPECT_EQ(f.records.par.AZMCOR, -1.0f);
+    const float time = f.ray->time;
+    f.read();
+    EXPECT_EQ(f.records.area.iraystat, kRayEmpty);
+    EXPECT_EQ(f.ray->time, time);
+    EXPECT_EQ(f.ray->vel[0], kVelocityFill);
+}
+
 }  // namespace
 }  // namespace eyewall::first_pass
