@@ -243,6 +243,11 @@ int run_make_sample_flight(std::span<const std::string> args, Io& io) {
                << " m/s, grid " << f.grid.imax << " x " << f.grid.jmax << " x " << f.grid.kmax
                << "\n";
         io.out << " written to " << out_dir << "\n";
+        // What the first pass's ray checks will make of the chosen attitude.
+        if (std::abs(o.drift) < 0.1)
+            io.out << " note: with a drift below 0.1 degrees the first pass skips every ray\n";
+        if (std::abs(o.roll) > 5.0)
+            io.out << " note: with a roll beyond 5 degrees the first pass drops every velocity\n";
         return kExitOk;
     });
 }

@@ -354,6 +354,7 @@ TEST(SampleFlightProgram, OptionsAndTheirErrors) {
         {{"--out", "f2", "--leg-km", "3", "--midnight", "--roll", "2", "--nyquist", "20"},
          0,
          "Nyquist velocity 20.00"},
+        {{"--out", "f3", "--leg-km", "2", "--drift", "0"}, 0, "note: with a drift below 0.1"},
         {{"--leg-km", "abc"}, 2, "bad value for --leg-km: \"abc\""},
         {{"--leg-km", "0"}, 2, "leg length must be above 0.5 km"},
         {{"--seed", "-1"}, 2, "bad value for --seed"},
