@@ -304,6 +304,70 @@ TEST(WindPlanes, RealRoundTripReturnsTheDensityWeightedValues) {
     EXPECT_EQ(lines[1], " IMAX,JMAX,KMAX,IUV =            3           2           3           1");
 }
 
+// One point of each form, byte by byte: level 1 at height 0, so rho = 1.
+TEST(WindPlanes, OnePointRowsMatchHandBuiltBytes) {
+    ScratchDir dir;
+    WindFields f(2, 1, 1);
+    f.u = {2.0f, 0.0f};
+    f.v = {-4.0f, 0.0f};
+    f.w = {1.0f, kMiss};
+    f.fifth = {0.5f, kMiss};
+    f.dBZ = {12.35f, -100.01f};
+
+    auto row_file = [](const std::vector<std::uint8_t>& payload) {
+        std::vector<std::uint8_t> out;
+        append_record(out, payload);
+        return out;
+    };
+    ByteWriter ruv;
+    ruv.f32le(2.0f);
+    ruv.f32le(-4.0f);
+    ruv.f32le(1.0f);
+    ruv.i16le(124);
+    ruv.f32le(0.5f);  // the fifth field starts at point offset 14, unaligned
+    ruv.f32le(kMiss);
+    ruv.f32le(kMiss);
+    ruv.f32le(kMiss);
+    ruv.i16le(-32000);
+    ruv.f32le(kMiss);
+    ASSERT_EQ(ruv.size(), 36u);
+
+    // u = 2, v = -4: the wind blows from 630 - 57.29578 atan2(-4, 2) degrees, mod 360.
+    const auto dir10 = static_cast<std::int16_t>(
+        std::trunc(10.0 * std::fmod(630.0 - 57.29578 * std::atan2(-4.0, 2.0), 360.0)));
+    ASSERT_EQ(dir10, 3334);  // 333.43 degrees
+    ByteWriter wind;
+    for (std::int16_t word : {dir10, std::int16_t{44}, std::int16_t{100}, std::int16_t{124},
+                              std::int16_t{32767}, std::int16_t{-32000}, std::int16_t{-32000},
+                              std::int16_t{-32000}, std::int16_t{-32000}, std::int16_t{32767}}) {
+        wind.i16le(word);
+    }
+
+    for (std::int32_t IUV : {0, 1}) {
+        {
+            RecordWriter unit("one.w");
+            wrpln(unit, f, IUV, 0.0f, 1.0f);
+            unit.commit();
+        }
+        EXPECT_EQ(test_support::read_bytes("one.w"), row_file(IUV == 0 ? wind.data() : ruv.data()))
+            << "IUV = " << IUV;
+        RecordReader unit("one.w");
+        std::ostringstream out;
+        const WindComponents got = ldplnw(unit, 2, 1, 1, IUV, 0.0f, 1.0f, out);
+        EXPECT_EQ(got.w[0], 1.0f);
+        EXPECT_EQ(got.u[1], kMiss);
+        EXPECT_EQ(got.w[1], kMiss);
+        if (IUV == 1) {
+            EXPECT_EQ(got.u[0], 2.0f);
+            EXPECT_EQ(got.v[0], -4.0f);
+        } else {
+            // Speed 4.47 m/s truncated to 4.4, direction to 333.4 degrees.
+            EXPECT_NEAR(got.u[0], 2.0f, 0.04f);
+            EXPECT_NEAR(got.v[0], -4.0f, 0.07f);
+        }
+    }
+}
+
 TEST(WindPlanes, PackedRoundTripPrintsEveryPointAndKeepsTheWindWithinTheWordResolution) {
     ScratchDir dir;
     const WindFields f = sample_fields();
