@@ -165,12 +165,14 @@ FirstGuess readwind(const std::string& name, int imax, int jmax, int kmax,
                          " grid of the job; no plane was read");
     }
     guess.grid =
-        GuessGrid{h.IMAX, h.JMAX, h.KMAX, h.SX, h.SY, h.SZ, h.OLAT, h.OLON, h.XZ, h.YZ, h.ZZ};
+        analysis_files::GridSpec{h.IMAX, h.JMAX, h.KMAX, h.SX, h.SY, h.SZ, h.XZ, h.YZ, h.ZZ, 0.0f};
+    guess.OLAT = h.OLAT;
+    guess.OLON = h.OLON;
     ldpln(unit, guess.fields, h.IMAX, h.JMAX, h.KMAX, 0, h.ZZ, h.SZ, limits, out);
     return guess;
 }
 
-void first_guess_radial_velocity(const GuessGrid& grid, const GuessFields& guess,
+void first_guess_radial_velocity(const analysis_files::GridSpec& grid, const GuessFields& guess,
                                  std::span<const float> x, std::span<const float> y,
                                  std::span<const float> z, float az, float el, float raw_tilt,
                                  int ngates, std::span<float> vrrad, std::span<float> distance) {

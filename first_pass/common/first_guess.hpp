@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis_files/grid_spec.hpp"
 #include "analysis_files/wind_header.hpp"
 #include "foundation/byte_io.hpp"
 #include "foundation/record_file.hpp"
@@ -37,14 +38,6 @@ using GuessHeader = analysis_files::WindHeader;
 // not cut; a missing file is an IoError, a header record under 256 bytes a FormatError
 // (a longer record is read for its first 256 bytes).
 RecordReader readheaders(const std::string& name, GuessHeader& header);
-
-// Grid size and geometry of a first guess.
-struct GuessGrid {
-    int IMAX = 0, JMAX = 0, KMAX = 0;
-    float SX = 0, SY = 0, SZ = 0;
-    float OLAT = 0, OLON = 0;
-    float XZ = 0, YZ = 0, ZZ = 0;
-};
 
 // u, v and the third field (particle vertical velocity, or w), (IMAX, JMAX, KMAX) with
 // i fastest; -1e10 missing.
@@ -82,7 +75,9 @@ void ldplncor(RecordReader& unit, GuessFields& fields, float& dbz, int imax, int
 
 struct FirstGuess {
     GuessHeader header;
-    GuessGrid grid;
+    analysis_files::GridSpec grid;  // sizes, spacings and offsets of the file (ROT 0)
+    float OLAT = 0;                 // grid origin, degrees
+    float OLON = 0;
     GuessFields fields;  // u, v and the particle vertical velocity
 };
 
@@ -100,7 +95,8 @@ FirstGuess readwind(const std::string& name, int imax, int jmax, int kmax,
 // gate from the grid origin, km) for gates 1..ngates.  The guess wind is moved from a
 // grid point to the gate keeping its components along and across the radius from the
 // origin; a point or gate on the vertical through the origin takes the wind unrotated.
-void first_guess_radial_velocity(const GuessGrid& grid, const GuessFields& guess,
+// The grid's ROT is not used: the guess lies on the unrotated grid.
+void first_guess_radial_velocity(const analysis_files::GridSpec& grid, const GuessFields& guess,
                                  std::span<const float> x, std::span<const float> y,
                                  std::span<const float> z, float az, float el, float raw_tilt,
                                  int ngates, std::span<float> vrrad, std::span<float> distance);

@@ -79,6 +79,20 @@ GroundResult find_ground(const GroundRay& ray, float deg_to_rad, float beam_widt
     return res;
 }
 
+GroundResult find_ground(const radar_input::rayheader& ray, const radar_input::tapeheader& tape,
+                         float deg_to_rad, float beam_width, int gate_floor) {
+    GroundRay view;
+    view.ray_dbz = ray.ray_dbz;
+    view.angle1 = ray.angle1;
+    view.angle2 = ray.angle2;
+    view.pitch = ray.pitch;
+    view.roll = ray.roll;
+    view.ralt = ray.ralt;
+    view.nbins = tape.nbins;
+    view.ranges_ta = tape.ranges_ta;
+    return find_ground(view, deg_to_rad, beam_width, gate_floor);
+}
+
 namespace {
 
 void check_place(const Sweep& velocity, const Sweep& reflectivity, int ray_count, int i, int j) {

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "first_pass/common/sweep.hpp"
+#include "radar_input/ray_records.hpp"
 
 namespace eyewall::first_pass {
 
@@ -39,6 +40,10 @@ struct GroundResult {
 // horizontal or upward beam (no surface on the beam) it returns ibeg -1 and score -1.
 // Throws InputError when nbins exceeds the gates of ray_dbz or ranges_ta.
 GroundResult find_ground(const GroundRay& ray, float deg_to_rad, float beam_width, int gate_floor);
+
+// The same on the current ray of the ray records, as the sweep reader calls it.
+GroundResult find_ground(const radar_input::rayheader& ray, const radar_input::tapeheader& tape,
+                         float deg_to_rad, float beam_width, int gate_floor);
 
 // Direction flag: 1 looks back from ray J (towards ray 1), 2 forward (towards the last).
 // Both print the system's messages on out and throw FatalStop on a direction flag other

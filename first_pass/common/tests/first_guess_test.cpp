@@ -265,7 +265,7 @@ TEST(Readwind, EchoesTheHeaderAndReadsThePackedPlanes) {
     EXPECT_EQ(guess.grid.IMAX, 2);
     EXPECT_EQ(guess.grid.KMAX, 2);
     EXPECT_FLOAT_EQ(guess.grid.SY, 2.5f);
-    EXPECT_FLOAT_EQ(guess.grid.OLAT, 25.5f);
+    EXPECT_FLOAT_EQ(guess.OLAT, 25.5f);
     // Level 2 lies at ZZ + SZ = 0.5 km.
     EXPECT_NEAR(guess.fields.w[3], fall(45.0f, 0.5f) - 2.0f, 1e-4f);
     EXPECT_NEAR(guess.fields.v[3], 5.0f, 1e-3f);
@@ -299,7 +299,7 @@ TEST(Readwind, RefusesAGridOfAnotherSizeBeforeReadingAPlane) {
 // An 11 x 11 x 3 grid of 1 km with the origin at its centre (grid point i at x = i - 6)
 // and levels at 0.5, 1.5, 2.5 km.
 struct Guess {
-    GuessGrid grid{11, 11, 3, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 5.5f, 5.5f, 0.5f};
+    analysis_files::GridSpec grid{11, 11, 3, 1.0f, 1.0f, 1.0f, 5.5f, 5.5f, 0.5f, 0.0f};
     GuessFields f;
     Guess() {
         f.imax = f.jmax = 11;

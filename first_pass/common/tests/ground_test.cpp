@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -90,6 +91,23 @@ TEST(FindGround, AnUpwardBeamHasNoSurface) {
     const GroundResult r = s.find();
     EXPECT_EQ(r.ibeg, -1);
     EXPECT_FLOAT_EQ(r.score, -1.0f);
+}
+
+TEST(FindGround, ReadsTheCurrentRayOfTheRayRecords) {
+    SlantRay s;
+    s.echo(3, 8, 40.0f);
+    radar_input::rayheader ray;
+    radar_input::tapeheader tape;
+    std::copy(s.dbz.begin(), s.dbz.end(), ray.ray_dbz.begin());
+    std::copy(s.ranges.begin(), s.ranges.end(), tape.ranges_ta.begin());
+    ray.angle2 = 150.0f;
+    ray.ralt = 3000.0f;
+    tape.nbins = 20;
+    const GroundResult r = find_ground(ray, tape, kDegToRad, 2.7f, 0);
+    EXPECT_EQ(r.ibeg, 3);
+    EXPECT_EQ(r.ng2, 5);
+    tape.nbins = 2049;
+    EXPECT_THROW(find_ground(ray, tape, kDegToRad, 2.7f, 0), InputError);
 }
 
 TEST(FindGround, RefusesAGateCountBeyondTheRay) {

@@ -3,12 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <sstream>
 #include <vector>
 
+#include "first_pass/common/despeckle.hpp"
+#include "first_pass/common/first_guess.hpp"
 #include "foundation/errors.hpp"
+#include "test_support/sample_flight.hpp"
+#include "test_support/test_support.hpp"
 
 namespace eyewall::first_pass {
 namespace {
@@ -323,6 +328,111 @@ TEST(SweepUnfolding, RecoversTheTruthOfAFoldedSweepAgainstTheFirstGuess) {
     ASSERT_GT(valid, 40000);
     EXPECT_GE(static_cast<double>(recovered) / valid, 0.99)
         << recovered << " of " << valid << " gates recovered";
+}
+
+// ---------------------------------------------------------------- a sample-flight sweep
+
+// One sweep of the synthetic flight, folded at 12.8 m/s, edited as the sweep reader
+// edits it: despeckling, the along-ray unfolding from the flight-level wind with the
+// first guess as per-gate reference, then the across-ray unfolding against the first
+// guess that readwind reads from the flight's "first_guess_fourier_xy.w".  A gate
+// counts when it holds data above the sea echo, is not an isolated speckle and lies
+// within the first guess's grid (the unfolding removes gates without a guess); it is
+// recovered when it ends at the observed velocity plus the multiple of 2V that lies
+// nearest to the true radial velocity.
+TEST(SweepUnfolding, RecoversTheTruthOfASampleFlightSweep) {
+    namespace ts = test_support;
+    ts::SampleFlightOptions options;
+    options.nyquist = 12.8;
+    options.seed = 11;
+    const ts::SampleFlight f = ts::plan_sample_flight(options);
+    ts::ScratchDir dir;
+    ts::write_sample_flight(dir.path(), f);
+    std::ostringstream out;
+    const FallSpeedLimits limits{99.0f, 100.0f, 5.5f, 2.0f};  // the sweep reader's values
+    const FirstGuess guess =
+        readwind(kFirstGuessFile, f.grid.imax, f.grid.jmax, f.grid.kmax, limits, out);
+
+    for (const int sweep : {2, 5}) {
+        std::vector<const ts::FlightRay*> rays;
+        for (const auto& r : f.rays) {
+            if (r.sweep == sweep && !r.empty) rays.push_back(&r);
+        }
+        std::sort(rays.begin(), rays.end(),
+                  [](const auto* a, const auto* b) { return a->rotation < b->rotation; });
+        const int n = f.gates;
+        const int nrays = static_cast<int>(rays.size());
+        ASSERT_GT(nrays, 200);
+        const float v_nyq = static_cast<float>(f.nyquist);
+
+        Sweep vel(n, nrays, -888.8f), vrrad(n, nrays, -888.8f), expected(n, nrays, -888.8f);
+        Sweep counted(n, nrays, 0.0f);
+        std::vector<float> ranges, angles, vref;
+        for (int g = 1; g <= n; ++g) ranges.push_back(static_cast<float>(g * f.gate_km));
+        for (int j = 1; j <= nrays; ++j) {
+            const ts::FlightRay& ray = *rays[static_cast<std::size_t>(j - 1)];
+            const ts::AircraftState& ac = ray.aircraft;
+            const ts::Beam b =
+                ts::beam_direction(ac.heading, ac.pitch, ac.roll, ray.rotation, ray.tilt);
+            const double own = ac.ve * b.east + ac.vn * b.north + ac.vu * b.up;
+            angles.push_back(static_cast<float>(ray.rotation));
+            const double wd = ray.wind_dir * 3.14159265 / 180.0;
+            vref.push_back(static_cast<float>(-ray.wind_speed * std::sin(wd) * b.east -
+                                              ray.wind_speed * std::cos(wd) * b.north));
+            std::vector<float> x(static_cast<std::size_t>(n)), y(x), z(x), dist(x);
+            for (int g = 1; g <= n; ++g) {
+                const auto k = static_cast<std::size_t>(g - 1);
+                const double range = ranges[k];
+                double gz = 0.0;
+                const double truth = ts::true_radial_velocity(f, ray, range, &gz) + own;
+                x[k] = static_cast<float>(ac.x + range * b.east);
+                y[k] = static_cast<float>(ac.y + range * b.north);
+                z[k] = static_cast<float>(gz);
+                if (ray.vel[k] == 0) continue;
+                // Velocity as recorded, corrected for the aircraft's motion.
+                const double obs = (static_cast<double>(ray.vel[k]) - 32768.0) / 100.0 + own;
+                vel(g, j) = static_cast<float>(obs);
+                const double folds = std::round((truth - obs) / (2.0 * f.nyquist));
+                expected(g, j) = static_cast<float>(obs + 2.0 * f.nyquist * folds);
+                const bool speckle =
+                    (g == 1 || ray.dbz[k - 1] == 0) && (g == n || ray.dbz[k + 1] == 0);
+                if (gz > 0.4 && !speckle) counted(g, j) = 1.0f;
+            }
+            const double az = std::atan2(b.north, b.east) * 180.0 / 3.14159265;
+            const double el = std::asin(b.up) * 180.0 / 3.14159265;
+            first_guess_radial_velocity(guess.grid, guess.fields, x, y, z, static_cast<float>(az),
+                                        static_cast<float>(el), static_cast<float>(ray.tilt), n,
+                                        vrrad.ray(j), dist);
+        }
+
+        Sweep work(n, nrays);
+        SweepWork scratch(n, nrays);
+        defreckle(n, nrays, angles, vel, work, v_nyq, out, scratch);
+        std::vector<float> good;
+        for (int j = 1; j <= nrays; ++j) {
+            std::vector<float> in(vel.ray(j).begin(), vel.ray(j).end());
+            std::vector<float> ref(vrrad.ray(j).begin(), vrrad.ray(j).end());
+            float reference = vref[static_cast<std::size_t>(j - 1)];
+            unfldnew(reference, v_nyq, 10, 4, n, in, ref, n, good);
+            std::copy(ref.begin(), ref.end(), vel.ray(j).begin());
+        }
+        IntSweep marks(n, nrays), ends(n, nrays);
+        aziunfldg(vel, marks, ends, n, ranges, v_nyq, nrays, vrrad, 1, angles, 8.0f, out, scratch);
+
+        int valid = 0;
+        int recovered = 0;
+        for (int j = 1; j <= nrays; ++j) {
+            for (int g = 5; g <= n; ++g) {
+                // Gates without a first guess (outside its grid) are removed by design.
+                if (counted(g, j) == 0.0f || vrrad(g, j) < -800.0f) continue;
+                ++valid;
+                if (std::fabs(vel(g, j) - expected(g, j)) < 0.011f) ++recovered;
+            }
+        }
+        ASSERT_GT(valid, 8000) << "sweep " << sweep;
+        EXPECT_GE(static_cast<double>(recovered) / valid, 0.99)
+            << "sweep " << sweep << ": " << recovered << " of " << valid << " gates recovered";
+    }
 }
 
 }  // namespace
