@@ -22,7 +22,10 @@ std::string right(std::string s, int w) {
 // printf into a std::string of any length.
 template <class... A>
 std::string printf_string(const char* fmt, A... args) {
-    int n = std::snprintf(nullptr, 0, fmt, args...);
+    char buf[128];
+    int n = std::snprintf(buf, sizeof buf, fmt, args...);
+    if (n >= 0 && static_cast<std::size_t>(n) < sizeof buf)
+        return std::string(buf, static_cast<std::size_t>(n));
     std::string s(static_cast<std::size_t>(n), '\0');
     std::snprintf(s.data(), s.size() + 1, fmt, args...);
     return s;
