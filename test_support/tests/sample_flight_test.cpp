@@ -365,6 +365,11 @@ TEST(SampleFlightProgram, OptionsAndTheirErrors) {
         {{"--out"}, 2, "option --out needs a value"},
     };
     ScratchDir dir;
+    write_text(dir / "plain", "a file, not a directory");
+    const RunResult blocked =
+        run_program(run_make_sample_flight, {"--out", "plain", "--leg-km", "2"});
+    EXPECT_EQ(blocked.status, 2);
+    EXPECT_NE(blocked.err.find("plain"), std::string::npos) << blocked.err;
     for (const ProgramCase& c : cases) {
         const RunResult r = run_program(run_make_sample_flight, c.args);
         EXPECT_EQ(r.status, c.status) << r.err;
