@@ -344,7 +344,8 @@ void expand_ray(std::span<const std::int16_t> words, std::span<float> values, in
             iris_word_to_float(static_cast<std::uint16_t>(words[k]), values[g++], data_type, st,
                                scale);
         }
-    }
+    }  // any other bit count converts nothing
+    for (; g < limit; ++g) values[g] = kMissing;
 }
 
 const char* iris_data_type_name(int t) {
@@ -366,6 +367,38 @@ void print_iris_data_type(std::ostream& os, int data_type, int& status) {
     os << name << "\n";
 }
 
+namespace {
+
+// expand_ray for 8 bits per bin through a table of the 256 conversions.
+void expand_bytes(DecodedRay& s, int ngates, int word_count, int type, double scale) {
+    DecodedRay::ByteTable* t = nullptr;
+    for (int k = 0; k < s.tables_used && !t; ++k) {
+        if (s.byte_tables[k].type == type && s.byte_tables[k].scale == scale) t = &s.byte_tables[k];
+    }
+    if (!t) {
+        const int slot = s.tables_used < static_cast<int>(s.byte_tables.size())
+                             ? s.tables_used++
+                             : static_cast<int>(s.byte_tables.size()) - 1;
+        t = &s.byte_tables[slot];
+        int st = 0;
+        for (int n = 0; n < 256; ++n) iris_word_to_float(n, t->value[n], type, st, scale);
+        t->type = type;
+        t->scale = scale;
+    }
+    const auto& table = t->value;
+    const int nw = std::clamp(word_count, 0, kRayBufferWords);
+    const int limit = std::clamp(ngates, 0, static_cast<int>(s.values.size()));
+    int g = 0;
+    for (int k = 0; k < nw && g < limit; ++k) {
+        const auto u = static_cast<std::uint16_t>(s.words[k]);
+        s.values[g++] = table[u & 0xFF];  // gate 2k-1: the word's first byte
+        if (g < limit) s.values[g++] = table[u >> 8];
+    }
+    for (; g < limit; ++g) s.values[g] = kMissing;
+}
+
+}  // namespace
+
 int read_iris_tdr_ray(IrisFile& f, bool swap, bool print, double nyquist,
                       std::span<const ingest_data_hdr> headers, int num_fields, raw_prod_bhdr& bhdr,
                       ray_header& rhdr, tdr_ext_header& xhdr, bool& xhdr_loaded, RayGates gates,
@@ -373,7 +406,7 @@ int read_iris_tdr_ray(IrisFile& f, bool swap, bool print, double nyquist,
                       std::ostream& out, int* failed_status) {
     if (print) out << "in read_iris_tdr_ray. num_fields " << num_fields << " \n";
     num_fields = std::min(num_fields, static_cast<int>(headers.size()));
-    std::array<float, kMaxGates * 2> values{};
+    auto& values = scratch.values;
     for (int field = 0; field < num_fields; ++field) {
         if (print) out << "calling get_ray. fiel # " << field << " \n";
         const ingest_data_hdr& idh = headers[field];
@@ -389,14 +422,22 @@ int read_iris_tdr_ray(IrisFile& f, bool swap, bool print, double nyquist,
         const int type = idh.data_type;
         const int bins = std::max<int>(rhdr.num_bins, 0);
         if (type != 0) {
+            const int word_count =
+                std::min(idh.bits_per_bin == 8 ? (bins + 1) / 2 : bins, kRayBufferWords);
             // Words beyond the decoded ones read as 0 (no data), never as stale values.
-            std::fill(scratch.words.begin() + scratch.count, scratch.words.end(), 0);
-            const int word_count = idh.bits_per_bin == 8 ? (bins + 1) / 2 : bins;
+            if (word_count > scratch.count) {
+                std::fill(scratch.words.begin() + scratch.count, scratch.words.begin() + word_count,
+                          0);
+            }
             const double scale = type == 3 ? nyquist : 1.0;
             int est = 0;
             const int ngates = std::min(bins, static_cast<int>(values.size()));
-            expand_ray(scratch.words, std::span<float>(values.data(), ngates), word_count, ngates,
-                       idh.bits_per_bin, type, scale, est);
+            if (idh.bits_per_bin == 8) {
+                expand_bytes(scratch, ngates, word_count, type, scale);
+            } else {
+                expand_ray(scratch.words, std::span<float>(values.data(), ngates), word_count,
+                           ngates, idh.bits_per_bin, type, scale, est);
+            }
             std::span<float> dest;
             if (type == flags.wanted[0]) {
                 dest = gates.dbz;

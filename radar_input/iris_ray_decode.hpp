@@ -54,6 +54,15 @@ struct RayCounters {
 struct DecodedRay {
     std::array<std::int16_t, kRayBufferWords> words{};
     int count = 0;
+    std::array<float, 2 * kRayBufferWords> values;  // converted gates (scratch)
+    // Conversions of all 256 one-byte values, per data type and scale met so far.
+    struct ByteTable {
+        int type = -1;
+        double scale = 0;
+        std::array<float, 256> value;
+    };
+    std::array<ByteTable, 16> byte_tables;
+    int tables_used = 0;
 };
 
 // Builds a ray header from six words.
@@ -72,7 +81,8 @@ void iris_word_to_float(std::int32_t stored, float& value, int data_type, int& s
                         double scale);
 
 // Converts word_count decoded words into values (two per word for 8 bits per bin, one
-// for 16).  values must hold the gates; at most values.size() are written.
+// for 16).  At most values.size() gates are written; gates up to gate_count that the words
+// do not cover are -999.0.
 void expand_ray(std::span<const std::int16_t> words, std::span<float> values, int word_count,
                 int gate_count, int bits_per_bin, int data_type, double scale, int& status);
 

@@ -1,0 +1,77 @@
+// Decoding speed of the IRIS ray decoder: every ray of every field of a real 10-sweep
+// volume of 1-byte data (cor-main131125105503.RAW2049), from bytes in memory.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "foundation/byte_io.hpp"
+#include "radar_input/iris_ray_decode.hpp"
+#include "radar_input/iris_structures.hpp"
+
+namespace {
+
+using namespace eyewall::radar_input;
+
+const char* kFile = EYEWALL_SHARED_DIR "/testdata/iris/cor-main131125105503.RAW2049";
+
+// Decodes the whole file; returns the number of rays with data.
+int decode_file(const std::vector<std::uint8_t>& bytes, DecodedRay& scratch,
+                std::vector<float>& gates, std::ostream& out) {
+    IrisFile f("bench", bytes);
+    iris_record_1 r1;
+    iris_record_2 r2;
+    read_iris_record_1(f, false, nullptr, r1);
+    read_iris_record_2(f, false, nullptr, r2);
+    const int sweeps = r2.scan.num_sweeps;
+    const int fields = r2.ingest.num_associated_files / sweeps;
+    RayCounters c{0, 2 * kIrisRecordWords};
+    rvp8_data_flags flags;
+    flags.wanted = {2, 3, 4};
+    std::vector<ingest_data_hdr> hdrs(fields);
+    raw_prod_bhdr b;
+    int present = 0;
+    std::span<float> all(gates);
+    RayGates g{all.subspan(0, kMaxGates), all.subspan(kMaxGates, kMaxGates),
+               all.subspan(2 * kMaxGates, kMaxGates)};
+    for (int s = 0; s < sweeps; ++s) {
+        read_iris_sweep_start(f, false, nullptr, b, hdrs, fields, c.words_left, c.words_read);
+        for (int e = 0; e < hdrs.back().rays_expected; ++e) {
+            ray_header rh;
+            tdr_ext_header x;
+            bool xl = false;
+            if (read_iris_tdr_ray(f, false, false, 10.0, hdrs, fields, b, rh, x, xl, g, flags, c,
+                                  scratch, out) != 1) {
+                return -1;
+            }
+            if (rh.num_bins > 0) ++present;
+        }
+        skip_iris_words(f, c.words_left);
+        c.words_read += c.words_left;
+        c.words_left = 0;
+    }
+    return present;
+}
+
+void BM_DecodeCorMainVolume(benchmark::State& state) {
+    if (!std::filesystem::exists(kFile)) {
+        state.SkipWithError("shared testdata/iris/cor-main131125105503.RAW2049 is absent");
+        return;
+    }
+    const std::vector<std::uint8_t> bytes = eyewall::read_file_bytes(kFile);
+    auto scratch = std::make_unique<DecodedRay>();
+    std::vector<float> gates(3 * kMaxGates);
+    std::ostringstream out;
+    for (auto _ : state) {
+        const int rays = decode_file(bytes, *scratch, gates, out);
+        if (rays != 3600) state.SkipWithError("the volume did not decode to 3600 rays");
+        benchmark::DoNotOptimize(gates.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_DecodeCorMainVolume)->Unit(benchmark::kMillisecond);
+
+}  // namespace

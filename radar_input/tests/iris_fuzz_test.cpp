@@ -1,0 +1,71 @@
+// Damaged real files: every kind of truncation and a few thousand random byte flips go
+// through the record layer and the ray decoder without a crash, a hang or a sanitizer
+// finding; a short file gives a message, never a silent success.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "radar_input/tests/iris_walk.hpp"
+#include "test_support/test_support.hpp"
+
+namespace eyewall::radar_input {
+namespace {
+
+using testing::walk_iris;
+
+std::vector<std::uint8_t> real_file(const char* name) {
+    auto root = test_support::shared_testdata();
+    if (!root) return {};
+    auto p = *root / "iris" / name;
+    if (!std::filesystem::exists(p)) return {};
+    return test_support::read_bytes(p);
+}
+
+TEST(IrisFuzz, EveryTruncationGivesAMessage) {
+    const auto bytes = real_file("201303151250_VAN.PPI2_E.raw");
+    if (bytes.empty()) GTEST_SKIP() << "shared testdata/iris is absent: fuzz test skipped";
+    std::vector<std::size_t> cuts;
+    // Inside record 1, record 2 and the first data records: every 5th byte.
+    for (std::size_t p = 0; p < 4 * 6144 + 200; p += 5) cuts.push_back(p);
+    // Around the block headers of the next records (inside a block header, just after it).
+    for (std::size_t rec = 4; rec < 24; ++rec) {
+        for (std::size_t d : {0, 1, 6, 11, 12, 13, 100}) cuts.push_back(rec * 6144 + d);
+    }
+    // And a spread over the whole file (inside rays).
+    std::mt19937 rng(20260101);
+    std::uniform_int_distribution<std::size_t> any(1, bytes.size() - 1);
+    for (int k = 0; k < 25; ++k) cuts.push_back(any(rng));
+
+    for (std::size_t cut : cuts) {
+        std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + cut);
+        const auto w = walk_iris(std::move(part), 9);
+        EXPECT_FALSE(w.reached_end) << "cut at " << cut;
+        EXPECT_FALSE(w.error.empty()) << "cut at " << cut;
+    }
+}
+
+TEST(IrisFuzz, RandomByteFlipsDecodeSafely) {
+    const auto bytes = real_file("cor-main131125105503.RAW2049");
+    if (bytes.empty()) GTEST_SKIP() << "shared testdata/iris is absent: fuzz test skipped";
+    // The two header records and the first data records: 1-byte rays of seven fields that
+    // cross record boundaries.
+    const std::vector<std::uint8_t> base(bytes.begin(), bytes.begin() + 5 * 6144);
+    std::mt19937 rng(4242);
+    std::uniform_int_distribution<std::size_t> where(0, base.size() - 1);
+    std::uniform_int_distribution<int> mask(1, 255);
+    int stopped = 0;
+    for (int trial = 0; trial < 2000; ++trial) {
+        std::vector<std::uint8_t> damaged = base;
+        // Most trials hit the coded rays; some the headers.
+        const std::size_t at = trial % 4 == 0 ? where(rng) % (2 * 6144 + 12 + 7 * 76) : where(rng);
+        damaged[at] ^= static_cast<std::uint8_t>(mask(rng));
+        const auto w = walk_iris(std::move(damaged), 2);
+        if (!w.error.empty()) ++stopped;
+    }
+    // The prefix ends inside sweep 1, so every walk stops with a message.
+    EXPECT_EQ(stopped, 2000);
+}
+
+}  // namespace
+}  // namespace eyewall::radar_input

@@ -1,0 +1,367 @@
+// Run-length ray decoding and value conversion on small hand-built byte fixtures.
+#include "radar_input/iris_ray_decode.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "foundation/byte_io.hpp"
+
+namespace eyewall::radar_input {
+namespace {
+
+// Words of a coded ray laid out in records: `lead` words of other data in the first
+// record's data area before the ray (so that L is 3066 - lead when it starts), then the
+// ray's words, with a 12-byte block header inserted at each record boundary.
+struct Fixture {
+    std::vector<std::uint8_t> bytes;
+    int lead = 0;
+};
+
+Fixture lay_out(const std::vector<std::uint16_t>& words, int lead, std::int16_t sweep = 1) {
+    ByteWriter w;
+    int left = kDataWordsPerRecord - lead;
+    for (std::uint16_t v : words) {
+        if (left == 0) {
+            w.i16le(7);  // record number
+            w.i16le(sweep);
+            w.zeros(8);
+            left = kDataWordsPerRecord;
+        }
+        w.u16le(v);
+        --left;
+    }
+    return Fixture{w.take(), lead};
+}
+
+struct Decoded {
+    int status = 0;
+    ray_header hdr;
+    DecodedRay ray;
+    RayCounters counters;
+    std::string messages;
+};
+
+Decoded decode(const Fixture& fx) {
+    Decoded d;
+    IrisFile f("fixture", fx.bytes);
+    raw_prod_bhdr bhdr;
+    // The ray starts `lead` words into a data record (after two header records).
+    d.counters.words_left = kDataWordsPerRecord - fx.lead;
+    d.counters.words_read = 2 * kIrisRecordWords + kBlockHeaderWords + fx.lead;
+    std::ostringstream out;
+    d.status = get_ray(f, d.hdr, bhdr, d.ray, false, false, d.counters, out);
+    d.messages = out.str();
+    return d;
+}
+
+const std::vector<std::uint16_t> kHeader = {0x1000, 0x0200, 0x1100, 0x0200, 3, 7};
+
+std::vector<std::uint16_t> concat(std::initializer_list<std::vector<std::uint16_t>> parts) {
+    std::vector<std::uint16_t> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+TEST(IrisGetRay, RunLengthExampleDecodesToEightWords) {
+    // 0x8008, six header words, two data words, 5 zeros, 0x8001, one data word, end.
+    auto words = concat({{0x8008}, kHeader, {11, 12, 5, 0x8001, 13, 1}});
+    Decoded d = decode(lay_out(words, 0));
+    ASSERT_EQ(d.status, kGetRayOk);
+    ASSERT_EQ(d.ray.count, 8);
+    const std::vector<std::int16_t> want = {11, 12, 0, 0, 0, 0, 0, 13};
+    EXPECT_EQ(std::vector<std::int16_t>(d.ray.words.begin(), d.ray.words.begin() + 8), want);
+    EXPECT_EQ(d.hdr.num_bins, 3);
+    EXPECT_EQ(d.hdr.time_seconds, 7);
+    EXPECT_EQ(d.hdr.start_az, 0x1000);
+    EXPECT_EQ(d.counters.words_left, kDataWordsPerRecord - static_cast<int>(words.size()));
+}
+
+TEST(IrisGetRay, LiteralRunAcrossRecordBoundarySkipsBlockHeader) {
+    // 10 data words; the boundary falls after the 4th data word.
+    std::vector<std::uint16_t> data = {21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
+    auto words = concat({{0x8010}, kHeader, data, {1}});
+    const int before = 1 + 6 + 4;  // words of the ray in the first record
+    Decoded d = decode(lay_out(words, kDataWordsPerRecord - before));
+    ASSERT_EQ(d.status, kGetRayOk);
+    ASSERT_EQ(d.ray.count, 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(d.ray.words[i], data[i]) << i;
+    // After the boundary: 6 more data words and the end word were read.
+    EXPECT_EQ(d.counters.words_left, kDataWordsPerRecord - 7);
+    EXPECT_TRUE(d.messages.empty()) << d.messages;  // the boundary was aligned
+}
+
+TEST(IrisGetRay, HeaderSplitAcrossRecordsIsAssembled) {
+    // Control word and 2 header words before the boundary, 4 header words after.
+    auto words = concat({{0x8006}, kHeader, {1}});
+    Decoded d = decode(lay_out(words, kDataWordsPerRecord - 3));
+    ASSERT_EQ(d.status, kGetRayOk);
+    EXPECT_EQ(d.hdr.num_bins, 3);
+    EXPECT_EQ(d.hdr.end_az, 0x1100);
+    EXPECT_EQ(d.ray.count, 0);
+    // 3062 after the header's last 4 words, then the end word.
+    EXPECT_EQ(d.counters.words_left, 3062 - 1);
+}
+
+TEST(IrisGetRay, HeaderCarriedPartlyByZeroRun) {
+    // As real files code it: the first literal run ends after five header words, and
+    // the sixth (seconds, 0) opens a zero run together with the first empty gates.
+    auto words = concat({{0x8005, 0x1000, 0x0200, 0x1100, 0x0200, 5}, {4}, {0x8002, 31, 32}, {1}});
+    Decoded d = decode(lay_out(words, 100));
+    ASSERT_EQ(d.status, kGetRayOk);
+    EXPECT_EQ(d.hdr.num_bins, 5);
+    EXPECT_EQ(d.hdr.time_seconds, 0);
+    ASSERT_EQ(d.ray.count, 5);
+    const std::vector<std::int16_t> want = {0, 0, 0, 31, 32};
+    EXPECT_EQ(std::vector<std::int16_t>(d.ray.words.begin(), d.ray.words.begin() + 5), want);
+}
+
+TEST(IrisGetRay, MisalignedBoundaryIsReportedButRead) {
+    auto words = concat({{0x8008}, kHeader, {11, 12, 1}});
+    Fixture fx = lay_out(words, kDataWordsPerRecord - 3);
+    Decoded d;
+    IrisFile f("fixture", fx.bytes);
+    raw_prod_bhdr bhdr;
+    d.counters.words_left = 3;
+    d.counters.words_read = 2 * kIrisRecordWords + 5;  // not where the record really ends
+    std::ostringstream out;
+    d.status = get_ray(f, d.hdr, bhdr, d.ray, false, false, d.counters, out);
+    EXPECT_EQ(d.status, kGetRayOk);
+    EXPECT_NE(out.str().find("not aligned! nrec:"), std::string::npos) << out.str();
+    EXPECT_EQ(bhdr.record_number, 7);
+}
+
+struct BadRay {
+    const char* name;
+    std::vector<std::uint16_t> words;
+    int status;
+    const char* message;  // substring of the message, "" for none
+};
+
+void PrintTo(const BadRay& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class IrisGetRayBad : public ::testing::TestWithParam<BadRay> {};
+
+TEST_P(IrisGetRayBad, GivesStatusWithoutOverrun) {
+    const BadRay& c = GetParam();
+    Decoded d = decode(lay_out(c.words, 0));
+    EXPECT_EQ(d.status, c.status);
+    EXPECT_LE(d.ray.count, kRayBufferWords);
+    if (*c.message) {
+        EXPECT_NE(d.messages.find(c.message), std::string::npos) << d.messages;
+    }
+}
+
+std::vector<std::uint16_t> long_literal(int n) {
+    std::vector<std::uint16_t> w = {static_cast<std::uint16_t>(0x8000 + n)};
+    w.insert(w.end(), kHeader.begin(), kHeader.end());
+    w.resize(1 + n, 9);
+    w.push_back(1);
+    return w;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IrisGetRayBad,
+    ::testing::Values(
+        BadRay{"Empty", {1}, kGetRayEmpty, ""},
+        BadRay{"FirstWordZero", {0}, kGetRayEndOfData, "First word is 0. We must be done."},
+        BadRay{"FirstWordTwo", {2, 0x8006}, kGetRayLost, " Lost? n_data = 2"},
+        BadRay{"FirstWordPositive", {40}, kGetRayLost, " Lost? n_data = 40"},
+        BadRay{"LiteralLongerThanBuffer", long_literal(6 + kRayBufferWords + 1), kGetRayTooLong,
+               "Ray too long"},
+        BadRay{"LiteralFillsBuffer", long_literal(6 + kRayBufferWords), kGetRayOk, ""},
+        BadRay{"ZeroRunsOverflow", concat({{0x8006}, kHeader, {1500, 1500, 1}}), kGetRayTooLong,
+               "Ray too long"},
+        BadRay{"EndsInsideHeader", {0x8003, 1, 2, 3, 1}, kGetRayNoHeader, "inside its header"},
+        BadRay{"TruncatedInRun", {0x8010, 1, 2, 3}, kGetRayEndOfFile, ""},
+        BadRay{"TruncatedBeforeEnd", concat({{0x8006}, kHeader}), kGetRayEndOfFile, ""},
+        BadRay{"NoWords", {}, kGetRayEndOfFile, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IrisGetRay, TruncatedInsideBlockHeaderIsEndOfFile) {
+    auto words = concat({{0x8008}, kHeader, {11, 12, 1}});
+    Fixture fx = lay_out(words, kDataWordsPerRecord - 2);
+    fx.bytes.resize(2 * 2 + 5);  // two words, then 5 bytes of the block header
+    Decoded d = decode(fx);
+    EXPECT_EQ(d.status, kGetRayEndOfFile);
+}
+
+// ---- conversions ----
+
+struct Conversion {
+    int type;
+    std::int32_t stored;
+    double scale;
+    float value;
+    int status;
+};
+
+void PrintTo(const Conversion& c, std::ostream* os) {
+    *os << "type " << c.type << " stored " << c.stored;
+}
+
+class IrisWordToFloat : public ::testing::TestWithParam<Conversion> {};
+
+TEST_P(IrisWordToFloat, MatchesTable) {
+    const Conversion& c = GetParam();
+    float v = 0;
+    int st = 99;
+    iris_word_to_float(c.stored, v, c.type, st, c.scale);
+    EXPECT_EQ(st, c.status);
+    EXPECT_NEAR(v, c.value, 1e-3f) << "type " << c.type << " stored " << c.stored;  // 1e-3
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IrisWordToFloat,
+    ::testing::Values(Conversion{9, 32768, 1.0, 0.0f, 0}, Conversion{9, 38768, 1.0, 60.0f, 0},
+                      Conversion{9, 0, 1.0, -999.0f, -2}, Conversion{8, 33768, 1.0, 10.0f, 0},
+                      Conversion{10, 30768, 1.0, -20.0f, 0}, Conversion{11, 250, 1.0, 2.5f, 0},
+                      Conversion{3, 255, 12.7, 12.7f, 0}, Conversion{3, 1, 12.7, -12.7f, 0},
+                      Conversion{3, 128, 12.7, 0.0f, 0}, Conversion{2, 64, 1.0, 0.0f, 0},
+                      Conversion{2, 71, 1.0, 3.5f, 0}, Conversion{1, 255, 1.0, 95.5f, 0},
+                      Conversion{7, 0, 1.0, -999.0f, -2}, Conversion{4, 128, 8.0, 4.0f, 0},
+                      Conversion{5, 144, 1.0, 1.0f, 0}, Conversion{14, 128, 1.0, 0.0f, 0},
+                      Conversion{14, 255, 1.0, -999.0f, -3}, Conversion{14, 129, 1.0, 0.25f, 0},
+                      Conversion{14, 127, 1.0, -0.25f, 0}, Conversion{16, 255, 1.0, -999.0f, -3},
+                      Conversion{16, 128, 1.0, 90.0f, 0}, Conversion{17, 255, 1.0, -999.0f, -3},
+                      Conversion{17, 1, 1.0, -75.0f, 0}, Conversion{18, 254, 1.0, 1.0f, 0},
+                      Conversion{19, 255, 1.0, -999.0f, -3},
+                      Conversion{23, 32767, 1.0, 0.70710f, 0},
+                      Conversion{23, 65535, 1.0, -999.0f, -3},
+                      Conversion{12, 5000, 1.0, -999.0f, 0}, Conversion{13, 0, 1.0, -999.0f, 0},
+                      Conversion{21, 40000, 1.0, -999.0f, 0}, Conversion{6, 10, 1.0, -999.0f, -1},
+                      Conversion{20, 10, 1.0, -999.0f, -1}, Conversion{0, 10, 1.0, -999.0f, -1},
+                      Conversion{24, 10, 1.0, -999.0f, -1}, Conversion{56, 10, 1.0, -999.0f, -1}));
+
+TEST(IrisExpandRay, OneByteGatesComeInFileByteOrder) {
+    // Word k holds gate 2k-1 in its first (low) byte and gate 2k in its second.
+    const std::vector<std::int16_t> words = {0x4847, 0x0040, 0x0046};
+    std::vector<float> v(5, 1234.0f);
+    int st = 9;
+    expand_ray(words, v, 3, 5, 8, 2, 1.0, st);
+    EXPECT_EQ(st, 0);
+    EXPECT_FLOAT_EQ(v[0], 3.5f);     // 0x47
+    EXPECT_FLOAT_EQ(v[1], 4.0f);     // 0x48
+    EXPECT_FLOAT_EQ(v[2], 0.0f);     // 0x40
+    EXPECT_FLOAT_EQ(v[3], -999.0f);  // 0x00: no data
+    EXPECT_FLOAT_EQ(v[4], 3.0f);     // 0x46; the last word's second byte is not a gate
+}
+
+TEST(IrisExpandRay, ExtendedHeaderAndOddBitCounts) {
+    const std::vector<std::int16_t> words = {100, 200};
+    std::vector<float> v(2, 7.0f);
+    int st = 0;
+    expand_ray(words, v, 2, 2, 16, 0, 1.0, st);
+    EXPECT_EQ(st, -4);
+    EXPECT_FLOAT_EQ(v[0], 7.0f);
+    expand_ray(words, v, 2, 2, 1088, 9, 1.0, st);  // neither 8 nor 16: nothing converted
+    EXPECT_EQ(st, 0);
+    EXPECT_FLOAT_EQ(v[0], -999.0f);
+}
+
+TEST(IrisDataTypeNames, PrintsNameOrUnknown) {
+    std::ostringstream os;
+    int st = 0;
+    print_iris_data_type(os, 9, st);
+    EXPECT_EQ(os.str(), "DB_DBZ2 \n");
+    EXPECT_EQ(st, 0);
+    os.str("");
+    print_iris_data_type(os, 20, st);
+    EXPECT_EQ(os.str(), "Unknown data type 20 \n");
+    EXPECT_EQ(st, -1);
+    os.str("");
+    print_iris_data_type(os, 99, st);
+    EXPECT_EQ(os.str(), "Unknown data type 99 \n");
+}
+
+// ---- one ray of all fields ----
+
+TEST(IrisReadTdrRay, EmptyRayStoresNothing) {
+    // Two fields (dbz and velocity), each coded as the single word 1.
+    Fixture fx = lay_out({1, 1}, 0);
+    IrisFile f("fixture", fx.bytes);
+    std::vector<ingest_data_hdr> hdrs(2);
+    hdrs[0].data_type = 9;
+    hdrs[0].bits_per_bin = 16;
+    hdrs[1].data_type = 10;
+    hdrs[1].bits_per_bin = 16;
+    std::vector<float> dbz(kMaxGates, 5.0f), vel(kMaxGates, 5.0f), width(kMaxGates, 5.0f);
+    raw_prod_bhdr bhdr;
+    ray_header rh;
+    rh.num_bins = 77;
+    tdr_ext_header x;
+    bool xl = false;
+    rvp8_data_flags flags;
+    RayCounters c{kDataWordsPerRecord, 0};
+    DecodedRay scratch;
+    std::ostringstream out;
+    int st = read_iris_tdr_ray(f, false, false, 10.0, hdrs, 2, bhdr, rh, x, xl,
+                               RayGates{dbz, vel, width}, flags, c, scratch, out);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(rh.num_bins, 0);
+    EXPECT_FLOAT_EQ(dbz[0], 5.0f);
+    EXPECT_FLOAT_EQ(vel[0], 5.0f);
+    EXPECT_FALSE(xl);
+}
+
+TEST(IrisReadTdrRay, FieldsGoToWantedArraysAndFailureIsReported) {
+    // Field 1: 2-byte reflectivity of 3 gates; field 2: 1-byte velocity of 3 gates;
+    // field 3: 2-byte width; then a ray whose first field is lost.
+    std::vector<std::uint16_t> hdr3 = {0, 0, 0, 0, 3, 0};
+    auto words = concat({{0x8009},
+                         hdr3,
+                         {38768, 32768, 0},
+                         {1},
+                         {0x8008},
+                         hdr3,
+                         {0xFF01, 0x0080},
+                         {1},
+                         {0x8009},
+                         hdr3,
+                         {250, 100, 7},
+                         {1},
+                         {40}});
+    Fixture fx = lay_out(words, 0);
+    IrisFile f("fixture", fx.bytes);
+    std::vector<ingest_data_hdr> hdrs(3);
+    hdrs[0].data_type = 9;
+    hdrs[0].bits_per_bin = 16;
+    hdrs[1].data_type = 3;
+    hdrs[1].bits_per_bin = 8;
+    hdrs[2].data_type = 4;  // 1-byte width is not wanted by default
+    hdrs[2].bits_per_bin = 16;
+    std::vector<float> dbz(kMaxGates, kMissing), vel(kMaxGates, kMissing),
+        width(kMaxGates, kMissing);
+    raw_prod_bhdr bhdr;
+    ray_header rh;
+    tdr_ext_header x;
+    bool xl = false;
+    rvp8_data_flags flags;
+    flags.wanted = {9, 3, 11};
+    RayCounters c{kDataWordsPerRecord, 0};
+    DecodedRay scratch;
+    std::ostringstream out;
+    int st = read_iris_tdr_ray(f, false, false, 12.7, hdrs, 3, bhdr, rh, x, xl,
+                               RayGates{dbz, vel, width}, flags, c, scratch, out);
+    ASSERT_EQ(st, 1) << out.str();
+    EXPECT_NEAR(dbz[0], 60.0f, 1e-4f);
+    EXPECT_NEAR(dbz[1], 0.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(dbz[2], kMissing);
+    EXPECT_NEAR(vel[0], -12.7f, 1e-4f);  // low byte 0x01 is gate 1
+    EXPECT_NEAR(vel[1], 12.7f, 1e-4f);   // high byte 0xFF is gate 2
+    EXPECT_NEAR(vel[2], 0.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(width[0], kMissing);
+    int failed = 0;
+    st = read_iris_tdr_ray(f, false, false, 12.7, hdrs, 3, bhdr, rh, x, xl,
+                           RayGates{dbz, vel, width}, flags, c, scratch, out, &failed);
+    EXPECT_EQ(st, -1);
+    EXPECT_EQ(failed, kGetRayLost);
+    EXPECT_NE(out.str().find("Crap! get_ray error -2 for field 0 \n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace eyewall::radar_input
