@@ -11,7 +11,7 @@ namespace eyewall::first_pass {
 
 int nint(float x) {
     const float r = std::round(x);
-    if (!(std::fabs(r) < 2.0e9f)) return 0;
+    if (!(std::fabs(r) < 1.0e9f)) return 0;
     return static_cast<int>(r);
 }
 
@@ -61,7 +61,7 @@ struct RunningMean {
 };
 
 float unfolded_value(int k, float vnyq, float v) {
-    return static_cast<float>(2 * k) * vnyq + v;
+    return 2.0f * static_cast<float>(k) * vnyq + v;  // 2k as a real, exactly
 }
 
 }  // namespace

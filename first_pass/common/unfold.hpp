@@ -19,8 +19,8 @@
 
 namespace eyewall::first_pass {
 
-// Nearest integer, halves away from zero; 0 for a value that is not a number or that no
-// int can hold (such a fold number has no meaning).
+// Nearest integer, halves away from zero; 0 for a value that is not a number or is a
+// billion or more in size (such a fold number has no meaning).
 int nint(float x);
 
 // Along-ray unfolding of gates skip+1 .. n of in into out, starting from reference with

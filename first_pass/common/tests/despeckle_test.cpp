@@ -15,6 +15,17 @@ namespace {
 
 constexpr float kRemoved = -888.88f;
 
+TEST(SweepArray, HoldsAtMost2048GatesBy800Rays) {
+    EXPECT_NO_THROW(Sweep(2048, 800));
+    EXPECT_THROW(Sweep(2049, 10), InputError);
+    EXPECT_THROW(IntSweep(10, 801), InputError);
+    EXPECT_THROW(Sweep(0, 10), InputError);
+    Sweep s(3, 2, 1.0f);
+    s(3, 2) = 7.0f;
+    EXPECT_EQ(s.ray(2)[2], 7.0f);
+    EXPECT_EQ(s.values()[5], 7.0f);
+}
+
 // ---------------------------------------------------------------- azimuth ordering
 
 struct OrderCase {

@@ -22,6 +22,22 @@ constexpr float kRemoved = -888.88f;
 
 // ---------------------------------------------------------------- along one ray
 
+TEST(Nint, RoundsHalvesAwayFromZero) {
+    const std::pair<float, int> cases[] = {{0.6f, 1},   {0.5f, 1},  {-0.5f, -1},  {2.5f, 3},
+                                           {-2.5f, -3}, {0.49f, 0}, {1.0e10f, 0}, {NAN, 0}};
+    for (const auto& [x, n] : cases) EXPECT_EQ(nint(x), n) << x;
+}
+
+TEST(AlongRay, WithoutANyquistVelocityNothingIsShifted) {
+    const std::vector<float> in{30.0f, -999.0f, -30.0f};
+    std::vector<float> out(3), good;
+    unfld1(100.0f, 0.0f, 3, 0, in, out, 3, good);
+    EXPECT_THAT(out, ::testing::ElementsAre(30.0f, kRemoved, -30.0f));
+    float reference = 100.0f;
+    unfldnew(reference, 0.0f, 3, 0, 3, in, out, 3, good);
+    EXPECT_THAT(out, ::testing::ElementsAre(30.0f, kRemoved, -30.0f));
+}
+
 TEST(Unfld1, FollowsTheRunningMeanFromTheReference) {
     // Reference 20, V 12.8, M 3: k starts at nint(20 / 25.6) = 1.
     const std::vector<float> in{-5.0f, -6.0f, -5.0f};
