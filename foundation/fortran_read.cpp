@@ -611,6 +611,10 @@ std::string describe(const ReadResult& r, const LineReader& in) {
     return in.where() + ": " + r.detail;
 }
 
+void require_ok(const ReadResult& r, const LineReader& in) {
+    if (!r.ok()) throw InputError(describe(r, in));
+}
+
 std::string trim_right(std::string_view s) {
     std::size_t n = s.size();
     while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t')) --n;

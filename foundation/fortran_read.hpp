@@ -140,6 +140,10 @@ ReadResult skip_line(LineReader& in);
 // "<file>, line <n>: <detail>" (or "<file>, end of file after line <n>") for messages.
 std::string describe(const ReadResult& r, const LineReader& in);
 
+// For reads the system does not check (a bad or missing line ends the run through the
+// run-time library's I/O error): throws InputError with describe()'s message unless ok.
+void require_ok(const ReadResult& r, const LineReader& in);
+
 // The text without trailing blanks (for texts read with A).
 std::string trim_right(std::string_view s);
 

@@ -11,10 +11,14 @@
 // writing, so blanks appear only when something is written beyond them.
 //
 // Items: integers (I, and G), float and double (F E D G; an integer given to one of these
-// is converted), bool (L, G), text (A, G).  Any other pairing, or items left over for a
+// is converted), bool (L, G), text (A, G).  A text is written at its own length: Aw pads
+// a shorter text on the LEFT.  A CHARACTER(len) variable of the system is its text padded
+// with blanks to len, so pass fixed_text(name, 80) where the system writes an 80-character
+// name with A80 or A.  Any other pairing, or items left over for a
 // format without data descriptors, throws InputError naming the format and the item.
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <initializer_list>
@@ -48,6 +52,13 @@ class Value {
   private:
     Variant v_;
 };
+
+// The text as a CHARACTER(length) variable holds it: cut or padded with blanks on the right.
+inline std::string fixed_text(std::string_view s, std::size_t length) {
+    std::string t(s.substr(0, std::min(s.size(), length)));
+    t.resize(length, ' ');
+    return t;
+}
 
 // A parsed format, for statements executed many times.
 class Format {

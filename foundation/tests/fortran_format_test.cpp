@@ -234,6 +234,13 @@ TEST(FortranFormattedOutput, BadFormatsAndMismatchedItemsThrow) {
     }
 }
 
+TEST(FortranFormattedOutput, FixedTextWritesLikeACharacterVariable) {
+    EXPECT_EQ(format("(A,I3,A)", {"FILE NO. ", 1, " IS "}) + format("(A12)", {"jobfile"}),
+              "FILE NO.   1 IS      jobfile");
+    EXPECT_EQ(format("(A12,'|')", {fixed_text("jobfile", 12)}), "jobfile     |");
+    EXPECT_EQ(format("(A,'|')", {fixed_text("a long name", 4)}), "a lo|");
+}
+
 TEST(FortranFormattedOutput, IntegersAreAcceptedByRealDescriptors) {
     EXPECT_EQ(format("(F6.2,E10.3)", {2, -3}), "  2.00-0.300E+01");
 }

@@ -69,6 +69,8 @@ TEST(FortranRead, DescribeNamesLineAndValue) {
     EXPECT_EQ(r.items, 1);
     EXPECT_EQ(a, 3);
     EXPECT_EQ(describe(r, in), "jobfile_radar, line 2: bad integer \"x\" for item 2");
+    EXPECT_THROW(require_ok(r, in), InputError);
+    EXPECT_NO_THROW(require_ok(ReadResult{}, in));
 }
 
 // One value read list-directed from a line: status and the value's text as printed back.
