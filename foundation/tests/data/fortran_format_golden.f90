@@ -285,6 +285,30 @@ program format_golden
   write (*, '(3(I1,"-"),"!")') 1, 2, 3
   call lab('blank mode')
   write (*, '(BN,I3,BZ,I3)') 1, 2
+  call lab('1PE14.6 0')
+  write (*, '(1PE14.6)') 0.0
+  call lab('G12.5 -0.5')
+  write (*, '(G12.5)') -0.5
+  call lab('G12.5 0.0999996')
+  write (*, '(G12.5)') 0.0999996
+  call lab('G12.5 0.099999')
+  write (*, '(G12.5)') 0.099999
+  call lab('G12.5 99999.6')
+  write (*, '(G12.5)') 99999.6
+  call lab('G12.5 99999.4')
+  write (*, '(G12.5)') 99999.4
+  call lab('G15.5 r8 9.99996')
+  write (*, '(G15.5)') 9.99996_dp
+  call lab('G15.5 r8 9.99994')
+  write (*, '(G15.5)') 9.99994_dp
+  call lab('E14.6 denormal')
+  write (*, '(E14.6)') tiny(1.0)/1024.0
+  call lab('D24.16 huge')
+  write (*, '(D24.16)') huge(1.0_dp)
+  call lab('F12.0 big')
+  write (*, '(F12.0)') 1.0e9
+  call lab('F4.1 9.96')
+  write (*, '(F4.1)') 9.96
   call lab('I with i8')
   write (*, '(I20)') 123456789012_i8
 contains
