@@ -1,62 +1,33 @@
-// The few unit conversions the IRIS reader needs: binary angles, the calendar day number,
-// the Nyquist velocity and wind components.  Kept private to the reader (namespace
-// iris_units) so that they cannot collide with the suite-wide helpers of the same meaning.
+// The unit conversions the IRIS reader uses, taken from the subsystem's binary-angle,
+// calendar and wind helpers under the short names the reader's code reads best with.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
+
+#include "radar_input/angles.hpp"
+#include "radar_input/calendar.hpp"
+#include "radar_input/wind_conversions.hpp"
 
 namespace eyewall::radar_input::iris_units {
 
-// BAM16: one count is 180/32768 degrees; single precision as the reader computes it.
-inline float bam16_deg(std::int16_t code) {
-    return (-180.0f * static_cast<float>(code)) / -32768.0f;
-}
+inline float bam16_deg(std::int16_t code) { return bam16_to_deg(code); }
+inline float bam32_deg(std::int32_t code) { return bam32_to_deg(code); }
 
-// BAM32: one count is 180/2^31 degrees.
-inline float bam32_deg(std::int32_t code) {
-    return (-180.0f * static_cast<float>(code)) / -2147483648.0f;
-}
-
-// Days since 31 December 1969 (1 January 1970 is day 1), for the Gregorian calendar.
+// Days since 31 December 1969 (1 January 1970 is day 1).
 inline std::int32_t day_number(int year, int month, int day) {
-    // Days from civil (proleptic Gregorian), exact integer arithmetic.
-    const int y = year - (month <= 2 ? 1 : 0);
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = y - era * 400;
-    const int mp = (month + 9) % 12;
-    const int doy = (153 * mp + 2) / 5 + day - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const int days_since_epoch = era * 146097 + doe - 719468;
-    return days_since_epoch + 1;
+    return cal_to_mjd(year, month, day);
 }
 
-// Nyquist velocity of a (multi-)PRF processor, m/s.
 inline float nyquist_velocity(int prf_mode, std::int32_t prf, float wavelength_m) {
-    float v = 0.25f * wavelength_m * static_cast<float>(prf);
-    switch (prf_mode) {
-        case 1:
-            return v * 2.0f;
-        case 2:
-            return v * 3.0f;
-        case 3:
-            return v * 4.0f;
-        default:
-            return v;
-    }
+    return get_nyq_vel(static_cast<std::int16_t>(prf_mode), prf, wavelength_m);
 }
 
 // Wind direction (from, degrees) and speed to east and north components; a direction
 // outside 0..360 gives the missing value in both.
 inline void wind_components(float direction, float speed, float missing, float& u, float& v) {
-    if (direction < 0.0f || direction > 360.0f) {
-        u = missing;
-        v = missing;
-        return;
-    }
-    const float a = -(direction + 90.0f) * 0.0174533f;
-    u = speed * std::cos(a);
-    v = speed * std::sin(a);
+    const WindComponents c = wdir2uv(direction, speed, missing);
+    u = c.u;
+    v = c.v;
 }
 
 }  // namespace eyewall::radar_input::iris_units
