@@ -54,6 +54,30 @@ double ddot(std::int32_t N, CVec X, int incx, CVec Y, int incy) {
     return sum;
 }
 
+void ddot2(std::int32_t N, CVec X1, CVec Y1, CVec X2, CVec Y2, double& dot1, double& dot2) {
+    double s1 = 0.0;
+    double s2 = 0.0;
+    if (N > 0) {
+        const double* a = X1.data();
+        const double* b = Y1.data();
+        const double* c = X2.data();
+        const double* d = Y2.data();
+        const std::int32_t m = N % 5;
+        for (std::int32_t i = 0; i < m; ++i) {
+            s1 = s1 + a[i] * b[i];
+            s2 = s2 + c[i] * d[i];
+        }
+        for (std::int32_t i = m; i < N; i += 5) {
+            s1 = s1 + a[i] * b[i] + a[i + 1] * b[i + 1] + a[i + 2] * b[i + 2] +
+                 a[i + 3] * b[i + 3] + a[i + 4] * b[i + 4];
+            s2 = s2 + c[i] * d[i] + c[i + 1] * d[i + 1] + c[i + 2] * d[i + 2] +
+                 c[i + 3] * d[i + 3] + c[i + 4] * d[i + 4];
+        }
+    }
+    dot1 = s1;
+    dot2 = s2;
+}
+
 void daxpy(std::int32_t N, double a, CVec X, int incx, Vec Y, int incy) {
     if (N <= 0 || a == 0.0) return;
     if (incx == 1 && incy == 1) {
@@ -107,18 +131,20 @@ void pfsor(const Itcom& s, const Csr& m, Vec U, Vec RHS) {
     double* rhs = RHS.data();
     if (s.ISYM != 0) {
         for (std::int32_t i = 0; i < N; ++i) {
-            double sum = rhs[i];
-            for (std::int32_t k = r.b(i); k < r.e(i); ++k) sum -= r.a[k] * u[r.ja[k] - 1];
-            u[i] = omega * sum - omm1 * u[i];
+            double sum = 0.0;
+            for (std::int32_t k = r.b(i); k < r.e(i); ++k) sum += r.a[k] * u[r.ja[k] - 1];
+            u[i] = omega * (rhs[i] - sum) - omm1 * u[i];
         }
         return;
     }
+    // The row's sum is formed apart from RHS(i), which the previous rows have just
+    // changed: the chain from one row to the next is then only the update of U(i).
     for (std::int32_t i = 0; i < N; ++i) {
         const std::int32_t b = r.b(i);
         const std::int32_t e = r.e(i);
-        double sum = rhs[i];
-        for (std::int32_t k = b; k < e; ++k) sum -= r.a[k] * u[r.ja[k] - 1];
-        const double ui = omega * sum - omm1 * u[i];
+        double sum = 0.0;
+        for (std::int32_t k = b; k < e; ++k) sum += r.a[k] * u[r.ja[k] - 1];
+        const double ui = omega * (rhs[i] - sum) - omm1 * u[i];
         u[i] = ui;
         for (std::int32_t k = b; k < e; ++k) rhs[r.ja[k] - 1] -= r.a[k] * ui;
     }
@@ -138,9 +164,9 @@ void pbsor(const Itcom& s, const Csr& m, Vec U, Vec RHS) {
         }
     }
     for (std::int32_t i = N - 1; i >= 0; --i) {
-        double sum = rhs[i];
-        for (std::int32_t k = r.b(i); k < r.e(i); ++k) sum -= r.a[k] * u[r.ja[k] - 1];
-        u[i] = omega * sum - omm1 * u[i];
+        double sum = 0.0;
+        for (std::int32_t k = r.b(i); k < r.e(i); ++k) sum += r.a[k] * u[r.ja[k] - 1];
+        u[i] = omega * (rhs[i] - sum) - omm1 * u[i];
     }
 }
 

@@ -21,6 +21,9 @@ void dcopy(std::int32_t N, CVec X, int incx, Vec Y, int incy);
 double ddot(std::int32_t N, CVec X, int incx, CVec Y, int incy);
 void daxpy(std::int32_t N, double a, CVec X, int incx, Vec Y, int incy);
 
+// Two unit-increment dot products in one pass, each summed exactly as ddot sums it.
+void ddot2(std::int32_t N, CVec X1, CVec Y1, CVec X2, CVec Y2, double& dot1, double& dot2);
+
 // Unit-increment shorthands.
 inline void dcopy(std::int32_t N, CVec X, Vec Y) {
     dcopy(N, X, 1, Y, 1);

@@ -15,20 +15,25 @@ void itsrcg(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec 
     if (s.ADAPT || s.PARTAD) chgcon(s, TRI, k.gamold, k.rhoold, kSsor);
 
     // SSOR pseudo-residual d = (backward sweep of c + u) - u.
-    dcopy(N, RHS, wk);
-    for (std::int32_t i = 0; i < N; ++i) d[i] = c[i] + u[i];
+    for (std::int32_t i = 0; i < N; ++i) {
+        wk[i] = RHS[i];
+        d[i] = c[i] + u[i];
+    }
     pbsor(s, m, d, wk);
-    vevmw(N, d, u);
 
     // dl = d - (forward sweep of d with zero right-hand side).
-    dcopy(N, d, dl);
-    vfill(N, wk, 0.0);
+    for (std::int32_t i = 0; i < N; ++i) {
+        d[i] = d[i] - u[i];
+        dl[i] = d[i];
+        wk[i] = 0.0;
+    }
     pfsor(s, m, dl, wk);
     wevmw(N, d, dl);
 
-    s.DELNORM = ddot(N, c, c);
+    // DELNORM = c.c and DNRM = c.dl, summed in one pass.
+    double dnrm = 0.0;
+    ddot2(N, c, c, c, dl, s.DELNORM, dnrm);
     if (s.DELNORM != 0.0) {
-        const double dnrm = ddot(N, c, dl);
         if (dnrm != 0.0) {
             double t4 = 0.0;
             if (s.ISYM != 0) {
