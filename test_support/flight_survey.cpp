@@ -1,0 +1,168 @@
+#include "test_support/flight_survey.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "first_pass/common/params.hpp"
+#include "first_pass/common/readtape.hpp"
+#include "foundation/errors.hpp"
+#include "foundation/fortran_read.hpp"
+#include "foundation/output_file.hpp"
+#include "radar_input/iris_reader.hpp"
+#include "radar_input/ray_records.hpp"
+
+namespace eyewall::test_support {
+namespace {
+
+constexpr const char* kJobFile = "jobfile_radar";
+constexpr const char* kSurveyFile = "flight_survey.txt";
+
+struct SurveyJob {
+    first_pass::CorrectionSets corrections;
+    float tbeg = 0.0f;
+    float tend = 0.0f;
+    std::string directory;
+};
+
+// The job-file lines the survey needs: 12-15 (aft and fore corrections), 18 (sweep time
+// window), 24 (IRIS directory).
+SurveyJob read_job() {
+    fortran::LineReader in{std::filesystem::path(kJobFile)};
+    SurveyJob job;
+    for (int line = 1; line <= 11; ++line) fortran::require_ok(fortran::skip_line(in), in);
+    for (int half : {0, 1}) {
+        auto& c = job.corrections;
+        fortran::require_ok(
+            fortran::read_list(in, {&c.rotation[half], &c.tilt[half], &c.range_delay[half]}), in);
+        fortran::require_ok(fortran::read_list(in, {&c.pitch[half], &c.drift[half], &c.roll[half]}),
+                            in);
+    }
+    for (int line = 16; line <= 17; ++line) fortran::require_ok(fortran::skip_line(in), in);
+    std::int32_t h1 = 0, m1 = 0, s1 = 0, h2 = 0, m2 = 0, s2 = 0;
+    fortran::require_ok(fortran::read_formatted(in, "(3I2,1X,3I2)", {&h1, &m1, &s1, &h2, &m2, &s2}),
+                        in);
+    job.tbeg = static_cast<float>(3600 * h1 + 60 * m1 + s1);
+    job.tend = static_cast<float>(3600 * h2 + 60 * m2 + s2);
+    if (job.tend < job.tbeg) job.tend += 86400.0f;  // the window passes midnight
+    for (int line = 19; line <= 23; ++line) fortran::require_ok(fortran::skip_line(in), in);
+    std::string dir;
+    fortran::require_ok(fortran::read_formatted(in, "(A80)", {&dir}), in);
+    job.directory = fortran::trim_right(dir);
+    if (job.directory.empty())
+        throw InputError(std::string(kJobFile) + ", line 24: no IRIS directory");
+    return job;
+}
+
+struct SweepStats {
+    int number = 0;
+    float t_first = 0.0f;
+    float t_last = 0.0f;
+    double tilt_sum = 0.0;
+    int rays = 0;
+    int empty_rays = 0;
+    std::int64_t velocity_gates = 0;
+    std::int64_t echo_gates = 0;
+    double max_speed = 0.0;
+};
+
+std::string hhmmss(float t) {
+    int s = static_cast<int>(std::lround(t)) % 86400;
+    char b[16];
+    std::snprintf(b, sizeof b, "%02d:%02d:%02d", s / 3600, (s / 60) % 60, s % 60);
+    return b;
+}
+
+}  // namespace
+
+int run_survey_flight(std::span<const std::string> args, Io& io) {
+    return guarded_run("survey_flight", io, [&]() -> int {
+        if (!args.empty()) throw InputError("takes no arguments; run it in the flight directory");
+        const SurveyJob job = read_job();
+
+        std::ostringstream reader_log;
+        radar_input::IrisReader reader(reader_log);
+        auto rays = std::make_unique<radar_input::RayRecords>();
+        std::string dir = job.directory;
+        if (dir.back() != '/') dir += '/';
+        if (radar_input::open_rvp8_file(reader, *rays, dir) != 0) {
+            io.out << reader_log.str();
+            throw InputError(job.directory + ": no IRIS raw files could be listed");
+        }
+        if (radar_input::rvp8_search(reader, job.tbeg) != 0) {
+            io.out << reader_log.str();
+            throw InputError(job.directory + ": no ray at the window start " + hhmmss(job.tbeg));
+        }
+
+        first_pass::FirstPassRecords records;
+        records.area.tbeg = job.tbeg;
+        records.area.tend = job.tend;
+        first_pass::IrisRaySource source(reader);
+        std::ostringstream ray_log;
+        first_pass::ReadtapeContext ctx{records, *rays, source, ray_log};
+        auto ray = std::make_unique<first_pass::ReadtapeRay>();
+
+        std::vector<SweepStats> sweeps;
+        int current = -1;
+        for (;;) {
+            first_pass::readtape(ctx, *ray, 0, job.corrections);
+            const int status = records.area.iraystat;
+            if (status == first_pass::kRayReadError) break;  // the data have run out
+            const int number = rays->ray.isweep_ta;
+            if (number != current) {
+                current = number;
+                sweeps.push_back(SweepStats{number, ray->time, ray->time});
+            }
+            SweepStats& s = sweeps.back();
+            if (status == first_pass::kRayEmpty) {
+                ++s.empty_rays;
+                continue;
+            }
+            if (ray->time > job.tend) {  // the first ray after the window ends the leg
+                if (s.rays == 0) sweeps.pop_back();
+                break;
+            }
+            if (s.rays == 0) s.t_first = ray->time;
+            s.t_last = ray->time;
+            s.tilt_sum += records.par.TILT;
+            ++s.rays;
+            for (int k = 0; k < rays->tape.nbins; ++k) {
+                const float v = ray->vel[static_cast<std::size_t>(k)];
+                if (v > -800.0f) {
+                    ++s.velocity_gates;
+                    s.max_speed = std::max(s.max_speed, static_cast<double>(std::fabs(v)));
+                }
+                if (ray->dbz[static_cast<std::size_t>(k)] > -32.0f) ++s.echo_gates;
+            }
+        }
+
+        std::ostringstream text;
+        text << "sweep  start     end       beam  tilt    rays  empty  velocity_gates  "
+                "echo_gates  max_|v|\n";
+        std::int64_t total_gates = 0;
+        for (const SweepStats& s : sweeps) {
+            if (s.rays == 0) continue;
+            const double tilt = s.tilt_sum / s.rays;
+            char line[160];
+            std::snprintf(line, sizeof line,
+                          "%5d  %s  %s  %-4s %6.1f  %5d  %5d  %14lld  %10lld  %7.1f\n", s.number,
+                          hhmmss(s.t_first).c_str(), hhmmss(s.t_last).c_str(),
+                          tilt > 0.0 ? "fore" : "aft", tilt, s.rays, s.empty_rays,
+                          static_cast<long long>(s.velocity_gates),
+                          static_cast<long long>(s.echo_gates), s.max_speed);
+            text << line;
+            total_gates += s.velocity_gates;
+        }
+        OutputFile out(kSurveyFile);
+        out.write(text.str());
+        out.commit();
+        io.out << " survey of " << sweeps.size() << " sweeps (" << total_gates
+               << " motion-corrected velocity gates, " << hhmmss(job.tbeg) << " to "
+               << hhmmss(job.tend) << ") written to " << kSurveyFile << '\n';
+        return kExitOk;
+    });
+}
+
+}  // namespace eyewall::test_support
