@@ -6,7 +6,9 @@
 
 namespace eyewall {
 
-void ByteReader::fail(const std::string& what) const { throw FormatError(source_, file_offset(), what); }
+void ByteReader::fail(const std::string& what) const {
+    throw FormatError(source_, file_offset(), what);
+}
 
 void ByteReader::need(std::size_t n) const {
     if (n > remaining()) {
@@ -18,8 +20,7 @@ void ByteReader::need(std::size_t n) const {
 void ByteReader::seek(std::size_t pos) {
     if (pos > data_.size()) {
         throw FormatError(source_, base_ + static_cast<std::int64_t>(pos),
-                          "seek past the end of data (" + std::to_string(data_.size()) +
-                              " bytes)");
+                          "seek past the end of data (" + std::to_string(data_.size()) + " bytes)");
     }
     pos_ = pos;
 }

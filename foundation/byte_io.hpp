@@ -16,7 +16,7 @@
 namespace eyewall {
 
 class ByteReader {
-public:
+  public:
     // source names the data in error messages; base is the offset of data[0] in the file.
     ByteReader(std::span<const std::uint8_t> data, std::string source = "<memory>",
                std::int64_t base = 0)
@@ -54,7 +54,7 @@ public:
     // Throws FormatError at the current position with this message.
     [[noreturn]] void fail(const std::string& what) const;
 
-private:
+  private:
     void need(std::size_t n) const;
     std::uint64_t load_le(std::size_t n);
     std::uint64_t load_be(std::size_t n);
@@ -67,7 +67,7 @@ private:
 
 // Appends encoded values to a byte vector.
 class ByteWriter {
-public:
+  public:
     ByteWriter() = default;
     explicit ByteWriter(std::size_t reserve) { buf_.reserve(reserve); }
 
@@ -101,7 +101,7 @@ public:
     void put_i32le_at(std::size_t pos, std::int32_t v);
     void put_i16le_at(std::size_t pos, std::int16_t v);
 
-private:
+  private:
     void store_le(std::uint64_t v, std::size_t n);
     void store_be(std::uint64_t v, std::size_t n);
     std::vector<std::uint8_t> buf_;

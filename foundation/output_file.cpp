@@ -1,9 +1,10 @@
 #include "foundation/output_file.hpp"
 
-#include <cerrno>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "foundation/errors.hpp"
@@ -43,7 +44,9 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
     other.temp_.clear();
 }
 
-OutputFile::~OutputFile() { discard(); }
+OutputFile::~OutputFile() {
+    discard();
+}
 
 void OutputFile::discard() noexcept {
     if (file_ != nullptr) {

@@ -13,7 +13,7 @@
 namespace eyewall {
 
 class OutputFile {
-public:
+  public:
     explicit OutputFile(std::string path);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -33,7 +33,7 @@ public:
     bool committed() const { return committed_; }
     std::int64_t bytes_written() const { return written_; }
 
-private:
+  private:
     std::string path_;
     std::string temp_;
     std::FILE* file_ = nullptr;

@@ -30,8 +30,7 @@ inline constexpr int kExitInternal = 3;
 int guarded_run(const std::string& program, Io& io, const std::function<int()>& body);
 
 // Binds std::cin/cout/cerr and argv[1..] to run.
-int program_main(int argc, char** argv,
-                 int (*run)(std::span<const std::string> args, Io& io));
+int program_main(int argc, char** argv, int (*run)(std::span<const std::string> args, Io& io));
 
 // The operator pause: the reason has been printed; read one line from io.in.  "go"
 // (leading and trailing blanks ignored) continues; anything else, or end of input,

@@ -62,8 +62,8 @@ bool RecordReader::next(std::vector<std::uint8_t>& payload) {
     ByteReader tail(m, path_, start + 4 + len);
     const std::int32_t trail = tail.i32le();
     if (trail != len) {
-        fail(start + 4 + len, "leading length " + std::to_string(len) +
-                                  " and trailing length " + std::to_string(trail) + " disagree");
+        fail(start + 4 + len, "leading length " + std::to_string(len) + " and trailing length " +
+                                  std::to_string(trail) + " disagree");
     }
     payload_offset_ = start + 4;
     offset_ = start + 8 + len;

@@ -19,7 +19,7 @@
 namespace eyewall {
 
 class RecordReader {
-public:
+  public:
     // Opens an existing file; throws IoError naming it when it cannot.
     explicit RecordReader(std::string path);
     ~RecordReader();
@@ -44,7 +44,7 @@ public:
     std::int64_t file_size() const { return size_; }
     bool at_end() const { return offset_ >= size_; }
 
-private:
+  private:
     [[noreturn]] void fail(std::int64_t at, const std::string& what) const;
 
     std::string path_;
@@ -57,7 +57,7 @@ private:
 };
 
 class RecordWriter {
-public:
+  public:
     // Writes to a temporary file beside path; commit() puts it in place.
     explicit RecordWriter(std::string path);
 
@@ -67,7 +67,7 @@ public:
     const std::string& path() const { return out_.path(); }
     std::int64_t records_written() const { return records_; }
 
-private:
+  private:
     OutputFile out_;
     std::int64_t records_ = 0;
 };

@@ -1,10 +1,11 @@
 #include "test_support/test_support.hpp"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace eyewall::test_support {
 
@@ -44,7 +45,8 @@ std::string read_text(const std::filesystem::path& p) {
 
 void write_bytes(const std::filesystem::path& p, std::span<const std::uint8_t> bytes) {
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
     if (!f) throw std::runtime_error("cannot write " + p.string());
 }
 

@@ -36,7 +36,7 @@ RunResult run_program(RunFn run, std::vector<std::string> args, std::string inpu
 // A fresh scratch directory; while it lives it is the process's working directory
 // (programs of the suite work in the current directory).  Removed on destruction.
 class ScratchDir {
-public:
+  public:
     ScratchDir();
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
@@ -44,7 +44,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };

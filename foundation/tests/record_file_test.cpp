@@ -54,7 +54,9 @@ struct Corruption {
     std::vector<std::uint8_t> bytes;
     const char* message;  // expected substring
 };
-void PrintTo(const Corruption& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Corruption& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RecordCorruption : public ::testing::TestWithParam<Corruption> {};
 
@@ -73,7 +75,9 @@ TEST_P(RecordCorruption, IsAFormatErrorNamingFileRecordAndOffset) {
     }
 }
 
-std::vector<std::uint8_t> good2() { return framed({{1, 2, 3, 4}, {5, 6}}); }
+std::vector<std::uint8_t> good2() {
+    return framed({{1, 2, 3, 4}, {5, 6}});
+}
 std::vector<std::uint8_t> cut(std::vector<std::uint8_t> v, std::size_t n) {
     v.resize(n);
     return v;
@@ -82,14 +86,18 @@ std::vector<std::uint8_t> cut(std::vector<std::uint8_t> v, std::size_t n) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RecordCorruption,
     ::testing::Values(
-        Corruption{"partial_marker", cut(good2(), 14), "record 2: partial length marker (2 bytes) (byte offset 12)"},
-        Corruption{"payload_cut", cut(good2(), 17), "record 2: record of 2 bytes runs past the end"},
+        Corruption{"partial_marker", cut(good2(), 14),
+                   "record 2: partial length marker (2 bytes) (byte offset 12)"},
+        Corruption{"payload_cut", cut(good2(), 17),
+                   "record 2: record of 2 bytes runs past the end"},
         Corruption{"trailer_cut", cut(good2(), 6), "record 1: record of 4 bytes runs past"},
         Corruption{"lengths_disagree",
                    {4, 0, 0, 0, 9, 9, 9, 9, 5, 0, 0, 0},
                    "record 1: leading length 4 and trailing length 5 disagree (byte offset 8)"},
-        Corruption{"negative_length", {0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0}, "negative record length -1"},
-        Corruption{"huge_length", {0xff, 0xff, 0xff, 0x7f, 0, 0, 0, 0}, "runs past the end of the file"}),
+        Corruption{
+            "negative_length", {0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0}, "negative record length -1"},
+        Corruption{
+            "huge_length", {0xff, 0xff, 0xff, 0x7f, 0, 0, 0, 0}, "runs past the end of the file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordFile, RequireAtEndNamesWhatWasMissing) {
@@ -102,7 +110,8 @@ TEST(RecordFile, RequireAtEndNamesWhatWasMissing) {
             try {
                 r.require("row 1");
             } catch (const FormatError& e) {
-                EXPECT_STREQ(e.what(), "one.bin: record 2: missing row 1: end of file (byte offset 12)");
+                EXPECT_STREQ(e.what(),
+                             "one.bin: record 2: missing row 1: end of file (byte offset 12)");
                 throw;
             }
         },
@@ -160,7 +169,8 @@ TEST(ByteReader, GettersAreBoundsCheckedAndByteOrderExplicit) {
     w.i16be(-2);
     w.f64le(-0.0);
     w.text("AB", 4);
-    EXPECT_EQ(w.data(), (std::vector<std::uint8_t>{0xff, 0xfe, 0, 0, 0, 0, 0, 0, 0, 0x80, 'A', 'B', ' ', ' '}));
+    EXPECT_EQ(w.data(), (std::vector<std::uint8_t>{0xff, 0xfe, 0, 0, 0, 0, 0, 0, 0, 0x80, 'A', 'B',
+                                                   ' ', ' '}));
 }
 
 TEST(Program, ExceptionsMapToStatuses) {
