@@ -23,10 +23,13 @@ std::span<const std::uint8_t> IrisFile::take(std::size_t n) {
 }
 
 int open_iris_file(IrisFile& file, const std::string& name, std::ostream& out) {
-    // The name ends at its first white-space character (names come blank-padded).
-    auto end = std::find_if(name.begin(), name.end(),
-                            [](unsigned char c) { return std::isspace(c) != 0; });
-    std::string path(name.begin(), end);
+    // Names may come blank-padded: the padding is not part of the name.  Blanks inside
+    // (a directory with blanks) are.
+    std::string path = name;
+    while (!path.empty() &&
+           (std::isspace(static_cast<unsigned char>(path.back())) != 0 || path.back() == '\0')) {
+        path.pop_back();
+    }
     try {
         file = IrisFile(path, read_file_bytes(path));
         return 1;

@@ -69,8 +69,8 @@ class IrisFile {
     std::size_t pos_ = 0;
 };
 
-// Opens the file named by the text up to its first white-space character.  Returns 1 and
-// fills `file`, or prints "Can't open <name>" on `out` and returns 0.
+// Opens the file named by the text without its trailing blanks.  Returns 1 and fills
+// `file`, or prints "Can't open <name>" on `out` and returns 0.
 int open_iris_file(IrisFile& file, const std::string& name, std::ostream& out);
 void close_iris_file(IrisFile& file);
 // 1 when the first word (the product header's structure id) lies outside 0..255.

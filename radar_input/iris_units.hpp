@@ -10,8 +10,12 @@
 
 namespace eyewall::radar_input::iris_units {
 
-inline float bam16_deg(std::int16_t code) { return bam16_to_deg(code); }
-inline float bam32_deg(std::int32_t code) { return bam32_to_deg(code); }
+inline float bam16_deg(std::int16_t code) {
+    return bam16_to_deg(code);
+}
+inline float bam32_deg(std::int32_t code) {
+    return bam32_to_deg(code);
+}
 
 // Days since 31 December 1969 (1 January 1970 is day 1).
 inline std::int32_t day_number(int year, int month, int day) {

@@ -1,0 +1,409 @@
+// The file list, the time search and ray delivery on tail-radar fixture files.
+#include "radar_input/iris_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "foundation/errors.hpp"
+#include "radar_input/tests/iris_tail_fixture.hpp"
+#include "test_support/test_support.hpp"
+
+namespace eyewall::radar_input {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::day_time;
+using testing::kNoRay;
+using testing::TailFile;
+using testing::write_tail_file;
+
+struct Reader {
+    std::ostringstream out;
+    IrisReader reader{out};
+    RayRecords rec;
+};
+
+// Three files across midnight: 23:58:00 on 23 August (two sweeps), 00:02:00 and 00:06:00
+// on 24 August.  Written out of order, with different first three characters.
+struct MidnightFlight {
+    std::vector<std::string> names;
+    MidnightFlight(const fs::path& dir) {
+        fs::create_directories(dir);
+        TailFile a{day_time(23, 23, 58, 0), {{86280, {0.0, 1.0, 2.0}}, {86290, {0.0, 1.5}}}};
+        TailFile b{day_time(24, 0, 2, 0), {{120, {0.0, 1.0}}}};
+        TailFile c{day_time(24, 0, 6, 0), {{360, {0.25, 0.5, 0.75}}}};
+        names.resize(3);
+        names[2] = write_tail_file(dir, c, "AAA");
+        names[0] = write_tail_file(dir, a, "ZZZ");
+        names[1] = write_tail_file(dir, b, "MMM");
+        test_support::write_text(dir / "notes.txt", "not a radar file\n");
+    }
+};
+
+TEST(IrisFileList, SweepsListIsSortedOnDateAndTimeAcrossMidnight) {
+    test_support::ScratchDir scratch;
+    MidnightFlight flight(scratch / "leg1");
+    Reader r;
+    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "leg1/"), 0) << r.out.str();
+    const std::string want = "leg1/" + flight.names[0] + "\nleg1/" + flight.names[1] + "\nleg1/" +
+                             flight.names[2] + "\n";
+    EXPECT_EQ(test_support::read_text("sweeps_list"), want);
+    EXPECT_EQ(r.reader.midnight.mjd0, 14480);  // 23 August 2009
+    EXPECT_EQ(r.rec.ray.imonth, 8);
+    EXPECT_EQ(r.rec.ray.ihr, 23);
+    EXPECT_EQ(r.rec.ray.imin, 58);
+    EXPECT_FLOAT_EQ(r.rec.ray.raytime, 86280.0f);
+    EXPECT_EQ(r.reader.hidden_hdr_flags.choice, (std::array<std::int32_t, 5>{2, 2, 1, 1, 3}));
+    EXPECT_EQ(r.reader.rvp8_data_flags.wanted, (std::array<std::int32_t, 3>{9, 10, 11}));
+    float start = 0;
+    ASSERT_TRUE(iris_name_time(r.reader.list[1], r.reader.midnight.mjd0, start));
+    EXPECT_FLOAT_EQ(start, 86520.0f);  // 00:02 on the next day
+
+    // Written afresh: a second open after a file has gone lists only what is there.
+    fs::remove(scratch / "leg1" / flight.names[2]);
+    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "leg1"), 0);  // no trailing "/"
+    EXPECT_EQ(test_support::lines_of(test_support::read_text("sweeps_list")).size(), 2u);
+    EXPECT_EQ(r.reader.list[0], "leg1/" + flight.names[0]);
+}
+
+struct SearchCase {
+    const char* name;
+    float t;
+    int named;  // index of the file named
+    int next;   // index of the list's next line (3: none)
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class IrisSearch : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(IrisSearch, NamesTheFileHoldingTheTime) {
+    const SearchCase& c = GetParam();
+    test_support::ScratchDir scratch;
+    MidnightFlight flight(scratch / "leg1");
+    Reader r;
+    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "leg1/"), 0);
+    ASSERT_EQ(rvp8_search(r.reader, c.t), kRvp8Found) << r.out.str();
+    EXPECT_EQ(r.reader.rvp8_files.name, "leg1/" + flight.names[c.named]);
+    EXPECT_EQ(r.reader.rvp8_files.open_flag, 0);
+    EXPECT_EQ(r.reader.list_next, static_cast<std::size_t>(c.next));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IrisSearch,
+                         ::testing::Values(SearchCase{"BeforeFirst", 100.0f, 0, 1},
+                                           SearchCase{"EqualToFirst", 86280.0f, 0, 1},
+                                           SearchCase{"BetweenFirstAndSecond", 86500.0f, 0, 1},
+                                           SearchCase{"EqualToThird", 86760.0f, 1, 2},
+                                           SearchCase{"InsideLastFile", 86800.0f, 2, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IrisFileList, DirectoryNameIsOnlyAName) {
+    test_support::ScratchDir scratch;
+    const std::string dir = "leg 1; touch x $(touch y) `touch z` 'q\"";
+    fs::create_directories(scratch / dir);
+    const std::string name =
+        write_tail_file(scratch / dir, {day_time(23, 12, 0, 0), {{43200, {0.0}}}});
+    Reader r;
+    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, dir), 0) << r.out.str();
+    EXPECT_EQ(test_support::read_text("sweeps_list"), dir + "/" + name + "\n");
+    for (const char* f : {"x", "y", "z"}) EXPECT_FALSE(fs::exists(scratch / f)) << f;
+    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    EXPECT_EQ(radar_rvp8_read(r.reader, r.rec, 2), kRvp8Ray) << r.out.str();
+}
+
+TEST(IrisFileList, EmptyDirectoryAndNamesWithoutRawAreReported) {
+    test_support::ScratchDir scratch;
+    fs::create_directories(scratch / "empty");
+    Reader r;
+    EXPECT_EQ(open_rvp8_file(r.reader, r.rec, "empty/"), kRvp8EmptyList);
+    EXPECT_NE(r.out.str().find("No IRIS raw files"), std::string::npos);
+    EXPECT_EQ(radar_rvp8_read(r.reader, r.rec, 2), kRvp8NoFile);
+
+    fs::create_directories(scratch / "odd");
+    test_support::write_text(scratch / "odd" / "XYZ090823003418_RAW1", "x");
+    Reader r2;
+    EXPECT_EQ(open_rvp8_file(r2.reader, r2.rec, "odd/"), kRvp8NoRawName);
+    EXPECT_EQ(rvp8_search(r2.reader, 0.0f), kRvp8NoRawName);
+
+    EXPECT_THROW(open_rvp8_file(r2.reader, r2.rec, "no_such_dir/"), IoError);
+}
+
+TEST(IrisFileList, FailedSearchIsReportedAndNothingIsOpened) {
+    test_support::ScratchDir scratch;
+    fs::create_directories(scratch / "leg");
+    write_tail_file(scratch / "leg", {day_time(23, 12, 0, 0), {{43200, {0.0}}}});
+    test_support::write_text(scratch / "leg" / "TDR0908231300AB.RAW0001", "bad date");
+    Reader r;
+    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "leg/"), 0);
+    const int st = rvp8_search(r.reader, 50000.0f);
+    EXPECT_EQ(st, kRvp8ListError);
+    EXPECT_NE(r.out.str().find("ERROR reading files list"), std::string::npos);
+    EXPECT_EQ(radar_rvp8_read(r.reader, r.rec, 2), kRvp8NoFile);
+    EXPECT_EQ(r.out.str().find("Can't open"), std::string::npos);
+}
+
+// Delivers every ray until the end of data; returns the statuses and ray times.
+struct Delivered {
+    std::vector<int> status;
+    std::vector<float> time;
+    std::vector<int> sweep;  // isweep_ta
+    std::vector<float> dbz1;
+    int end_status = 0;
+};
+
+Delivered deliver_all(Reader& r, int antenna = 2) {
+    Delivered d;
+    for (int k = 0; k < 1000; ++k) {
+        const int st = radar_rvp8_read(r.reader, r.rec, antenna);
+        if (st != kRvp8Ray && st != kRvp8EmptyRay) {
+            d.end_status = st;
+            break;
+        }
+        d.status.push_back(st);
+        d.time.push_back(r.rec.ray.raytime);
+        d.sweep.push_back(r.rec.ray.isweep_ta);
+        d.dbz1.push_back(r.rec.ray.ray_dbz[0]);
+    }
+    return d;
+}
+
+TEST(IrisDelivery, RaysOfAllFilesInTimeOrderThenEndOfData) {
+    test_support::ScratchDir scratch;
+    MidnightFlight flight(scratch / "leg1");
+    Reader r;
+    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "leg1/"), 0);
+    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    const Delivered d = deliver_all(r);
+    ASSERT_EQ(d.end_status, kRvp8EndOfData) << r.out.str();
+    const std::vector<float> want = {86280.0f, 86281.0f, 86282.0f,  86290.0f, 86291.5f,
+                                     86520.0f, 86521.0f, 86760.25f, 86760.5f, 86760.75f};
+    ASSERT_EQ(d.time.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(d.time[k], want[k], 0.01) << k;
+    EXPECT_EQ(d.sweep, (std::vector<int>{1, 1, 1, 2, 2, 3, 3, 4, 4, 4}));
+    EXPECT_NE(r.out.str().find("End of the IRIS file list"), std::string::npos);
+    // One time line per sweep read.
+    EXPECT_NE(r.out.str().find("23:58:00.00 08-23-2009"), std::string::npos);
+    EXPECT_NE(r.out.str().find("00:02:00.00 08-24-2009"), std::string::npos);
+    EXPECT_EQ(radar_rvp8_read(r.reader, r.rec, 2), kRvp8EndOfData);  // and stays there
+    // The last ray's words: next-day hours are not wrapped.
+    EXPECT_EQ(r.rec.ray.ihr, 24);
+    EXPECT_EQ(r.rec.ray.imin, 6);
+    EXPECT_EQ(r.rec.ray.isec, 0);
+    EXPECT_EQ(r.rec.ray.ihsec, 75);
+}
+
+TEST(IrisDelivery, RayWordsFromHeaderAndExtendedHeader) {
+    test_support::ScratchDir scratch;
+    fs::create_directories(scratch / "d");
+    write_tail_file(scratch / "d", {day_time(23, 14, 5, 9), {{50709, {0.5, 1.5}, 300}}});
+    Reader r;
+    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
+    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    ASSERT_EQ(radar_rvp8_read(r.reader, r.rec, 2), kRvp8Ray) << r.out.str();
+    const rayheader& ray = r.rec.ray;
+    const tapeheader& tape = r.rec.tape;
+    EXPECT_EQ(ray.iflag, 0xF000);
+    EXPECT_EQ(ray.iradar, 2);
+    EXPECT_EQ(tape.nbins, 300);
+    EXPECT_EQ(tape.nbins_ta, 300);
+    EXPECT_NEAR(ray.ray_dbz[0], 10.0f, 0.01f);
+    EXPECT_NEAR(ray.ray_dbz[299], 10.0f, 0.01f);
+    EXPECT_FLOAT_EQ(ray.ray_dbz[300], -999.0f);
+    EXPECT_FLOAT_EQ(ray.ray_vel[300], -999.0f);
+    EXPECT_FLOAT_EQ(ray.ray_width[2047], -999.0f);
+    EXPECT_NEAR(ray.ray_width[0], 1.0f, 0.01f);
+    EXPECT_NEAR(ray.raytime, 50709.5f, 0.001f);
+    EXPECT_EQ(ray.ihr, 14);
+    EXPECT_EQ(ray.imin, 5);
+    EXPECT_EQ(ray.isec, 9);
+    EXPECT_EQ(ray.ihsec, 50);
+    EXPECT_NEAR(ray.angle1, 20.0f, 0.01f);  // tilt
+    EXPECT_NEAR(ray.angle2, 0.0f, 0.01f);   // rotation
+    // Default sources: GPS position and altitude, inertial motion and attitude, VELMO wind.
+    EXPECT_NEAR(ray.rlat, 25.5f, 1e-4f);
+    EXPECT_NEAR(ray.rlon, -80.25f, 1e-4f);
+    EXPECT_NEAR(ray.ralt, 3000.0f, 0.01f);
+    EXPECT_NEAR(ray.gse, 100.0f, 0.01f);
+    EXPECT_NEAR(ray.gsn, 50.0f, 0.01f);
+    EXPECT_NEAR(ray.gs, std::hypot(100.0f, 50.0f), 0.01f);
+    EXPECT_NEAR(ray.wd, 90.0f, 0.01f);
+    EXPECT_NEAR(ray.ws, 10.0f, 0.01f);
+    EXPECT_NEAR(ray.ucom, -10.0f, 0.01f);
+    EXPECT_NEAR(ray.vcom, 0.0f, 0.01f);
+    EXPECT_NEAR(ray.heading, 30.0f, 0.01f);
+    EXPECT_NEAR(ray.drift, 5.0f, 0.01f);
+    // Geometry of the file.
+    EXPECT_NEAR(tape.GTLN1, 0.15f, 1e-5f);
+    EXPECT_NEAR(tape.RDEL, 0.15f, 1e-5f);
+    EXPECT_NEAR(tape.ranges_ta[299], 45.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(tape.ranges_ta[300], -999.0f);
+    EXPECT_FLOAT_EQ(tape.prf_ta, 3200.0f);
+    EXPECT_NEAR(tape.vnyq_ta, 0.25f * 0.032f * 3200.0f, 1e-4f);
+
+    ASSERT_EQ(radar_rvp8_read(r.reader, r.rec, 1), kRvp8Ray);  // antenna 1 words
+    EXPECT_EQ(r.rec.ray.iflag, 0xE800);
+    EXPECT_EQ(r.rec.tape.nbins_lf, 300);
+    EXPECT_NEAR(r.rec.ray.angle2, 20.0f, 0.01f);
+    EXPECT_NEAR(r.rec.ray.angle1, 90.0f - 10.0f, 0.01f);
+}
+
+TEST(IrisDelivery, EmptyRayKeepsThePreviousTime) {
+    test_support::ScratchDir scratch;
+    fs::create_directories(scratch / "d");
+    write_tail_file(scratch / "d", {day_time(23, 1, 0, 0), {{3600, {0.1, 0.2, kNoRay, 0.4}}}});
+    Reader r;
+    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
+    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    const Delivered d = deliver_all(r);
+    EXPECT_EQ(d.status, (std::vector<int>{kRvp8Ray, kRvp8Ray, kRvp8EmptyRay, kRvp8Ray}));
+    EXPECT_NEAR(d.time[2], 3600.2f, 0.001f);
+    EXPECT_FLOAT_EQ(d.dbz1[2], -999.0f);
+}
+
+TEST(IrisDelivery, EmptyRayAtSweepStartHasTheSweepStartTime) {
+    test_support::ScratchDir scratch;
+    fs::create_directories(scratch / "d");
+    // The ray numbers rise with time from ray 3; ray 2 is empty and comes last.
+    write_tail_file(scratch / "d", {day_time(23, 1, 0, 0), {{3600, {0.5, kNoRay, 0.1, 0.2}}}});
+    Reader r;
+    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
+    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    const Delivered d = deliver_all(r);
+    ASSERT_EQ(d.status.size(), 4u);
+    EXPECT_EQ(d.status, (std::vector<int>{kRvp8Ray, kRvp8Ray, kRvp8Ray, kRvp8EmptyRay}));
+    EXPECT_NEAR(d.time[0], 3600.1f, 0.001f);
+    EXPECT_NEAR(d.time[2], 3600.5f, 0.001f);
+    EXPECT_NEAR(d.time[3], 3600.5f, 0.001f);
+}
+
+TEST(IrisDelivery, NyquistOfZeroIsReported) {
+    test_support::ScratchDir scratch;
+    fs::create_directories(scratch / "d");
+    TailFile f{day_time(23, 1, 0, 0), {{3600, {0.1}}}};
+    f.prf = 0;
+    write_tail_file(scratch / "d", f);
+    Reader r;
+    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
+    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    EXPECT_EQ(radar_rvp8_read(r.reader, r.rec, 2), kRvp8Ray);
+    EXPECT_NE(r.out.str().find("Nyquist velocity"), std::string::npos) << r.out.str();
+    EXPECT_FLOAT_EQ(r.rec.tape.vnyq_ta, 0.0f);
+}
+
+TEST(IrisDelivery, DamagedFileIsSkippedWithAMessage) {
+    test_support::ScratchDir scratch;
+    fs::create_directories(scratch / "d");
+    const std::string a =
+        write_tail_file(scratch / "d", {day_time(23, 1, 0, 0), {{3600, {0.1, 0.2}}}});
+    write_tail_file(scratch / "d", {day_time(23, 1, 5, 0), {{3900, {0.1, 0.2}}}});
+    // The first file loses its data records; the second is whole.
+    auto bytes = test_support::read_bytes(scratch / "d" / a);
+    bytes.resize(2 * 6144 + 100);
+    test_support::write_bytes(scratch / "d" / a, bytes);
+    Reader r;
+    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
+    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    const Delivered d = deliver_all(r);
+    EXPECT_EQ(d.end_status, kRvp8EndOfData);
+    ASSERT_EQ(d.time.size(), 2u);
+    EXPECT_NEAR(d.time[0], 3900.1f, 0.001f);
+    EXPECT_NE(r.out.str().find(a), std::string::npos) << r.out.str();
+}
+
+TEST(IrisDelivery, MissingFileEndsWithTheSystemMessage) {
+    test_support::ScratchDir scratch;
+    fs::create_directories(scratch / "d");
+    const std::string a = write_tail_file(scratch / "d", {day_time(23, 1, 0, 0), {{3600, {0.1}}}});
+    Reader r;
+    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
+    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    fs::remove(scratch / "d" / a);
+    EXPECT_THROW(radar_rvp8_read(r.reader, r.rec, 2), FatalStop);
+    EXPECT_NE(r.out.str().find(" Coild not open file. adios "), std::string::npos);
+}
+
+// ---- delivery order ----
+
+std::vector<float> times_of(const std::vector<int>& order_by_time, int n) {
+    // order_by_time[k] is the ray (1-based) that comes k-th in time.
+    std::vector<float> t(n, -1.0f);
+    for (std::size_t k = 0; k < order_by_time.size(); ++k) t[order_by_time[k] - 1] = float(k);
+    return t;
+}
+
+std::vector<int> range(int from, int to, int step = 1) {
+    std::vector<int> v;
+    for (int k = from; step > 0 ? k <= to : k >= to; k += step) v.push_back(k);
+    return v;
+}
+
+std::vector<int> join(std::initializer_list<std::vector<int>> parts) {
+    std::vector<int> v;
+    for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+    return v;
+}
+
+struct OrderCase {
+    const char* name;
+    std::vector<int> in_time_order;  // rays in the order of their times
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class IrisDeliveryOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(IrisDeliveryOrder, FollowsTheTimes) {
+    const auto& c = GetParam();
+    const int n = static_cast<int>(c.in_time_order.size());
+    EXPECT_EQ(delivery_order(times_of(c.in_time_order, n)), c.in_time_order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sweeps, IrisDeliveryOrder,
+    ::testing::Values(
+        // Rising from ray 100, wrapping to ray 1 (the index rule agrees).
+        OrderCase{"RisingWrapped", join({range(100, 360), range(1, 99)})},
+        // Falling with the ray number, earliest ray 50 (the index rule agrees).
+        OrderCase{"FallingWrapped", join({range(50, 1, -1), range(360, 51, -1)})},
+        // Plain time order: the index rule would give 1, 360, 359, ..., 2.
+        OrderCase{"PlainTimeOrder", range(1, 360)},
+        // Falling numbers whose earliest ray is the last: the rule would give 360, 1, ...
+        OrderCase{"FallingFromLast", range(360, 1, -1)}, OrderCase{"TwoRays", {2, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IrisDeliveryOrderEdge, EmptyRaysStayBehindTheirPredecessor) {
+    // Rays 1..6 rising from ray 3; ray 5 has no time.
+    std::vector<float> t = {4.0f, 5.0f, 1.0f, 2.0f, -1.0f, 3.0f};
+    EXPECT_EQ(delivery_order(t), (std::vector<int>{3, 4, 5, 6, 1, 2}));
+    // No or one timed ray: file order.
+    EXPECT_EQ(delivery_order({-1.0f, -1.0f, -1.0f}), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(delivery_order({-1.0f, 7.0f, -1.0f}), (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(delivery_order({}).empty());
+    // Neither way round in order: sorted by time.
+    EXPECT_EQ(delivery_order({3.0f, 1.0f, 4.0f, 2.0f}), (std::vector<int>{2, 4, 1, 3}));
+}
+
+TEST(IrisConvertTime, SplitsWithoutWrapping) {
+    int h = 0, m = 0, s = 0;
+    convert_time(90061.5f, h, m, s);
+    EXPECT_EQ(h, 25);
+    EXPECT_EQ(m, 1);
+    EXPECT_EQ(s, 1);
+    float lo = 0, hi = 0;
+    const std::vector<float> v = {-999.0f, 3.0f, -2.0f, 7.5f};
+    get_ray_min_max(v, -999.0f, lo, hi);
+    EXPECT_FLOAT_EQ(lo, -2.0f);
+    EXPECT_FLOAT_EQ(hi, 7.5f);
+    get_ray_min_max(std::vector<float>{-999.0f}, -999.0f, lo, hi);
+    EXPECT_FLOAT_EQ(lo, 999.0f);
+    EXPECT_FLOAT_EQ(hi, -999.0f);
+}
+
+}  // namespace
+}  // namespace eyewall::radar_input
