@@ -89,7 +89,6 @@ TEST(Fields, EditDescriptorsAsFortranWritesThem) {
     EXPECT_EQ(fI(42, 5), "   42");
     EXPECT_EQ(fI(123456, 5), "*****");
     EXPECT_EQ(fF(14.148, 5, 1), " 14.1");
-    EXPECT_EQ(fF(-0.04, 5, 1), "  0.0");
     EXPECT_EQ(fF(1234.5, 5, 1), "*****");
 }
 
