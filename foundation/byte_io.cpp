@@ -10,11 +10,9 @@ void ByteReader::fail(const std::string& what) const {
     throw FormatError(source_, file_offset(), what);
 }
 
-void ByteReader::need(std::size_t n) const {
-    if (n > remaining()) {
-        fail("unexpected end of data: " + std::to_string(n) + " bytes wanted, " +
-             std::to_string(remaining()) + " left");
-    }
+void ByteReader::out_of_data(std::size_t n) const {
+    fail("unexpected end of data: " + std::to_string(n) + " bytes wanted, " +
+         std::to_string(remaining()) + " left");
 }
 
 void ByteReader::seek(std::size_t pos) {
@@ -42,27 +40,6 @@ std::string ByteReader::text(std::size_t n) {
     return std::string(b.begin(), b.end());
 }
 
-std::uint8_t ByteReader::u8() {
-    need(1);
-    return data_[pos_++];
-}
-
-std::uint64_t ByteReader::load_le(std::size_t n) {
-    need(n);
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(data_[pos_ + i]) << (8 * i);
-    pos_ += n;
-    return v;
-}
-
-std::uint64_t ByteReader::load_be(std::size_t n) {
-    need(n);
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < n; ++i) v = (v << 8) | data_[pos_ + i];
-    pos_ += n;
-    return v;
-}
-
 void ByteWriter::text(std::string_view s, std::size_t width, char pad) {
     for (std::size_t i = 0; i < width; ++i) {
         buf_.push_back(static_cast<std::uint8_t>(i < s.size() ? s[i] : pad));
@@ -77,14 +54,6 @@ void ByteWriter::put_i32le_at(std::size_t pos, std::int32_t v) {
 void ByteWriter::put_i16le_at(std::size_t pos, std::int16_t v) {
     auto u = static_cast<std::uint16_t>(v);
     for (std::size_t i = 0; i < 2; ++i) buf_.at(pos + i) = static_cast<std::uint8_t>(u >> (8 * i));
-}
-
-void ByteWriter::store_le(std::uint64_t v, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) buf_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-void ByteWriter::store_be(std::uint64_t v, std::size_t n) {
-    for (std::size_t i = n; i-- > 0;) buf_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 std::vector<std::uint8_t> read_file_bytes(const std::string& path) {

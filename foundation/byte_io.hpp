@@ -33,7 +33,10 @@ class ByteReader {
     std::span<const std::uint8_t> bytes(std::size_t n);
     std::string text(std::size_t n);  // n raw characters, no trimming
 
-    std::uint8_t u8();
+    std::uint8_t u8() {
+        need(1);
+        return data_[pos_++];
+    }
     std::int8_t i8() { return static_cast<std::int8_t>(u8()); }
     std::uint16_t u16le() { return static_cast<std::uint16_t>(load_le(2)); }
     std::int16_t i16le() { return static_cast<std::int16_t>(u16le()); }
@@ -55,9 +58,25 @@ class ByteReader {
     [[noreturn]] void fail(const std::string& what) const;
 
   private:
-    void need(std::size_t n) const;
-    std::uint64_t load_le(std::size_t n);
-    std::uint64_t load_be(std::size_t n);
+    void need(std::size_t n) const {
+        if (n > remaining()) out_of_data(n);
+    }
+    [[noreturn]] void out_of_data(std::size_t n) const;
+    std::uint64_t load_le(std::size_t n) {
+        need(n);
+        std::uint64_t v = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            v |= static_cast<std::uint64_t>(data_[pos_ + i]) << (8 * i);
+        pos_ += n;
+        return v;
+    }
+    std::uint64_t load_be(std::size_t n) {
+        need(n);
+        std::uint64_t v = 0;
+        for (std::size_t i = 0; i < n; ++i) v = (v << 8) | data_[pos_ + i];
+        pos_ += n;
+        return v;
+    }
 
     std::span<const std::uint8_t> data_;
     std::string source_;
@@ -102,8 +121,12 @@ class ByteWriter {
     void put_i16le_at(std::size_t pos, std::int16_t v);
 
   private:
-    void store_le(std::uint64_t v, std::size_t n);
-    void store_be(std::uint64_t v, std::size_t n);
+    void store_le(std::uint64_t v, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) buf_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    void store_be(std::uint64_t v, std::size_t n) {
+        for (std::size_t i = n; i-- > 0;) buf_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
     std::vector<std::uint8_t> buf_;
 };
 
