@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "analysis_files/grid_spec.hpp"
+#include "analysis_files/grid_layout.hpp"
 
 namespace eyewall::analysis_files {
 

@@ -28,7 +28,7 @@
 #include <string_view>
 #include <variant>
 
-#include "foundation/fortran_format_spec.hpp"
+#include "foundation/fortran_format_parse.hpp"
 
 namespace eyewall::fortran {
 

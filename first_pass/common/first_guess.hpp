@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis_files/grid_spec.hpp"
+#include "analysis_files/grid_layout.hpp"
 #include "analysis_files/wind_header.hpp"
 #include "foundation/byte_io.hpp"
 #include "foundation/record_file.hpp"

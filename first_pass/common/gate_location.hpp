@@ -8,7 +8,7 @@
 #include <iosfwd>
 #include <span>
 
-#include "analysis_files/grid_spec.hpp"
+#include "analysis_files/grid_layout.hpp"
 
 namespace eyewall::first_pass {
 

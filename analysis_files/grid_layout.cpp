@@ -1,4 +1,4 @@
-#include "analysis_files/grid_spec.hpp"
+#include "analysis_files/grid_layout.hpp"
 
 #include <limits>
 #include <string>

@@ -1,4 +1,4 @@
-// The parsed form of a Fortran format specification such as "(1X,'N =',I3,2(F8.2,2X))".
+// The parsed form of a Fortran format such as "(1X,'N =',I3,2(F8.2,2X))".
 //
 // Accepted: Iw Iw.m Fw.d Ew.d Ew.dEe Dw.d Gw.d Gw.dEe Lw A Aw (data descriptors, each with an
 // optional repeat count), nX, Tn, TLn, TRn, '/' (with an optional count), ':', kP, the

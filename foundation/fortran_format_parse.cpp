@@ -1,4 +1,4 @@
-#include "foundation/fortran_format_spec.hpp"
+#include "foundation/fortran_format_parse.hpp"
 
 #include <cctype>
 #include <climits>
