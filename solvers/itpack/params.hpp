@@ -107,11 +107,11 @@ struct StepMemory {
     double eigen_prev = 0.0;              // chgcon's previous largest-eigenvalue estimate
     std::int32_t counter = 0;             // JSI's counter for chgsme
     // SOR's adaptive state.
-    std::int32_t sor_ip = 0;
-    std::int32_t sor_ipstar = 0;
-    bool sor_change = false;
-    double sor_delnnm = 0.0;
-    double sor_delsnm = 0.0;
+    std::int32_t itsince = 0;  // iterations since the start or the last change step
+    std::int32_t ittest = 0;   // no stopping test before itsince reaches it
+    std::int32_t itwait = 0;   // no new CME before itsince reaches it
+    bool change = false;       // a change step is due
+    double omtarget = 0.0;     // the relaxation factor the change steps aim at
 };
 
 // The solve state: itcom1, itcom2 and itcom3 plus where the reports go.
