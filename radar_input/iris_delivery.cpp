@@ -224,38 +224,53 @@ void read_sweep(IrisReader& r, RayRecords& rec) {
         r.warned_xhdr = true;
     }
 
-    // The tables hold the sweep's announced rays.
-    const std::size_t columns = std::max<std::size_t>(expected, kMaxRays);
+    // The tables hold the sweep's announced rays, up to kMaxRaysHeld.
+    const int held = std::min(expected, kMaxRaysHeld);
+    if (expected > held) {
+        message(r, "Sweep " + std::to_string(r.sweep) + " of " + r.file.name() + " announces " +
+                       std::to_string(expected) + " rays; the reader holds " +
+                       std::to_string(kMaxRaysHeld) + ": the rays beyond are dropped");
+    }
+    const std::size_t columns = std::max(held, kMaxRays);
     if (r.stash.dbz.size() < columns * kMaxGates) {
         r.stash.dbz.resize(columns * kMaxGates, kMissing);
         r.stash.vel.resize(columns * kMaxGates, kMissing);
         r.stash.width.resize(columns * kMaxGates, kMissing);
     }
-    r.ray_headers.assign(expected, ray_header{});
-    r.air_hdr.assign(expected, tdr_ext_header{});
-    r.ray_times.assign(expected, -1.0f);
+    r.ray_headers.assign(held, ray_header{});
+    r.air_hdr.assign(held, tdr_ext_header{});
+    r.ray_times.assign(held, -1.0f);
+    std::vector<float> dropped;  // gates of the rays beyond the tables
+    ray_header dropped_header;
+    tdr_ext_header dropped_xhdr;
 
     const double scale = r.nyquist > 0 ? r.nyquist : 0.0;
     int read = 0;
     bool failed = false;
     for (int e = 1; e <= expected; ++e) {
-        const std::size_t col = stash::column(e);
+        const bool kept = e <= held;
         auto span_of = [&](std::vector<float>& v) {
-            auto sp = std::span<float>(v).subspan(col, kMaxGates);
+            auto sp = std::span<float>(v).subspan(stash::column(e), kMaxGates);
             std::fill(sp.begin(), sp.end(), kMissing);
             return sp;
         };
-        RayGates gates{span_of(r.stash.dbz), span_of(r.stash.vel), span_of(r.stash.width)};
+        if (!kept && dropped.empty()) dropped.assign(3 * kMaxGates, kMissing);
+        std::span<float> d(dropped);
+        RayGates gates =
+            kept ? RayGates{span_of(r.stash.dbz), span_of(r.stash.vel), span_of(r.stash.width)}
+                 : RayGates{d.subspan(0, kMaxGates), d.subspan(kMaxGates, kMaxGates),
+                            d.subspan(2 * kMaxGates, kMaxGates)};
         bool xl = false;
-        const int st =
-            read_iris_tdr_ray(r.file, r.swap, false, scale, r.field_headers, r.num_fields, r.bhdr,
-                              r.ray_headers[e - 1], r.air_hdr[e - 1], xl, gates, r.rvp8_data_flags,
-                              r.counters, r.scratch, *r.out);
+        const int st = read_iris_tdr_ray(
+            r.file, r.swap, false, scale, r.field_headers, r.num_fields, r.bhdr,
+            kept ? r.ray_headers[e - 1] : dropped_header, kept ? r.air_hdr[e - 1] : dropped_xhdr,
+            xl, gates, r.rvp8_data_flags, r.counters, r.scratch, *r.out);
         if (st != 1) {
             list_print(*r.out, "err in reading ray ", std::int32_t(e), std::int32_t(st));
             failed = true;
             break;
         }
+        if (!kept) continue;
         ++read;
         const ray_header& h = r.ray_headers[e - 1];
         if (h.num_bins > 0) {

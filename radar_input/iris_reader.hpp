@@ -31,6 +31,11 @@ inline constexpr int kRvp8EmptyRay = -4;   // an empty ray: gate counts 0, gates
 inline constexpr int kRvp8EndOfData = -9;  // the file list is exhausted (message printed)
 inline constexpr int kRvp8NoFile = -10;    // no file to read: the last search failed
 
+// Rays of one sweep the reader holds: the system's 500, grown for finer ground-radar
+// sweeps up to this bound.  Rays a sweep announces beyond it are decoded (to keep step)
+// and dropped with a message.
+inline constexpr int kMaxRaysHeld = 1000;
+
 // open_rvp8_file / rvp8_search statuses.
 inline constexpr int kRvp8Found = 0;
 inline constexpr int kRvp8ListError = -1;     // the list could not be read

@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <random>
+#include <sstream>
 
+#include "radar_input/iris_reader.hpp"
+#include "radar_input/tests/iris_tail_fixture.hpp"
 #include "radar_input/tests/iris_walk.hpp"
 #include "test_support/test_support.hpp"
 
@@ -65,6 +68,44 @@ TEST(IrisFuzz, RandomByteFlipsDecodeSafely) {
     }
     // The prefix ends inside sweep 1, so every walk stops with a message.
     EXPECT_EQ(stopped, 2000);
+}
+
+TEST(IrisFuzz, ReaderDeliversDamagedTailFilesToTheirEnd) {
+    // Two sweeps of 12 rays of 60 gates, damaged by one to three random byte flips; the
+    // reader delivers what it can decode, reports the rest and ends with end of data.
+    test_support::ScratchDir scratch;
+    std::filesystem::create_directories(scratch / "d");
+    testing::TailFile file{testing::day_time(23, 10, 0, 0), {}};
+    for (int s = 0; s < 2; ++s) {
+        testing::TailSweep sw;
+        sw.start_seconds = 36000 + 30 * s;
+        sw.gates = 60;
+        for (int r = 0; r < 12; ++r) sw.ray_times.push_back(r == 5 ? testing::kNoRay : 0.1 * r);
+        file.sweeps.push_back(sw);
+    }
+    const std::string name = testing::write_tail_file(scratch / "d", file);
+    const auto good = test_support::read_bytes(scratch / "d" / name);
+    std::mt19937 rng(777);
+    std::uniform_int_distribution<std::size_t> where(0, good.size() - 1);
+    std::uniform_int_distribution<int> mask(1, 255), flips(1, 3);
+    for (int trial = 0; trial < 300; ++trial) {
+        auto bytes = good;
+        const int n = flips(rng);
+        for (int k = 0; k < n; ++k) bytes[where(rng)] ^= static_cast<std::uint8_t>(mask(rng));
+        test_support::write_bytes(scratch / "d" / name, bytes);
+        std::ostringstream out;
+        IrisReader reader(out);
+        RayRecords rec;
+        ASSERT_EQ(open_rvp8_file(reader, rec, "d"), 0);
+        ASSERT_EQ(rvp8_search(reader, 0.0f), kRvp8Found);
+        int status = 0, calls = 0;
+        do {
+            status = radar_rvp8_read(reader, rec, 2);
+            ASSERT_GE(rec.tape.nbins, 0);
+            ASSERT_LE(rec.tape.nbins, kMaxGates);
+        } while ((status == kRvp8Ray || status == kRvp8EmptyRay) && ++calls < 5000);
+        EXPECT_EQ(status, kRvp8EndOfData) << "trial " << trial << "\n" << out.str();
+    }
 }
 
 }  // namespace
