@@ -10,10 +10,20 @@
 
 namespace eyewall::itpack {
 
-inline std::string fI(std::int64_t v, int w) { return fortran::edit_I(v, w); }
-inline std::string fD(double x, int w, int d) { return fortran::edit_E(x, w, d, 0, 'D'); }
-inline std::string fF(double x, int w, int d) { return fortran::edit_F(x, w, d); }
-inline std::string fL(bool v, int w) { return fortran::edit_L(v, w); }
-inline std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+inline std::string fI(std::int64_t v, int w) {
+    return fortran::edit_I(v, w);
+}
+inline std::string fD(double x, int w, int d) {
+    return fortran::edit_E(x, w, d, 0, 'D');
+}
+inline std::string fF(double x, int w, int d) {
+    return fortran::edit_F(x, w, d);
+}
+inline std::string fL(bool v, int w) {
+    return fortran::edit_L(v, w);
+}
+inline std::string blanks(int n) {
+    return std::string(static_cast<std::size_t>(n), ' ');
+}
 
 }  // namespace eyewall::itpack

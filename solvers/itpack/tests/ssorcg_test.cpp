@@ -473,3 +473,42 @@ TEST(Ssorcg, AdaptiveProcedureRaisesOmegaAndSavesIterations) {
 
 }  // namespace
 }  // namespace eyewall::itpack
+
+namespace eyewall::itpack {
+namespace {
+
+TEST(Ssorcg, LevelFourReportHasDumpsExplanationAndEstimatesInOrder) {
+    systems::System s = systems::poisson2d(2, 1);
+    Iparm ip{};
+    Rparm rp{};
+    dfault(ip, rp);
+    ip[ip::LEVEL] = 4;
+    ip[ip::IADAPT] = 0;
+    const Outcome r = solve(s, ip, rp);
+    ASSERT_EQ(r.ier, 0);
+    const std::vector<std::string> in_order{
+        " BEGINNING OF ITPACK SOLUTION MODULE  SSORCG\n",
+        std::string(30, ' ') + "INITIAL ITERATIVE PARAMETERS\n",
+        std::string(35, ' ') + "IPARM(2)  =              4    (LEVEL)\n",
+        "\n\n\n IN THE FOLLOWING, RHO AND GAMMA ARE ACCELERATION PARAMETERS\n"
+        " S-PRIME IS AN INITIAL ESTIMATE FOR NEW CME\n",
+        "INTERMEDIATE OUTPUT AFTER EACH ITERATION\n",
+        "0  ESTIMATE OF SOLUTION AT ITERATION     0\n",
+        " SSORCG  HAS CONVERGED IN",
+        std::string(30, ' ') + "FINAL ITERATIVE PARAMETERS\n",
+    };
+    std::size_t at = 0;
+    for (const auto& piece : in_order) {
+        const std::size_t found = r.out.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << piece << "\n" << r.out;
+        at = found + piece.size();
+    }
+    // The final dump shows the iterations taken.
+    EXPECT_NE(r.out.find(std::string(35, ' ') + "IPARM(1)  =              " +
+                             std::to_string(r.ip[ip::ITMAX]) + "    (ITMAX)\n",
+                         r.out.find("FINAL ITERATIVE")),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace eyewall::itpack
