@@ -432,7 +432,11 @@ int read_iris_tdr_ray(IrisFile& f, bool swap, bool print, double nyquist,
             const double scale = type == 3 ? nyquist : 1.0;
             int est = 0;
             const int ngates = std::min(bins, static_cast<int>(values.size()));
-            if (idh.bits_per_bin == 8) {
+            if (type == 3 && !(nyquist > 0.0)) {
+                // 1-byte velocities are scaled by the Nyquist velocity: without one they
+                // are missing.
+                std::fill_n(values.begin(), ngates, kMissing);
+            } else if (idh.bits_per_bin == 8) {
                 expand_bytes(scratch, ngates, word_count, type, scale);
             } else {
                 expand_ray(scratch.words, std::span<float>(values.data(), ngates), word_count,

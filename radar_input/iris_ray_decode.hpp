@@ -65,6 +65,11 @@ struct DecodedRay {
     int tables_used = 0;
 };
 
+// One 16-bit word from the file: 1, or -1 when two bytes could not be read.
+inline int get_short(std::int16_t& w, IrisFile& f) {
+    return f.get_short(w) ? 1 : -1;
+}
+
 // Builds a ray header from six words.
 void load_ray_hdr(std::span<const std::int16_t, 6> words, ray_header& hdr, bool swap,
                   std::ostream* print);

@@ -45,11 +45,9 @@ void close_iris_file(IrisFile& file) {
 
 int check_byte_swapping(IrisFile& file) {
     std::int16_t w = 0;
-    const std::size_t at = file.pos();
     file.rewind();
     const bool ok = file.get_short(w);
     file.rewind();
-    (void)at;
     return (ok && (w < 0 || w > 255)) ? 1 : 0;
 }
 
@@ -254,6 +252,15 @@ void get_task_range_info(IrisFile& f, task_range_info& s, bool swap, std::ostrea
         *print << "first and last bin range bin ranges: " << s.first_bin_range << " "
                << s.last_bin_range << " \n";
     }
+}
+
+void get_task_scan_info(IrisFile& f, task_scan_words& words, task_scan_mode_info& mode, bool swap,
+                        std::ostream*) {
+    auto b = take_structure(f, 320, "task scan information");
+    Fields d(b, swap);
+    words = task_scan_words{d.i16(0), d.i16(2), d.i16(4), d.i16(6)};
+    auto m = d.sub(8, 200);
+    std::copy(m.begin(), m.end(), mode.raw.begin());
 }
 
 void get_task_misc_info(IrisFile& f, task_misc_info& s, bool swap, std::ostream*) {

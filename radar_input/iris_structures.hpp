@@ -241,6 +241,9 @@ void get_task_sched_info(IrisFile& f, task_sched_info& s, bool swap, std::ostrea
 void get_task_dsp_info(IrisFile& f, task_dsp_info& s, bool swap, std::ostream* print);
 void get_task_calib_info(IrisFile& f, task_calib_info& s, bool swap, std::ostream* print);
 void get_task_range_info(IrisFile& f, task_range_info& s, bool swap, std::ostream* print);
+// The 320-byte scan information in one piece (record 2 is read in its parts instead).
+void get_task_scan_info(IrisFile& f, task_scan_words& words, task_scan_mode_info& mode, bool swap,
+                        std::ostream* print);
 void get_task_misc_info(IrisFile& f, task_misc_info& s, bool swap, std::ostream* print);
 void get_task_end_info(IrisFile& f, task_end_info& s, bool swap, std::ostream* print);
 void get_raw_prod_bhdr(IrisFile& f, raw_prod_bhdr& s, bool swap, std::ostream* print);

@@ -363,5 +363,30 @@ TEST(IrisReadTdrRay, FieldsGoToWantedArraysAndFailureIsReported) {
     EXPECT_NE(out.str().find("Crap! get_ray error -2 for field 0 \n"), std::string::npos);
 }
 
+TEST(IrisReadTdrRay, OneByteVelocityWithoutNyquistIsMissing) {
+    std::vector<std::uint16_t> hdr2 = {0, 0, 0, 0, 2, 0};
+    auto words = concat({{0x8007}, hdr2, {0xFF01}, {1}});
+    Fixture fx = lay_out(words, 0);
+    IrisFile f("fixture", fx.bytes);
+    std::vector<ingest_data_hdr> hdrs(1);
+    hdrs[0].data_type = 3;
+    hdrs[0].bits_per_bin = 8;
+    std::vector<float> dbz(kMaxGates, 1.0f), vel(kMaxGates, 1.0f), width(kMaxGates, 1.0f);
+    raw_prod_bhdr bhdr;
+    ray_header rh;
+    tdr_ext_header x;
+    bool xl = false;
+    rvp8_data_flags flags;
+    flags.wanted = {2, 3, 4};
+    RayCounters c{kDataWordsPerRecord, 0};
+    DecodedRay scratch;
+    std::ostringstream out;
+    ASSERT_EQ(read_iris_tdr_ray(f, false, false, 0.0, hdrs, 1, bhdr, rh, x, xl,
+                                RayGates{dbz, vel, width}, flags, c, scratch, out),
+              1);
+    EXPECT_FLOAT_EQ(vel[0], kMissing);
+    EXPECT_FLOAT_EQ(vel[1], kMissing);
+}
+
 }  // namespace
 }  // namespace eyewall::radar_input

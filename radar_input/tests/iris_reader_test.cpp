@@ -314,6 +314,54 @@ TEST(IrisDelivery, DamagedFileIsSkippedWithAMessage) {
     EXPECT_NE(r.out.str().find(a), std::string::npos) << r.out.str();
 }
 
+TEST(IrisDelivery, SweepCountRunningOffTheFileIsReported) {
+    test_support::ScratchDir scratch;
+    fs::create_directories(scratch / "d");
+    TailFile f{day_time(23, 1, 0, 0), {{3600, {0.1, 0.2}}}};
+    auto volume = testing::tail_volume(f);
+    volume.sweep_count = 3;  // the header announces three sweeps; the file holds one
+    volume.associated_files = 12;
+    const std::string name = test_support::iris_file_name(f.start);
+    test_support::write_iris_raw(scratch / "d" / name, volume);
+    write_tail_file(scratch / "d", {day_time(23, 1, 5, 0), {{3900, {0.1}}}});
+    Reader r;
+    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
+    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    const Delivered d = deliver_all(r);
+    EXPECT_EQ(d.end_status, kRvp8EndOfData);
+    ASSERT_EQ(d.time.size(), 3u);  // the one sweep, then the next file
+    EXPECT_NEAR(d.time[2], 3900.1f, 0.001f);
+    EXPECT_NE(r.out.str().find("Skipping the rest of IRIS file"), std::string::npos) << r.out.str();
+}
+
+TEST(IrisDelivery, UndecodableRayEndsItsSweepAndTheNextSweepIsFound) {
+    test_support::ScratchDir scratch;
+    fs::create_directories(scratch / "d");
+    TailFile f{day_time(23, 1, 0, 0), {{3600, {0.1, 0.2, 0.3}}, {3630, {0.1, 0.2}}}};
+    auto encoded = test_support::encode_iris_raw(testing::tail_volume(f));
+    // The first control word of sweep 1, ray 2, field 1 becomes 40: "lost".
+    for (const auto& p : encoded.placements) {
+        if (p.sweep == 0 && p.ray == 1 && p.field == 0) {
+            const std::size_t at = std::size_t(p.record) * 6144 + std::size_t(p.word) * 2;
+            encoded.bytes[at] = 40;
+            encoded.bytes[at + 1] = 0;
+        }
+    }
+    test_support::write_bytes(scratch / "d" / test_support::iris_file_name(f.start), encoded.bytes);
+    Reader r;
+    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
+    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    const Delivered d = deliver_all(r);
+    EXPECT_EQ(d.end_status, kRvp8EndOfData);
+    ASSERT_EQ(d.time.size(), 3u) << r.out.str();
+    EXPECT_NEAR(d.time[0], 3600.1f, 0.001f);
+    EXPECT_NEAR(d.time[1], 3630.1f, 0.001f);
+    EXPECT_NEAR(d.time[2], 3630.2f, 0.001f);
+    EXPECT_EQ(d.sweep, (std::vector<int>{1, 2, 2}));
+    EXPECT_NE(r.out.str().find("err in reading ray"), std::string::npos);
+    EXPECT_NE(r.out.str().find(" Lost? n_data = 40"), std::string::npos);
+}
+
 TEST(IrisDelivery, MissingFileEndsWithTheSystemMessage) {
     test_support::ScratchDir scratch;
     fs::create_directories(scratch / "d");
