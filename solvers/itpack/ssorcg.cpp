@@ -8,6 +8,32 @@
 
 namespace eyewall::itpack {
 
+namespace {
+
+// dl = d - dl, then DELNORM = c.c and DNRM = c.dl, in one pass; each sum is added up
+// exactly as ddot adds it (first N mod 5 products one by one, then five at a time).
+void residual_dots(std::int32_t N, CVec d, Vec dl, CVec c, double& cc, double& cdl) {
+    double s1 = 0.0;
+    double s2 = 0.0;
+    const std::int32_t m = N % 5;
+    for (std::int32_t i = 0; i < m; ++i) {
+        dl[i] = d[i] - dl[i];
+        s1 = s1 + c[i] * c[i];
+        s2 = s2 + c[i] * dl[i];
+    }
+    for (std::int32_t i = m; i < N; i += 5) {
+        for (std::int32_t k = i; k < i + 5; ++k) dl[k] = d[k] - dl[k];
+        s1 = s1 + c[i] * c[i] + c[i + 1] * c[i + 1] + c[i + 2] * c[i + 2] + c[i + 3] * c[i + 3] +
+             c[i + 4] * c[i + 4];
+        s2 = s2 + c[i] * dl[i] + c[i + 1] * dl[i + 1] + c[i + 2] * dl[i + 2] +
+             c[i + 3] * dl[i + 3] + c[i + 4] * dl[i + 4];
+    }
+    cc = s1;
+    cdl = s2;
+}
+
+}  // namespace
+
 void itsrcg(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec d, Vec dl, Vec wk,
             Vec TRI) {
     const std::int32_t N = m.N;
@@ -28,11 +54,8 @@ void itsrcg(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec 
         wk[i] = 0.0;
     }
     pfsor(s, m, dl, wk);
-    wevmw(N, d, dl);
-
-    // DELNORM = c.c and DNRM = c.dl, summed in one pass.
     double dnrm = 0.0;
-    ddot2(N, c, c, c, dl, s.DELNORM, dnrm);
+    residual_dots(N, d, dl, c, s.DELNORM, dnrm);
     if (s.DELNORM != 0.0) {
         if (dnrm != 0.0) {
             double t4 = 0.0;
