@@ -321,3 +321,38 @@ TEST(Parameters, ChgsmeNeverRaisesSmeAboveMinusOne) {
 
 }  // namespace
 }  // namespace eyewall::itpack
+
+namespace eyewall::itpack {
+namespace {
+
+// Conjugate gradients on a system of order 20 with 20 distinct eigenvalues end at the
+// exact solution after 20 steps: JCG meets its test at ITERNUM 20 and gives back the
+// tridiagonal store it did not fill.
+TEST(Jcg, ConvergingAt20Of100LeavesFourNPlus40) {
+    System s;
+    s.n = 20;
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<double> coupling(-0.499, -0.3);
+    for (int i = 1; i <= 20; ++i) {
+        s.entries.push_back({i, i, 1.0});
+        if (i < 20) {
+            const double v = coupling(rng);
+            s.entries.push_back({i, i + 1, v});
+            s.entries.push_back({i + 1, i, v});
+        }
+    }
+    for (int i = 0; i < 20; ++i) s.rhs.push_back(std::uniform_real_distribution<double>(1, 2)(rng));
+    s.build();
+    Iparm ip = iparm();
+    Rparm rp = rparm();
+    ip[ip::ITMAX] = 100;
+    ip[ip::IADAPT] = 0;
+    rp[rp::ZETA] = 4e-12;
+    const Outcome r = run(Method{"jcg", jcg, false, 10}, s, ip, rp, 4 * 20 + 200);
+    ASSERT_EQ(r.ier, 0) << r.out;
+    EXPECT_EQ(r.ip[ip::ITMAX], 20);
+    EXPECT_EQ(r.ip[ip::NWKSP], 4 * 20 + 40);
+}
+
+}  // namespace
+}  // namespace eyewall::itpack
