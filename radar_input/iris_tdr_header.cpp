@@ -15,14 +15,20 @@ namespace eyewall::radar_input {
 using fortran::list_print;
 
 void decode_tdr_fields(tdr_ext_header& h, bool swap) {
+    // raw holds the decoded 16-bit words in little-endian order.  The words of a file of
+    // the other byte order have been swapped one by one already; its 32-bit fields then
+    // carry their high word first.
     ByteReader r(h.raw, "<extended header>");
     auto i16 = [&](std::size_t off) {
         r.seek(off);
-        return swap ? r.i16be() : r.i16le();
+        return r.i16le();
     };
     auto i32 = [&](std::size_t off) {
         r.seek(off);
-        return swap ? r.i32be() : r.i32le();
+        if (!swap) return r.i32le();
+        const std::uint32_t hi = r.u16le();
+        const std::uint32_t lo = r.u16le();
+        return static_cast<std::int32_t>((hi << 16) | lo);
     };
     h.time_since_sweep_start = i32(0);
     h.cal_sig_level = i16(4);

@@ -64,11 +64,12 @@ struct hidden_hdr_flags {
 
 // Copies the extended header from the decoded words of the field-0 ray.  A ray of fewer
 // than 68 words (a ground radar's short header) fills what it carries, zeros the rest and
-// records the length in available_bytes.
+// records the length in available_bytes.  swap: the words come from a file of the other
+// byte order (already swapped word by word by the decoder).
 void load_TDR_hdr(std::span<const std::int16_t> words, tdr_ext_header& hdr, bool swap,
                   std::ostream* print);
 
-// Decodes the fields of hdr.raw.
+// Decodes the fields of hdr.raw (swap as for load_TDR_hdr).
 void decode_tdr_fields(tdr_ext_header& hdr, bool swap);
 
 // Converts the header into `cur` and the navigation words of `ray`.  A header shorter

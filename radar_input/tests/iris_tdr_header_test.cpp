@@ -75,6 +75,21 @@ TEST(IrisTdrHeader, LoadKeepsEveryFieldAtItsOffset) {
     EXPECT_EQ(x.velmo_wind_vel_v, -50);
 }
 
+TEST(IrisTdrHeader, WordsOfTheOtherByteOrder) {
+    // A file of the other byte order: each 16-bit word has been swapped by the decoder,
+    // so 32-bit fields arrive high word first.
+    const auto words = ts::encode_tdr_header(three_sources());
+    std::vector<std::int16_t> w(words.begin(), words.end());
+    std::swap(w[0], w[1]);                                                  // bytes 0..3
+    for (std::size_t k = 8; k + 1 < 30; k += 2) std::swap(w[k], w[k + 1]);  // bytes 16..59
+    tdr_ext_header x;
+    load_TDR_hdr(w, x, true, nullptr);
+    EXPECT_EQ(x.time_since_sweep_start, 1234);
+    EXPECT_EQ(x.gps_alt, 300000);
+    EXPECT_EQ(x.irs_vel_v, -150);
+    EXPECT_EQ(x.velmo_age, 500);
+}
+
 TEST(IrisTdrHeader, DefaultChoicesTakeEachWordFromItsSource) {
     const Converted c = convert(three_sources());
     EXPECT_NEAR(c.ray.rlat, 10.0f, 1e-4f);  // GPS
