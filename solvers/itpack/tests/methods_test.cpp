@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/errors.hpp"
+#include "solvers/itpack/adaptive.hpp"
 #include "solvers/itpack/semi_iterative.hpp"
 #include "solvers/itpack/ssorcg.hpp"
 #include "solvers/itpack/tests/systems.hpp"
@@ -352,6 +353,61 @@ TEST(Jcg, ConvergingAt20Of100LeavesFourNPlus40) {
     ASSERT_EQ(r.ier, 0) << r.out;
     EXPECT_EQ(r.ip[ip::ITMAX], 20);
     EXPECT_EQ(r.ip[ip::NWKSP], 4 * 20 + 40);
+}
+
+}  // namespace
+}  // namespace eyewall::itpack
+
+namespace eyewall::itpack {
+namespace {
+
+TEST(Sor, FixedOmegaIsKeptAndTheTestWaitsForTheThirdStep) {
+    System s = systems::poisson2d(6, 6);
+    Iparm ip = iparm();
+    Rparm rp = rparm();
+    ip[ip::IADAPT] = 0;
+    ip[ip::LEVEL] = 2;
+    ip[ip::ITMAX] = 400;
+    rp[rp::OMEGA] = 1.5;
+    const Outcome r = run(Method{"sor", sor, false, 30}, s, ip, rp);
+    ASSERT_EQ(r.ier, 0);
+    EXPECT_EQ(r.rp[rp::OMEGA], 1.5);
+    const auto lines = test_support::lines_of(r.out);
+    auto row = [&](int k) {
+        char head[16];
+        std::snprintf(head, sizeof head, "    %5d   ", k);
+        for (const auto& l : lines)
+            if (l.rfind(head, 0) == 0) return l.substr(12, 14);
+        return std::string();
+    };
+    EXPECT_EQ(row(0), " 0.1000000D+04");
+    EXPECT_EQ(row(1), " 0.1000000D+04");
+    EXPECT_NE(row(2), " 0.1000000D+04");
+}
+
+// The full-storage eigenvalue estimate at the last column of its store: the work vectors
+// of eigvns lie within the 4 ITMAX + 2 doubles the workspace gives the store (the
+// sanitizer build checks the bound).
+TEST(Eigenvalue, FullStorageEstimateStaysInsideItsStore) {
+    std::ostringstream out;
+    Itcom s(out);
+    s.ISYM = 1;
+    s.ADAPT = true;
+    s.ITMAX = 5;
+    s.ITERNUM = 5;
+    s.ITERCHG = 0;
+    s.ZETA = 1e-12;
+    s.SPRIME = 0.5;
+    s.GAMMA = 1.6;
+    s.RHO = 1.2;
+    std::vector<double> tri(4 * 5 + 2, 0.0);
+    for (int k = 0; k < 4; ++k) {
+        tri[2 * k] = 0.3 + 0.05 * k;
+        tri[2 * k + 1] = k == 0 ? 0.0 : 0.01;
+    }
+    chgcon(s, tri, 1.5, 1.1, kSsor);
+    EXPECT_EQ(tri[8], 1.0 - 1.0 / 1.6);
+    EXPECT_TRUE(!s.ADAPT || (s.SPRIME > 0.0 && s.SPRIME < 1.0)) << s.SPRIME;
 }
 
 }  // namespace
