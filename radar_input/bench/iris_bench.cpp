@@ -1,10 +1,12 @@
-// Decoding speed of the IRIS ray decoder: every ray of every field of a real 10-sweep
-// volume of 1-byte data (cor-main131125105503.RAW2049), from bytes in memory.
+// Decoding speed of the IRIS ray decoder: every ray of every field of real volumes, from
+// bytes in memory: the 10-sweep volume of 1-byte data cor-main131125105503.RAW2049 (the
+// reference figure) and the one-sweep volume of 2-byte data SUR210819000227.RAWKPJV.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "foundation/byte_io.hpp"
@@ -14,8 +16,6 @@
 namespace {
 
 using namespace eyewall::radar_input;
-
-const char* kFile = EYEWALL_SHARED_DIR "/testdata/iris/cor-main131125105503.RAW2049";
 
 // Decodes the whole file; returns the number of rays with data.
 int decode_file(const std::vector<std::uint8_t>& bytes, DecodedRay& scratch,
@@ -55,23 +55,27 @@ int decode_file(const std::vector<std::uint8_t>& bytes, DecodedRay& scratch,
     return present;
 }
 
-void BM_DecodeCorMainVolume(benchmark::State& state) {
-    if (!std::filesystem::exists(kFile)) {
-        state.SkipWithError("shared testdata/iris/cor-main131125105503.RAW2049 is absent");
+void BM_DecodeVolume(benchmark::State& state, const char* name, int want_rays) {
+    const std::string path = std::string(EYEWALL_SHARED_DIR "/testdata/iris/") + name;
+    if (!std::filesystem::exists(path)) {
+        state.SkipWithError((path + " is absent").c_str());
         return;
     }
-    const std::vector<std::uint8_t> bytes = eyewall::read_file_bytes(kFile);
+    const std::vector<std::uint8_t> bytes = eyewall::read_file_bytes(path);
     auto scratch = std::make_unique<DecodedRay>();
     std::vector<float> gates(3 * kMaxGates);
     std::ostringstream out;
     for (auto _ : state) {
         const int rays = decode_file(bytes, *scratch, gates, out);
-        if (rays != 3600) state.SkipWithError("the volume did not decode to 3600 rays");
+        if (rays != want_rays) state.SkipWithError("the volume did not decode as expected");
         benchmark::DoNotOptimize(gates.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(bytes.size()));
 }
-BENCHMARK(BM_DecodeCorMainVolume)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeVolume, cor_main_1byte, "cor-main131125105503.RAW2049", 3600)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeVolume, sur_kpjv_2byte, "SUR210819000227.RAWKPJV", 359)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
