@@ -142,8 +142,12 @@ TEST(RedBlack, PermatThenInverseGivesTheMatrixBackSorted) {
         for (int k = t.ia[r - 1]; k < t.ia[r]; ++k) {
             const int c = t.ja[k - 1];
             EXPECT_LE(r, c);
-            if (c != r) EXPECT_NE(r <= nred, c <= nred);
-            if (k > t.ia[r - 1]) EXPECT_LT(t.ja[k - 2], c);
+            if (c != r) {
+                EXPECT_NE(r <= nred, c <= nred);
+            }
+            if (k > t.ia[r - 1]) {
+                EXPECT_LT(t.ja[k - 2], c);
+            }
         }
     ASSERT_EQ(permat(t.csr(), ip, work, 0, 0, out), 0);
     EXPECT_EQ(t.ia, original.ia);
