@@ -181,17 +181,24 @@ int get_ray(IrisFile& f, ray_header& hdr, raw_prod_bhdr& bhdr, DecodedRay& ray, 
         return kGetRayTooLong;
     };
 
-    // A literal run of m words: first the header words still missing, then data.
-    auto literal = [&](int m, int place) -> int {
+    // A literal run of m words: first the header words still missing, then data.  The
+    // places name where a record boundary was passed, for the alignment warning: in the
+    // first run 2 (before the header), 3 (inside it), 4 (in the data); 6 in later runs.
+    auto literal = [&](int m, bool first) -> int {
         const int h = std::min(m, 6 - head_count);
         if (h > 0) {
-            if (!src.words(head.data() + head_count, h, place)) return kGetRayEndOfFile;
+            if (!src.words(head.data() + head_count, 1, first ? 2 : 6) ||
+                !src.words(head.data() + head_count + 1, h - 1, first ? 3 : 6)) {
+                return kGetRayEndOfFile;
+            }
             head_count += h;
             m -= h;
         }
         if (m > 0) {
             if (ray.count + m > kRayBufferWords) return too_long(long(ray.count) + m);
-            if (!src.words(ray.words.data() + ray.count, m, place)) return kGetRayEndOfFile;
+            if (!src.words(ray.words.data() + ray.count, m, first ? 4 : 6)) {
+                return kGetRayEndOfFile;
+            }
             ray.count += m;
         }
         return kGetRayOk;
@@ -208,15 +215,15 @@ int get_ray(IrisFile& f, ray_header& hdr, raw_prod_bhdr& bhdr, DecodedRay& ray, 
         return kGetRayOk;
     };
 
-    int st = literal(c + 32768, 3);
+    int st = literal(c + 32768, true);
     if (st != kGetRayOk) return st;
-    for (;;) {
-        if (!src.word(c, 5)) return kGetRayEndOfFile;
+    for (int place = 5;; place = 7) {  // control words: 5 after the first run, 7 later
+        if (!src.word(c, place)) return kGetRayEndOfFile;
         if (c == 1) break;
         if (c >= 3) {
             st = zeros(c);
         } else if (c < 0) {
-            st = literal(c + 32768, 6);
+            st = literal(c + 32768, false);
         }
         if (st != kGetRayOk) return st;
     }
