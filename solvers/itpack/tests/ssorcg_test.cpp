@@ -81,6 +81,9 @@ TEST(Ssorcg, DiagonalSystemConvergesAtIterationOne) {
         EXPECT_EQ(r.ip[ip::ITMAX], 1) << omega;
         for (int i = 0; i < 5; ++i) EXPECT_NEAR(r.u[i], s.rhs[i] / (2.0 + i), 1e-14);
         EXPECT_NEAR(r.rp[rp::OMEGA], omega, 0.0);
+        EXPECT_EQ(r.rp[rp::SME], -1.0) << "SME 0 enters as -1 and is written back";
+        EXPECT_EQ(r.rp[rp::TIME1], 0.0);
+        EXPECT_EQ(r.rp[rp::TIME2], 0.0);
     }
 }
 
