@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "foundation/byte_io.hpp"
+
 namespace eyewall::radar_input {
 
 namespace {
@@ -82,13 +84,18 @@ class WordSource {
         while (n > 0) {
             if (c_.words_left <= 0 && !pass_boundary(place)) return false;
             const int k = std::min(n, c_.words_left);
-            auto b = f_.take(static_cast<std::size_t>(k) * 2);
-            if (b.empty()) return false;
+            if (f_.remaining() < static_cast<std::size_t>(k) * 2) {
+                f_.to_end();  // the file ends inside the run
+                return false;
+            }
             if (dest) {
+                ByteReader& r = f_.reader();
                 for (int i = 0; i < k; ++i) {
-                    auto w = static_cast<std::int16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+                    const std::int16_t w = r.i16le();
                     *dest++ = swap_ ? swap_short(w) : w;
                 }
+            } else {
+                f_.take(static_cast<std::size_t>(k) * 2);
             }
             c_.words_left -= k;
             c_.words_read += k;

@@ -12,16 +12,6 @@ namespace eyewall::radar_input {
 
 using fortran::list_print;
 
-std::span<const std::uint8_t> IrisFile::take(std::size_t n) {
-    if (remaining() < n) {
-        pos_ = bytes_.size();
-        return {};
-    }
-    auto s = std::span<const std::uint8_t>(bytes_).subspan(pos_, n);
-    pos_ += n;
-    return s;
-}
-
 int open_iris_file(IrisFile& file, const std::string& name, std::ostream& out) {
     // Names may come blank-padded: the padding is not part of the name.  Blanks inside
     // (a directory with blanks) are.

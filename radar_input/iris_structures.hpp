@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/byte_io.hpp"
 #include "radar_input/ray_records.hpp"
 
 namespace eyewall::radar_input {
@@ -42,31 +43,52 @@ class IrisFile {
   public:
     IrisFile() = default;
     IrisFile(std::string name, std::vector<std::uint8_t> bytes)
-        : name_(std::move(name)), bytes_(std::move(bytes)) {}
+        : name_(std::move(name)), bytes_(std::move(bytes)), reader_(bytes_, name_) {}
+    IrisFile(const IrisFile&) = delete;
+    IrisFile& operator=(const IrisFile&) = delete;
+    IrisFile(IrisFile&& o) noexcept { *this = std::move(o); }
+    IrisFile& operator=(IrisFile&& o) noexcept {
+        name_ = std::move(o.name_);
+        const std::size_t at = o.reader_.pos();
+        bytes_ = std::move(o.bytes_);
+        reader_ = ByteReader(bytes_, name_);
+        reader_.seek(at);
+        o.bytes_.clear();
+        o.reader_ = ByteReader({}, o.name_);
+        return *this;
+    }
 
     const std::string& name() const { return name_; }
     std::size_t size() const { return bytes_.size(); }
-    std::size_t pos() const { return pos_; }
-    std::size_t remaining() const { return bytes_.size() - pos_; }
-    void rewind() { pos_ = 0; }
+    std::size_t pos() const { return reader_.pos(); }
+    std::size_t remaining() const { return reader_.remaining(); }
+    void rewind() { reader_.seek(0); }
+    void to_end() { reader_.seek(size()); }
 
     // One little-endian 16-bit word; false at the end of the file.
     bool get_short(std::int16_t& w) {
         if (remaining() < 2) {
-            pos_ = bytes_.size();
+            to_end();
             return false;
         }
-        w = static_cast<std::int16_t>(bytes_[pos_] | (bytes_[pos_ + 1] << 8));
-        pos_ += 2;
+        w = reader_.i16le();
         return true;
     }
     // The next n bytes, or an empty span (and the position at the end) when fewer remain.
-    std::span<const std::uint8_t> take(std::size_t n);
+    std::span<const std::uint8_t> take(std::size_t n) {
+        if (remaining() < n) {
+            to_end();
+            return {};
+        }
+        return reader_.bytes(n);
+    }
+    // The file's bounds-checked reader at the current position.
+    ByteReader& reader() { return reader_; }
 
   private:
     std::string name_;
     std::vector<std::uint8_t> bytes_;
-    std::size_t pos_ = 0;
+    ByteReader reader_{{}, "<no file>"};
 };
 
 // Opens the file named by the text without its trailing blanks.  Returns 1 and fills
