@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "foundation/byte_io.hpp"
 #include "foundation/errors.hpp"
 #include "radar_input/iris_ray_decode.hpp"
 #include "radar_input/tests/iris_tail_fixture.hpp"
@@ -181,6 +182,29 @@ TEST(IrisRecords, BlankPaddedNameAndCountersAtTheFirstSweep) {
 
     EXPECT_EQ(open_iris_file(f, "no/such/file.RAW1", out), 0);
     EXPECT_NE(out.str().find("Can't open no/such/file.RAW1"), std::string::npos);
+}
+
+TEST(IrisRecords, ByteSwapping) {
+    EXPECT_EQ(swap_short(0x1234), 0x3412);
+    EXPECT_EQ(swap_long(0x11223344), 0x44332211);
+    // A structure header and a time written in the other byte order.
+    ByteWriter w;
+    w.i16be(27);
+    w.i16be(8);
+    w.i32be(640);
+    w.i16be(0);
+    w.i16be(3);
+    const struct_header h = decode_struct_header(w.data(), true);
+    EXPECT_EQ(h.structure_id, 27);
+    EXPECT_EQ(h.bytes_in_structure, 640);
+    EXPECT_EQ(h.flags, 3);
+    IrisFile swapped("swapped", w.take());
+    EXPECT_EQ(check_byte_swapping(swapped), 1);  // 27 read as 0x1B00
+    ByteWriter le;
+    le.i16le(27);
+    IrisFile plain("plain", le.take());
+    EXPECT_EQ(check_byte_swapping(plain), 0);
+    EXPECT_EQ(plain.pos(), 0u);
 }
 
 TEST(IrisRecords, TruncatedHeadersNameTheStructure) {
