@@ -130,6 +130,7 @@ int open_rvp8_file(IrisReader& r, RayRecords& rec, const std::string& directory)
     }
     r.rvp8_files.name = r.list.front();
     r.rvp8_files.name_is_file = true;
+    r.list_next = 1;  // the next name read is the second file (never the first again)
 
     NameDate d;
     bool has_raw = false;

@@ -196,6 +196,16 @@ TEST(IrisDelivery, RaysOfAllFilesInTimeOrderThenEndOfData) {
     EXPECT_EQ(r.rec.ray.ihsec, 75);
 }
 
+TEST(IrisDelivery, WithoutASearchEveryFileIsReadOnce) {
+    test_support::ScratchDir scratch;
+    MidnightFlight flight(scratch / "leg1");
+    Reader r;
+    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "leg1/"), 0);
+    const Delivered d = deliver_all(r);
+    EXPECT_EQ(d.end_status, kRvp8EndOfData);
+    EXPECT_EQ(d.time.size(), 10u);
+}
+
 TEST(IrisDelivery, RayWordsFromHeaderAndExtendedHeader) {
     test_support::ScratchDir scratch;
     fs::create_directories(scratch / "d");
