@@ -75,6 +75,12 @@ program list_golden
   call lab('r4 2/3');          print *, 2.0 / 3.0
   call lab('r4 -2/3e7');       print *, -2.0e7 / 3.0
   call lab('r4 pair');         print *, 1.5, -2.25
+  ! exact ties at the 9th significant digit: the run-time rounds half to even
+  call lab('r4 tie E down');   print *, 2.0**(-13)
+  call lab('r4 tie E neg');    print *, -(2.0**(-13))
+  call lab('r4 tie E up');     print *, 3.0 * 2.0**(-13)
+  call lab('r4 tie F down');   print *, 1234567.125
+  call lab('r4 tie F up');     print *, 1234567.375
   ! REAL(8) magnitudes
   call lab('r8 0');            print *, 0.0_dp
   call lab('r8 -0');           print *, -zero8
@@ -99,6 +105,9 @@ program list_golden
   call lab('r8 -inf');         print *, -inf8
   call lab('r8 nan');          print *, nan8
   call lab('r8 tie 0.125');    print *, 0.125_dp
+  ! exact ties at the 17th significant digit
+  call lab('r8 tie E down');   print *, 2.0_dp**(-25)
+  call lab('r8 tie E up');     print *, 3.0_dp * 2.0_dp**(-25)
   call lab('r8 r4 mixed');     print *, 0.1, 0.1_dp
   ! characters mixed with numbers
   call lab('c only');          print *, 'Hello'
