@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -100,10 +101,15 @@ TEST(AzimuthOrder, RefusesMoreRaysThanTheKeysOrTheSweepHold) {
 
 // ---------------------------------------------------------------- defreckle
 
+// Gates removed (counted) by each pass, per threshold 20, 10, 5.
+using PassLog = std::array<std::vector<int>, 3>;
+
 // The rule as written: every gate examined in every pass.
-void defreckle_by_the_rule(int nbins, int rays, const std::vector<float>& angles, Sweep& vel,
-                           float v) {
+PassLog defreckle_by_the_rule(int nbins, int rays, const std::vector<float>& angles, Sweep& vel,
+                              float v) {
     Sweep work = vel;
+    PassLog log;
+    std::size_t level = 0;
     for (float threshold : {20.0f, 10.0f, 5.0f}) {
         int removed;
         do {
@@ -141,8 +147,21 @@ void defreckle_by_the_rule(int nbins, int rays, const std::vector<float>& angles
             for (int t = 1; t <= rays; ++t) {
                 for (int i = 1; i <= nbins; ++i) vel(i, t) = work(i, t);
             }
+            log[level].push_back(removed);
         } while (removed > 0);
+        ++level;
     }
+    return log;
+}
+
+// Gates removed by the passes after the first at each threshold: the removals that only
+// a repeated pass finds.
+std::array<int, 3> repeat_removals(const PassLog& log) {
+    std::array<int, 3> r{};
+    for (std::size_t l = 0; l < 3; ++l) {
+        for (std::size_t p = 1; p < log[l].size(); ++p) r[l] += log[l][p];
+    }
+    return r;
 }
 
 struct Field {
@@ -256,7 +275,8 @@ TEST(Defreckle, RemovesWhatTheRuleRemovesOnASpeckledSweep) {
         }
     }
     Sweep expected = f.vel;
-    defreckle_by_the_rule(290, kRays - 2, f.angles, expected, kV);
+    const PassLog log = defreckle_by_the_rule(290, kRays - 2, f.angles, expected, kV);
+    EXPECT_GT(repeat_removals(log)[2], 0);  // a repeated pass at 5 m/s removes gates
     f.run(290, kRays - 2, kV);
     int removed = 0;
     for (int j = 1; j <= kRays; ++j) {
@@ -267,6 +287,141 @@ TEST(Defreckle, RemovesWhatTheRuleRemovesOnASpeckledSweep) {
     }
     EXPECT_GT(removed, 500);
 }
+
+// A removal at the last threshold that uncovers another within three gates and three
+// rays: gate A (9.5 m/s in a field of 0) goes in the first pass at 5 m/s; gate B
+// (5.1 m/s) keeps a mean difference of -4.90 while A is there and of -5.1 once A is
+// gone, so only a second pass at 5 m/s removes it.
+struct Cascade {
+    int dg, dr;  // B's offset from A, in gates and rays
+};
+
+class DefreckleCascade : public ::testing::TestWithParam<Cascade> {};
+
+TEST_P(DefreckleCascade, ASecondPassRemovesWhatTheFirstUncovered) {
+    const Cascade c = GetParam();
+    Field f(20, 16, 0.0f);  // rays 1 degree apart: all rays within three are neighbours
+    const int ga = 10, ra = 8, gb = ga + c.dg, rb = ra + c.dr;
+    f.vel(ga, ra) = 9.5f;
+    f.vel(gb, rb) = 5.1f;
+    Sweep expected = f.vel;
+    const PassLog log = defreckle_by_the_rule(20, 16, f.angles, expected, 12.8f);
+    EXPECT_EQ(log[2], (std::vector<int>{1, 1, 0}));  // A, then B, then nothing
+    f.run(20, 16, 12.8f);
+    for (int j = 1; j <= 16; ++j) {
+        for (int g = 1; g <= 20; ++g) {
+            const bool gone = (g == ga && j == ra) || (g == gb && j == rb);
+            ASSERT_EQ(f.vel(g, j), gone ? kRemoved : expected(g, j))
+                << "gate " << g << " ray " << j;
+            ASSERT_EQ(expected(g, j), gone ? kRemoved : 0.0f) << "gate " << g << " ray " << j;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, DefreckleCascade,
+                         ::testing::Values(Cascade{3, 0}, Cascade{-3, 0}, Cascade{0, 3},
+                                           Cascade{0, -3}, Cascade{3, 3}, Cascade{-3, 3},
+                                           Cascade{2, -3}, Cascade{1, 1}),
+                         [](const auto& info) {
+                             return "gates" + std::to_string(info.param.dg + 3) + "_rays" +
+                                    std::to_string(info.param.dr + 3);
+                         });
+
+// Sweeps on which the despeckling removes in repeated passes, against the rule applied
+// to every gate in every pass.  Rays lie `step` degrees apart with a jump of 5 degrees
+// every `jump_every` rays (rays across a jump are not neighbours); speckles come in
+// blobs of one to three gates whose offsets fall off (so one removal uncovers the next);
+// the field is folded at V unless `fold` is false.
+struct SpeckledSweep {
+    const char* name;
+    float v;
+    bool fold;
+    float step;
+    int jump_every;
+    float blob_rate;
+    float blob_size;  // offset of a blob's first gate, m/s
+    unsigned seed;
+    std::array<bool, 3> repeats;  // thresholds 20, 10, 5 at which a repeated pass must remove
+};
+
+class DefreckleSweep : public ::testing::TestWithParam<SpeckledSweep> {};
+
+TEST_P(DefreckleSweep, RemovesWhatTheRuleRemovesInEveryPass) {
+    const SpeckledSweep& c = GetParam();
+    constexpr int kGates = 260;
+    constexpr int kRays = 90;
+    constexpr int kInUse = 240;
+    std::mt19937 rng(c.seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    Field f(kGates, kRays, -888.8f);
+    for (int j = 1; j <= kRays; ++j) {
+        f.angles[static_cast<std::size_t>(j - 1)] =
+            c.step * static_cast<float>(j) + 5.0f * static_cast<float>(j / c.jump_every);
+        int blob = 0;
+        float offset = 0.0f;
+        for (int g = 1; g <= 250; ++g) {
+            float v =
+                30.0f * std::sin(0.02f * static_cast<float>(g) + 0.07f * static_cast<float>(j));
+            if (unit(rng) < 0.03f) {
+                f.vel(g, j) = -888.8f;
+                blob = 0;
+                continue;
+            }
+            if (blob == 0 && unit(rng) < c.blob_rate) {
+                blob = 1 + static_cast<int>(3.0f * unit(rng)) % 3;
+                offset =
+                    (unit(rng) < 0.5f ? -1.0f : 1.0f) * c.blob_size * (0.6f + 0.4f * unit(rng));
+            }
+            if (blob > 0) {
+                v += offset;
+                offset *= 0.55f;
+                --blob;
+            }
+            if (c.fold) {
+                v = std::fmod(v + 5.0f * c.v, 2.0f * c.v) - c.v;
+            }
+            f.vel(g, j) = v;
+        }
+    }
+    Sweep expected = f.vel;
+    const PassLog log = defreckle_by_the_rule(kInUse, kRays - 3, f.angles, expected, c.v);
+    const auto repeated = repeat_removals(log);
+    for (std::size_t l = 0; l < 3; ++l) {
+        if (c.repeats[l]) {
+            EXPECT_GT(repeated[l], 0) << "threshold " << l << ": the sweep does not exercise a "
+                                      << "repeated pass";
+        }
+    }
+    f.run(kInUse, kRays - 3, c.v);
+    int removed = 0;
+    for (int j = 1; j <= kRays; ++j) {
+        for (int g = 1; g <= kGates; ++g) {
+            ASSERT_EQ(f.vel(g, j), expected(g, j)) << "gate " << g << " ray " << j;
+            if (f.vel(g, j) == kRemoved) ++removed;
+        }
+    }
+    EXPECT_GT(removed, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sweeps, DefreckleSweep,
+    ::testing::Values(
+        SpeckledSweep{
+            "folded_dense_rays", 12.8f, true, 0.9f, 30, 0.05f, 22.0f, 11, {false, false, true}},
+        SpeckledSweep{
+            "folded_sparse_rays", 12.8f, true, 1.9f, 25, 0.05f, 22.0f, 12, {false, false, true}},
+        SpeckledSweep{
+            "unfolded_wide_nyquist", 60.0f, false, 0.9f, 30, 0.05f, 90.0f, 13, {true, false, true}},
+        SpeckledSweep{"unfolded_middle_blobs",
+                      60.0f,
+                      false,
+                      0.9f,
+                      30,
+                      0.06f,
+                      40.0f,
+                      14,
+                      {false, true, true}}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(Defreckle, RefusesCountsBeyondTheBuffersAndTooFewAngles) {
     Field f(8, 8, 0.0f);
