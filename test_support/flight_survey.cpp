@@ -124,6 +124,7 @@ int run_survey_flight(std::span<const std::string> args, Io& io) {
                 if (s.rays == 0) sweeps.pop_back();
                 break;
             }
+            if (ray->time < job.tbeg) continue;  // before the window, as the sweep reader skips it
             if (s.rays == 0) s.t_first = ray->time;
             s.t_last = ray->time;
             s.tilt_sum += records.par.TILT;

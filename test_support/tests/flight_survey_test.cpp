@@ -26,6 +26,10 @@ TEST(SurveyFlight, ReadsEverySweepOfASampleFlightInsideTheJobWindow) {
     ASSERT_GE(lines.size(), 3u);
     // Sweeps alternate fore and aft at about 20 degrees (the attitude-corrected tilt
     // varies with the rotation by a degree or two), each with velocity gates.
+    // Rays before the window are skipped, as the sweep reader skips them.
+    const std::string window = lines_of(read_text("jobfile_radar"))[17];
+    const std::string begin =
+        window.substr(0, 2) + ":" + window.substr(2, 2) + ":" + window.substr(4, 2);
     std::string previous;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         std::istringstream row(lines[i]);
@@ -40,6 +44,7 @@ TEST(SurveyFlight, ReadsEverySweepOfASampleFlightInsideTheJobWindow) {
         EXPECT_NEAR(std::fabs(tilt), 20.0, 3.0) << lines[i];
         EXPECT_EQ(tilt > 0, beam == "fore") << lines[i];
         EXPECT_GT(gates, 1000) << lines[i];
+        EXPECT_GE(start, begin) << lines[i];
         previous = beam;
     }
 }

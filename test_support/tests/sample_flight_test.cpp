@@ -5,8 +5,12 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <sstream>
 
+#include "first_pass/common/fall_speed.hpp"
+#include "first_pass/common/first_guess.hpp"
 #include "foundation/byte_io.hpp"
+#include "foundation/fortran_read.hpp"
 #include "foundation/record_file.hpp"
 #include "test_support/test_support.hpp"
 #include "test_support/tests/iris_decode_check.hpp"
@@ -252,6 +256,201 @@ TEST(SampleFlightFiles, JobFileHasItsTwentySixLinesAndAGridOverTheLeg) {
                     std::stoi(lines[2].substr(9, 2)) * 60 + std::stoi(lines[2].substr(11, 2));
     EXPECT_GT(begin, f.t_start);
     EXPECT_LT(end, f.t_end);
+}
+
+// The job file read line by line as the two readers of the first pass read it: the main
+// program lines 1 to 21, the sweep reader all 26, with their formats.
+class SampleFlightJobFile : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SampleFlightJobFile, ReadsAsTheMainProgramAndTheSweepReaderReadIt) {
+    SampleFlightOptions o = small_options();
+    o.cross_midnight = GetParam();
+    o.track = 60.0;
+    const SampleFlight f = plan_sample_flight(o);
+    const SampleGrid& g = f.grid;
+    const std::string text = sample_job_file(f);
+    auto seconds = [](int h, int m, int s) { return 3600.0 * h + 60.0 * m + s; };
+    auto read_ok = [](const fortran::ReadResult& r, const fortran::LineReader& in) {
+        EXPECT_TRUE(r.ok()) << fortran::describe(r, in);
+    };
+
+    {  // Main program: lines 1 to 21.
+        std::istringstream stream(text);
+        fortran::LineReader in(stream, "jobfile_radar");
+        std::string fltid, experiment;
+        read_ok(fortran::read_formatted(in, "(A8)", {fortran::chars(fltid, 8)}), in);
+        EXPECT_EQ(fltid, "090823H1");
+        read_ok(fortran::read_formatted(in, "(A32)", {fortran::chars(experiment, 32)}), in);
+        std::int32_t h1 = -1, m1 = -1, s1 = -1, h2 = -1, m2 = -1, s2 = -1;
+        read_ok(fortran::read_formatted(in, "(3I2,X,3I2)", {&h1, &m1, &s1, &h2, &m2, &s2}), in);
+        const double stime = seconds(h1, m1, s1);
+        double etime = seconds(h2, m2, s2);
+        // An end before the begin means the window passes midnight.
+        EXPECT_EQ(etime < stime, o.cross_midnight);
+        if (etime < stime) etime += 86400.0;
+        EXPECT_GT(stime, f.t_start);
+        EXPECT_LT(etime, f.t_end);
+        float su = 0, sv = 0;
+        read_ok(fortran::read_list(in, {&su, &sv}), in);
+        EXPECT_FLOAT_EQ(su, static_cast<float>(f.storm.motion_u));
+        EXPECT_FLOAT_EQ(sv, static_cast<float>(f.storm.motion_v));
+        std::int32_t hc = -1, mc = -1, sc = -1;
+        read_ok(fortran::read_formatted(in, "(3I2)", {&hc, &mc, &sc}), in);
+        double tcenter = seconds(hc, mc, sc);
+        if (stime > tcenter) tcenter += 86400.0;  // as the main program takes it
+        EXPECT_EQ(tcenter, f.storm.t_center);
+        EXPECT_GT(tcenter, stime);
+        EXPECT_LT(tcenter, etime);
+        float olat = 0, olon = 0, sx = 0, sy = 0, sz = 0, xz = 0, yz = 0, zz = 0, rot = -1;
+        read_ok(fortran::read_list(in, {&olat, &olon}), in);
+        read_ok(fortran::read_list(in, {&sx, &sy, &sz}), in);
+        read_ok(fortran::read_list(in, {&xz, &yz, &zz, &rot}), in);
+        EXPECT_FLOAT_EQ(olat, static_cast<float>(g.olat));
+        EXPECT_FLOAT_EQ(olon, static_cast<float>(g.olon));
+        EXPECT_FLOAT_EQ(sx, static_cast<float>(g.sx));
+        EXPECT_FLOAT_EQ(sy, static_cast<float>(g.sy));
+        EXPECT_FLOAT_EQ(sz, static_cast<float>(g.sz));
+        EXPECT_FLOAT_EQ(xz, static_cast<float>(g.xz));
+        EXPECT_FLOAT_EQ(yz, static_cast<float>(g.yz));
+        EXPECT_FLOAT_EQ(zz, static_cast<float>(g.zz));
+        EXPECT_FLOAT_EQ(rot, 0.0f);
+        std::int32_t imax = 0, jmax = 0, kmax = 0;
+        read_ok(fortran::read_list(in, {&imax, &jmax, &kmax}), in);
+        EXPECT_EQ(imax, g.imax);
+        EXPECT_EQ(jmax, g.jmax);
+        EXPECT_EQ(kmax, g.kmax);
+        EXPECT_LE(imax, 200);
+        EXPECT_LE(jmax, 200);
+        EXPECT_LE(kmax, 100);
+        EXPECT_LE(static_cast<long>(imax) * jmax * kmax, 1600000L);
+        for (int line = 10; line <= 19; ++line) {  // each begins with a number
+            float discard = 0;
+            read_ok(fortran::read_list(in, {&discard}), in);
+        }
+        float band = 0, depth = 0, ice = 0, rain = 0;
+        read_ok(fortran::read_list(in, {&band, &depth}), in);
+        read_ok(fortran::read_list(in, {&ice, &rain}), in);
+        // The flight's fall speed is the law with the sweep reader's own constants.
+        EXPECT_FLOAT_EQ(band, 5.5f);
+        EXPECT_FLOAT_EQ(depth, 2.0f);
+        EXPECT_FLOAT_EQ(ice, 99.0f);
+        EXPECT_FLOAT_EQ(rain, 100.0f);
+    }
+
+    {  // Sweep reader: all 26 lines.
+        std::istringstream stream(text);
+        fortran::LineReader in(stream, "jobfile_radar");
+        std::string fltid, name, skipped;
+        read_ok(fortran::read_formatted(in, "(A8)", {fortran::chars(fltid, 8)}), in);
+        std::int32_t yy = -1, mm = -1, dd = -1;
+        std::string letter;
+        read_ok(
+            fortran::read_formatted(fltid, "(3I2,A1)", {&yy, &mm, &dd, fortran::chars(letter, 1)}),
+            in);
+        EXPECT_EQ(yy, f.sweep_starts.front().year % 100);
+        EXPECT_EQ(mm, f.sweep_starts.front().month);
+        EXPECT_EQ(dd, f.sweep_starts.front().day);
+        EXPECT_EQ(letter, "H");  // aircraft 42
+        read_ok(fortran::read_formatted(in, "(A12)", {fortran::chars(name, 12)}), in);
+        for (int line = 3; line <= 9; ++line)
+            read_ok(fortran::read_formatted(in, "(A1)", {fortran::chars(skipped, 1)}), in);
+        std::int32_t lunrt = 99;
+        read_ok(fortran::read_list(in, {&lunrt}), in);
+        EXPECT_LE(lunrt, 6) << "the IRIS directory, not the tape entry points";
+        std::int32_t ibst = -1, inob = -1;
+        read_ok(fortran::read_list(in, {&ibst, &inob}), in);
+        EXPECT_GE(ibst, 0);
+        EXPECT_GT(inob, 0);
+        for (int line = 12; line <= 15; ++line) {  // the flight's angles need no correction
+            float a = 1, b = 1, c = 1;
+            read_ok(fortran::read_list(in, {&a, &b, &c}), in);
+            EXPECT_EQ(a, 0.0f) << "line " << line;
+            EXPECT_EQ(b, 0.0f) << "line " << line;
+            EXPECT_EQ(c, 0.0f) << "line " << line;
+        }
+        float noise = 0, dbzrs = 0, dbzcor = 1, slope = 0, swthresh = 0;
+        read_ok(fortran::read_list(in, {&noise, &dbzrs, &dbzcor, &slope}), in);
+        EXPECT_EQ(dbzcor, 0.0f);
+        EXPECT_EQ(slope, 1.0f);
+        read_ok(fortran::read_list(in, {&swthresh}), in);
+        EXPECT_GT(swthresh, 0.0f);  // the width test on: the flight records widths
+        EXPECT_LE(swthresh, 12.75f);
+        std::int32_t h1 = -1, m1 = -1, s1 = -1, h2 = -1, m2 = -1, s2 = -1;
+        read_ok(fortran::read_formatted(in, "(3I2,1X,3I2)", {&h1, &m1, &s1, &h2, &m2, &s2}), in);
+        const auto lines = lines_of(text);
+        EXPECT_EQ(lines[17], lines[2]);
+        float discard = 0, d1 = 0, d2 = 0;
+        read_ok(fortran::read_list(in, {&discard}), in);
+        read_ok(fortran::read_list(in, {&d1, &d2}), in);
+        read_ok(fortran::read_list(in, {&d1, &d2}), in);
+        read_ok(fortran::read_formatted(in, "(A80)", {&skipped}), in);
+        float aziin = 0, aziout = 0;
+        read_ok(fortran::read_list(in, {&aziin, &aziout}), in);
+        EXPECT_FLOAT_EQ(aziin, 240.0f);  // the inbound track + 180: seen from the centre
+        EXPECT_FLOAT_EQ(aziout, 60.0f);  // the outbound track
+        std::string radarfile;
+        read_ok(fortran::read_formatted(in, "(A80)", {&radarfile}), in);
+        EXPECT_EQ(fortran::trim_right(radarfile), "iris/");
+        std::int32_t ifrance = 0, atcf = -1;
+        read_ok(fortran::read_list(in, {&ifrance}), in);
+        EXPECT_EQ(ifrance, 2);
+        read_ok(fortran::read_list(in, {&atcf}), in);
+        EXPECT_GE(atcf, 0);
+        EXPECT_LE(atcf, 99);  // written as I2
+        EXPECT_EQ(fortran::skip_line(in).status, fortran::ReadStatus::end_of_file);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, SampleFlightJobFile, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "AcrossMidnight" : "OneDay"; });
+
+// The first guess read back through the first pass's own reader with the job file's
+// fall-speed settings: the smoothed vortex on the job grid, physical winds, no air
+// motion in w, and far enough from the truth to leave the analysis work to do.
+TEST(SampleFlightFiles, FirstGuessReadsBackThroughTheFirstPassReader) {
+    ScratchDir dir;
+    const SampleFlight f = plan_sample_flight(small_options());
+    write_sample_flight(dir.path(), f);
+    const SampleGrid& g = f.grid;
+    std::ostringstream echo;
+    const first_pass::FallSpeedLimits limits{99.0f, 100.0f, 5.5f, 2.0f};
+    const first_pass::FirstGuess guess =
+        first_pass::readwind("first_guess_fourier_xy.w", g.imax, g.jmax, g.kmax, limits, echo);
+    EXPECT_EQ(guess.grid.IMAX, g.imax);
+    EXPECT_FLOAT_EQ(guess.OLAT, static_cast<float>(g.olat));
+    EXPECT_FLOAT_EQ(guess.OLON, static_cast<float>(g.olon));
+
+    StormModel smooth = f.storm;
+    smooth.smoothed = true;
+    double worst_wind = 0, worst_fall = 0, sum2 = 0;
+    int points = 0;
+    for (int k = 1; k <= g.kmax; k += 3) {
+        for (int j = 1; j <= g.jmax; ++j) {
+            for (int i = 1; i <= g.imax; ++i) {
+                const std::size_t n = guess.fields.index(i, j, k);
+                const StormPoint s = smooth.at(g.x(i), g.y(j), g.z(k), f.storm.t_center);
+                const StormPoint t = f.storm.at(g.x(i), g.y(j), g.z(k), f.storm.t_center);
+                ASSERT_GT(guess.fields.u[n], -1e9f) << i << " " << j << " " << k;
+                // Direction and speed are stored truncated to tenths.
+                worst_wind = std::max({worst_wind, std::fabs(guess.fields.u[n] - s.u),
+                                       std::fabs(guess.fields.v[n] - s.v)});
+                const float dbz =
+                    std::round(10.0f * std::max(static_cast<float>(s.dbz), -20.0f)) / 10.0f;
+                const float fall = first_pass::vterm_new(dbz, static_cast<float>(g.z(k)), 5.5f,
+                                                         2.0f, 0, 99.0f, 100.0f);
+                worst_fall =
+                    std::max(worst_fall, static_cast<double>(std::fabs(guess.fields.w[n] - fall)));
+                sum2 += (guess.fields.u[n] - t.u) * (guess.fields.u[n] - t.u) +
+                        (guess.fields.v[n] - t.v) * (guess.fields.v[n] - t.v);
+                ++points;
+            }
+        }
+    }
+    EXPECT_LT(worst_wind, 0.2);
+    EXPECT_LT(worst_fall, 0.01);
+    const double rms = std::sqrt(sum2 / points);
+    EXPECT_GT(rms, 3.0) << "the first guess should leave the analysis something to improve";
+    EXPECT_LT(rms, 15.0) << "the first guess should still resemble the storm";
 }
 
 TEST(SampleFlightFiles, FirstGuessAndTruthAreWindFilesOnTheJobGrid) {
