@@ -164,24 +164,14 @@ class SweepUnfolder {
     // Mean of velocity minus guess over gates first..last of ray j.
     Difference difference(int j, int first, int last) const {
         Difference d;
-        for (int g = first; g <= last; ++g) {
-            const float v = vel_(g, j);
-            const float q = guess_(g, j);
-            if (valid(v) && valid(q)) {
-                d.sum += v - q;
-                ++d.pairs;
-            }
-        }
+        add_differences(j, first, last, d);
         return d;
     }
 
+    // The same over gates 1..nb of rays first_ray..last_ray, in one running sum.
     Difference block_difference(int first_ray, int last_ray) const {
         Difference d;
-        for (int j = first_ray; j <= last_ray; ++j) {
-            const Difference r = difference(j, 1, nb_);
-            d.sum += r.sum;
-            d.pairs += r.pairs;
-        }
+        for (int j = first_ray; j <= last_ray; ++j) add_differences(j, 1, nb_, d);
         return d;
     }
 
@@ -215,6 +205,17 @@ class SweepUnfolder {
     }
 
   private:
+    void add_differences(int j, int first, int last, Difference& d) const {
+        for (int g = first; g <= last; ++g) {
+            const float v = vel_(g, j);
+            const float q = guess_(g, j);
+            if (valid(v) && valid(q)) {
+                d.sum += v - q;
+                ++d.pairs;
+            }
+        }
+    }
+
     Sweep& vel_;
     const IntSweep& ends_;
     const Sweep& guess_;

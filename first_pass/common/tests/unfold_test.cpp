@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "first_pass/common/despeckle.hpp"
@@ -237,6 +238,99 @@ TEST(Aziunfldg, FoldsTheRightBlockAsAWholeWhenItsMeanIsBeyondV) {
     s.run(2, 3, 30.0f);
     for (int j = 1; j <= 3; ++j) EXPECT_NEAR(s.vel(2, j), 20.0f - 25.6f, 1e-4f) << j;
     EXPECT_THAT(s.out.str(), ::testing::HasSubstr("difference on right side is"));
+}
+
+// The sweep's halves by ray angle.  Each ray holds one valid gate, gate 2 of 2, which
+// the segment pass never reaches (it scans up to nbins - 1): only the block checks can
+// fold it.  Against a guess of 0, a block whose mean lies beyond V (12.8) is folded by
+// 25.6 as a whole, so the values that come out show which rays formed each block.
+struct BlockCase {
+    const char* name;
+    std::vector<float> angles;  // as recorded
+    std::vector<float> values;  // gate 2 of each ray
+    std::vector<float> expected;
+};
+
+class AziunfldgBlocks : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(AziunfldgBlocks, FoldsEachHalfOfTheSweepAsABlock) {
+    const BlockCase& c = GetParam();
+    const int rays = static_cast<int>(c.angles.size());
+    Sweep vel(4, rays, -888.8f), guess(4, rays, 0.0f);
+    IntSweep marks(4, rays), ends(4, rays);
+    SweepWork work(4, rays);
+    const std::vector<float> ranges{0.25f, 0.5f, 0.75f, 1.0f};
+    for (int j = 1; j <= rays; ++j) vel(2, j) = c.values[static_cast<std::size_t>(j - 1)];
+    std::ostringstream out;
+    aziunfldg(vel, marks, ends, 2, ranges, 12.8f, rays, guess, 1, c.angles, 30.0f, out, work);
+    for (int j = 1; j <= rays; ++j) {
+        EXPECT_NEAR(vel(2, j), c.expected[static_cast<std::size_t>(j - 1)], 1e-4f) << "ray " << j;
+    }
+    EXPECT_THAT(out.str(), ::testing::HasSubstr("difference on right side is"));
+    EXPECT_THAT(out.str(), ::testing::HasSubstr("difference on left side is"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Halves, AziunfldgBlocks,
+    ::testing::Values(
+        // The right block ends before the first ray between 180 and 320 degrees from ray
+        // 1; the left block runs back from the last ray to the first ray between 40 and
+        // 180 degrees.
+        BlockCase{"even_halves",
+                  {0, 50, 100, 150, 200, 250, 300, 350},
+                  {20, 20, 20, 20, -20, -20, -20, -20},
+                  {-5.6f, -5.6f, -5.6f, -5.6f, 5.6f, 5.6f, 5.6f, 5.6f}},
+        // Angles recorded across north are made to increase: 10 after 250 is 270 from
+        // the first ray, which ends the right block.
+        BlockCase{"across_north",
+                  {100, 150, 250, 10, 60},
+                  {20, 20, 20, -20, -20},
+                  {-5.6f, -5.6f, -5.6f, 5.6f, 5.6f}},
+        // From 320 degrees on the right block goes on: its mean over all four rays is
+        // 15, so all four fold; the left block (rays 3 and 4) is then within V.
+        BlockCase{"right_block_past_320",
+                  {0, 100, 330, 350},
+                  {10, 10, 20, 20},
+                  {-15.6f, -15.6f, -5.6f, -5.6f}},
+        // The left block reaches back to ray 1 through rays within 40 degrees of it:
+        // after the right block (rays 1, 2) has folded to -5.6, the four rays together
+        // have a mean of -14.8 and fold back up.
+        BlockCase{"left_block_to_ray_one",
+                  {0, 20, 200, 250},
+                  {20, 20, -24, -24},
+                  {20.0f, 20.0f, 1.6f, 1.6f}},
+        // A sweep of more than a turn: 60 after 80 (from a first ray at 300) is still
+        // below the angle before it after one turn is added, so a second turn is added
+        // (480 degrees) and ray 3 forms a left block of its own.
+        BlockCase{"second_turn", {300, 80, 60}, {0, 0, 20}, {0.0f, 0.0f, -5.6f}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Aziunfldg, NoLeftBlockWhenTheLastRayLiesBetween40And180Degrees) {
+    SmallSweep s;
+    for (int j = 1; j <= 3; ++j) s.vel(2, j) = 20.0f;
+    s.angles = {0.0f, 20.0f, 60.0f};
+    s.run(2, 3, 30.0f);
+    for (int j = 1; j <= 3; ++j) EXPECT_NEAR(s.vel(2, j), -5.6f, 1e-4f) << j;
+    EXPECT_THAT(s.out.str(), ::testing::Not(::testing::HasSubstr("left side")));
+}
+
+TEST(Aziunfldg, WithoutAFirstGuessABlockReturnsToItsFoldOnEntry) {
+    // First-guess flag 0: after the block fold (-25.6) the block is compared with its
+    // copy on entry, whose mean change of -25.6 lies below -V, so +25.6 is added back:
+    // "right change = " and "left change = ".
+    for (const int iguess : {0, 1}) {
+        SmallSweep s;
+        for (int j = 1; j <= 3; ++j) s.vel(2, j) = 20.0f;
+        s.run(2, 3, 30.0f, iguess);
+        for (int j = 1; j <= 3; ++j) {
+            EXPECT_NEAR(s.vel(2, j), iguess == 0 ? 20.0f : -5.6f, 1e-4f) << iguess << " " << j;
+        }
+        if (iguess == 0) {
+            EXPECT_THAT(s.out.str(), ::testing::HasSubstr("right change = "));
+        } else {
+            EXPECT_THAT(s.out.str(), ::testing::Not(::testing::HasSubstr("change = ")));
+        }
+    }
 }
 
 TEST(Aziunfldg, RefusesBuffersOfOtherExtents) {
