@@ -46,6 +46,12 @@ INSTANTIATE_TEST_SUITE_P(
         AngleCase{"tail_tilt_correction", 2, 0, 0, 0, 90, 19, {0, 0, 0, 0, 1.5f}, 90, 20.5f},
         // Pitching the nose up 10 degrees with the beam straight up tilts it 10 aft.
         AngleCase{"tail_pitch_beam_up", 2, 10, 0, 0, 0, 0, {}, 0, -10},
+        // A drift of 10 turns a level beam square to the heading 10 degrees towards the
+        // track: x = cos 10, y = sin 10, z = 0.
+        AngleCase{"tail_drift", 2, 0, 10, 0, 90, 0, {}, 90, 10},
+        AngleCase{"tail_drift_correction", 2, 0, 4, 0, 90, 0, {0, 6, 0, 0, 0}, 90, 10},
+        // A beam along the track (x = 0, z = 0 but for rounding) has rotation 0.
+        AngleCase{"tail_beam_along_track", 2, 0, 0, 0, 0, 90, {}, 0, 90},
         // Other antenna without pitch and roll: tilt unchanged, rotation less the drift.
         AngleCase{"other_drift", 1, 0, 5, 0, 80, 20, {}, 75, 20},
         AngleCase{"other_drift_wraps", 1, 0, 5, 0, 2, -3, {}, 357, -3},

@@ -476,7 +476,7 @@ TEST(ReadtapeSampleFlight, RecoversTheBeamAnglesAndTheEarthRelativeVelocities) {
     o.pitch = 1.5;
     o.roll = 3.0;
     o.drift = 2.5;
-    o.nyquist = 12.8;  // low enough that the truth lies beyond it in places
+    o.nyquist = 8.0;  // low enough that the truth lies beyond it at some gates in 20
     const test_support::SampleFlight flight = test_support::plan_sample_flight(o);
     ASSERT_FALSE(flight.rays.empty());
 
@@ -500,7 +500,7 @@ TEST(ReadtapeSampleFlight, RecoversTheBeamAnglesAndTheEarthRelativeVelocities) {
 
     double worst_elevation = 0, worst_azimuth = 0, worst_beam = 0;
     double sum = 0, sum2 = 0, worst_velocity = 0;
-    std::int64_t gates = 0, beyond_nyquist = 0;
+    std::int64_t gates = 0, beyond_nyquist = 0, folded_checked = 0, outside_interval = 0;
     const double noise = o.noise_ms;
     // The rays with data in time order; the reader delivers each sweep in time order
     // with the empty rays at their place in the ray numbering.
@@ -551,6 +551,9 @@ TEST(ReadtapeSampleFlight, RecoversTheBeamAnglesAndTheEarthRelativeVelocities) {
         for (int k = 0; k < n; ++k) {
             const float v = got->vel[static_cast<std::size_t>(k)];
             if (v <= -800.0f) continue;
+            // Folded back into the Nyquist interval, never left unfolded.
+            ++folded_checked;
+            if (std::fabs(v) > rays->tape.vnyq_ta) ++outside_interval;
             // Isolated gates are the generator's speckles, not the storm.
             const bool before = k > 0 && got->vel[static_cast<std::size_t>(k - 1)] > -800.0f;
             const bool after = k + 1 < n && got->vel[static_cast<std::size_t>(k + 1)] > -800.0f;
@@ -575,7 +578,9 @@ TEST(ReadtapeSampleFlight, RecoversTheBeamAnglesAndTheEarthRelativeVelocities) {
     EXPECT_LE(worst_beam, 0.1);
 
     ASSERT_GT(gates, 10000);
-    EXPECT_GT(beyond_nyquist, 100) << "the flight should test the folding";
+    EXPECT_GT(beyond_nyquist, gates / 50) << "the flight should test the folding";
+    EXPECT_GE(folded_checked, gates);
+    EXPECT_EQ(outside_interval, 0) << "velocities outside the Nyquist interval";
     const double mean = sum / static_cast<double>(gates);
     const double rms = std::sqrt(sum2 / static_cast<double>(gates));
     // Noise of standard deviation 0.7 m/s: mean within 0.05, rms within 10 %, no gate
