@@ -342,6 +342,7 @@ TEST(Readtape, TiltZeroUsesTheForeSetAndNegativeTheAft) {
     ReadtapeFixture f;
     good_ray(f.source.add(0), 100.0f, 0.0f, 400);
     good_ray(f.source.add(0), 101.0f, -20.0f, 400);
+    good_ray(f.source.add(0), 102.0f, std::nanf(""), 400);  // a tilt that is not a number
     f.read();
     EXPECT_EQ(f.records.area.iraystat, kRayGood);
     EXPECT_EQ(f.records.par.AZMCOR, 2.0f);
@@ -354,6 +355,9 @@ TEST(Readtape, TiltZeroUsesTheForeSetAndNegativeTheAft) {
     EXPECT_EQ(f.records.par.AZMCOR, 1.0f);
     EXPECT_EQ(f.records.par.RCOR, 0.25f);
     EXPECT_EQ(f.ray->time, 101.0f);
+    f.read();
+    EXPECT_EQ(f.records.par.AZMCOR, 2.0f);
+    EXPECT_EQ(f.records.par.RCOR, 0.5f);
 }
 
 TEST(Readtape, DeliversTheEditedRayAndItsPlace) {
