@@ -6,6 +6,7 @@
 
 #include "foundation/byte_io.hpp"
 #include "foundation/errors.hpp"
+#include "foundation/fortran_format.hpp"
 
 namespace eyewall::radar_input {
 
@@ -108,7 +109,7 @@ DcompressStatus dcompress1(std::int32_t flag_word, std::span<const std::int16_t>
         const bool literal = (c & 0x8000u) != 0;
         const std::int32_t count = c & 0x7FFF;
         if (2 * count > 1536) {
-            msg << "more than 1536 data words;increase array size.\n";
+            fortran::list_print(msg, "more than 1536 data words;increase array size.");
             return finish(DcompressStatus::chunk_too_long);
         }
         if (literal) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/byte_io.hpp"
+#include "foundation/fortran_read.hpp"
 #include "foundation/record_file.hpp"
 #include "test_support/test_support.hpp"
 
@@ -77,7 +78,9 @@ TEST(Dcompress1, OverlongAndUnfinishedRaysAreReported) {
         // A chunk of 769 words (1538 values) is refused.
         const Words coded{w(0x0301), w(0x0001)};
         EXPECT_EQ(dcompress1(kAllFields, coded, ray, msg), DcompressStatus::chunk_too_long);
-        EXPECT_EQ(msg.str(), "more than 1536 data words;increase array size.\n");
+        // A free-format line: the text after the leading blank.
+        EXPECT_EQ(fortran::trim_right(msg.str().substr(0, msg.str().size() - 1)),
+                  " more than 1536 data words;increase array size.");
     }
     {
         // One field, 600 values: the first 512 are kept, the ray is reported as longer.
