@@ -111,7 +111,7 @@ struct struct_header {                    // 12 bytes
 
 struct ymds_time {                   // 12 bytes
     std::int32_t seconds = 0;        // 0 seconds since midnight
-    std::uint16_t milliseconds = 0;  // 2 bits 0-9 ms, upper bits flags
+    std::uint16_t milliseconds = 0;  // 4 bits 0-9 ms, upper bits flags
     std::int16_t year = 0;           // 6
     std::int16_t month = 0;          // 8
     std::int16_t day = 0;            // 10

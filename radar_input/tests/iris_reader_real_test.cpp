@@ -23,14 +23,27 @@ struct Linked {
     int bins;    // gate count of the first ray
     float step;  // km
     float prf;   // Hz
+    // Range table of the task header: output bins, first and last gate range (km); and
+    // the Nyquist velocity (m/s) of the PRF, the wavelength and the multi-PRF mode.
+    int output_bins;
+    float first_km;
+    float last_km;
+    float nyquist;
 };
 
+// Geometry as PROVENANCE.md states it (bins, bin spacing, PRF, dual-PRF 3:4 for WKR),
+// with the wavelengths the files hold (5.32, 5.33 and 5.34 cm).
 const Linked kFiles[] = {
-    {"201303151250_VAN.PPI2_E.raw", "VAN130315125153.RAW0001", 360, 0, 500, 0.5f, 570.0f},
-    {"cor-main131125105503.RAW2049", "COR131125105503.RAW2049", 3600, 0, 664, 0.45f, 500.0f},
-    {"WKR_201601201250_POLPPI.iri", "WKR160120125331.RAW0001", 720, 0, 600, 0.25f, 1000.0f},
-    {"SUR210819000227.RAWKPJV", "SUR210819000227.RAWKPJV", 360, 1, 833, 0.3f, 570.0f},
-    {"SUR210819000847.RAWKPL0", "SUR210819000847.RAWKPL0", 1202, 46, 400, 0.3f, 990.0f},
+    {"201303151250_VAN.PPI2_E.raw", "VAN130315125153.RAW0001", 360, 0, 500, 0.5f, 570.0f, 500, 0.0f,
+     249.5f, 0.25f * 0.0532f * 570.0f},
+    {"cor-main131125105503.RAW2049", "COR131125105503.RAW2049", 3600, 0, 664, 0.45f, 500.0f, 664,
+     0.3f, 298.65f, 0.25f * 0.0533f * 500.0f},
+    {"WKR_201601201250_POLPPI.iri", "WKR160120125331.RAW0001", 720, 0, 600, 0.25f, 1000.0f, 600,
+     0.0f, 149.75f, 3.0f * 0.25f * 0.0533f * 1000.0f},
+    {"SUR210819000227.RAWKPJV", "SUR210819000227.RAWKPJV", 360, 1, 833, 0.3f, 570.0f, 833, 0.0f,
+     249.6f, 0.25f * 0.0534f * 570.0f},
+    {"SUR210819000847.RAWKPL0", "SUR210819000847.RAWKPL0", 1202, 46, 400, 0.3f, 990.0f, 400, 0.0f,
+     119.7f, 0.25f * 0.0534f * 990.0f},
 };
 
 TEST(IrisRealFilesThroughReader, EveryRayDeliveredInTimeOrderWithTheFilesGeometry) {
@@ -72,6 +85,11 @@ TEST(IrisRealFilesThroughReader, EveryRayDeliveredInTimeOrderWithTheFilesGeometr
             EXPECT_NEAR(rec.tape.GTLN1, f->step, 1e-5f);  // km
             EXPECT_FLOAT_EQ(rec.tape.prf_ta, f->prf);
             EXPECT_NEAR(rec.tape.ranges_ta[1] - rec.tape.ranges_ta[0], f->step, 1e-4f);
+            EXPECT_NEAR(rec.tape.RDEL, f->first_km, 1e-5f);                          // km
+            EXPECT_NEAR(rec.tape.ranges_ta[0], f->first_km, 1e-5f);                  // km
+            EXPECT_NEAR(rec.tape.ranges_ta[f->output_bins - 1], f->last_km, 1e-3f);  // km
+            EXPECT_FLOAT_EQ(rec.tape.ranges_ta[f->output_bins], -999.0f);
+            EXPECT_NEAR(rec.tape.vnyq_ta, f->nyquist, 1e-3f);  // m/s
         }
         ++rays[current];
         if (status == kRvp8EmptyRay) ++empty[current];

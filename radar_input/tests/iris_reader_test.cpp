@@ -155,9 +155,9 @@ struct Delivered {
     int end_status = 0;
 };
 
-Delivered deliver_all(Reader& r, int antenna = 2) {
+Delivered deliver_all(Reader& r, int antenna = 2, int max_calls = 1000) {
     Delivered d;
-    for (int k = 0; k < 1000; ++k) {
+    for (int k = 0; k < max_calls; ++k) {
         const int st = radar_rvp8_read(r.reader, r.rec, antenna);
         if (st != kRvp8Ray && st != kRvp8EmptyRay) {
             d.end_status = st;
@@ -342,6 +342,86 @@ TEST(IrisDelivery, SweepCountRunningOffTheFileIsReported) {
     ASSERT_EQ(d.time.size(), 3u);  // the one sweep, then the next file
     EXPECT_NEAR(d.time[2], 3900.1f, 0.001f);
     EXPECT_NE(r.out.str().find("Skipping the rest of IRIS file"), std::string::npos) << r.out.str();
+}
+
+TEST(IrisDelivery, SweepOfMoreRaysThanTheTablesHoldDropsTheRestWithAMessage) {
+    // 1003 rays announced and written: the first kMaxRaysHeld are delivered, the others
+    // are decoded to keep step and dropped; the next sweep is read whole.
+    test_support::ScratchDir scratch;
+    fs::create_directories(scratch / "d");
+    TailFile f{day_time(23, 1, 0, 0), {{3600, {}, 1}, {3700, {0.1, 0.2}, 1}}};
+    for (int k = 0; k < 1003; ++k) f.sweeps[0].ray_times.push_back(0.001 * k);
+    write_tail_file(scratch / "d", f);
+    Reader r;
+    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
+    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    const Delivered d = deliver_all(r, 2, 2000);
+    EXPECT_EQ(d.end_status, kRvp8EndOfData);
+    ASSERT_EQ(d.time.size(), static_cast<std::size_t>(kMaxRaysHeld) + 2) << r.out.str();
+    for (int k = 1; k < kMaxRaysHeld; ++k) ASSERT_GT(d.time[k], d.time[k - 1]) << k;
+    EXPECT_NEAR(d.time[kMaxRaysHeld - 1], 3600.0f + 0.001f * (kMaxRaysHeld - 1), 0.002);
+    EXPECT_NEAR(d.time[kMaxRaysHeld], 3700.1f, 0.001f);
+    EXPECT_EQ(d.sweep[kMaxRaysHeld], 2);
+    EXPECT_NE(r.out.str().find("announces 1003 rays"), std::string::npos) << r.out.str();
+    EXPECT_EQ(r.out.str().find("err in reading ray"), std::string::npos) << r.out.str();
+}
+
+TEST(IrisDelivery, FieldCountBeyondOneRecordSkipsTheFile) {
+    // 81 fields per sweep cannot have their ingest data headers in one record.
+    test_support::ScratchDir scratch;
+    fs::create_directories(scratch / "d");
+    TailFile f{day_time(23, 1, 0, 0), {{3600, {0.1, 0.2}}}};
+    auto volume = testing::tail_volume(f);
+    volume.associated_files = 81;
+    const std::string bad = test_support::iris_file_name(f.start);
+    test_support::write_iris_raw(scratch / "d" / bad, volume);
+    write_tail_file(scratch / "d", {day_time(23, 1, 5, 0), {{3900, {0.1}}}});
+    Reader r;
+    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
+    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    const Delivered d = deliver_all(r);
+    EXPECT_EQ(d.end_status, kRvp8EndOfData);
+    ASSERT_EQ(d.time.size(), 1u);
+    EXPECT_NEAR(d.time[0], 3900.1f, 0.001f);
+    const std::string s = r.out.str();
+    EXPECT_NE(s.find("Skipping IRIS file"), std::string::npos) << s;
+    EXPECT_NE(s.find(bad), std::string::npos) << s;
+    EXPECT_NE(s.find("81 data files"), std::string::npos) << s;
+}
+
+TEST(IrisDelivery, EmptyRayZeroesEveryGateCountWhicheverAntenna) {
+    test_support::ScratchDir scratch;
+    fs::create_directories(scratch / "d");
+    write_tail_file(scratch / "d", {day_time(23, 1, 0, 0), {{3600, {0.1, kNoRay}, 300}}});
+    Reader r;
+    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
+    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    ASSERT_EQ(radar_rvp8_read(r.reader, r.rec, 2), kRvp8Ray);
+    EXPECT_EQ(r.rec.tape.nbins_ta, 300);
+    r.rec.tape.nbins_lf = 77;  // as a previous antenna-1 ray would leave it
+    ASSERT_EQ(radar_rvp8_read(r.reader, r.rec, 1), kRvp8EmptyRay);
+    EXPECT_EQ(r.rec.tape.nbins, 0);
+    EXPECT_EQ(r.rec.tape.nbins_lf, 0);
+    EXPECT_EQ(r.rec.tape.nbins_ta, 0);
+    EXPECT_EQ(r.rec.ray.iflag, 0xE800);
+    EXPECT_FLOAT_EQ(r.rec.ray.ray_vel[0], -999.0f);
+    EXPECT_FLOAT_EQ(r.rec.ray.ray_width[2047], -999.0f);
+}
+
+TEST(IrisDelivery, FallingNumbersFromTheLastRayComeInTimeOrder) {
+    // Ray 4 is the earliest and ray 1 the latest: the index rule would deliver 4, 1, 2, 3.
+    test_support::ScratchDir scratch;
+    fs::create_directories(scratch / "d");
+    write_tail_file(scratch / "d", {day_time(23, 1, 0, 0), {{3600, {0.4, 0.3, 0.2, 0.1}}}});
+    Reader r;
+    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
+    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    const Delivered d = deliver_all(r);
+    ASSERT_EQ(d.time.size(), 4u);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(d.time[k], 3600.1f + 0.1f * k, 0.001f) << k;
+    // Ray r carries reflectivity 10 + (r - 1) dBZ: rays 4, 3, 2, 1.
+    EXPECT_NEAR(d.dbz1[0], 13.0f, 0.01f);
+    EXPECT_NEAR(d.dbz1[3], 10.0f, 0.01f);
 }
 
 TEST(IrisDelivery, UndecodableRayEndsItsSweepAndTheNextSweepIsFound) {
