@@ -56,6 +56,13 @@ std::int64_t nint64(float x) {
     return static_cast<std::int64_t>(std::llround(x));
 }
 
+// The whole-second part of a time, held within the integer range.
+std::int32_t whole_seconds(float t) {
+    if (!std::isfinite(t)) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(
+        std::clamp(static_cast<double>(t), -2147483648.0, 2147483647.0));
+}
+
 // Reads record r (from 1) into state.current.  Returns kRamGood or the error code.
 std::int32_t read_record(RamReaderState& state, std::int64_t r) {
     if (!state.is_open) return kRamNotOpen;
@@ -201,7 +208,7 @@ std::int32_t readramfile(RamReaderState& state, float time, RamValues& out) {
         }
         // 5. A record with position.
         if (rec.latitude > kMissingMark) {
-            state.last_read_second = static_cast<std::int32_t>(t);
+            state.last_read_second = whole_seconds(t);
             const float u = static_cast<float>(rec.u) / 100.0f;
             const float v = static_cast<float>(rec.v) / 100.0f;
             out.record_time = rec.time;
@@ -235,7 +242,7 @@ std::int32_t readramfile(RamReaderState& state, float time, RamValues& out) {
             return err;
         }
         const float second_time = decode(state.current).time;
-        if (static_cast<std::int32_t>(t) != state.last_read_second) {
+        if (whole_seconds(t) != state.last_read_second) {
             msg << " time jump on ram:" << hms(second_time) << " tape time=" << hms(t) << '\n';
         }
         status = kRamNeighbour;

@@ -262,6 +262,25 @@ TEST(RamFile, NeighboursThatNameEachOtherAreGivenUp) {
     EXPECT_EQ(readramfile(g.state, 1.0f, out), kRamNoRecord);
 }
 
+TEST(RamFile, TimesBeyondTheIntegerRangeAreReadWithoutOverflow) {
+    // A damaged header with a start of 3e9 s and a rate of 256 s: the records of such
+    // times are read, the neighbour of a record without position too, and the
+    // whole-second bookkeeping stays within the integer range.
+    ScratchDir dir;
+    std::vector<Rec> recs = steady(3.0e9f, 3);
+    recs[1].no_position = true;  // record 3 names records 2 and 4
+    recs[1].first = 2;
+    recs[1].second = 4;
+    test_support::write_bytes(dir / "a.ram", ram_bytes(3.0e9f, 3.0e9f + 512.0f, 256.0f, recs));
+    Opened f("a.ram");
+    ASSERT_EQ(f.status, kRamGood);
+    RamValues out;
+    EXPECT_EQ(readramfile(f.state, 3.0e9f, out), kRamGood);
+    EXPECT_EQ(out.latitude, 2.0f);
+    EXPECT_EQ(readramfile(f.state, 3.0e9f + 256.0f, out), kRamNeighbour);
+    EXPECT_EQ(out.latitude, 4.0f);  // equally near: the second neighbour
+}
+
 TEST(RamFile, ReopeningReplacesTheState) {
     ScratchDir dir;
     test_support::write_bytes(dir / "a.ram", ram_bytes(0.0f, 3.0f, 1.0f, steady(0.0f, 4)));
