@@ -245,16 +245,15 @@ void writeabcd(RecordWriter unit, const SumGrids& sums, std::int32_t half, std::
         auto fields = sums.fields();
         for (int v = 0; v < kSumValues; ++v) src[v] = fields[v]->data();
     }
-    // One row buffer of exactly one row, reused for every row.
-    std::vector<std::uint8_t> row(kRowBytesPerPoint * static_cast<std::size_t>(sums.IMAX));
+    // Each row is encoded straight into the writer's output buffer.
+    const std::size_t row_bytes = kRowBytesPerPoint * static_cast<std::size_t>(sums.IMAX);
     for (std::int32_t k = 1; k <= sums.KMAX; ++k) {
         for (std::int32_t j = 1; j <= sums.JMAX; ++j) {
-            std::uint8_t* b = row.data();
+            std::uint8_t* b = unit.add_record(row_bytes).data();
             const std::size_t base = sums.index(1, j, k, half);
             for (std::int32_t i = 0; i < sums.IMAX; ++i) {
                 for (int v = 0; v < kSumValues; ++v, b += 4) put_f32le(b, src[v][base + i]);
             }
-            unit.write(row);
         }
     }
     list_print(out, "about to close sumfile");

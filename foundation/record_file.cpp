@@ -1,7 +1,9 @@
 #include "foundation/record_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <utility>
 
 #include "foundation/errors.hpp"
 
@@ -89,18 +91,70 @@ ByteReader RecordReader::require(const std::string& what, std::size_t min_bytes)
 
 RecordWriter::RecordWriter(std::string path) : out_(std::move(path)) {}
 
-void RecordWriter::write(std::span<const std::uint8_t> payload) {
-    if (payload.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        throw InputError(out_.path() + ": record of " + std::to_string(payload.size()) +
+RecordWriter::RecordWriter(RecordWriter&& other) noexcept
+    : out_(std::move(other.out_)),
+      records_(other.records_),
+      stage_(std::move(other.stage_)),
+      stage_capacity_(std::exchange(other.stage_capacity_, 0)),
+      staged_(std::exchange(other.staged_, 0)) {}
+
+void RecordWriter::check_length(std::size_t n) const {
+    if (n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw InputError(out_.path() + ": record of " + std::to_string(n) +
                          " bytes is too long for a 4-byte length marker");
     }
-    std::uint8_t m[4];
-    const auto len = static_cast<std::uint32_t>(payload.size());
-    for (int i = 0; i < 4; ++i) m[i] = static_cast<std::uint8_t>(len >> (8 * i));
-    out_.write(m);
-    out_.write(payload);
-    out_.write(m);
+}
+
+void RecordWriter::flush_staged() {
+    if (staged_ == 0) return;
+    out_.write(std::span<const std::uint8_t>(stage_.get(), staged_));
+    staged_ = 0;
+}
+
+std::span<std::uint8_t> RecordWriter::add_record(std::size_t n) {
+    check_length(n);
+    if (out_.committed())
+        throw IoError(out_.path(), 0, "record written after the file was put in place");
+    const std::size_t framed = n + 8;
+    if (staged_ + framed > stage_capacity_) {
+        flush_staged();
+        if (framed > stage_capacity_) {
+            stage_capacity_ = std::max(kStageBytes, framed);
+            stage_ = std::make_unique_for_overwrite<std::uint8_t[]>(stage_capacity_);
+        }
+    }
+    std::uint8_t* at = stage_.get() + staged_;
+    const auto len = static_cast<std::uint32_t>(n);
+    for (int i = 0; i < 4; ++i) {
+        at[i] = static_cast<std::uint8_t>(len >> (8 * i));
+        at[4 + n + i] = static_cast<std::uint8_t>(len >> (8 * i));
+    }
+    staged_ += framed;
     ++records_;
+    return {at + 4, n};
+}
+
+void RecordWriter::write(std::span<const std::uint8_t> payload) {
+    check_length(payload.size());
+    if (payload.size() + 8 > kStageBytes) {
+        // A large record goes to the file directly, after what is staged.
+        flush_staged();
+        std::uint8_t m[4];
+        const auto len = static_cast<std::uint32_t>(payload.size());
+        for (int i = 0; i < 4; ++i) m[i] = static_cast<std::uint8_t>(len >> (8 * i));
+        out_.write(m);
+        out_.write(payload);
+        out_.write(m);
+        ++records_;
+        return;
+    }
+    std::span<std::uint8_t> to = add_record(payload.size());
+    if (!payload.empty()) std::copy(payload.begin(), payload.end(), to.begin());
+}
+
+void RecordWriter::commit() {
+    flush_staged();
+    out_.commit();
 }
 
 void append_record(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> payload) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -60,16 +61,31 @@ class RecordWriter {
   public:
     // Writes to a temporary file beside path; commit() puts it in place.
     explicit RecordWriter(std::string path);
+    RecordWriter(RecordWriter&& other) noexcept;
 
     void write(std::span<const std::uint8_t> payload);
     void write(const ByteWriter& payload) { write(std::span(payload.data())); }
-    void commit() { out_.commit(); }
+    // Frames a record of n payload bytes and returns its payload for the caller to fill in
+    // place (bulk rows are encoded straight into the output, without a copy).  The span is
+    // valid until the next call on this writer; its bytes are undefined until filled.
+    std::span<std::uint8_t> add_record(std::size_t n);
+    // Flushes the records, closes the file and puts it in place (OutputFile::commit).
+    void commit();
     const std::string& path() const { return out_.path(); }
     std::int64_t records_written() const { return records_; }
 
   private:
+    void check_length(std::size_t n) const;
+    void flush_staged();
+
     OutputFile out_;
     std::int64_t records_ = 0;
+    // Framed records not yet handed to the file, passed on in chunks of about kStageBytes:
+    // many small writes through the C library cost far more than a few large ones.
+    static constexpr std::size_t kStageBytes = std::size_t{1} << 20;
+    std::unique_ptr<std::uint8_t[]> stage_;
+    std::size_t stage_capacity_ = 0;
+    std::size_t staged_ = 0;
 };
 
 // Frames one payload as a record in memory (for building expected bytes in tests and

@@ -49,6 +49,44 @@ TEST(RecordFile, WriterFramesEachRecordAndReaderReturnsThemInOrder) {
     EXPECT_EQ(r.records_read(), 3);
 }
 
+// Records filled in place, small and large records through write(), in the order given,
+// each framed; a large record passes the writer's staging buffer by.
+TEST(RecordFile, RecordsFilledInPlaceAndWrittenKeepTheirOrderAndFraming) {
+    ScratchDir dir;
+    const std::size_t big = (std::size_t{1} << 20) + 3;
+    std::vector<std::vector<std::uint8_t>> expected;
+    {
+        RecordWriter w("mixed.bin");
+        for (int r = 0; r < 300; ++r) {
+            const std::size_t n = r % 3 == 0 ? 0 : 5000 + static_cast<std::size_t>(r);
+            std::vector<std::uint8_t> payload(n);
+            for (std::size_t b = 0; b < n; ++b) payload[b] = static_cast<std::uint8_t>(b * 7 + r);
+            if (r % 2 == 0) {
+                auto to = w.add_record(n);
+                ASSERT_EQ(to.size(), n);
+                std::copy(payload.begin(), payload.end(), to.begin());
+            } else {
+                w.write(payload);
+            }
+            expected.push_back(std::move(payload));
+            if (r == 150) {
+                std::vector<std::uint8_t> large(big, 0x5a);
+                large.back() = 1;
+                w.write(large);
+                expected.push_back(std::move(large));
+            }
+        }
+        EXPECT_EQ(w.records_written(), 301);
+        EXPECT_FALSE(std::filesystem::exists("mixed.bin"));  // nothing in place before commit
+        RecordWriter moved(std::move(w));  // what is staged moves with the writer
+        moved.commit();
+        EXPECT_THROW(moved.add_record(4), IoError);
+    }
+    std::vector<std::uint8_t> framed_expected;
+    for (const auto& p : expected) append_record(framed_expected, p);
+    EXPECT_EQ(test_support::read_bytes("mixed.bin"), framed_expected);
+}
+
 struct Corruption {
     const char* name;
     std::vector<std::uint8_t> bytes;
