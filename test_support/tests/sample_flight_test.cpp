@@ -165,6 +165,37 @@ TEST(SampleFlightVelocity, WrittenVelocitiesMatchAHandCalculation) {
     EXPECT_GE(folded, 3);
 }
 
+// The default flight: a Nyquist velocity below the strongest wind, so that after the
+// aircraft's motion is taken out some radial velocities still lie beyond it and the first
+// pass's unfolding has work to do; the stored velocities all lie inside it.
+TEST(SampleFlightVelocity, DefaultFlightLeavesEarthRelativeVelocitiesBeyondTheNyquist) {
+    const SampleFlight f = plan_sample_flight(SampleFlightOptions{});
+    EXPECT_LT(f.nyquist, f.storm.vmax);
+    EXPECT_GE(f.sweep_starts.size(), 20u);
+    EXPECT_LE(f.sweep_starts.size(), 80u);
+    std::int64_t gates = 0, beyond = 0, outside = 0;
+    for (const FlightRay& r : f.rays) {
+        if (r.empty || r.time_index % 7 != 0) continue;
+        const AircraftState& ac = r.aircraft;
+        const Beam b = beam_direction(ac.heading, ac.pitch, ac.roll, r.rotation, r.tilt);
+        const double own = ac.ve * b.east + ac.vn * b.north + ac.vu * b.up;
+        for (int g = 1; g <= f.gates; ++g) {
+            const std::uint16_t code = r.vel[static_cast<std::size_t>(g - 1)];
+            if (code == 0) continue;
+            const double stored = 0.01 * (static_cast<int>(code) - 32768);
+            if (std::abs(stored) > f.nyquist + 0.005) ++outside;
+            double z = 0;
+            const double earth = true_radial_velocity(f, r, g * f.gate_km, &z) + own;
+            if (z < 0.4) continue;  // sea echo
+            ++gates;
+            if (std::abs(earth) > f.nyquist) ++beyond;
+        }
+    }
+    EXPECT_EQ(outside, 0);
+    ASSERT_GT(gates, 10000);
+    EXPECT_GT(beyond, gates / 25) << beyond << " of " << gates;
+}
+
 // ---------------------------------------------------------------------------------------
 // Seeds: the same seed writes the same bytes; another seed changes only the noise.
 
