@@ -261,12 +261,18 @@ void read_sweep(IrisReader& r, RayRecords& rec) {
                  : RayGates{d.subspan(0, kMaxGates), d.subspan(kMaxGates, kMaxGates),
                             d.subspan(2 * kMaxGates, kMaxGates)};
         bool xl = false;
+        int get_ray_status = 0;
         const int st = read_iris_tdr_ray(
             r.file, r.swap, false, scale, r.field_headers, r.num_fields, r.bhdr,
             kept ? r.ray_headers[e - 1] : dropped_header, kept ? r.air_hdr[e - 1] : dropped_xhdr,
-            xl, gates, r.rvp8_data_flags, r.counters, r.scratch, *r.out);
+            xl, gates, r.rvp8_data_flags, r.counters, r.scratch, *r.out, &get_ray_status);
         if (st != 1) {
             list_print(*r.out, "err in reading ray ", std::int32_t(e), std::int32_t(st));
+            message(r, "Ray " + std::to_string(e) + " of sweep " + std::to_string(r.sweep) +
+                           " in " + r.file.name() +
+                           (get_ray_status == kGetRayEndOfFile ? ": the file ends inside the ray"
+                                                               : ": the ray cannot be decoded") +
+                           "; the sweep ends before it");
             failed = true;
             break;
         }
@@ -295,6 +301,7 @@ void read_sweep(IrisReader& r, RayRecords& rec) {
         r.counters.words_read += r.counters.words_left;
         r.counters.words_left = 0;
     } else if (!find_next_sweep(r)) {
+        message(r, "No further sweep found in " + r.file.name());
         r.sweep = r.num_sweeps;  // nothing more in this file after these rays
     }
     r.num_rays = read;

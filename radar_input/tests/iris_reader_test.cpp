@@ -324,6 +324,39 @@ TEST(IrisDelivery, DamagedFileIsSkippedWithAMessage) {
     EXPECT_NE(r.out.str().find(a), std::string::npos) << r.out.str();
 }
 
+TEST(IrisDelivery, FileEndingInsideARayIsReportedAndItsRaysDelivered) {
+    test_support::ScratchDir scratch;
+    fs::create_directories(scratch / "d");
+    TailFile f{day_time(23, 1, 0, 0), {{3600, {0.1, 0.2, 0.3}}, {3630, {0.1}}}};
+    auto encoded = test_support::encode_iris_raw(testing::tail_volume(f));
+    // Cut the file in the middle of sweep 1, ray 3, field 2.
+    std::size_t cut = 0;
+    for (const auto& p : encoded.placements) {
+        if (p.sweep == 0 && p.ray == 2 && p.field == 1) {
+            cut = std::size_t(p.record) * 6144 + std::size_t(p.word) * 2 + 6;
+        }
+    }
+    ASSERT_GT(cut, 0u);
+    encoded.bytes.resize(cut);
+    const std::string name = test_support::iris_file_name(f.start);
+    test_support::write_bytes(scratch / "d" / name, encoded.bytes);
+    write_tail_file(scratch / "d", {day_time(23, 1, 5, 0), {{3900, {0.1}}}});
+    Reader r;
+    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
+    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    const Delivered d = deliver_all(r);
+    EXPECT_EQ(d.end_status, kRvp8EndOfData);
+    ASSERT_EQ(d.time.size(), 3u) << r.out.str();  // rays 1 and 2, then the next file
+    EXPECT_NEAR(d.time[1], 3600.2f, 0.001f);
+    EXPECT_NEAR(d.time[2], 3900.1f, 0.001f);
+    const std::string s = r.out.str();
+    EXPECT_NE(s.find("err in reading ray"), std::string::npos) << s;
+    EXPECT_NE(s.find("Ray 3 of sweep 1 in d/" + name + ": the file ends inside the ray"),
+              std::string::npos)
+        << s;
+    EXPECT_NE(s.find("No further sweep found in d/" + name), std::string::npos) << s;
+}
+
 TEST(IrisDelivery, SweepCountRunningOffTheFileIsReported) {
     test_support::ScratchDir scratch;
     fs::create_directories(scratch / "d");
