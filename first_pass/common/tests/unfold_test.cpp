@@ -119,6 +119,22 @@ TEST(Unfldnew, NoRestartBeforeGate21WithoutAnUnfoldedGate) {
     EXPECT_FLOAT_EQ(reference, 5.0f);
 }
 
+TEST(Unfldnew, WithoutAnUnfoldedGateRestartsOnlyBeyondGate20) {
+    // The first good gate of the ray follows a long gap: it restarts from its guess of
+    // 25 (one fold of 20 added to 5) at gate 21, not at gate 20.
+    for (const int first_good : {20, 21}) {
+        std::vector<float> in(24, -888.8f);
+        for (int g = first_good; g <= 24; ++g) in[static_cast<std::size_t>(g - 1)] = 5.0f;
+        std::vector<float> out(24, 25.0f);
+        float reference = 5.0f;
+        std::vector<float> good;
+        unfldnew(reference, 10.0f, 3, 0, 24, in, out, 24, good);
+        const float expected = first_good > 20 ? 25.0f : 5.0f;
+        EXPECT_FLOAT_EQ(out[static_cast<std::size_t>(first_good - 1)], expected) << first_good;
+        EXPECT_FLOAT_EQ(reference, expected) << first_good;
+    }
+}
+
 TEST(Unfldnew, SkipsLeadingGatesAndKeepsGatesBeyondTheLast) {
     // Skip 2 gates, count 3, last gate 4: gates 3..4 processed, 5..6 keep their guess.
     const std::vector<float> in{1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f};
