@@ -52,6 +52,13 @@ std::int32_t swap_long(std::int32_t v) {
     return static_cast<std::int32_t>(u);
 }
 
+ymds_time swap_time_str(const ymds_time& t) {
+    return ymds_time{
+        swap_long(t.seconds),
+        static_cast<std::uint16_t>(swap_short(static_cast<std::int16_t>(t.milliseconds))),
+        swap_short(t.year), swap_short(t.month), swap_short(t.day)};
+}
+
 namespace {
 
 // Decodes fields of one structure in the file's byte order or reversed.

@@ -117,6 +117,9 @@ struct ymds_time {                   // 12 bytes
     std::int16_t day = 0;            // 10
 };
 
+// The time with the bytes of its five integers reversed.
+ymds_time swap_time_str(const ymds_time& t);
+
 struct product_configuration {  // 320 bytes
     std::array<std::uint8_t, 320> raw{};
     struct_header hdr;                   // 0

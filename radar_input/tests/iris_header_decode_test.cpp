@@ -198,6 +198,22 @@ TEST(IrisRecords, ByteSwapping) {
     EXPECT_EQ(h.structure_id, 27);
     EXPECT_EQ(h.bytes_in_structure, 640);
     EXPECT_EQ(h.flags, 3);
+    // A time read in the other byte order comes back whole.
+    ByteWriter tw;
+    tw.i32be(50709);
+    tw.u16be(0x0C7B);
+    tw.i16be(2009);
+    tw.i16be(8);
+    tw.i16be(23);
+    const ymds_time t = swap_time_str(decode_time(tw.data(), false));
+    EXPECT_EQ(t.seconds, 50709);
+    EXPECT_EQ(t.milliseconds, 0x0C7B);
+    EXPECT_EQ(t.year, 2009);
+    EXPECT_EQ(t.month, 8);
+    EXPECT_EQ(t.day, 23);
+    const ymds_time d = decode_time(tw.data(), true);
+    EXPECT_EQ(d.seconds, 50709);
+    EXPECT_EQ(d.day, 23);
     IrisFile swapped("swapped", w.take());
     EXPECT_EQ(check_byte_swapping(swapped), 1);  // 27 read as 0x1B00
     ByteWriter le;
