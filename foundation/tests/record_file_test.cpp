@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
+#include <stdexcept>
 
 #include "foundation/errors.hpp"
 #include "test_support/test_support.hpp"
@@ -78,7 +80,7 @@ TEST(RecordFile, RecordsFilledInPlaceAndWrittenKeepTheirOrderAndFraming) {
         }
         EXPECT_EQ(w.records_written(), 301);
         EXPECT_FALSE(std::filesystem::exists("mixed.bin"));  // nothing in place before commit
-        RecordWriter moved(std::move(w));  // what is staged moves with the writer
+        RecordWriter moved(std::move(w));                    // what is staged moves with the writer
         moved.commit();
         EXPECT_THROW(moved.add_record(4), IoError);
     }
@@ -187,6 +189,74 @@ TEST(OutputFile, UnwritableDirectoryIsAnIoError) {
     EXPECT_THROW(OutputFile("/nonexistent-dir/x"), IoError);
 }
 
+// A commit that cannot put the file in place (the target is a directory) is an IoError
+// naming it; the temporary file is gone and the target untouched.
+TEST(OutputFile, FailedCommitLeavesNoTemporaryAndTheTargetAsItWas) {
+    ScratchDir dir;
+    std::filesystem::create_directory("result");
+    test_support::write_text("result/keep", "good");
+    OutputFile f("result");
+    f.write(std::string_view("new"));
+    try {
+        f.commit();
+        FAIL() << "no error";
+    } catch (const IoError& e) {
+        EXPECT_NE(std::string(e.what()).find("result"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(f.committed());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+    EXPECT_EQ(test_support::read_text("result/keep"), "good");
+    EXPECT_THROW(f.write(std::string_view("more")), IoError);
+}
+
+// Every getter reads back what the matching setter wrote, in both byte orders, at the
+// edges of each type; the bytes of each order are checked on one value.
+TEST(ByteReader, EveryGetterReadsWhatItsSetterWrote) {
+    ByteWriter w;
+    w.u8(0xfe);
+    w.i8(-128);
+    w.i16le(-32768);
+    w.u16le(0xfffe);
+    w.i32le(std::numeric_limits<std::int32_t>::min());
+    w.u32le(0xdeadbeef);
+    w.i64le(std::numeric_limits<std::int64_t>::min() + 1);
+    w.u64le(0x0102030405060708ull);
+    w.f32le(-1e10f);
+    w.f64le(std::numeric_limits<double>::denorm_min());
+    w.i16be(-2);
+    w.u16be(0xabcd);
+    w.i32be(-123456789);
+    w.u32be(0x01020304);
+    w.f32be(3.25f);
+    w.f64be(-0.1);
+    ASSERT_EQ(w.size(), 1u + 1 + 2 + 2 + 4 + 4 + 8 + 8 + 4 + 8 + 2 + 2 + 4 + 4 + 4 + 8);
+    EXPECT_EQ(std::vector<std::uint8_t>(w.data().begin() + 22, w.data().begin() + 30),
+              (std::vector<std::uint8_t>{8, 7, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(std::vector<std::uint8_t>(w.data().begin() + 50, w.data().begin() + 54),
+              (std::vector<std::uint8_t>{1, 2, 3, 4}));
+
+    ByteReader r(w.data(), "all.bin");
+    EXPECT_EQ(r.u8(), 0xfe);
+    EXPECT_EQ(r.i8(), -128);
+    EXPECT_EQ(r.i16le(), -32768);
+    EXPECT_EQ(r.u16le(), 0xfffe);
+    EXPECT_EQ(r.i32le(), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(r.u32le(), 0xdeadbeefu);
+    EXPECT_EQ(r.i64le(), std::numeric_limits<std::int64_t>::min() + 1);
+    EXPECT_EQ(r.u64le(), 0x0102030405060708ull);
+    EXPECT_EQ(r.f32le(), -1e10f);
+    EXPECT_EQ(r.f64le(), std::numeric_limits<double>::denorm_min());
+    EXPECT_EQ(r.i16be(), -2);
+    EXPECT_EQ(r.u16be(), 0xabcd);
+    EXPECT_EQ(r.i32be(), -123456789);
+    EXPECT_EQ(r.u32be(), 0x01020304u);
+    EXPECT_EQ(r.f32be(), 3.25f);
+    EXPECT_EQ(r.f64be(), -0.1);
+    EXPECT_EQ(r.remaining(), 0u);
+    EXPECT_THROW(r.f64be(), FormatError);
+    EXPECT_EQ(r.pos(), w.size());  // a failed read moves nothing
+}
+
 TEST(ByteReader, GettersAreBoundsCheckedAndByteOrderExplicit) {
     const std::uint8_t raw[] = {0x01, 0x02, 0x03, 0x04, 0x00, 0x00, 0xc0, 0x3f};
     ByteReader r(raw, "x.raw", 100);
@@ -222,6 +292,77 @@ TEST(Program, ExceptionsMapToStatuses) {
     EXPECT_THROW(operator_pause(cap.io), QuietStop);  // end of input
     test_support::CapturedIo no("stop\n");
     EXPECT_THROW(operator_pause(no.io), QuietStop);
+}
+
+// The operator's answer at a pause: "go" goes on, anything else or no answer is the quiet
+// stop, which the program ends with status 0 and nothing on standard error.
+struct PauseCase {
+    const char* name;
+    const char* input;
+    bool goes_on;
+};
+void PrintTo(const PauseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class OperatorPause : public ::testing::TestWithParam<PauseCase> {};
+
+TEST_P(OperatorPause, GoContinuesAnythingElseIsTheQuietStop) {
+    const PauseCase c = GetParam();
+    test_support::CapturedIo cap(c.input);
+    bool went_on = false;
+    const int status = guarded_run("p", cap.io, [&] {
+        cap.io.out << " SINCE MASKING IS DONE WITH GUESS FIELD\n";
+        operator_pause(cap.io);
+        went_on = true;
+        cap.io.out << " after\n";
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(went_on, c.goes_on);
+    EXPECT_EQ(cap.err.str(), "");
+    EXPECT_EQ(cap.out.str(), std::string(" SINCE MASKING IS DONE WITH GUESS FIELD\n") +
+                                 (c.goes_on ? " after\n" : ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, OperatorPause,
+    ::testing::Values(PauseCase{"Go", "go\n", true}, PauseCase{"GoWithoutNewline", "go", true},
+                      PauseCase{"GoFromADosTerminal", "go\r\n", true},
+                      PauseCase{"GoThenMoreLines", "go\nstop\n", true},
+                      PauseCase{"EndOfInput", "", false}, PauseCase{"EmptyLine", "\n", false},
+                      PauseCase{"Gone", "gone\n", false}, PauseCase{"UpperCase", "GO\n", false},
+                      PauseCase{"No", "no\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The system's fatal message is printed once, by the routine that stopped; the status is
+// non-zero and standard error stays empty.  Bad input names the file on standard error.
+TEST(Program, FatalStopAndBadInputStatuses) {
+    test_support::CapturedIo cap;
+    EXPECT_EQ(guarded_run("xyz_solver", cap.io,
+                          [&]() -> int {
+                              cap.io.out << " SUMFILE ERROR\n";
+                              throw FatalStop("SUMFILE ERROR");
+                          }),
+              kExitFatal);
+    EXPECT_EQ(cap.out.str(), " SUMFILE ERROR\n");
+    EXPECT_EQ(cap.err.str(), "");
+    EXPECT_NE(kExitFatal, 0);
+
+    ScratchDir dir;
+    test_support::write_bytes("SUMFILE_aft_helped", std::vector<std::uint8_t>{12, 0, 0});
+    test_support::CapturedIo bad;
+    EXPECT_EQ(guarded_run("xyz_solver", bad.io,
+                          [] {
+                              RecordReader r("SUMFILE_aft_helped");
+                              r.require("header");
+                              return 0;
+                          }),
+              kExitInput);
+    EXPECT_EQ(bad.err.str(),
+              "xyz_solver: SUMFILE_aft_helped: record 1: partial length marker (3 bytes) (byte "
+              "offset 0)\n");
+    EXPECT_EQ(guarded_run("p", bad.io, []() -> int { throw std::runtime_error("bug"); }),
+              kExitInternal);
 }
 
 }  // namespace
