@@ -112,6 +112,19 @@ struct StepMemory {
     std::int32_t itwait = 0;   // no new CME before itsince reaches it
     bool change = false;       // a change step is due
     double omtarget = 0.0;     // the relaxation factor the change steps aim at
+    // SSOR CG with symmetric storage and fixed parameters: a step that forms the next
+    // iterates also forms the next step's d = c + u and wk = RHS - (lower part) d.  The
+    // next step uses them when it is step `ready_step` on these buffers.
+    struct SsorPipeline {
+        bool checked = false;    // the matrix structure below has been examined
+        bool upper = false;      // every stored entry lies right of the diagonal
+        std::int32_t reach = 0;  // largest column - row of a stored entry
+        std::int32_t ready_step = -1;
+        const double* u = nullptr;
+        const double* c = nullptr;
+        const double* d = nullptr;
+        const double* wk = nullptr;
+    } ssor;
 };
 
 // The solve state: itcom1, itcom2 and itcom3 plus where the reports go.

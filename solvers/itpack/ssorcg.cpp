@@ -32,6 +32,133 @@ void residual_dots(std::int32_t N, CVec d, Vec dl, CVec c, double& cc, double& c
     cdl = s2;
 }
 
+// The fused step.  With symmetric storage and fixed parameters the step's work runs in
+// three passes over the matrix, each carrying the vector work of the step with it, in
+// the same operations and the same order as the step below (the dot products add their
+// products one by one from the first, as ddot does):
+//   1. backward sweep of d = c + u against wk = RHS - (lower part) d, writing d - u
+//      into dl and clearing wk behind it;
+//   2. forward sweep of dl against wk = 0, writing d - (swept dl) into dl and adding up
+//      c.c, c.(that dl) and d.d;
+//   3. after the stopping test, the new iterate and residual, and the next step's
+//      d = c + u, with its scatter into wk = RHS (set a row's reach ahead of the scatter).
+// The sweeps chain each row to the previous one, so the vector work of passes 1 and 2
+// costs little beside them.
+
+struct RowView {
+    const std::int32_t* ia;
+    const std::int32_t* ja;
+    const double* a;
+    explicit RowView(const Csr& m) : ia(m.IA.data()), ja(m.JA.data()), a(m.A.data()) {}
+};
+
+// Every stored entry right of the diagonal, and the largest column - row.
+void examine(const Csr& m, StepMemory::SsorPipeline& p) {
+    const RowView r(m);
+    p.checked = true;
+    p.upper = true;
+    p.reach = 0;
+    for (std::int32_t i = 0; i < m.N; ++i)
+        for (std::int32_t k = r.ia[i] - 1; k < r.ia[i + 1] - 1; ++k) {
+            const std::int32_t j = r.ja[k] - 1;
+            if (j <= i) {
+                p.upper = false;
+                return;
+            }
+            p.reach = std::max(p.reach, j - i);
+        }
+}
+
+// wk = RHS, d = c + u, then wk = wk - (lower part) d: the start of the backward sweep.
+void start_backward(const Csr& m, CVec RHS, CVec u, CVec c, Vec d, Vec wk) {
+    const RowView r(m);
+    const std::int32_t N = m.N;
+    for (std::int32_t i = 0; i < N; ++i) {
+        wk[i] = RHS[i];
+        d[i] = c[i] + u[i];
+    }
+    for (std::int32_t i = 0; i < N; ++i) {
+        const double ui = d[i];
+        for (std::int32_t k = r.ia[i] - 1; k < r.ia[i + 1] - 1; ++k) wk[r.ja[k] - 1] -= ui * r.a[k];
+    }
+}
+
+// Pass 1.
+void backward_pass(const Itcom& s, const Csr& m, CVec u, Vec d, Vec dl, Vec wk) {
+    const RowView r(m);
+    const double omega = s.OMEGA;
+    const double omm1 = omega - 1.0;
+    double* x = d.data();
+    for (std::int32_t i = m.N - 1; i >= 0; --i) {
+        double sum = 0.0;
+        for (std::int32_t k = r.ia[i] - 1; k < r.ia[i + 1] - 1; ++k) sum += r.a[k] * x[r.ja[k] - 1];
+        const double xi = omega * (wk[i] - sum) - omm1 * x[i];
+        x[i] = xi;
+        dl[i] = xi - u[i];
+        wk[i] = 0.0;
+    }
+}
+
+// Pass 2; returns c.c, c.dl and d.d.
+void forward_pass(const Itcom& s, const Csr& m, CVec c, Vec dl, Vec wk, double& cc, double& cdl,
+                  double& dd) {
+    const RowView r(m);
+    const double omega = s.OMEGA;
+    const double omm1 = omega - 1.0;
+    double* v = dl.data();
+    double* w = wk.data();
+    double s1 = 0.0;
+    double s2 = 0.0;
+    double s3 = 0.0;
+    for (std::int32_t i = 0; i < m.N; ++i) {
+        const std::int32_t b = r.ia[i] - 1;
+        const std::int32_t e = r.ia[i + 1] - 1;
+        const double old = v[i];
+        double sum = 0.0;
+        for (std::int32_t k = b; k < e; ++k) sum += r.a[k] * v[r.ja[k] - 1];
+        const double vi = omega * (w[i] - sum) - omm1 * old;
+        for (std::int32_t k = b; k < e; ++k) w[r.ja[k] - 1] -= r.a[k] * vi;
+        const double diff = old - vi;
+        v[i] = diff;
+        s1 = s1 + c[i] * c[i];
+        s2 = s2 + c[i] * diff;
+        s3 = s3 + old * old;
+    }
+    cc = s1;
+    cdl = s2;
+    dd = s3;
+}
+
+// Pass 3.  x holds the backward-swept d + u of this step (so d = x - u); with `update`
+// u1 = T1 d + T2 u + T3 u1; always c1 = -T1 dl + T2 c + T3 c1 (T3 exactly 0: the old
+// u1 and c1 are not read).  With `prepare`, x receives the next step's d = c1 + u1 and
+// wk = RHS - (lower part) x, the reach of the rows ahead of the scatter.
+void update_pass(const Csr& m, CVec RHS, CVec u, Vec u1, CVec c, Vec c1, Vec x, CVec dl, Vec wk,
+                 double t1, double t2, double t3, bool update, bool prepare, std::int32_t reach) {
+    const RowView r(m);
+    const std::int32_t N = m.N;
+    const std::int32_t ahead = std::max<std::int32_t>(reach, 1);
+    if (prepare)
+        for (std::int32_t j = 0; j < std::min(ahead, N); ++j) wk[j] = RHS[j];
+    const double mt1 = -t1;
+    const bool three = t3 != 0.0;
+    for (std::int32_t i = 0; i < N; ++i) {
+        double nu = u1[i];
+        if (update) {
+            const double di = x[i] - u[i];
+            nu = three ? t1 * di + t2 * u[i] + t3 * nu : t1 * di + t2 * u[i];
+            u1[i] = nu;
+        }
+        const double nc = three ? mt1 * dl[i] + t2 * c[i] + t3 * c1[i] : mt1 * dl[i] + t2 * c[i];
+        c1[i] = nc;
+        if (!prepare) continue;
+        if (i + ahead < N) wk[i + ahead] = RHS[i + ahead];
+        const double dn = nc + nu;
+        x[i] = dn;
+        for (std::int32_t k = r.ia[i] - 1; k < r.ia[i + 1] - 1; ++k) wk[r.ja[k] - 1] -= dn * r.a[k];
+    }
+}
+
 }  // namespace
 
 void itsrcg(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec d, Vec dl, Vec wk,
@@ -39,6 +166,43 @@ void itsrcg(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec 
     const std::int32_t N = m.N;
     StepMemory& k = s.step;
     if (s.ADAPT || s.PARTAD) chgcon(s, TRI, k.gamold, k.rhoold, kSsor);
+
+    auto& pipe = k.ssor;
+    if (s.ISYM == 0 && !s.ADAPT && N > 0) {
+        if (!pipe.checked) examine(m, pipe);
+    }
+    if (s.ISYM == 0 && !s.ADAPT && N > 0 && pipe.upper) {
+        const bool ready = pipe.ready_step == s.ITERNUM && pipe.u == u.data() &&
+                           pipe.c == c.data() && pipe.d == d.data() && pipe.wk == wk.data();
+        pipe.ready_step = -1;
+        if (!ready) start_backward(m, RHS, u, c, d, wk);
+        backward_pass(s, m, u, d, dl, wk);
+        double dnrm = 0.0;
+        double dd = 0.0;
+        forward_pass(s, m, c, dl, wk, s.DELNORM, dnrm, dd);
+        const bool update = s.DELNORM != 0.0 && dnrm != 0.0;
+        if (update) {
+            double t4 = 0.0;
+            parcon(s, dnrm, k.t1, k.t2, k.t3, t4, k.gamold, k.rhoold, kSsor);
+        }
+        s.BDELNORM = dd;
+        pstop(s, N, u, s.BDELNORM, s.SPECR, 1, k.settled);
+        if (!s.HALT) {
+            // iterm writes the estimate into wk at LEVEL 4 and more.
+            const bool prepare = s.LEVEL < 4;
+            update_pass(m, RHS, u, u1, c, c1, d, dl, wk, k.t1, k.t2, k.t3, update, prepare,
+                        pipe.reach);
+            if (prepare) {
+                pipe.ready_step = s.ITERNUM + 1;
+                pipe.u = u1.data();
+                pipe.c = c1.data();
+                pipe.d = d.data();
+                pipe.wk = wk.data();
+            }
+        }
+        iterm(s, N, m.A, u, wk, SSORCG);
+        return;
+    }
 
     // SSOR pseudo-residual d = (backward sweep of c + u) - u.
     for (std::int32_t i = 0; i < N; ++i) {

@@ -4,10 +4,11 @@
 //
 // ssorcg stops on its own pseudo-residual test (ZETA 1e-6); the relative residual it
 // reaches is measured once and given to Eigen as its tolerance.  Counters: iterations and
-// the relative residual reached; per_iter_ms is the time of one iteration.  The stream
-// benchmark reads the matrix and six vectors once, the memory traffic of one iteration.
+// the relative residual reached.  BM_SsorcgStep gives the time of one iteration; the
+// stream benchmarks read the matrix and six vectors once, for comparison.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -60,27 +61,41 @@ struct SsorRun {
     std::vector<double> u;
 };
 
-// One solve on a fresh copy of the matrix.
-SsorRun run_ssorcg(const Problem& p, int iadapt, double omega) {
-    SparseMatrix m = p.m;
-    std::vector<double> rhs = p.rhs;
+// The caller's arrays of one solve: a fresh copy of the matrix and right-hand side, a
+// zero start and the workspace, made before the clock starts.
+struct SolveInput {
+    SparseMatrix m;
+    std::vector<double> rhs;
+    std::vector<double> u;
+    std::vector<double> wksp;
+    std::vector<std::int32_t> iwksp = std::vector<std::int32_t>(1);
+    SolveInput(const Problem& p, int itmax)
+        : m(p.m), rhs(p.rhs), u(p.m.N, 0.0), wksp(6 * std::size_t(p.m.N) + 2 * itmax) {}
+};
+
+// One solve of the prepared input (only ssorcg itself runs here).
+SsorRun solve(SolveInput& in, int iadapt, double omega, int itmax = 2000, double zeta = 1e-6) {
     SsorRun r;
-    r.u.assign(p.m.N, 0.0);
     Iparm ip{};
     Rparm rp{};
     dfault(ip, rp);
-    ip[ip::ITMAX] = 2000;
+    ip[ip::ITMAX] = itmax;
     ip[ip::IADAPT] = iadapt;
     ip[ip::IDGTS] = -1;
     rp[rp::OMEGA] = omega;
-    rp[rp::ZETA] = 1e-6;
-    const std::int32_t nw = 6 * m.N + 2 * ip[ip::ITMAX];
-    std::vector<double> wksp(nw);
-    std::vector<std::int32_t> iwksp(1);
+    rp[rp::ZETA] = zeta;
+    const std::int32_t nw = static_cast<std::int32_t>(in.wksp.size());
     std::ostringstream out;
-    ssorcg(m.csr(), rhs, r.u, iwksp, nw, wksp, ip, rp, r.ier, out, CheckpointPolicy::none());
+    ssorcg(in.m.csr(), in.rhs, in.u, in.iwksp, nw, in.wksp, ip, rp, r.ier, out,
+           CheckpointPolicy::none());
     r.iterations = ip[ip::ITMAX];
+    r.u = in.u;
     return r;
+}
+
+SsorRun run_ssorcg(const Problem& p, int iadapt, double omega) {
+    SolveInput in(p, 2000);
+    return solve(in, iadapt, omega);
 }
 
 Problem& problem(int variant) {
@@ -105,9 +120,9 @@ void BM_Ssorcg(benchmark::State& state) {
     SsorRun last;
     for (auto _ : state) {
         state.PauseTiming();
-        SparseMatrix m = p.m;  // the copy is not timed
+        SolveInput in(p, 2000);  // copies and workspace are not timed
         state.ResumeTiming();
-        last = run_ssorcg(p, iadapt, omega);
+        last = solve(in, iadapt, omega);
         benchmark::DoNotOptimize(last.u.data());
     }
     state.counters["iterations"] = last.iterations;
@@ -136,6 +151,62 @@ void BM_StreamOnce(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StreamOnce)->ArgName("aniso")->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The same traffic read at the memory system's pace: eight independent sums per array,
+// so that no chain of additions sets the time (BM_StreamOnce above adds everything into
+// one sum and measures that chain more than the reads).
+template <class T>
+double stream_sum(const std::vector<T>& v) {
+    double acc[8] = {};
+    const std::size_t n = v.size() / 8 * 8;
+    for (std::size_t k = 0; k < n; k += 8)
+        for (int t = 0; t < 8; ++t) acc[t] += static_cast<double>(v[k + t]);
+    for (std::size_t k = n; k < v.size(); ++k) acc[0] += static_cast<double>(v[k]);
+    return acc[0] + acc[1] + acc[2] + acc[3] + acc[4] + acc[5] + acc[6] + acc[7];
+}
+
+double stream_once(const Problem& p, const std::vector<std::vector<double>>& v) {
+    double sum = stream_sum(p.m.IA) + stream_sum(p.m.JA) + stream_sum(p.m.A);
+    for (const auto& w : v) sum += stream_sum(w);
+    return sum;
+}
+
+void BM_StreamOnceBandwidth(benchmark::State& state) {
+    Problem& p = problem(static_cast<int>(state.range(0)));
+    std::vector<std::vector<double>> v(6, std::vector<double>(p.m.N, 1.0));
+    for (auto _ : state) benchmark::DoNotOptimize(stream_once(p, v));
+}
+BENCHMARK(BM_StreamOnceBandwidth)->ArgName("aniso")->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The time of one SSOR CG step: two solves that do not converge (ZETA at its floor), of
+// 10 and 50 steps, differ by 40 steps; set-up, scaling and restoring cancel out.
+void BM_SsorcgStep(benchmark::State& state) {
+    Problem& p = problem(static_cast<int>(state.range(0)));
+    const double omega = static_cast<double>(state.range(1)) / 100.0;
+    constexpr int kShort = 10;
+    constexpr int kLong = 50;
+    for (auto _ : state) {
+        SolveInput a(p, kShort);
+        SolveInput b(p, kLong);
+        const auto t0 = std::chrono::steady_clock::now();
+        const SsorRun ra = solve(a, 0, omega, kShort, 1e-20);
+        const auto t1 = std::chrono::steady_clock::now();
+        const SsorRun rb = solve(b, 0, omega, kLong, 1e-20);
+        const auto t2 = std::chrono::steady_clock::now();
+        if (ra.ier != 43 || rb.ier != 43) state.SkipWithError("a short solve converged");
+        const double step = (std::chrono::duration<double>(t2 - t1).count() -
+                             std::chrono::duration<double>(t1 - t0).count()) /
+                            (kLong - kShort);
+        state.SetIterationTime(step);
+    }
+}
+BENCHMARK(BM_SsorcgStep)
+    ->ArgNames({"aniso", "omega100"})
+    ->Args({0, 100})
+    ->Args({0, 150})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 #ifdef EYEWALL_HAVE_EIGEN
 using SpMat = Eigen::SparseMatrix<double, Eigen::RowMajor>;
