@@ -502,7 +502,7 @@ TEST(ReadtapeSampleFlight, RecoversTheBeamAnglesAndTheEarthRelativeVelocities) {
     auto got = std::make_unique<ReadtapeRay>();
     const CorrectionSets no_corrections;
 
-    double worst_elevation = 0, worst_azimuth = 0, worst_beam = 0;
+    double worst_elevation = 0, worst_azimuth = 0, worst_beam = 0, worst_vref = 0;
     double sum = 0, sum2 = 0, worst_velocity = 0;
     std::int64_t gates = 0, beyond_nyquist = 0, folded_checked = 0, outside_interval = 0;
     const double noise = o.noise_ms;
@@ -547,6 +547,11 @@ TEST(ReadtapeSampleFlight, RecoversTheBeamAnglesAndTheEarthRelativeVelocities) {
         const double gu = std::sin(got->elevation * kDeg);
         const double dot = std::clamp(ge * b.east + gn * b.north + gu * b.up, -1.0, 1.0);
         worst_beam = std::max(worst_beam, std::acos(dot) / kDeg);
+        // The flight-level wind along the beam, the sweep reader's unfolding reference.
+        const double wu = -want.wind_speed * std::sin(want.wind_dir * kDeg);
+        const double wv = -want.wind_speed * std::cos(want.wind_dir * kDeg);
+        const double vref = wu * b.east + wv * b.north + want.wind_w * b.up;
+        worst_vref = std::max(worst_vref, std::fabs(records.par.VREF - vref));
 
         // Velocities: the stored velocity with the aircraft's motion added back is the
         // earth-relative projection plus the noise, folded into the Nyquist interval.
@@ -580,6 +585,7 @@ TEST(ReadtapeSampleFlight, RecoversTheBeamAnglesAndTheEarthRelativeVelocities) {
     EXPECT_LE(worst_elevation, 0.1);
     EXPECT_LE(worst_azimuth, 0.1);
     EXPECT_LE(worst_beam, 0.1);
+    EXPECT_LE(worst_vref, 0.05);  // m/s: wind stored in cm/s and binary angles
 
     ASSERT_GT(gates, 10000);
     EXPECT_GT(beyond_nyquist, gates / 50) << "the flight should test the folding";
@@ -594,7 +600,8 @@ TEST(ReadtapeSampleFlight, RecoversTheBeamAnglesAndTheEarthRelativeVelocities) {
     EXPECT_LT(worst_velocity, 6.0 * noise);
     std::cout << "gates " << gates << " beyond Nyquist " << beyond_nyquist << " mean " << mean
               << " rms " << rms << " worst " << worst_velocity << " worst elevation "
-              << worst_elevation << " azimuth " << worst_azimuth << " beam " << worst_beam << '\n';
+              << worst_elevation << " azimuth " << worst_azimuth << " beam " << worst_beam
+              << " VREF " << worst_vref << '\n';
 }
 
 TEST(ReadtapeSampleFlight, TiltZeroOfAFlightRayUsesTheForeSet) {
