@@ -468,6 +468,50 @@ INSTANTIATE_TEST_SUITE_P(
                  1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The mask and the filling cover every level of the caller's grid, also the levels that
+// were not read, and a filled point's SUMDBZ becomes 0 even where it held a reflectivity.
+TEST(SumFileRead, FillingCoversLevelsNotReadAndClearsTheReflectivity) {
+    ScratchDir dir;
+    SumGrids two(3, 3, 3, 2);
+    {
+        const SumGrids src = filled_cube();
+        auto to = two.fields();
+        auto from = src.fields();
+        for (int v = 0; v < kSumValues; ++v)
+            std::copy(from[v]->begin(), from[v]->end(), to[v]->begin());
+    }
+    std::ostringstream wout;
+    writeabcd(RecordWriter("aft"), two, 1, wout);
+
+    // The caller's level 3 (not read) is filled but for its centre point, which still has
+    // a reflectivity of 35 dBZ.
+    SumGrids got = filled_cube();
+    make_empty(got, 2, 2, 3);
+    got.SUMDBZ[got.index(2, 2, 3)] = 35.0f;
+    const SumGrids before = got;
+    std::ostringstream out;
+    EXPECT_EQ(readabcd(RecordReader("aft"), got, 2, out), 1);
+
+    const std::size_t p = got.index(2, 2, 3);
+    EXPECT_EQ(got.SUMDBZ[p], 0.0f);
+    const std::size_t n1 = got.index(2, 1, 3), n2 = got.index(2, 3, 3);
+    const std::size_t n3 = got.index(1, 2, 3), n4 = got.index(3, 2, 3);
+    EXPECT_NEAR(got.SUM5[p],
+                (before.SUM5[n1] + before.SUM5[n2] + before.SUM5[n3] + before.SUM5[n4]) / 4, 1e-5);
+    EXPECT_NEAR(
+        got.vels[2][p],
+        (before.vels[2][n1] + before.vels[2][n2] + before.vels[2][n3] + before.vels[2][n4]) / 4,
+        1e-5);
+    // every other point of level 3 is as the caller left it
+    for (std::int32_t j = 1; j <= 3; ++j) {
+        for (std::int32_t i = 1; i <= 3; ++i) {
+            if (i != 2 || j != 2) {
+                EXPECT_EQ(got.SUM1[got.index(i, j, 3)], before.SUM1[got.index(i, j, 3)]);
+            }
+        }
+    }
+}
+
 // ---- Bad input --------------------------------------------------------------------------
 
 enum class Reader { current, old };
