@@ -2,6 +2,7 @@
 // (ground radars, see testdata/iris/PROVENANCE.md) to their end.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 
@@ -189,10 +190,61 @@ TEST(IrisRealFiles, OneByteGatesMatchTheFileBytes) {
         EXPECT_FLOAT_EQ(g[i], want[i]) << "gate " << i + 1;
 }
 
+// A field ray whose first literal run ends after five header words: the sixth (seconds,
+// 0) comes in the zero run that follows.  Header words as read from the file's bytes by
+// hand (start azimuth, start elevation, end azimuth, end elevation, gates, seconds).
+struct SplitHeader {
+    const char* file;
+    int sweep, ray, field;
+    std::array<int, 6> words;
+};
+
+void PrintTo(const SplitHeader& c, std::ostream* os) {
+    *os << c.file << " sweep " << c.sweep << " ray " << c.ray << " field " << c.field;
+}
+
+class IrisSplitHeader : public ::testing::TestWithParam<SplitHeader> {};
+
+TEST_P(IrisSplitHeader, DecodesContinuousWithItsNeighbours) {
+    REQUIRE_IRIS_FILES();
+    const SplitHeader& c = GetParam();
+    const auto rays = testing::walk_field_headers(test_support::read_bytes(dir / c.file), c.sweep,
+                                                  c.ray - 1, c.ray + 1);
+    ASSERT_EQ(rays.size(), 3u);
+    const ray_header& h = rays[1][c.field];
+    EXPECT_EQ((std::array<int, 6>{h.start_az, h.start_el, h.end_az, h.end_el, h.num_bins,
+                                  h.time_seconds}),
+              c.words);
+    // Its angles lie within a ray step (degrees) of the same field's neighbours.
+    auto gap = [](std::int16_t a, std::int16_t b) {
+        const double d = std::fabs(iris_units::bam16_deg(a) - iris_units::bam16_deg(b));
+        return std::min(d, 360.0 - d);
+    };
+    for (int n : {0, 2}) {
+        const ray_header& o = rays[n][c.field];
+        EXPECT_LT(gap(o.start_az, h.start_az), 1.5) << "neighbour " << n;
+        EXPECT_LT(gap(o.start_el, h.start_el), 1.5) << "neighbour " << n;
+        EXPECT_GT(o.num_bins, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealFiles, IrisSplitHeader,
+    ::testing::Values(
+        SplitHeader{"cor-main131125105503.RAW2049", 3, 252, 0, {-19954, 363, -19748, 363, 664, 0}},
+        SplitHeader{"SUR210819000227.RAWKPJV", 1, 309, 2, {-9538, 92, -9374, 92, 833, 0}},
+        SplitHeader{"201303151250_VAN.PPI2_E.raw", 1, 39, 1, {6866, 908, 7013, 908, 500, 0}},
+        SplitHeader{"SUR210819000847.RAWKPL0", 2, 583, 4, {-16381, 10610, -16381, 10586, 78, 0}}),
+    [](const auto& info) {
+        return "Sweep" + std::to_string(info.param.sweep) + "Ray" + std::to_string(info.param.ray) +
+               "_" + std::to_string(info.index);
+    });
+
 TEST(IrisRealFiles, SplitRayHeaderDecodesContinuousWithNeighbours) {
     REQUIRE_IRIS_FILES();
-    // cor-main sweep 3, ray 252: every field's first literal run ends after five header
-    // words; the sixth (seconds, 0) opens a zero run with the first empty gates.
+    // cor-main sweep 3, ray 252: the first literal runs of fields 1, 2, 4, 5 and 6 end
+    // after five header words; the sixth (seconds, 0) opens a zero run with the first
+    // empty gates.  The header compared here is the last field's.
     const Walk w = walk_iris(test_support::read_bytes(dir / "cor-main131125105503.RAW2049"), 2);
     ASSERT_TRUE(w.error.empty()) << w.error;
     const auto& rays = w.sweeps[2].rays;

@@ -103,4 +103,46 @@ inline Walk walk_iris(std::vector<std::uint8_t> bytes, int wanted_dbz, int keep_
     return w;
 }
 
+// The ray header of every field of rays first_ray..last_ray (from 1) of one sweep (from
+// 1), decoded field by field with get_ray; empty field rays give a header of 0 gates.
+// Stops with an empty result when the file cannot be walked that far.
+inline std::vector<std::vector<ray_header>> walk_field_headers(std::vector<std::uint8_t> bytes,
+                                                               int sweep, int first_ray,
+                                                               int last_ray) {
+    std::vector<std::vector<ray_header>> out;
+    IrisFile f("walked", std::move(bytes));
+    std::ostringstream messages;
+    iris_record_1 rec1;
+    iris_record_2 rec2;
+    read_iris_record_1(f, false, nullptr, rec1);
+    read_iris_record_2(f, false, nullptr, rec2);
+    const int sweeps = rec2.scan.num_sweeps;
+    if (sweeps < 1) return {};
+    const int fields = rec2.ingest.num_associated_files / sweeps;
+    RayCounters c{0, 2 * kIrisRecordWords};
+    DecodedRay scratch;
+    std::vector<ingest_data_hdr> hdrs(std::max(fields, 0));
+    for (int s = 1; s <= std::min(sweep, sweeps); ++s) {
+        raw_prod_bhdr b;
+        read_iris_sweep_start(f, false, nullptr, b, hdrs, fields, c.words_left, c.words_read);
+        for (int e = 1; e <= hdrs.back().rays_expected; ++e) {
+            std::vector<ray_header> ray(fields);
+            for (int k = 0; k < fields; ++k) {
+                const int st = get_ray(f, ray[k], b, scratch, false, false, c, messages);
+                if (st == kGetRayEmpty) {
+                    ray[k] = ray_header{};
+                } else if (st != kGetRayOk) {
+                    return {};
+                }
+            }
+            if (s == sweep && e >= first_ray && e <= last_ray) out.push_back(std::move(ray));
+        }
+        if (s == sweep) break;
+        skip_iris_words(f, c.words_left);
+        c.words_read += c.words_left;
+        c.words_left = 0;
+    }
+    return out;
+}
+
 }  // namespace eyewall::radar_input::testing
