@@ -92,9 +92,10 @@ int open_rvp8_file(IrisReader& r, RayRecords& rec, const std::string& directory)
     std::error_code ec;
     fs::directory_iterator it(where, ec);
     if (ec) throw IoError(dir, ec.value(), "cannot list the IRIS data directory");
-    for (const auto& e : it) {
-        if (is_listed_file(e)) names.push_back({e.path().filename().string()});
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (is_listed_file(*it)) names.push_back({it->path().filename().string()});
     }
+    if (ec) throw IoError(dir, ec.value(), "cannot list the IRIS data directory");
     // Sorted on the name from its fourth character (date and time), then on the whole.
     std::sort(names.begin(), names.end(), [](const Entry& a, const Entry& b) {
         const std::string ka = a.name.size() > 3 ? a.name.substr(3) : std::string();
