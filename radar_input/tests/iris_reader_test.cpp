@@ -68,6 +68,26 @@ TEST(IrisFileList, SweepsListIsSortedOnDateAndTimeAcrossMidnight) {
     EXPECT_EQ(r.reader.list[0], "leg1/" + flight.names[0]);
 }
 
+TEST(IrisFileList, OrderIsBytewiseOnTheNameFromItsFourthCharacterThenOnTheWholeName) {
+    test_support::ScratchDir scratch;
+    fs::create_directories(scratch / "d");
+    // Same date and time: the key from the fourth character decides bytewise ("B" before
+    // "a", whatever the locale), and equal keys fall back to the whole name.
+    for (const char* n : {"TDR090823010000.RAWa001", "ZZZ090823010000.RAWB001",
+                          "AAA090823010000.RAWB001", "QQQ090823005959.RAWz001"}) {
+        test_support::write_text(scratch / "d" / n, "x");
+    }
+    fs::create_directories(scratch / "d" / "XYZ090823000000.RAWdir");       // not a file
+    test_support::write_text(scratch / "d" / ".AB090823000000.RAW1", "x");  // hidden
+    Reader r;
+    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0) << r.out.str();
+    EXPECT_EQ(test_support::read_text("sweeps_list"),
+              "d/QQQ090823005959.RAWz001\n"
+              "d/AAA090823010000.RAWB001\n"
+              "d/ZZZ090823010000.RAWB001\n"
+              "d/TDR090823010000.RAWa001\n");
+}
+
 struct SearchCase {
     const char* name;
     float t;
