@@ -86,11 +86,41 @@ void load_TDR_hdr(std::span<const std::int16_t> words, tdr_ext_header& hdr, bool
         list_print(os, "gps_lat", hdr.gps_lat, iris_units::bam32_deg(hdr.gps_lat), "deg");
         list_print(os, "gps_long", hdr.gps_long, iris_units::bam32_deg(hdr.gps_long), "deg");
         list_print(os, "gps_alt", hdr.gps_alt, "cm");
+        list_print(os, "gps_vel_e", hdr.gps_vel_e, "cm/s");
+        list_print(os, "gps_vel_n", hdr.gps_vel_n, "cm/s");
+        list_print(os, "gps_vel_v", hdr.gps_vel_v, "cm/s");
         list_print(os, "irs_lat", hdr.irs_lat, iris_units::bam32_deg(hdr.irs_lat), "deg");
         list_print(os, "irs_long", hdr.irs_long, iris_units::bam32_deg(hdr.irs_long), "deg");
+        list_print(os, "irs_vel_e", hdr.irs_vel_e, "cm/s");
+        list_print(os, "irs_vel_n", hdr.irs_vel_n, "cm/s");
+        list_print(os, "irs_vel_v", hdr.irs_vel_v, "cm/s");
+        static const char* const kIrsAngles[8] = {"irs_pitch",  "irs_roll",      "irs_heading",
+                                                  "irs_drift",  "irs_tru_track", "irs_pitch_r",
+                                                  "irs_roll_r", "irs_yaw_r"};
+        for (std::size_t k = 0; k < 8; ++k) {
+            list_print(os, kIrsAngles[k], std::int32_t(hdr.irs_angles[k]),
+                       iris_units::bam16_deg(hdr.irs_angles[k]), k < 5 ? "deg" : "deg/s");
+        }
+        list_print(os, "irs_wind_vel", hdr.irs_wind_vel, "cm/s");
+        list_print(os, "irs_wind_dir", std::int32_t(hdr.irs_wind_dir),
+                   iris_units::bam16_deg(hdr.irs_wind_dir), "deg");
+        list_print(os, "velmo_lat", hdr.velmo_lat, iris_units::bam32_deg(hdr.velmo_lat), "deg");
+        list_print(os, "velmo_long", hdr.velmo_long, iris_units::bam32_deg(hdr.velmo_long), "deg");
         list_print(os, "velmo_alt", hdr.velmo_alt, "cm");
+        list_print(os, "velmo_ground_vel", hdr.velmo_ground_vel, "cm/s");
+        list_print(os, "time_stamp", hdr.time_stamp);
+        list_print(os, "velmo_vel_v", hdr.velmo_vel_v, "cm/s");
+        static const char* const kVelmoAngles[5] = {"velmo_pitch", "velmo_roll", "velmo_heading",
+                                                    "velmo_drift", "velmo_track"};
+        for (std::size_t k = 0; k < 5; ++k) {
+            list_print(os, kVelmoAngles[k], std::int32_t(hdr.velmo_angles[k]),
+                       iris_units::bam16_deg(hdr.velmo_angles[k]), "deg");
+        }
+        list_print(os, "velmo_radalt_val", hdr.velmo_radalt_val, "cm");
         list_print(os, "velmo_wind_vel", hdr.velmo_wind_vel, "cm/s");
-        list_print(os, "velmo_wind_dir", iris_units::bam16_deg(hdr.velmo_wind_dir), "deg");
+        list_print(os, "velmo_wind_dir", std::int32_t(hdr.velmo_wind_dir),
+                   iris_units::bam16_deg(hdr.velmo_wind_dir), "deg");
+        list_print(os, "velmo_wind_vel_v", hdr.velmo_wind_vel_v, "cm/s");
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -45,6 +46,10 @@ ts::TdrExtendedHeader three_sources() {
     return h;
 }
 
+std::size_t test_lines(const std::string& s) {
+    return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
+}
+
 tdr_ext_header loaded(const ts::TdrExtendedHeader& h) {
     const auto words = ts::encode_tdr_header(h);
     std::vector<std::int16_t> w(words.begin(), words.end());
@@ -73,6 +78,61 @@ TEST(IrisTdrHeader, LoadKeepsEveryFieldAtItsOffset) {
     EXPECT_EQ(x.irs_angles[2], ts::bam16_from_deg(-170.0));
     EXPECT_EQ(x.velmo_alt, 310000);
     EXPECT_EQ(x.velmo_wind_vel_v, -50);
+}
+
+TEST(IrisTdrHeader, LoadPrintsEveryField) {
+    const auto words = ts::encode_tdr_header(three_sources());
+    std::vector<std::int16_t> w(words.begin(), words.end());
+    tdr_ext_header x;
+    std::ostringstream os;
+    load_TDR_hdr(w, x, false, &os);
+    const std::string s = os.str();
+    EXPECT_EQ(s.rfind(" TDR extended header words\n -----------------\n", 0), 0u) << s;
+    for (const char* name : {"time_since_sweep_start",
+                             "cal_sig_level",
+                             "num_bytes",
+                             "gps_age",
+                             "irs_age",
+                             "velmo_age",
+                             "gps_lat",
+                             "gps_long",
+                             "gps_alt",
+                             "gps_vel_e",
+                             "gps_vel_n",
+                             "gps_vel_v",
+                             "irs_lat",
+                             "irs_long",
+                             "irs_vel_e",
+                             "irs_vel_n",
+                             "irs_vel_v",
+                             "irs_pitch",
+                             "irs_roll",
+                             "irs_heading",
+                             "irs_drift",
+                             "irs_tru_track",
+                             "irs_pitch_r",
+                             "irs_roll_r",
+                             "irs_yaw_r",
+                             "irs_wind_vel",
+                             "irs_wind_dir",
+                             "velmo_lat",
+                             "velmo_long",
+                             "velmo_alt",
+                             "velmo_ground_vel",
+                             "time_stamp",
+                             "velmo_vel_v",
+                             "velmo_pitch",
+                             "velmo_roll",
+                             "velmo_heading",
+                             "velmo_drift",
+                             "velmo_track",
+                             "velmo_radalt_val",
+                             "velmo_wind_vel",
+                             "velmo_wind_dir",
+                             "velmo_wind_vel_v"}) {
+        EXPECT_NE(s.find(std::string(" ") + name + " "), std::string::npos) << name;
+    }
+    EXPECT_EQ(test_lines(s), 2u + 42u);
 }
 
 TEST(IrisTdrHeader, WordsOfTheOtherByteOrder) {
