@@ -70,7 +70,7 @@ struct rayheader {
     float heading = 0;            // 37 deg
     GateArray ray_dbz{};          // 38-2085    reflectivity, dBZ
     GateArray ray_vel{};          // 2086-4133  Doppler velocity, m/s
-    GateArray ray_width{};        // 4134-4181  spectral width, m/s
+    GateArray ray_width{};        // 4134-6181  spectral width, m/s
 };
 
 // The radar geometry of the current ray (4662 words).
