@@ -363,6 +363,54 @@ TEST(IrisReadTdrRay, FieldsGoToWantedArraysAndFailureIsReported) {
     EXPECT_NE(out.str().find("Crap! get_ray error -2 for field 0 \n"), std::string::npos);
 }
 
+TEST(IrisReadTdrRay, PrintFlagTracesTheFieldsAndLoadsTheExtendedHeader) {
+    // Field 1: the extended header (gate count 1, 68 words, 1234 ms since sweep start);
+    // field 2: 2-byte reflectivity of 3 gates.
+    std::vector<std::uint16_t> xhdr(kTdrHeaderWords, 0);
+    xhdr[0] = 1234;
+    xhdr[3] = 136;  // num_bytes
+    auto words = concat({{static_cast<std::uint16_t>(0x8000 + 6 + kTdrHeaderWords)},
+                         {0, 0, 0, 0, 1, 0},
+                         xhdr,
+                         {1},
+                         {0x8009},
+                         {0, 0, 0, 0, 3, 0},
+                         {38768, 32768, 0},
+                         {1}});
+    Fixture fx = lay_out(words, 0);
+    IrisFile f("fixture", fx.bytes);
+    std::vector<ingest_data_hdr> hdrs(2);
+    hdrs[0].data_type = 0;
+    hdrs[0].bits_per_bin = 1088;
+    hdrs[1].data_type = 9;
+    hdrs[1].bits_per_bin = 16;
+    std::vector<float> dbz(kMaxGates, kMissing), vel(kMaxGates, kMissing),
+        width(kMaxGates, kMissing);
+    raw_prod_bhdr bhdr;
+    ray_header rh;
+    tdr_ext_header x;
+    bool xl = false;
+    rvp8_data_flags flags;
+    RayCounters c{kDataWordsPerRecord, 0};
+    DecodedRay scratch;
+    std::ostringstream out;
+    ASSERT_EQ(read_iris_tdr_ray(f, false, true, 10.0, hdrs, 2, bhdr, rh, x, xl,
+                                RayGates{dbz, vel, width}, flags, c, scratch, out),
+              1)
+        << out.str();
+    EXPECT_TRUE(xl);
+    EXPECT_TRUE(x.complete());
+    EXPECT_EQ(x.time_since_sweep_start, 1234);
+    EXPECT_NEAR(dbz[0], 60.0f, 1e-4f);
+    const std::string s = out.str();
+    for (const char* line :
+         {"in read_iris_tdr_ray. num_fields 2 \n", "calling get_ray. fiel # 0 \n",
+          "Loading TDR hdr \n", " TDR extended header words\n", "calling get_ray. fiel # 1 \n",
+          "Ray data type 9 min: 0.000000 max: 60.000000 \n"}) {
+        EXPECT_NE(s.find(line), std::string::npos) << line << "\n" << s;
+    }
+}
+
 TEST(IrisReadTdrRay, OneByteVelocityWithoutNyquistIsMissing) {
     std::vector<std::uint16_t> hdr2 = {0, 0, 0, 0, 2, 0};
     auto words = concat({{0x8007}, hdr2, {0xFF01}, {1}});
