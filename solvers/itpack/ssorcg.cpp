@@ -89,11 +89,22 @@ void backward_pass(const Itcom& s, const Csr& m, CVec u, Vec d, Vec dl, Vec wk) 
     const double omega = s.OMEGA;
     const double omm1 = omega - 1.0;
     double* x = d.data();
+    double xnext = 0.0;  // x(i+1), the value the previous row has just formed
     for (std::int32_t i = m.N - 1; i >= 0; --i) {
         double sum = 0.0;
-        for (std::int32_t k = r.ia[i] - 1; k < r.ia[i + 1] - 1; ++k) sum += r.a[k] * x[r.ja[k] - 1];
+        for (std::int32_t k = r.ia[i] - 1; k < r.ia[i + 1] - 1; ++k) {
+            // The neighbour just swept comes from the register, not back from memory.
+            const std::int32_t j = r.ja[k] - 1;
+            double xj;
+            if (j == i + 1)
+                xj = xnext;
+            else
+                xj = x[j];
+            sum += r.a[k] * xj;
+        }
         const double xi = omega * (wk[i] - sum) - omm1 * x[i];
         x[i] = xi;
+        xnext = xi;
         dl[i] = xi - u[i];
         wk[i] = 0.0;
     }
@@ -110,14 +121,24 @@ void forward_pass(const Itcom& s, const Csr& m, CVec c, Vec dl, Vec wk, double& 
     double s1 = 0.0;
     double s2 = 0.0;
     double s3 = 0.0;
+    double wi = m.N > 0 ? w[0] : 0.0;  // w(i) as the sweep reaches row i
     for (std::int32_t i = 0; i < m.N; ++i) {
         const std::int32_t b = r.ia[i] - 1;
         const std::int32_t e = r.ia[i + 1] - 1;
         const double old = v[i];
         double sum = 0.0;
         for (std::int32_t k = b; k < e; ++k) sum += r.a[k] * v[r.ja[k] - 1];
-        const double vi = omega * (w[i] - sum) - omm1 * old;
-        for (std::int32_t k = b; k < e; ++k) w[r.ja[k] - 1] -= r.a[k] * vi;
+        const double vi = omega * (wi - sum) - omm1 * old;
+        // w(i+1) is final once this row has scattered into it; it goes on to the next
+        // row in a register rather than back through memory.
+        double wnext = i + 1 < m.N ? w[i + 1] : 0.0;
+        for (std::int32_t k = b; k < e; ++k) {
+            const std::int32_t j = r.ja[k] - 1;
+            const double now = w[j] - r.a[k] * vi;
+            w[j] = now;
+            if (j == i + 1) wnext = now;
+        }
+        wi = wnext;
         const double diff = old - vi;
         v[i] = diff;
         s1 = s1 + c[i] * c[i];
