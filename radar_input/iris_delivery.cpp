@@ -165,38 +165,59 @@ void open_file(IrisReader& r, RayRecords& rec, int antenna) {
     }
     r.sweep = 1;
     r.position = 1;
+    r.sweep_start_at = kIrisRecordBytes;  // the first sweep is looked for from record 3 on
+    r.file_sweep_number = 0;
 }
 
-// After a ray that could not be decoded: finds the next record that starts another sweep
-// (its block header names a different sweep) and leaves the file there; false when none.
-bool find_next_sweep(IrisReader& r) {
-    const std::int16_t failed = r.bhdr.sweep_number;
-    std::size_t pos = r.file.pos();
-    pos = (pos + kIrisRecordBytes - 1) / kIrisRecordBytes * kIrisRecordBytes;
+// Finds the first record from byte `from` on that starts a sweep other than sweep
+// `other`: its block header names a sweep of the file and the first ingest data header
+// names the same sweep.  Leaves the file and the counters there and returns the sweep's
+// number, or 0 when there is none.
+int find_sweep_start(IrisReader& r, std::size_t from, int other) {
     IrisFile& f = r.file;
-    f.rewind();
-    if (!f.take(pos).size() && pos > 0) return false;
-    while (f.remaining() >= static_cast<std::size_t>(kIrisRecordBytes)) {
-        const std::size_t at = f.pos();
+    constexpr std::size_t kStartBytes = 12 + 2 * kIngestDataHeaderWords;
+    from = (from + kIrisRecordBytes - 1) / kIrisRecordBytes * kIrisRecordBytes;
+    for (std::size_t at = from; at + kStartBytes <= f.size(); at += kIrisRecordBytes) {
+        f.rewind();
+        f.take(at);
         const raw_prod_bhdr b = decode_raw_prod_bhdr(f.take(12), r.swap);
-        if (b.sweep_number != failed && b.sweep_number > 0 && b.sweep_number <= r.num_sweeps) {
+        const ingest_data_hdr h = decode_ingest_data_hdr(f.take(76), r.swap);
+        if (b.sweep_number != other && b.sweep_number > 0 && b.sweep_number <= r.num_sweeps &&
+            h.sweep_number == b.sweep_number) {
             f.rewind();
             f.take(at);
             r.counters = RayCounters{0, static_cast<std::int64_t>(at / 2)};
-            r.sweep = b.sweep_number - 1;  // the advance steps to it
-            return true;
+            return b.sweep_number;
         }
-        f.take(kIrisRecordBytes - 12);
     }
-    return false;
+    f.to_end();
+    return 0;
 }
 
 void read_sweep(IrisReader& r, RayRecords& rec) {
     auto& ray = rec.ray;
     ++ray.isweep_ta;
     r.field_headers.resize(r.num_fields);
+    const std::size_t start_at = r.file.pos();
     read_iris_sweep_start(r.file, r.swap, nullptr, r.bhdr, r.field_headers, r.num_fields,
                           r.counters.words_left, r.counters.words_read);
+    if (r.field_headers.front().sweep_number != r.bhdr.sweep_number) {
+        // Not a sweep start (the sweep before it ran long or short): the next sweep is
+        // looked for after the start of the last sweep read.
+        message(r, "The record at byte " + std::to_string(start_at) + " of " + r.file.name() +
+                       " does not start a sweep: looking for the next sweep");
+        const int found =
+            find_sweep_start(r, r.sweep_start_at + kIrisRecordBytes, r.file_sweep_number);
+        if (found == 0) {
+            throw FormatError(r.file.name(), static_cast<std::int64_t>(start_at),
+                              "no sweep starts after sweep " + std::to_string(r.file_sweep_number));
+        }
+        r.sweep = found;
+        read_iris_sweep_start(r.file, r.swap, nullptr, r.bhdr, r.field_headers, r.num_fields,
+                              r.counters.words_left, r.counters.words_read);
+    }
+    r.sweep_start_at = r.file.pos() - 12 - 76 * static_cast<std::size_t>(r.num_fields);
+    r.file_sweep_number = r.bhdr.sweep_number;
     const int expected = std::max<int>(r.field_headers.back().rays_expected, 0);
 
     const SplitTime s = read_time_structure(r.out, r.field_headers.front().sweep_start_time);
@@ -300,7 +321,11 @@ void read_sweep(IrisReader& r, RayRecords& rec) {
         skip_iris_words(r.file, r.counters.words_left);
         r.counters.words_read += r.counters.words_left;
         r.counters.words_left = 0;
-    } else if (!find_next_sweep(r)) {
+    } else if (const int next =
+                   find_sweep_start(r, r.sweep_start_at + kIrisRecordBytes, r.file_sweep_number);
+               next > 0) {
+        r.sweep = next - 1;  // the advance steps to it
+    } else {
         message(r, "No further sweep found in " + r.file.name());
         r.sweep = r.num_sweeps;  // nothing more in this file after these rays
     }

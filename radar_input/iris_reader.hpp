@@ -84,6 +84,8 @@ struct IrisReader {
     std::vector<tdr_ext_header> air_hdr;  // per ray of the sweep
     std::vector<float> ray_times;         // per ray of the sweep, -1 for empty rays
     int num_rays = 0;
+    std::size_t sweep_start_at = 0;  // byte offset of the record that started the sweep read
+    int file_sweep_number = 0;       // that sweep's number in the file (0: none yet)
     bool sweep_has_xhdr = false;
     bool warned_xhdr = false;  // per file: the extended header is missing or not the tail radar's
     bool warned_nyquist = false;

@@ -505,6 +505,37 @@ TEST(IrisDelivery, UndecodableRayEndsItsSweepAndTheNextSweepIsFound) {
     EXPECT_NE(r.out.str().find(" Lost? n_data = 40"), std::string::npos);
 }
 
+TEST(IrisDelivery, SweepThatRunsShortOfItsRecordsIsFollowedByTheNextSweepStart) {
+    // Sweep 1 announces 2 rays but 30 fill two records: after its 2 rays the reader meets
+    // a record of ray data where the next sweep should start, says so, and finds sweep 2.
+    test_support::ScratchDir scratch;
+    fs::create_directories(scratch / "d");
+    TailFile f{day_time(23, 1, 0, 0), {{3600, {}, 60}, {3630, {0.1, 0.2}, 60}}};
+    for (int k = 0; k < 30; ++k) f.sweeps[0].ray_times.push_back(0.1 * (k + 1));
+    auto volume = testing::tail_volume(f);
+    volume.sweeps[0].rays_expected = 2;
+    auto encoded = test_support::encode_iris_raw(volume);
+    int last_record_of_sweep_1 = 0;
+    for (const auto& p : encoded.placements) {
+        if (p.sweep == 0) last_record_of_sweep_1 = std::max(last_record_of_sweep_1, p.record);
+    }
+    ASSERT_GE(last_record_of_sweep_1, 3);  // sweep 1 spans more than one record
+    const std::string name = test_support::iris_file_name(f.start);
+    test_support::write_bytes(scratch / "d" / name, encoded.bytes);
+    Reader r;
+    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
+    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    const Delivered d = deliver_all(r);
+    EXPECT_EQ(d.end_status, kRvp8EndOfData);
+    const std::string s = r.out.str();
+    ASSERT_EQ(d.time.size(), 4u) << s;
+    const std::vector<float> want = {3600.1f, 3600.2f, 3630.1f, 3630.2f};
+    for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(d.time[k], want[k], 0.001f) << k;
+    EXPECT_NEAR(d.dbz1[2], 10.0f, 0.01f);  // ray 1 of sweep 2
+    EXPECT_NE(s.find("does not start a sweep: looking for the next sweep"), std::string::npos) << s;
+    EXPECT_EQ(s.find("err in reading ray"), std::string::npos) << s;
+}
+
 TEST(IrisDelivery, MissingFileEndsWithTheSystemMessage) {
     test_support::ScratchDir scratch;
     fs::create_directories(scratch / "d");
