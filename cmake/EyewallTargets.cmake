@@ -33,7 +33,7 @@ function(eyewall_library target)
         EYEWALL_SHARED_DIR="${EYEWALL_SHARED_DIR}"
         EYEWALL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         EYEWALL_BINARY_DIR="${PROJECT_BINARY_DIR}")
-      gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60
+      gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
         PROPERTIES ENVIRONMENT "EYEWALL_BINARY_DIR=${PROJECT_BINARY_DIR}")
     endif()
   endif()
