@@ -56,7 +56,15 @@ int run_method(SolveArgs& a, int& IER, std::ostream& out, const Spec& spec,
     // the loop ends at the first step that sets HALT.
     for (s.ITERNUM = 0; s.ITERNUM <= s.ITMAX; ++s.ITERNUM) {
         step(s, s.ITERNUM % 2 != 0);
-        if (checkpoint.due(s.ITERNUM, s.HALT)) write_checkpoint(checkpoint, N, a.m.A.first(n), a.U);
+        if (checkpoint.due(s.ITERNUM, s.HALT)) {
+            try {
+                write_checkpoint(checkpoint, N, a.m.A.first(n), a.U);
+            } catch (...) {
+                // The caller gets the matrix and right-hand side back as given.
+                f.restore(0, f.permuted);
+                throw;
+            }
+        }
         if (s.HALT) break;
     }
     if (s.ITERNUM > s.ITMAX) s.ITERNUM = s.ITMAX;

@@ -354,7 +354,16 @@ int ssorcg(const Csr& m, std::span<double> RHS, std::span<double> U, std::span<s
             itsrcg(s, m, RHS, U, W1, W2, W3, W4, W5, W6, W7);
         else
             itsrcg(s, m, RHS, W1, U, W3, W2, W4, W5, W6, W7);
-        if (checkpoint.due(s.ITERNUM, s.HALT)) write_checkpoint(checkpoint, N, m.A.first(n), U);
+        if (checkpoint.due(s.ITERNUM, s.HALT)) {
+            try {
+                write_checkpoint(checkpoint, N, m.A.first(n), U);
+            } catch (...) {
+                // The checkpoint could not be written: the caller gets the matrix and
+                // right-hand side back as given (U holds no solution) with the error.
+                f.restore(0, f.permuted);
+                throw;
+            }
+        }
         if (s.HALT) break;
     }
     if (s.ITERNUM > s.ITMAX) s.ITERNUM = s.ITMAX;

@@ -26,6 +26,8 @@ namespace eyewall::itpack {
 // vectors beside the tridiagonal store).  IWKSP: 3N entries when IPARM(9) >= 0, N when
 // only IPARM(10) is set.  Throws InputError when the arrays are shorter than that or the
 // matrix structure is malformed (a column index outside 1..N, decreasing row starts).
+// Throws IoError when a checkpoint cannot be written, after giving the matrix and the
+// right-hand side back unscaled and in the caller's order (U then holds no solution).
 int ssorcg(const Csr& m, std::span<double> RHS, std::span<double> U, std::span<std::int32_t> IWKSP,
            std::int32_t NW, std::span<double> WKSP, Iparm& IPARM, Rparm& RPARM, int& IER,
            std::ostream& out, const CheckpointPolicy& checkpoint = CheckpointPolicy::every_200());

@@ -515,3 +515,38 @@ TEST(Ssorcg, LevelFourReportHasDumpsExplanationAndEstimatesInOrder) {
 
 }  // namespace
 }  // namespace eyewall::itpack
+
+namespace eyewall::itpack {
+namespace {
+
+TEST(Ssorcg, CheckpointThatCannotBeWrittenGivesTheSystemBackWithTheError) {
+    // "solution" is a directory: the write after iteration 200 fails.  The error must not
+    // leave the caller's matrix and right-hand side scaled.
+    System s = chain(1500);
+    Iparm ip = defaults_i();
+    Rparm rp = defaults_r();
+    ip[ip::ITMAX] = 210;
+    ip[ip::IADAPT] = 0;
+    rp[rp::ZETA] = 1e-11;
+    ScratchDir dir;
+    std::filesystem::create_directory(dir / "solution");
+    const std::vector<double> a_before = s.m.A;
+    const std::vector<std::int32_t> ja_before = s.m.JA;
+    const std::vector<std::int32_t> ia_before = s.m.IA;
+    std::vector<double> rhs = s.rhs;
+    std::vector<double> u(s.n, 0.0);
+    const std::int32_t nw = workspace_need(s, ip);
+    std::vector<double> wksp(nw);
+    std::vector<std::int32_t> iwksp(1);
+    std::ostringstream out;
+    int ier = 0;
+    EXPECT_THROW(ssorcg(s.m.csr(), rhs, u, iwksp, nw, wksp, ip, rp, ier, out), IoError);
+    EXPECT_EQ(s.m.IA, ia_before);
+    EXPECT_EQ(s.m.JA, ja_before);  // each row's diagonal stood first already
+    for (std::size_t k = 0; k < a_before.size(); ++k)
+        EXPECT_NEAR(s.m.A[k], a_before[k], 1e-14 * std::fabs(a_before[k])) << k;
+    for (int i = 0; i < s.n; ++i) EXPECT_NEAR(rhs[i], s.rhs[i], 1e-14) << i;
+}
+
+}  // namespace
+}  // namespace eyewall::itpack
