@@ -154,6 +154,26 @@ void forward_pass(const Itcom& s, const Csr& m, CVec c, Vec dl, Vec wk, double& 
 // u1 = T1 d + T2 u + T3 u1; always c1 = -T1 dl + T2 c + T3 c1 (T3 exactly 0: the old
 // u1 and c1 are not read).  With `prepare`, x receives the next step's d = c1 + u1 and
 // wk = RHS - (lower part) x, the reach of the rows ahead of the scatter.
+// Rows [from, to) of pass 3 when the iterate is updated and the next step prepared; the
+// rows before N - ahead also set wk(i + ahead).  Three: T3 is not 0.
+template <bool Three, bool Ahead>
+void update_rows(const RowView& r, std::int32_t from, std::int32_t to, std::int32_t ahead,
+                 const double* rhs, const double* u, double* u1, const double* c, double* c1,
+                 double* x, const double* dl, double* wk, double t1, double t2, double t3) {
+    const double mt1 = -t1;
+    for (std::int32_t i = from; i < to; ++i) {
+        const double di = x[i] - u[i];
+        const double nu = Three ? t1 * di + t2 * u[i] + t3 * u1[i] : t1 * di + t2 * u[i];
+        u1[i] = nu;
+        const double nc = Three ? mt1 * dl[i] + t2 * c[i] + t3 * c1[i] : mt1 * dl[i] + t2 * c[i];
+        c1[i] = nc;
+        if (Ahead) wk[i + ahead] = rhs[i + ahead];
+        const double dn = nc + nu;
+        x[i] = dn;
+        for (std::int32_t k = r.ia[i] - 1; k < r.ia[i + 1] - 1; ++k) wk[r.ja[k] - 1] -= dn * r.a[k];
+    }
+}
+
 void update_pass(const Csr& m, CVec RHS, CVec u, Vec u1, CVec c, Vec c1, Vec x, CVec dl, Vec wk,
                  double t1, double t2, double t3, bool update, bool prepare, std::int32_t reach) {
     const RowView r(m);
@@ -163,6 +183,21 @@ void update_pass(const Csr& m, CVec RHS, CVec u, Vec u1, CVec c, Vec c1, Vec x, 
         for (std::int32_t j = 0; j < std::min(ahead, N); ++j) wk[j] = RHS[j];
     const double mt1 = -t1;
     const bool three = t3 != 0.0;
+    if (update && prepare) {
+        const std::int32_t split = std::max<std::int32_t>(N - ahead, 0);
+        if (three) {
+            update_rows<true, true>(r, 0, split, ahead, RHS.data(), u.data(), u1.data(), c.data(),
+                                    c1.data(), x.data(), dl.data(), wk.data(), t1, t2, t3);
+            update_rows<true, false>(r, split, N, ahead, RHS.data(), u.data(), u1.data(), c.data(),
+                                     c1.data(), x.data(), dl.data(), wk.data(), t1, t2, t3);
+        } else {
+            update_rows<false, true>(r, 0, split, ahead, RHS.data(), u.data(), u1.data(), c.data(),
+                                     c1.data(), x.data(), dl.data(), wk.data(), t1, t2, t3);
+            update_rows<false, false>(r, split, N, ahead, RHS.data(), u.data(), u1.data(), c.data(),
+                                      c1.data(), x.data(), dl.data(), wk.data(), t1, t2, t3);
+        }
+        return;
+    }
     for (std::int32_t i = 0; i < N; ++i) {
         double nu = u1[i];
         if (update) {
