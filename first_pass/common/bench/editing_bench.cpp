@@ -11,7 +11,7 @@
 #include <sstream>
 #include <vector>
 
-#include "first_pass/common/despeckle.hpp"
+#include "first_pass/common/speckle_filter.hpp"
 #include "first_pass/common/sweep.hpp"
 #include "first_pass/common/unfold.hpp"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "first_pass/common/despeckle.hpp"
+#include "first_pass/common/speckle_filter.hpp"
 #include "first_pass/common/first_guess.hpp"
 #include "foundation/errors.hpp"
 #include "test_support/sample_flight.hpp"

@@ -1,4 +1,4 @@
-#include "first_pass/common/despeckle.hpp"
+#include "first_pass/common/speckle_filter.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
