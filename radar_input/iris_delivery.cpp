@@ -220,17 +220,9 @@ void read_sweep(IrisReader& r, RayRecords& rec) {
     r.file_sweep_number = r.bhdr.sweep_number;
     const int expected = std::max<int>(r.field_headers.back().rays_expected, 0);
 
-    const SplitTime s = read_time_structure(r.out, r.field_headers.front().sweep_start_time);
-    ray.iyear = s.year;
-    ray.imonth = s.month;
-    ray.iday = s.day;
-    ray.ihr = s.hour;
-    ray.imin = s.minute;
-    ray.isec = s.second;
-    ray.ihsec = s.hundredths;
-    ray.raytime = static_cast<float>(r.field_headers.front().sweep_start_time.seconds) +
-                  0.01f * static_cast<float>(s.hundredths);
-    if (iris_units::day_number(s.year, s.month, s.day) > r.midnight.mjd0) ray.raytime += 86400.0f;
+    read_ray_time(r.out, r.field_headers.front().sweep_start_time, ray);
+    if (iris_units::day_number(ray.iyear, ray.imonth, ray.iday) > r.midnight.mjd0)
+        ray.raytime += 86400.0f;
     r.sweep_start_time = ray.raytime;
 
     r.rvp8_data_flags.num_fields = r.num_fields;

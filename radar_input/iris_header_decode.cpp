@@ -43,8 +43,8 @@ SplitTime read_time_structure(std::ostream* print, const ymds_time& t) {
     return s;
 }
 
-void read_product_hdr(std::ostream* print, const iris_record_1& rec, rayheader& ray) {
-    const SplitTime s = read_time_structure(print, rec.config.ingest_sweep_input_time);
+void read_ray_time(std::ostream* print, const ymds_time& t, rayheader& ray) {
+    const SplitTime s = read_time_structure(print, t);
     ray.iyear = s.year;
     ray.imonth = s.month;
     ray.iday = s.day;
@@ -52,8 +52,11 @@ void read_product_hdr(std::ostream* print, const iris_record_1& rec, rayheader& 
     ray.imin = s.minute;
     ray.isec = s.second;
     ray.ihsec = s.hundredths;
-    ray.raytime = static_cast<float>(rec.config.ingest_sweep_input_time.seconds) +
-                  0.01f * static_cast<float>(ray.ihsec);
+    ray.raytime = static_cast<float>(t.seconds) + 0.01f * static_cast<float>(s.hundredths);
+}
+
+void read_product_hdr(std::ostream* print, const iris_record_1& rec, rayheader& ray) {
+    read_ray_time(print, rec.config.ingest_sweep_input_time, ray);
     ray.rlat = iris_units::bam32_deg(rec.end.latitude);
     ray.rlon = iris_units::bam32_deg(rec.end.longitude);
     ray.ralt = static_cast<float>(rec.end.height_above_ground);

@@ -17,6 +17,10 @@ struct SplitTime {
 // Splits an IRIS time; with `print` writes "hh:mm:ss.hh mm-dd-yyyy" on it.
 SplitTime read_time_structure(std::ostream* print, const ymds_time& t);
 
+// Splits an IRIS time (as read_time_structure) into the date and time words of `ray` and
+// sets `raytime` to its seconds of the day with the hundredths.
+void read_ray_time(std::ostream* print, const ymds_time& t, rayheader& ray);
+
 // Date, time and radar position from the product header; `print` gets the dump.
 void read_product_hdr(std::ostream* print, const iris_record_1& rec, rayheader& ray);
 
