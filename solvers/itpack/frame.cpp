@@ -192,4 +192,49 @@ void Frame::final_dump() {
     if (s_.LEVEL >= 3) echall(s_, a_.m, a_.RHS, a_.IPARM, a_.RPARM, 2);
 }
 
+int run_method(SolveArgs& a, int& IER, std::ostream& out, const MethodSpec& spec,
+               const CheckpointPolicy& checkpoint, const MethodSteps& steps) {
+    Itcom s(out);
+    Frame f(s, a, spec.name, spec.code);
+    if (spec.red_black_fixes_omega && a.IPARM[ip::NB] >= 0) a.IPARM[ip::IADAPT] = 2;
+    if (!f.start()) return IER;
+    const std::size_t n = static_cast<std::size_t>(std::max(a.m.N, 0));
+    check_solve_args(a, spec.lower,
+                     a.IPARM[ip::NB] >= 0 ? 3 * n : (a.IPARM[ip::IREMOVE] != 0 ? n : 0));
+    f.init();
+    auto stop = [&](int code) {
+        IER = code;
+        f.final_dump();
+        return IER;
+    };
+    const std::int32_t N = a.m.N;
+    if (int e = f.check_order(spec.ier_base + 1)) return stop(e);
+    if (int e = f.eliminate()) return stop(e);
+    if (int e = f.check_workspace(steps.need(s), spec.ier_base + 2)) return stop(e);
+    if (int e = f.reorder()) return stop(e);
+    if (int e = f.scale()) return stop(e);
+    if (s.LEVEL >= 3) steps.explain(s);
+    if (a.IPARM[ip::ITIME] == 0) f.loop_start = timer();
+    steps.setup(s);
+    for (s.ITERNUM = 0; s.ITERNUM <= s.ITMAX; ++s.ITERNUM) {
+        steps.step(s, s.ITERNUM % 2 != 0);
+        if (checkpoint.due(s.ITERNUM, s.HALT)) {
+            try {
+                write_checkpoint(checkpoint, N, a.m.A.first(n), a.U);
+            } catch (...) {
+                // The caller gets the matrix and right-hand side back as given.
+                f.restore(0, f.permuted);
+                throw;
+            }
+        }
+        if (s.HALT) break;
+    }
+    if (s.ITERNUM > s.ITMAX) s.ITERNUM = s.ITMAX;
+    IER = f.report_end(spec.ier_base + 3);
+    if (spec.alternating && s.ITERNUM % 2 != 0) dcopy(N, a.WKSP, a.U);
+    IER = f.restore(IER, f.permuted);
+    if (!f.undo_failed) f.finish(steps.nw_reduction(s), spec.write_omega, spec.write_ssor);
+    return stop(IER);
+}
+
 }  // namespace eyewall::itpack

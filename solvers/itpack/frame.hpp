@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "solvers/itpack/checkpoint.hpp"
 #include "solvers/itpack/kernels.hpp"
 #include "solvers/itpack/params.hpp"
 
@@ -75,5 +78,35 @@ class Frame {
 // Checks the sizes of the caller's arrays against N, NW and the integer workspace the
 // method will use; throws InputError naming the method.
 void check_solve_args(const SolveArgs& a, const char* method, std::size_t iwksp_needed);
+
+// What sets one method apart in the frame.
+struct MethodSpec {
+    const char* name;            // as in the reports
+    const char* lower;           // for input errors
+    int code;                    // method code
+    int ier_base;                // 10, 20, ...: +1 order, +2 workspace, +3 no convergence
+    bool alternating;            // iterates alternate between U and WKSP(1..N)
+    bool write_omega;            // OMEGA written back
+    bool write_ssor;             // OMEGA, SPECR and BETAB written back
+    bool red_black_fixes_omega;  // IPARM(9) >= 0 sets IADAPT to 2 (the SSOR methods)
+};
+
+// The method's own parts, called by run_method in this order: the workspace need (after
+// row elimination), the LEVEL >= 3 explanation, the set-up before the first step, one
+// step (odd: the iterates' roles are swapped), and the workspace left unused at the end.
+struct MethodSteps {
+    std::function<std::int64_t(const Itcom&)> need;
+    std::function<void(Itcom&)> explain;
+    std::function<void(Itcom&)> setup;
+    std::function<void(Itcom&, bool odd)> step;
+    std::function<std::int64_t(const Itcom&)> nw_reduction;
+};
+
+// The whole frame around a method: checks, ordering and scaling, the iteration
+// (ITERNUM = 0..ITMAX, each step's stopping test as its method states it; the loop ends at
+// the first step that sets HALT), the checkpoints, restoration and write-back.  Returns
+// the error code, also stored in IER.
+int run_method(SolveArgs& a, int& IER, std::ostream& out, const MethodSpec& spec,
+               const CheckpointPolicy& checkpoint, const MethodSteps& steps);
 
 }  // namespace eyewall::itpack

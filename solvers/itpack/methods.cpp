@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "solvers/itpack/adaptive.hpp"
 #include "solvers/itpack/fields.hpp"
@@ -12,68 +11,6 @@
 namespace eyewall::itpack {
 
 namespace {
-
-struct Spec {
-    const char* name;   // as in the reports
-    const char* lower;  // for input errors
-    int code;           // method code
-    int ier_base;       // 10, 20, ...: +1 order, +2 workspace, +3 no convergence
-    bool alternating;   // iterates alternate between U and WKSP(1..N)
-    bool write_omega;   // OMEGA written back
-    bool write_ssor;    // OMEGA, SPECR and BETAB written back
-};
-
-// The frame of JCG, JSI, SOR and SSORSI around their own set-up and step.
-int run_method(SolveArgs& a, int& IER, std::ostream& out, const Spec& spec,
-               const CheckpointPolicy& checkpoint,
-               const std::function<std::int64_t(const Itcom&)>& need,
-               const std::function<void(Itcom&)>& explain, const std::function<void(Itcom&)>& setup,
-               const std::function<void(Itcom&, bool odd)>& step,
-               const std::function<std::int64_t(const Itcom&)>& nw_reduction) {
-    Itcom s(out);
-    Frame f(s, a, spec.name, spec.code);
-    if (spec.code == SSORSI && a.IPARM[ip::NB] >= 0) a.IPARM[ip::IADAPT] = 2;
-    if (!f.start()) return IER;
-    const std::size_t n = static_cast<std::size_t>(std::max(a.m.N, 0));
-    check_solve_args(a, spec.lower,
-                     a.IPARM[ip::NB] >= 0 ? 3 * n : (a.IPARM[ip::IREMOVE] != 0 ? n : 0));
-    f.init();
-    auto stop = [&](int code) {
-        IER = code;
-        f.final_dump();
-        return IER;
-    };
-    const std::int32_t N = a.m.N;
-    if (int e = f.check_order(spec.ier_base + 1)) return stop(e);
-    if (int e = f.eliminate()) return stop(e);
-    if (int e = f.check_workspace(need(s), spec.ier_base + 2)) return stop(e);
-    if (int e = f.reorder()) return stop(e);
-    if (int e = f.scale()) return stop(e);
-    if (s.LEVEL >= 3) explain(s);
-    if (a.IPARM[ip::ITIME] == 0) f.loop_start = timer();
-    setup(s);
-    // Iteration: ITERNUM = 0..ITMAX, each step's stopping test as its method states it;
-    // the loop ends at the first step that sets HALT.
-    for (s.ITERNUM = 0; s.ITERNUM <= s.ITMAX; ++s.ITERNUM) {
-        step(s, s.ITERNUM % 2 != 0);
-        if (checkpoint.due(s.ITERNUM, s.HALT)) {
-            try {
-                write_checkpoint(checkpoint, N, a.m.A.first(n), a.U);
-            } catch (...) {
-                // The caller gets the matrix and right-hand side back as given.
-                f.restore(0, f.permuted);
-                throw;
-            }
-        }
-        if (s.HALT) break;
-    }
-    if (s.ITERNUM > s.ITMAX) s.ITERNUM = s.ITMAX;
-    IER = f.report_end(spec.ier_base + 3);
-    if (spec.alternating && s.ITERNUM % 2 != 0) dcopy(N, a.WKSP, a.U);
-    IER = f.restore(IER, f.permuted);
-    if (!f.undo_failed) f.finish(nw_reduction(s), spec.write_omega, spec.write_ssor);
-    return stop(IER);
-}
 
 void explain_cg(Itcom& s) {
     std::ostream& out = s.os();
@@ -121,24 +58,29 @@ int jcg(const Csr& m, std::span<double> RHS, std::span<double> U, std::span<std:
     const std::size_t n = static_cast<std::size_t>(std::max(m.N, 0));
     auto seg = [&](int k) { return WKSP.subspan(k * n, n); };
     return run_method(
-        a, IER, out, Spec{"JCG", "jcg", JCG, 10, true, false, false}, checkpoint,
-        [&](const Itcom& s) { return 4 * std::int64_t{m.N} + cg_tail(s, s.ITMAX); }, explain_cg,
-        [&](Itcom& s) {
-            dcopy(m.N, RHS, seg(1));
-            pjac(s, m, U, seg(1));
-            vevmw(m.N, seg(1), U);
-        },
-        [&](Itcom& s, bool odd) {
-            Vec tri = WKSP.subspan(4 * n);
-            if (!odd)
-                itjcg(s, m, U, seg(0), seg(1), seg(2), seg(3), tri);
-            else
-                itjcg(s, m, seg(0), U, seg(2), seg(1), seg(3), tri);
-        },
-        [&](const Itcom& s) {
-            const std::int64_t unused = 2 * (std::int64_t{s.ITMAX} - s.ITERNUM);
-            return s.ISYM != 0 ? 2 * unused : unused;
-        });
+        a, IER, out, MethodSpec{"JCG", "jcg", JCG, 10, true, false, false, false}, checkpoint,
+        MethodSteps{
+            .need = [&](const Itcom& s) { return 4 * std::int64_t{m.N} + cg_tail(s, s.ITMAX); },
+            .explain = explain_cg,
+            .setup =
+                [&](Itcom& s) {
+                    dcopy(m.N, RHS, seg(1));
+                    pjac(s, m, U, seg(1));
+                    vevmw(m.N, seg(1), U);
+                },
+            .step =
+                [&](Itcom& s, bool odd) {
+                    Vec tri = WKSP.subspan(4 * n);
+                    if (!odd)
+                        itjcg(s, m, U, seg(0), seg(1), seg(2), seg(3), tri);
+                    else
+                        itjcg(s, m, seg(0), U, seg(2), seg(1), seg(3), tri);
+                },
+            .nw_reduction =
+                [&](const Itcom& s) {
+                    const std::int64_t unused = 2 * (std::int64_t{s.ITMAX} - s.ITERNUM);
+                    return s.ISYM != 0 ? 2 * unused : unused;
+                }});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -186,16 +128,19 @@ int jsi(const Csr& m, std::span<double> RHS, std::span<double> U, std::span<std:
     SolveArgs a{m, RHS, U, IWKSP, NW, WKSP, IPARM, RPARM};
     const std::size_t n = static_cast<std::size_t>(std::max(m.N, 0));
     auto seg = [&](int k) { return WKSP.subspan(k * n, n); };
-    return run_method(
-        a, IER, out, Spec{"JSI", "jsi", JSI, 20, true, false, false}, checkpoint,
-        [&](const Itcom&) { return 2 * std::int64_t{m.N}; }, explain_si, [](Itcom&) {},
-        [&](Itcom& s, bool odd) {
-            if (!odd)
-                itjsi(s, m, RHS, U, seg(0), seg(1));
-            else
-                itjsi(s, m, RHS, seg(0), U, seg(1));
-        },
-        [](const Itcom&) { return std::int64_t{0}; });
+    return run_method(a, IER, out, MethodSpec{"JSI", "jsi", JSI, 20, true, false, false, false},
+                      checkpoint,
+                      MethodSteps{.need = [&](const Itcom&) { return 2 * std::int64_t{m.N}; },
+                                  .explain = explain_si,
+                                  .setup = [](Itcom&) {},
+                                  .step =
+                                      [&](Itcom& s, bool odd) {
+                                          if (!odd)
+                                              itjsi(s, m, RHS, U, seg(0), seg(1));
+                                          else
+                                              itjsi(s, m, RHS, seg(0), U, seg(1));
+                                      },
+                                  .nw_reduction = [](const Itcom&) { return std::int64_t{0}; }});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -271,16 +216,19 @@ int sor(const Csr& m, std::span<double> RHS, std::span<double> U, std::span<std:
     SolveArgs a{m, RHS, U, IWKSP, NW, WKSP, IPARM, RPARM};
     const std::size_t n = static_cast<std::size_t>(std::max(m.N, 0));
     return run_method(
-        a, IER, out, Spec{"SOR", "sor", SOR, 30, false, true, false}, checkpoint,
-        [&](const Itcom&) { return std::int64_t{m.N}; },
-        [](Itcom& s) {
-            std::ostream& o = s.os();
-            if (s.ADAPT)
-                o << "\n\n\n CME IS THE ESTIMATE OF THE LARGEST EIGENVALUE OF THE JACOBI MATRIX\n";
-            o << " OMEGA IS THE RELAXATION FACTOR\n";
-        },
-        [](Itcom&) {}, [&](Itcom& s, bool) { itsor(s, m, RHS, U, WKSP.first(n)); },
-        [](const Itcom&) { return std::int64_t{0}; });
+        a, IER, out, MethodSpec{"SOR", "sor", SOR, 30, false, true, false, false}, checkpoint,
+        MethodSteps{.need = [&](const Itcom&) { return std::int64_t{m.N}; },
+                    .explain =
+                        [](Itcom& s) {
+                            std::ostream& o = s.os();
+                            if (s.ADAPT)
+                                o << "\n\n\n CME IS THE ESTIMATE OF THE LARGEST EIGENVALUE OF THE "
+                                     "JACOBI MATRIX\n";
+                            o << " OMEGA IS THE RELAXATION FACTOR\n";
+                        },
+                    .setup = [](Itcom&) {},
+                    .step = [&](Itcom& s, bool) { itsor(s, m, RHS, U, WKSP.first(n)); },
+                    .nw_reduction = [](const Itcom&) { return std::int64_t{0}; }});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -332,25 +280,29 @@ int ssorsi(const Csr& m, std::span<double> RHS, std::span<double> U, std::span<s
     const std::size_t n = static_cast<std::size_t>(std::max(m.N, 0));
     auto seg = [&](int k) { return WKSP.subspan(k * n, n); };
     return run_method(
-        a, IER, out, Spec{"SSORSI", "ssorsi", SSORSI, 50, true, true, true}, checkpoint,
-        [&](const Itcom&) { return 5 * std::int64_t{m.N}; }, explain_si,
-        [&](Itcom& s) {
-            if (s.ADAPT) {
-                if (s.BETADT) {
-                    vfill(m.N, seg(0), 1.0);
-                    s.BETAB = std::max({pbeta(s, m, seg(0), seg(1), seg(2)) / m.N, 0.25, s.BETAB});
-                }
-                omeg(s, 0.0, 1);
-                s.ITERCHG = 0;
-            }
-        },
-        [&](Itcom& s, bool odd) {
-            if (!odd)
-                itsrsi(s, m, RHS, U, seg(0), seg(1), seg(2), seg(3), seg(4));
-            else
-                itsrsi(s, m, RHS, seg(0), U, seg(1), seg(2), seg(3), seg(4));
-        },
-        [](const Itcom&) { return std::int64_t{0}; });
+        a, IER, out, MethodSpec{"SSORSI", "ssorsi", SSORSI, 50, true, true, true, true}, checkpoint,
+        MethodSteps{.need = [&](const Itcom&) { return 5 * std::int64_t{m.N}; },
+                    .explain = explain_si,
+                    .setup =
+                        [&](Itcom& s) {
+                            if (s.ADAPT) {
+                                if (s.BETADT) {
+                                    vfill(m.N, seg(0), 1.0);
+                                    s.BETAB = std::max(
+                                        {pbeta(s, m, seg(0), seg(1), seg(2)) / m.N, 0.25, s.BETAB});
+                                }
+                                omeg(s, 0.0, 1);
+                                s.ITERCHG = 0;
+                            }
+                        },
+                    .step =
+                        [&](Itcom& s, bool odd) {
+                            if (!odd)
+                                itsrsi(s, m, RHS, U, seg(0), seg(1), seg(2), seg(3), seg(4));
+                            else
+                                itsrsi(s, m, RHS, seg(0), U, seg(1), seg(2), seg(3), seg(4));
+                        },
+                    .nw_reduction = [](const Itcom&) { return std::int64_t{0}; }});
 }
 
 }  // namespace eyewall::itpack

@@ -328,88 +328,65 @@ int ssorcg(const Csr& m, std::span<double> RHS, std::span<double> U, std::span<s
            std::int32_t NW, std::span<double> WKSP, Iparm& IPARM, Rparm& RPARM, int& IER,
            std::ostream& out, const CheckpointPolicy& checkpoint) {
     SolveArgs a{m, RHS, U, IWKSP, NW, WKSP, IPARM, RPARM};
-    Itcom s(out);
-    Frame f(s, a, "SSORCG", SSORCG);
-    if (IPARM[ip::NB] >= 0) IPARM[ip::IADAPT] = 2;
-    if (!f.start()) return IER;
     const std::size_t n = static_cast<std::size_t>(std::max(m.N, 0));
-    check_solve_args(a, "ssorcg", IPARM[ip::NB] >= 0 ? 3 * n : (IPARM[ip::IREMOVE] != 0 ? n : 0));
-    f.init();
-
-    auto stop = [&](int code) {
-        IER = code;
-        f.final_dump();
-        return IER;
+    auto seg = [&](int k) { return WKSP.subspan(k * n, n); };
+    // W7 (the tridiagonal store and the eigenvalue routine's vectors) is the workspace
+    // after the six vectors, as far as the need worked out by the frame.
+    auto tri = [&] {
+        return WKSP.subspan(6 * n, static_cast<std::size_t>(IPARM[ip::NWKSP]) - 6 * n);
     };
-    const std::int32_t N = m.N;
-    if (int e = f.check_order(41)) return stop(e);
-    if (int e = f.eliminate()) return stop(e);
-    const std::int64_t itmax = s.ITMAX;
-    const bool full = s.ISYM != 0;
-    if (int e = f.check_workspace(6 * std::int64_t{N} + (full ? 4 * itmax + 2 : 2 * itmax), 42))
-        return stop(e);
-    if (int e = f.reorder()) return stop(e);
-    if (int e = f.scale()) return stop(e);
-    if (s.LEVEL >= 3)
-        out << "\n\n\n IN THE FOLLOWING, RHO AND GAMMA ARE ACCELERATION PARAMETERS\n"
-            << " S-PRIME IS AN INITIAL ESTIMATE FOR NEW CME\n";
-    if (IPARM[ip::ITIME] == 0) f.loop_start = timer();
-
-    Vec W1 = WKSP.subspan(0, n);
-    Vec W2 = WKSP.subspan(n, n);
-    Vec W3 = WKSP.subspan(2 * n, n);
-    Vec W4 = WKSP.subspan(3 * n, n);
-    Vec W5 = WKSP.subspan(4 * n, n);
-    Vec W6 = WKSP.subspan(5 * n, n);
-    Vec W7 = WKSP.subspan(6 * n, static_cast<std::size_t>(IPARM[ip::NWKSP]) - 6 * n);
-
-    if (s.ADAPT) {
-        if (s.BETADT) {
-            vfill(N, W1, 1.0);
-            s.BETAB = std::max({s.BETAB, 0.25, pbeta(s, m, W1, W2, W3) / N});
-        }
-        omeg(s, 0.0, 1);
-        s.ITERCHG = 0;
-    }
-    // c(0) = (forward sweep of U) - U.
-    dcopy(N, RHS, W1);
-    dcopy(N, U, W2);
-    pfsor(s, m, W2, W1);
-    vevmw(N, W2, U);
-
-    // Iteration.  Step n forms the SSOR pseudo-residual d(n) of u(n) and the next iterate
-    // u(n+1) = RHO (GAMMA d(n) + u(n)) + (1 - RHO) u(n-1).  Stopping rule (pstop): stop
-    // after the step n whose pseudo-residual satisfies
-    //     ||d(n)|| < ZETA (1 - SPECR) ||u(n)||
-    // on the scaled system (SPECR is 0 with fixed parameters, so the test reads
-    // ||d|| < ZETA ||u||; ||u|| is refreshed at the first steps and every fifth until it
-    // settles); the solution is then u(n).  At most ITMAX + 1 steps (n = 0..ITMAX).
-    for (s.ITERNUM = 0; s.ITERNUM <= s.ITMAX; ++s.ITERNUM) {
-        if (s.ITERNUM % 2 == 0)
-            itsrcg(s, m, RHS, U, W1, W2, W3, W4, W5, W6, W7);
-        else
-            itsrcg(s, m, RHS, W1, U, W3, W2, W4, W5, W6, W7);
-        if (checkpoint.due(s.ITERNUM, s.HALT)) {
-            try {
-                write_checkpoint(checkpoint, N, m.A.first(n), U);
-            } catch (...) {
-                // The checkpoint could not be written: the caller gets the matrix and
-                // right-hand side back as given (U holds no solution) with the error.
-                f.restore(0, f.permuted);
-                throw;
-            }
-        }
-        if (s.HALT) break;
-    }
-    if (s.ITERNUM > s.ITMAX) s.ITERNUM = s.ITMAX;
-    IER = f.report_end(43);
-    if (s.ITERNUM % 2 != 0) dcopy(N, W1, U);
-    IER = f.restore(IER, f.permuted);
-    if (!f.undo_failed) {
-        const std::int64_t unused = 2 * (itmax - s.ITERNUM);
-        f.finish(full ? 2 * unused : unused, true, true);
-    }
-    return stop(IER);
+    auto full = [](const Itcom& s) { return s.ISYM != 0; };
+    return run_method(
+        a, IER, out, MethodSpec{"SSORCG", "ssorcg", SSORCG, 40, true, true, true, true}, checkpoint,
+        MethodSteps{
+            .need =
+                [&](const Itcom& s) {
+                    const std::int64_t itmax = s.ITMAX;
+                    return 6 * std::int64_t{m.N} + (full(s) ? 4 * itmax + 2 : 2 * itmax);
+                },
+            .explain =
+                [](Itcom& s) {
+                    s.os() << "\n\n\n IN THE FOLLOWING, RHO AND GAMMA ARE ACCELERATION PARAMETERS\n"
+                           << " S-PRIME IS AN INITIAL ESTIMATE FOR NEW CME\n";
+                },
+            .setup =
+                [&](Itcom& s) {
+                    const std::int32_t N = m.N;
+                    if (s.ADAPT) {
+                        if (s.BETADT) {
+                            vfill(N, seg(0), 1.0);
+                            s.BETAB =
+                                std::max({s.BETAB, 0.25, pbeta(s, m, seg(0), seg(1), seg(2)) / N});
+                        }
+                        omeg(s, 0.0, 1);
+                        s.ITERCHG = 0;
+                    }
+                    // c(0) = (forward sweep of U) - U.
+                    dcopy(N, RHS, seg(0));
+                    dcopy(N, U, seg(1));
+                    pfsor(s, m, seg(1), seg(0));
+                    vevmw(N, seg(1), U);
+                },
+            // Step n forms the SSOR pseudo-residual d(n) of u(n) and the next iterate
+            // u(n+1) = RHO (GAMMA d(n) + u(n)) + (1 - RHO) u(n-1).  Stopping rule (pstop):
+            // stop after the step n whose pseudo-residual satisfies
+            //     ||d(n)|| < ZETA (1 - SPECR) ||u(n)||
+            // on the scaled system (SPECR is 0 with fixed parameters, so the test reads
+            // ||d|| < ZETA ||u||; ||u|| is refreshed at the first steps and every fifth until
+            // it settles); the solution is then u(n).  At most ITMAX + 1 steps
+            // (n = 0..ITMAX).
+            .step =
+                [&](Itcom& s, bool odd) {
+                    if (!odd)
+                        itsrcg(s, m, RHS, U, seg(0), seg(1), seg(2), seg(3), seg(4), seg(5), tri());
+                    else
+                        itsrcg(s, m, RHS, seg(0), U, seg(2), seg(1), seg(3), seg(4), seg(5), tri());
+                },
+            .nw_reduction =
+                [&](const Itcom& s) {
+                    const std::int64_t unused = 2 * (std::int64_t{s.ITMAX} - s.ITERNUM);
+                    return full(s) ? 2 * unused : unused;
+                }});
 }
 
 }  // namespace eyewall::itpack
