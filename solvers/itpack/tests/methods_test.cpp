@@ -19,6 +19,9 @@
 namespace eyewall::itpack {
 namespace {
 
+using systems::default_iparm;
+using systems::default_rparm;
+using systems::Outcome;
 using systems::System;
 using test_support::ScratchDir;
 
@@ -39,14 +42,6 @@ const Method kMethods[] = {
     {"rssi", rssi, true, 70},
 };
 
-struct Outcome {
-    int ier = -99;
-    std::vector<double> u;
-    Iparm ip{};
-    Rparm rp{};
-    std::string out;
-};
-
 Outcome run(const Method& method, System& s, Iparm ip, Rparm rp, std::int32_t nw = 0,
             const CheckpointPolicy& cp = CheckpointPolicy::every_200()) {
     ip[ip::ISYM] = s.full ? 1 : 0;
@@ -62,19 +57,6 @@ Outcome run(const Method& method, System& s, Iparm ip, Rparm rp, std::int32_t nw
     r.rp = rp;
     r.out = out.str();
     return r;
-}
-
-Iparm iparm() {
-    Iparm ip{};
-    Rparm rp{};
-    dfault(ip, rp);
-    return ip;
-}
-Rparm rparm() {
-    Iparm ip{};
-    Rparm rp{};
-    dfault(ip, rp);
-    return rp;
 }
 
 // One checker over all methods: every method solves the same seeded SPD systems, in
@@ -93,8 +75,8 @@ TEST_P(AllMethods, SolveSeededSpdSystems) {
             } else {
                 s = systems::random_spd(seed, 50 + 9 * seed, full);
             }
-            Iparm ip = iparm();
-            Rparm rp = rparm();
+            Iparm ip = default_iparm();
+            Rparm rp = default_rparm();
             ip[ip::ITMAX] = 3000;
             rp[rp::ZETA] = 1e-10;
             ScratchDir dir;
@@ -114,10 +96,10 @@ INSTANTIATE_TEST_SUITE_P(Methods, AllMethods, ::testing::ValuesIn(kMethods),
 TEST(Methods, ConvergenceLineNamesTheMethod) {
     for (const Method& method : kMethods) {
         System s = systems::poisson2d(5, 4);
-        Iparm ip = iparm();
+        Iparm ip = default_iparm();
         ip[ip::LEVEL] = 1;
         ip[ip::ITMAX] = 500;
-        const Outcome r = run(method, s, ip, rparm());
+        const Outcome r = run(method, s, ip, default_rparm());
         ASSERT_EQ(r.ier, 0) << method.name;
         std::string upper(method.name);
         for (auto& c : upper) c = static_cast<char>(std::toupper(c));
@@ -134,12 +116,12 @@ TEST(Methods, ConvergenceLineNamesTheMethod) {
 TEST(Methods, NoConvergenceIsTheThirdCodeAndKeepsTheIterate) {
     for (const Method& method : kMethods) {
         System s = systems::poisson2d(12, 12);
-        Iparm ip = iparm();
+        Iparm ip = default_iparm();
         ip[ip::ITMAX] = 2;
         ip[ip::IADAPT] = 0;
-        rparm();
+        default_rparm();
         ScratchDir dir;
-        const Outcome r = run(method, s, ip, rparm());
+        const Outcome r = run(method, s, ip, default_rparm());
         EXPECT_EQ(r.ier, method.ier_base + 3) << method.name;
         EXPECT_EQ(r.ip[ip::ITMAX], 2) << method.name;
         EXPECT_NE(r.u, std::vector<double>(s.n, 0.0)) << method.name;
@@ -154,9 +136,9 @@ TEST(Reduced, OneUnknownGivesTheRightHandSideInZeroIterations) {
         s.entries = {{1, 1, 1.0}};
         s.rhs = {3.5};
         s.build();
-        Iparm ip = iparm();
+        Iparm ip = default_iparm();
         ip[ip::LEVEL] = 1;
-        const Outcome r = run(Method{"r", fn, true, 0}, s, ip, rparm());
+        const Outcome r = run(Method{"r", fn, true, 0}, s, ip, default_rparm());
         EXPECT_EQ(r.ier, 0);
         EXPECT_EQ(r.u[0], 3.5);
         EXPECT_EQ(r.ip[ip::ITMAX], 0);
@@ -168,10 +150,10 @@ TEST(Reduced, BlackCountBeyondNGives64And74) {
     for (auto [fn, code] :
          {std::pair<MethodFn, int>{rscg, 64}, std::pair<MethodFn, int>{rssi, 74}}) {
         System s = systems::poisson2d(3, 3);
-        Iparm ip = iparm();
+        Iparm ip = default_iparm();
         ip[ip::LEVEL] = 1;
         ip[ip::NB] = 10;
-        const Outcome r = run(Method{"r", fn, true, 0}, s, ip, rparm());
+        const Outcome r = run(Method{"r", fn, true, 0}, s, ip, default_rparm());
         EXPECT_EQ(r.ier, code);
         char text[120];
         std::snprintf(text, sizeof text,
@@ -188,10 +170,10 @@ TEST(Reduced, GivenBlackCountZeroMeansDiagonal) {
     for (int i = 1; i <= 4; ++i) s.entries.push_back({i, i, 2.0 * i});
     s.rhs = {2.0, 4.0, 6.0, 8.0};
     s.build();
-    Iparm ip = iparm();
+    Iparm ip = default_iparm();
     ip[ip::LEVEL] = 2;
     ip[ip::NB] = 0;
-    const Outcome r = run(Method{"rscg", rscg, true, 60}, s, ip, rparm());
+    const Outcome r = run(Method{"rscg", rscg, true, 60}, s, ip, default_rparm());
     EXPECT_EQ(r.ier, 0);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(r.u[i], 1.0, 1e-12);
     EXPECT_NE(r.out.find("\n           IPARM(9) =     0 IMPLIES MATRIX IS DIAGONAL\n"
@@ -203,16 +185,16 @@ TEST(Reduced, GivenBlackCountZeroMeansDiagonal) {
 
 TEST(Reduced, MatrixNotInRedBlackOrderIsRefused) {
     System s = systems::poisson2d(3, 3);  // natural order, IPARM(9) claims red-black
-    Iparm ip = iparm();
+    Iparm ip = default_iparm();
     ip[ip::NB] = 4;
-    EXPECT_THROW(run(Method{"rscg", rscg, true, 60}, s, ip, rparm()), eyewall::InputError);
+    EXPECT_THROW(run(Method{"rscg", rscg, true, 60}, s, ip, default_rparm()), eyewall::InputError);
 }
 
 TEST(Ssorsi, WorkspaceBelowFiveNGives52BeforeScaling) {
     System s = systems::poisson2d(4, 4);
     const auto a_before = s.m.A;
-    Iparm ip = iparm();
-    const Outcome r = run(Method{"ssorsi", ssorsi, false, 50}, s, ip, rparm(), 5 * 16 - 1);
+    Iparm ip = default_iparm();
+    const Outcome r = run(Method{"ssorsi", ssorsi, false, 50}, s, ip, default_rparm(), 5 * 16 - 1);
     EXPECT_EQ(r.ier, 52);
     EXPECT_EQ(r.ip[ip::NWKSP], 80);
     EXPECT_EQ(s.m.A, a_before);
@@ -221,8 +203,8 @@ TEST(Ssorsi, WorkspaceBelowFiveNGives52BeforeScaling) {
 
 TEST(Jcg, WorkspaceComesBackAsUsed) {
     System s = systems::poisson2d(8, 8);
-    Iparm ip = iparm();
-    const Outcome r = run(Method{"jcg", jcg, false, 10}, s, ip, rparm());
+    Iparm ip = default_iparm();
+    const Outcome r = run(Method{"jcg", jcg, false, 10}, s, ip, default_rparm());
     ASSERT_EQ(r.ier, 0);
     EXPECT_EQ(r.ip[ip::NWKSP], 4 * 64 + 2 * r.ip[ip::ITMAX]);
     EXPECT_GT(r.ip[ip::ITMAX], 5);
@@ -243,10 +225,10 @@ TEST(Checkpoint, SemiIterativeMethodsWriteAfterThe200thStep) {
             }
             s.rhs.assign(s.n, 1.0);
             s.build();
-            Iparm ip = iparm();
+            Iparm ip = default_iparm();
             ip[ip::ITMAX] = itmax;
             ip[ip::IADAPT] = 0;
-            Rparm rp = rparm();
+            Rparm rp = default_rparm();
             rp[rp::ZETA] = 1e-11;
             rp[rp::CME] = 0.99;
             rp[rp::SPECR] = 0.9;
@@ -344,8 +326,8 @@ TEST(Jcg, ConvergingAt20Of100LeavesFourNPlus40) {
     }
     for (int i = 0; i < 20; ++i) s.rhs.push_back(std::uniform_real_distribution<double>(1, 2)(rng));
     s.build();
-    Iparm ip = iparm();
-    Rparm rp = rparm();
+    Iparm ip = default_iparm();
+    Rparm rp = default_rparm();
     ip[ip::ITMAX] = 100;
     ip[ip::IADAPT] = 0;
     rp[rp::ZETA] = 4e-12;
@@ -363,8 +345,8 @@ namespace {
 
 TEST(Sor, FixedOmegaIsKeptAndTheTestWaitsForTheThirdStep) {
     System s = systems::poisson2d(6, 6);
-    Iparm ip = iparm();
-    Rparm rp = rparm();
+    Iparm ip = default_iparm();
+    Rparm rp = default_rparm();
     ip[ip::IADAPT] = 0;
     ip[ip::LEVEL] = 2;
     ip[ip::ITMAX] = 400;

@@ -16,17 +16,12 @@
 namespace eyewall::itpack {
 namespace {
 
+using systems::default_iparm;
+using systems::default_rparm;
+using systems::Outcome;
 using systems::System;
 using test_support::lines_of;
 using test_support::ScratchDir;
-
-struct Outcome {
-    int ier = -99;
-    std::vector<double> u;
-    Iparm ip{};
-    Rparm rp{};
-    std::string out;
-};
 
 std::int32_t workspace_need(const System& s, const Iparm& ip) {
     const std::int32_t itmax = ip[ip::ITMAX];
@@ -51,19 +46,6 @@ Outcome solve(System& s, Iparm ip, Rparm rp, std::int32_t nw_change = 0,
     return r;
 }
 
-Iparm defaults_i() {
-    Iparm ip{};
-    Rparm rp{};
-    dfault(ip, rp);
-    return ip;
-}
-Rparm defaults_r() {
-    Iparm ip{};
-    Rparm rp{};
-    dfault(ip, rp);
-    return rp;
-}
-
 TEST(Ssorcg, DiagonalSystemConvergesAtIterationOne) {
     for (double omega : {0.5, 1.0, 1.7}) {
         System s;
@@ -71,8 +53,8 @@ TEST(Ssorcg, DiagonalSystemConvergesAtIterationOne) {
         for (int i = 1; i <= 5; ++i) s.entries.push_back({i, i, 1.0 + i});
         s.rhs = {3.0, -1.0, 8.0, 0.5, 2.0};
         s.build();
-        Iparm ip = defaults_i();
-        Rparm rp = defaults_r();
+        Iparm ip = default_iparm();
+        Rparm rp = default_rparm();
         ip[ip::IADAPT] = 0;
         rp[rp::OMEGA] = omega;
         ScratchDir dir;
@@ -89,8 +71,8 @@ TEST(Ssorcg, DiagonalSystemConvergesAtIterationOne) {
 
 TEST(Ssorcg, PoissonAtFixedOmegaConvergesAndReportsAtLevelTwo) {
     System s = systems::poisson2d(50, 50);
-    Iparm ip = defaults_i();
-    Rparm rp = defaults_r();
+    Iparm ip = default_iparm();
+    Rparm rp = default_rparm();
     ip[ip::ITMAX] = 500;
     ip[ip::LEVEL] = 2;
     ip[ip::IADAPT] = 0;
@@ -156,8 +138,8 @@ System chain(int n) {
 
 TEST(Ssorcg, CheckpointAfterIteration200HoldsThe200thIterate) {
     System s = chain(1500);
-    Iparm ip = defaults_i();
-    Rparm rp = defaults_r();
+    Iparm ip = default_iparm();
+    Rparm rp = default_rparm();
     ip[ip::ITMAX] = 200;
     ip[ip::IADAPT] = 0;
     rp[rp::ZETA] = 1e-11;
@@ -182,7 +164,7 @@ TEST(Ssorcg, CheckpointAfterIteration200HoldsThe200thIterate) {
 TEST(Ssorcg, RunConvergingBefore200LeavesNoCheckpoint) {
     System s = systems::poisson2d(10, 10);
     ScratchDir dir;
-    const Outcome r = solve(s, defaults_i(), defaults_r());
+    const Outcome r = solve(s, default_iparm(), default_rparm());
     ASSERT_EQ(r.ier, 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "solution"));
 }
@@ -194,8 +176,8 @@ TEST(Ssorcg, OneRecordCheckpointEveryTenIterations) {
     every10.period = 10;
     every10.on_halt_after_odd = every10.on_halt_after_even = true;
     System s = chain(300);
-    Iparm ip = defaults_i();
-    Rparm rp = defaults_r();
+    Iparm ip = default_iparm();
+    Rparm rp = default_rparm();
     ip[ip::IADAPT] = 0;
     rp[rp::ZETA] = 1e-11;
     ip[ip::ITMAX] = 20;
@@ -217,8 +199,8 @@ TEST(Ssorcg, OneRecordCheckpointEveryTenIterations) {
 
 TEST(Ssorcg, WorkspaceOneShortGives42WithBothNumbers) {
     System s = systems::poisson2d(4, 4);
-    Iparm ip = defaults_i();
-    Rparm rp = defaults_r();
+    Iparm ip = default_iparm();
+    Rparm rp = default_rparm();
     ScratchDir dir;
     const Outcome ok = solve(s, ip, rp, 0);
     EXPECT_EQ(ok.ier, 0);
@@ -236,8 +218,8 @@ TEST(Ssorcg, WorkspaceOneShortGives42WithBothNumbers) {
 TEST(Ssorcg, ItmaxZeroOrLessReturnsAtOnce) {
     for (int itmax : {0, -3}) {
         System s = systems::poisson2d(3, 3);
-        Iparm ip = defaults_i();
-        Rparm rp = defaults_r();
+        Iparm ip = default_iparm();
+        Rparm rp = default_rparm();
         ip[ip::ITMAX] = itmax;
         ip[ip::LEVEL] = 1;
         std::vector<double> u(9, 7.0), wk(10), rhs = s.rhs;
@@ -255,8 +237,8 @@ TEST(Ssorcg, ItmaxZeroOrLessReturnsAtOnce) {
 
 TEST(Ssorcg, NoConvergenceRunsItmaxPlusOneSteps) {
     System s = chain(200);
-    Iparm ip = defaults_i();
-    Rparm rp = defaults_r();
+    Iparm ip = default_iparm();
+    Rparm rp = default_rparm();
     ip[ip::ITMAX] = 3;
     ip[ip::LEVEL] = 1;
     ip[ip::IADAPT] = 0;
@@ -275,8 +257,8 @@ TEST(Ssorcg, InvalidOrderGives41) {
     System s;
     s.n = 0;
     s.build();
-    Iparm ip = defaults_i();
-    Rparm rp = defaults_r();
+    Iparm ip = default_iparm();
+    Rparm rp = default_rparm();
     std::vector<double> none;
     std::vector<double> wk(10);
     std::vector<std::int32_t> iwk;
@@ -288,8 +270,8 @@ TEST(Ssorcg, InvalidOrderGives41) {
 
 TEST(Ssorcg, ZetaBelowMachineLimitIsRaisedWithAWarning) {
     System s = systems::poisson2d(5, 5);
-    Iparm ip = defaults_i();
-    Rparm rp = defaults_r();
+    Iparm ip = default_iparm();
+    Rparm rp = default_rparm();
     ip[ip::LEVEL] = 1;
     rp[rp::ZETA] = 1e-14;
     const Outcome r = solve(s, ip, rp);
@@ -305,8 +287,8 @@ TEST(Ssorcg, ZetaBelowMachineLimitIsRaisedWithAWarning) {
 TEST(Perror2, ZeroRightHandSideGivesMachineDigits) {
     System s = systems::poisson2d(3, 3);
     s.rhs.assign(9, 0.0);
-    Iparm ip = defaults_i();
-    Rparm rp = defaults_r();
+    Iparm ip = default_iparm();
+    Rparm rp = default_rparm();
     ip[ip::LEVEL] = 1;
     ip[ip::IDGTS] = 1;
     const Outcome r = solve(s, ip, rp);
@@ -326,7 +308,7 @@ TEST(Ssorcg, ExactStartMeetsTheTestAtIterationZero) {
     s.rhs = {1.0, 1.0, 4.0};  // solution (0.8, 0.6, 1.0)
     s.build();
     const Outcome r =
-        solve(s, defaults_i(), defaults_r(), 0, CheckpointPolicy::none(), {0.8, 0.6, 1.0});
+        solve(s, default_iparm(), default_rparm(), 0, CheckpointPolicy::none(), {0.8, 0.6, 1.0});
     EXPECT_EQ(r.ier, 0);
     EXPECT_EQ(r.ip[ip::ITMAX], 0);
     EXPECT_NEAR(r.u[0], 0.8, 1e-15);
@@ -356,8 +338,8 @@ TEST_P(SsorcgSolves, RandomSpdSystems) {
             std::mt19937 rng(seed);
             for (auto& v : s.rhs) v = std::uniform_real_distribution<double>(-1, 1)(rng);
         }
-        Iparm ip = defaults_i();
-        Rparm rp = defaults_r();
+        Iparm ip = default_iparm();
+        Rparm rp = default_rparm();
         ip[ip::ITMAX] = 400;
         ip[ip::IADAPT] = c.iadapt;
         ip[ip::NB] = c.nb;
@@ -523,8 +505,8 @@ TEST(Ssorcg, CheckpointThatCannotBeWrittenGivesTheSystemBackWithTheError) {
     // "solution" is a directory: the write after iteration 200 fails.  The error must not
     // leave the caller's matrix and right-hand side scaled.
     System s = chain(1500);
-    Iparm ip = defaults_i();
-    Rparm rp = defaults_r();
+    Iparm ip = default_iparm();
+    Rparm rp = default_rparm();
     ip[ip::ITMAX] = 210;
     ip[ip::IADAPT] = 0;
     rp[rp::ZETA] = 1e-11;

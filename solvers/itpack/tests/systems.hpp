@@ -6,11 +6,37 @@
 #include <cstdint>
 #include <random>
 #include <sstream>
+#include <string>
 #include <vector>
 
+#include "solvers/itpack/params.hpp"
 #include "solvers/itpack/sparse_build.hpp"
 
 namespace eyewall::itpack::systems {
+
+// What one solve gave back: its code, the solution, the parameters as written back and the
+// report.
+struct Outcome {
+    int ier = -99;
+    std::vector<double> u;
+    Iparm ip{};
+    Rparm rp{};
+    std::string out;
+};
+
+// The package's default parameters (dfault).
+inline Iparm default_iparm() {
+    Iparm ip{};
+    Rparm rp{};
+    dfault(ip, rp);
+    return ip;
+}
+inline Rparm default_rparm() {
+    Iparm ip{};
+    Rparm rp{};
+    dfault(ip, rp);
+    return rp;
+}
 
 struct Entry {
     int i, j;
