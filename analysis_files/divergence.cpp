@@ -10,10 +10,8 @@ namespace eyewall::analysis_files {
 
 namespace {
 
-constexpr float kMissing = -1e10f;
-
 bool present(float v) {
-    return v > kMissing;
+    return v > kGridMissing;
 }
 
 // Second-order difference along one direction of `n` points at position `p` (from 1):
@@ -74,7 +72,7 @@ void diver(std::span<const float> u, std::span<const float> v, std::span<float> 
             for (std::int32_t i = 1; i <= dims.IMAX; ++i) {
                 const Pair px = pair_at(i, dims.IMAX, dx);
                 float& out = div[dims.index(i, j, k)];
-                out = kMissing;
+                out = kGridMissing;
                 const float u1 = u[dims.index(px.first, j, k)];
                 const float u2 = u[dims.index(px.second, j, k)];
                 const float v1 = v[dims.index(i, py.first, k)];

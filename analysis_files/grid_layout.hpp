@@ -13,6 +13,9 @@
 
 namespace eyewall::analysis_files {
 
+// The value of a grid point without data; a grid value is present when it is greater.
+inline constexpr float kGridMissing = -1e10f;
+
 // Grid sizes alone: the shape of a field (i fastest, k outermost).
 struct GridDims {
     std::int32_t IMAX = 0;

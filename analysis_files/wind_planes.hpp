@@ -26,12 +26,12 @@
 #include <span>
 #include <vector>
 
+#include "analysis_files/grid_layout.hpp"
 #include "foundation/record_file.hpp"
 
 namespace eyewall::analysis_files {
 
 inline constexpr std::int32_t kPlaneRowLimit = 200;
-inline constexpr float kGridMissing = -1e10f;
 inline constexpr std::int16_t kWordMissing = -32000;
 inline constexpr std::int16_t kDivergenceOutOfRange = 32767;
 

@@ -27,7 +27,7 @@ namespace eyewall::first_pass {
 inline constexpr const char* kFirstGuessFile = "first_guess_fourier_xy.w";
 inline constexpr std::size_t kGuessNameLength = 56;  // longest file name the readers take
 inline constexpr int kGuessRowPoints = 200;          // points per row the readers hold
-inline constexpr float kGridMissing = -1.0e10f;
+using analysis_files::kGridMissing;
 
 // The wind-file header record, field by field in record order (the suite's one byte
 // table of the header).
