@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "first_pass/common/speckle_filter.hpp"
 #include "first_pass/common/first_guess.hpp"
+#include "first_pass/common/speckle_filter.hpp"
 #include "foundation/errors.hpp"
 #include "test_support/sample_flight.hpp"
 #include "test_support/test_support.hpp"
