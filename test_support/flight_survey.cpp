@@ -1,5 +1,6 @@
 #include "test_support/flight_survey.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -137,6 +138,15 @@ int run_survey_flight(std::span<const std::string> args, Io& io) {
                 }
                 if (ray->dbz[static_cast<std::size_t>(k)] > -32.0f) ++s.echo_gates;
             }
+        }
+
+        // A leg without one readable ray in its window is a failure: the reader's
+        // messages say why, and an earlier survey stays in place.
+        if (std::none_of(sweeps.begin(), sweeps.end(),
+                         [](const SweepStats& s) { return s.rays > 0; })) {
+            io.out << reader_log.str();
+            throw InputError(job.directory + ": no ray of the window " + hhmmss(job.tbeg) + " to " +
+                             hhmmss(job.tend) + " could be read");
         }
 
         std::ostringstream text;

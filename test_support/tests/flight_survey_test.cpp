@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include "test_support/sample_flight.hpp"
 #include "test_support/test_support.hpp"
@@ -62,6 +65,24 @@ TEST(SurveyFlight, MissingJobFileOrDirectoryFailsWithAMessageAndLeavesNoOutput) 
     r = run_program(run_survey_flight, {});
     EXPECT_NE(r.status, 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "flight_survey.txt"));
+}
+
+TEST(SurveyFlight, ALegWithoutAReadableRayFailsAndKeepsTheEarlierSurvey) {
+    SampleFlightOptions o;
+    o.leg_km = 2.0;
+    ScratchDir dir;
+    write_sample_flight(dir.path(), plan_sample_flight(o));
+    write_text("flight_survey.txt", "an earlier survey\n");
+    // Every IRIS file cut inside its first sweep.
+    for (const auto& e : std::filesystem::directory_iterator(dir / "iris")) {
+        std::vector<std::uint8_t> bytes = read_bytes(e.path());
+        bytes.resize(std::min<std::size_t>(bytes.size(), 7000));
+        write_bytes(e.path(), bytes);
+    }
+    RunResult r = run_program(run_survey_flight, {});
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.err.find("could be read"), std::string::npos) << r.err;
+    EXPECT_EQ(read_text("flight_survey.txt"), "an earlier survey\n");
 }
 
 }  // namespace
