@@ -1,5 +1,6 @@
 #include "foundation/program.hpp"
 
+#include <filesystem>
 #include <iostream>
 #include <vector>
 
@@ -34,6 +35,12 @@ int program_main(int argc, char** argv, int (*run)(std::span<const std::string> 
     Io io{std::cin, std::cout, std::cerr};
     int status = run(args, io);
     std::cout.flush();
+    // Output that could not be written (a full disk, a closed pipe) is a failure.
+    if (!std::cout && status == kExitOk) {
+        const std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "";
+        std::cerr << name << ": cannot write standard output\n";
+        return kExitInput;
+    }
     return status;
 }
 

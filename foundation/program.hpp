@@ -29,7 +29,8 @@ inline constexpr int kExitInternal = 3;
 //   anything else -> 3 with the same kind of line.
 int guarded_run(const std::string& program, Io& io, const std::function<int()>& body);
 
-// Binds std::cin/cout/cerr and argv[1..] to run.
+// Binds std::cin/cout/cerr and argv[1..] to run.  A run that succeeded but whose standard
+// output could not be written ends with status 2 and a line on standard error.
 int program_main(int argc, char** argv, int (*run)(std::span<const std::string> args, Io& io));
 
 // The operator pause: the reason has been printed; read one line from io.in.  "go"
