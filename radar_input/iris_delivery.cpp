@@ -254,10 +254,10 @@ void read_sweep(IrisReader& r, RayRecords& rec) {
     r.air_hdr.assign(held, tdr_ext_header{});
     r.ray_times.assign(held, -1.0f);
     std::vector<float> dropped;  // gates of the rays beyond the tables
-    ray_header dropped_header;
-    tdr_ext_header dropped_xhdr;
 
-    const double scale = r.nyquist > 0 ? r.nyquist : 0.0;
+    IrisRayStream stream{r.file, r.bhdr, r.counters, r.scratch, *r.out, r.swap, false};
+    const TdrSweepFields sweep_fields{r.field_headers, r.num_fields,
+                                      r.nyquist > 0 ? r.nyquist : 0.0, r.rvp8_data_flags.wanted};
     int read = 0;
     bool failed = false;
     for (int e = 1; e <= expected; ++e) {
@@ -273,12 +273,16 @@ void read_sweep(IrisReader& r, RayRecords& rec) {
             kept ? RayGates{span_of(r.stash.dbz), span_of(r.stash.vel), span_of(r.stash.width)}
                  : RayGates{d.subspan(0, kMaxGates), d.subspan(kMaxGates, kMaxGates),
                             d.subspan(2 * kMaxGates, kMaxGates)};
-        bool xl = false;
-        int get_ray_status = 0;
-        const int st = read_iris_tdr_ray(
-            r.file, r.swap, false, scale, r.field_headers, r.num_fields, r.bhdr,
-            kept ? r.ray_headers[e - 1] : dropped_header, kept ? r.air_hdr[e - 1] : dropped_xhdr,
-            xl, gates, r.rvp8_data_flags, r.counters, r.scratch, *r.out, &get_ray_status);
+        TdrRay ray_read;
+        ray_read.gates = gates;
+        const int st = read_iris_tdr_ray(stream, sweep_fields, ray_read);
+        if (kept) {
+            // Also when the ray fails: its table entries hold what was decoded of it.
+            r.ray_headers[e - 1] = ray_read.hdr;
+            r.air_hdr[e - 1] = ray_read.xhdr;
+        }
+        const bool xl = ray_read.xhdr_loaded;
+        const int get_ray_status = ray_read.failed_status;
         if (st != 1) {
             list_print(*r.out, "err in reading ray ", std::int32_t(e), std::int32_t(st));
             message(r, "Ray " + std::to_string(e) + " of sweep " + std::to_string(r.sweep) +

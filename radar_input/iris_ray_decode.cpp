@@ -413,24 +413,30 @@ void expand_bytes(DecodedRay& s, int ngates, int word_count, int type, double sc
 
 }  // namespace
 
-int read_iris_tdr_ray(IrisFile& f, bool swap, bool print, double nyquist,
-                      std::span<const ingest_data_hdr> headers, int num_fields, raw_prod_bhdr& bhdr,
-                      ray_header& rhdr, tdr_ext_header& xhdr, bool& xhdr_loaded, RayGates gates,
-                      const rvp8_data_flags& flags, RayCounters& counters, DecodedRay& scratch,
-                      std::ostream& out, int* failed_status) {
+int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay& ray) {
+    IrisFile& f = stream.file;
+    DecodedRay& scratch = stream.scratch;
+    std::ostream& out = stream.out;
+    const bool swap = stream.swap;
+    const bool print = stream.print;
+    const double nyquist = sweep.nyquist;
+    const std::span<const ingest_data_hdr> headers = sweep.headers;
+    ray_header& rhdr = ray.hdr;
+    const RayGates& gates = ray.gates;
+    int num_fields = sweep.num_fields;
     if (print) out << "in read_iris_tdr_ray. num_fields " << num_fields << " \n";
     num_fields = std::min(num_fields, static_cast<int>(headers.size()));
     auto& values = scratch.values;
     for (int field = 0; field < num_fields; ++field) {
         if (print) out << "calling get_ray. fiel # " << field << " \n";
         const ingest_data_hdr& idh = headers[field];
-        const int st = get_ray(f, rhdr, bhdr, scratch, swap, print, counters, out);
+        const int st = get_ray(f, rhdr, stream.bhdr, scratch, swap, print, stream.counters, out);
         if (st == kGetRayEmpty) {
             rhdr.num_bins = 0;
             scratch.count = 0;
         } else if (st != kGetRayOk) {
             out << "Crap! get_ray error " << st << " for field " << field << " \n";
-            if (failed_status) *failed_status = st;
+            ray.failed_status = st;
             return -1;
         }
         const int type = idh.data_type;
@@ -457,11 +463,11 @@ int read_iris_tdr_ray(IrisFile& f, bool swap, bool print, double nyquist,
                            ngates, idh.bits_per_bin, type, scale, est);
             }
             std::span<float> dest;
-            if (type == flags.wanted[0]) {
+            if (type == sweep.wanted[0]) {
                 dest = gates.dbz;
-            } else if (type == flags.wanted[1]) {
+            } else if (type == sweep.wanted[1]) {
                 dest = gates.vel;
-            } else if (type == flags.wanted[2]) {
+            } else if (type == sweep.wanted[2]) {
                 dest = gates.width;
             }
             const int nstore = std::min<int>(ngates, static_cast<int>(dest.size()));
@@ -485,9 +491,9 @@ int read_iris_tdr_ray(IrisFile& f, bool swap, bool print, double nyquist,
             }
         } else if (bins == 1) {
             if (print) out << "Loading TDR hdr \n";
-            load_TDR_hdr(std::span<const std::int16_t>(scratch.words.data(), scratch.count), xhdr,
-                         swap, print ? &out : nullptr);
-            xhdr_loaded = true;
+            load_TDR_hdr(std::span<const std::int16_t>(scratch.words.data(), scratch.count),
+                         ray.xhdr, swap, print ? &out : nullptr);
+            ray.xhdr_loaded = true;
         }
     }
     return 1;

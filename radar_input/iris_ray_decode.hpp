@@ -103,13 +103,44 @@ struct RayGates {
     std::span<float> dbz, vel, width;  // kMaxGates each
 };
 
-// Reads one ray of every field of the sweep.  The extended header (field type 0 with gate
-// count 1) goes to `xhdr` (xhdr_loaded set).  Returns 1, or -1 after a get_ray failure
-// (message "Crap! get_ray error ..." on out).  `failed_status` receives get_ray's status.
-int read_iris_tdr_ray(IrisFile& f, bool swap, bool print, double nyquist,
-                      std::span<const ingest_data_hdr> headers, int num_fields, raw_prod_bhdr& bhdr,
-                      ray_header& rhdr, tdr_ext_header& xhdr, bool& xhdr_loaded, RayGates gates,
-                      const rvp8_data_flags& flags, RayCounters& counters, DecodedRay& scratch,
-                      std::ostream& out, int* failed_status = nullptr);
+// The coded data being read ray by ray: the file, the block header of its current record,
+// the running counters L and T, the decode buffer, and where messages go (the print flag
+// adds the field trace).  The caller owns all of it; one stream serves a whole file.
+struct IrisRayStream {
+    IrisFile& file;
+    raw_prod_bhdr& bhdr;
+    RayCounters& counters;
+    DecodedRay& scratch;
+    std::ostream& out;
+    bool swap = false;
+    bool print = false;
+};
+
+// The fields of the sweep, the same for each of its rays: their ingest data headers in file
+// order, how many a ray holds, the Nyquist velocity that scales 1-byte velocities, and
+// the data types wanted in the reflectivity, velocity and width gates (`rvp8_data_flags`).
+struct TdrSweepFields {
+    std::span<const ingest_data_hdr> headers;
+    int num_fields = 0;  // used up to headers.size()
+    double nyquist = 0.0;
+    std::array<std::int32_t, 3> wanted = rvp8_data_flags{}.wanted;
+};
+
+// What one ray of all fields gives: the ray header (that of the last field read; gate
+// count 0 for an empty ray), the extended header (field type 0 with gate count 1;
+// xhdr_loaded set when one came), the gates of the wanted types written into `gates`, and
+// get_ray's status when a field could not be decoded.
+struct TdrRay {
+    ray_header hdr;
+    tdr_ext_header xhdr;
+    bool xhdr_loaded = false;
+    RayGates gates;
+    int failed_status = 0;  // set only when the ray fails
+};
+
+// Reads one ray of every field of the sweep into `ray`.  Returns 1, or -1 after a get_ray
+// failure (message "Crap! get_ray error ..." on the stream's out; ray.failed_status
+// receives get_ray's status).
+int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay& ray);
 
 }  // namespace eyewall::radar_input

@@ -28,8 +28,6 @@ int decode_file(const std::vector<std::uint8_t>& bytes, DecodedRay& scratch,
     const int sweeps = r2.scan.num_sweeps;
     const int fields = r2.ingest.num_associated_files / sweeps;
     RayCounters c{0, 2 * kIrisRecordWords};
-    rvp8_data_flags flags;
-    flags.wanted = {2, 3, 4};
     std::vector<ingest_data_hdr> hdrs(fields);
     raw_prod_bhdr b;
     int present = 0;
@@ -38,15 +36,13 @@ int decode_file(const std::vector<std::uint8_t>& bytes, DecodedRay& scratch,
                all.subspan(2 * kMaxGates, kMaxGates)};
     for (int s = 0; s < sweeps; ++s) {
         read_iris_sweep_start(f, false, nullptr, b, hdrs, fields, c.words_left, c.words_read);
+        IrisRayStream stream{f, b, c, scratch, out};
+        const TdrSweepFields sweep{hdrs, fields, 10.0, {2, 3, 4}};
         for (int e = 0; e < hdrs.back().rays_expected; ++e) {
-            ray_header rh;
-            tdr_ext_header x;
-            bool xl = false;
-            if (read_iris_tdr_ray(f, false, false, 10.0, hdrs, fields, b, rh, x, xl, g, flags, c,
-                                  scratch, out) != 1) {
-                return -1;
-            }
-            if (rh.num_bins > 0) ++present;
+            TdrRay ray;
+            ray.gates = g;
+            if (read_iris_tdr_ray(stream, sweep, ray) != 1) return -1;
+            if (ray.hdr.num_bins > 0) ++present;
         }
         skip_iris_words(f, c.words_left);
         c.words_read += c.words_left;

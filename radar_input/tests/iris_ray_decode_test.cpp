@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <initializer_list>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -280,32 +283,54 @@ TEST(IrisDataTypeNames, PrintsNameOrUnknown) {
 
 // ---- one ray of all fields ----
 
+// One sweep of hand-built fields over a fixture's bytes, read from the start of a record's
+// data area, with every gate array filled with `fill` beforehand.
+struct TdrRayFixture {
+    struct Field {
+        int data_type;
+        int bits_per_bin;
+    };
+    TdrRayFixture(const Fixture& fx, std::initializer_list<Field> fields, float fill)
+        : f("fixture", fx.bytes),
+          dbz(kMaxGates, fill),
+          vel(kMaxGates, fill),
+          width(kMaxGates, fill),
+          scratch(std::make_unique<DecodedRay>()) {
+        for (const Field& d : fields) {
+            hdrs.emplace_back();
+            hdrs.back().data_type = d.data_type;
+            hdrs.back().bits_per_bin = d.bits_per_bin;
+        }
+        ray.gates = RayGates{dbz, vel, width};
+    }
+    // Reads the next ray of all the fields into `ray`.
+    int read(double nyquist, std::array<std::int32_t, 3> wanted = rvp8_data_flags{}.wanted,
+             bool print = false) {
+        IrisRayStream stream{f, bhdr, c, *scratch, out, false, print};
+        return read_iris_tdr_ray(
+            stream, TdrSweepFields{hdrs, static_cast<int>(hdrs.size()), nyquist, wanted}, ray);
+    }
+
+    IrisFile f;
+    std::vector<ingest_data_hdr> hdrs;
+    std::vector<float> dbz, vel, width;
+    raw_prod_bhdr bhdr;
+    RayCounters c{kDataWordsPerRecord, 0};
+    std::unique_ptr<DecodedRay> scratch;
+    std::ostringstream out;
+    TdrRay ray;
+};
+
 TEST(IrisReadTdrRay, EmptyRayStoresNothing) {
     // Two fields (dbz and velocity), each coded as the single word 1.
-    Fixture fx = lay_out({1, 1}, 0);
-    IrisFile f("fixture", fx.bytes);
-    std::vector<ingest_data_hdr> hdrs(2);
-    hdrs[0].data_type = 9;
-    hdrs[0].bits_per_bin = 16;
-    hdrs[1].data_type = 10;
-    hdrs[1].bits_per_bin = 16;
-    std::vector<float> dbz(kMaxGates, 5.0f), vel(kMaxGates, 5.0f), width(kMaxGates, 5.0f);
-    raw_prod_bhdr bhdr;
-    ray_header rh;
-    rh.num_bins = 77;
-    tdr_ext_header x;
-    bool xl = false;
-    rvp8_data_flags flags;
-    RayCounters c{kDataWordsPerRecord, 0};
-    DecodedRay scratch;
-    std::ostringstream out;
-    int st = read_iris_tdr_ray(f, false, false, 10.0, hdrs, 2, bhdr, rh, x, xl,
-                               RayGates{dbz, vel, width}, flags, c, scratch, out);
+    TdrRayFixture t(lay_out({1, 1}, 0), {{9, 16}, {10, 16}}, 5.0f);
+    t.ray.hdr.num_bins = 77;
+    int st = t.read(10.0);
     EXPECT_EQ(st, 1);
-    EXPECT_EQ(rh.num_bins, 0);
-    EXPECT_FLOAT_EQ(dbz[0], 5.0f);
-    EXPECT_FLOAT_EQ(vel[0], 5.0f);
-    EXPECT_FALSE(xl);
+    EXPECT_EQ(t.ray.hdr.num_bins, 0);
+    EXPECT_FLOAT_EQ(t.dbz[0], 5.0f);
+    EXPECT_FLOAT_EQ(t.vel[0], 5.0f);
+    EXPECT_FALSE(t.ray.xhdr_loaded);
 }
 
 TEST(IrisReadTdrRay, FieldsGoToWantedArraysAndFailureIsReported) {
@@ -325,42 +350,21 @@ TEST(IrisReadTdrRay, FieldsGoToWantedArraysAndFailureIsReported) {
                          {250, 100, 7},
                          {1},
                          {40}});
-    Fixture fx = lay_out(words, 0);
-    IrisFile f("fixture", fx.bytes);
-    std::vector<ingest_data_hdr> hdrs(3);
-    hdrs[0].data_type = 9;
-    hdrs[0].bits_per_bin = 16;
-    hdrs[1].data_type = 3;
-    hdrs[1].bits_per_bin = 8;
-    hdrs[2].data_type = 4;  // 1-byte width is not wanted by default
-    hdrs[2].bits_per_bin = 16;
-    std::vector<float> dbz(kMaxGates, kMissing), vel(kMaxGates, kMissing),
-        width(kMaxGates, kMissing);
-    raw_prod_bhdr bhdr;
-    ray_header rh;
-    tdr_ext_header x;
-    bool xl = false;
-    rvp8_data_flags flags;
-    flags.wanted = {9, 3, 11};
-    RayCounters c{kDataWordsPerRecord, 0};
-    DecodedRay scratch;
-    std::ostringstream out;
-    int st = read_iris_tdr_ray(f, false, false, 12.7, hdrs, 3, bhdr, rh, x, xl,
-                               RayGates{dbz, vel, width}, flags, c, scratch, out);
-    ASSERT_EQ(st, 1) << out.str();
-    EXPECT_NEAR(dbz[0], 60.0f, 1e-4f);
-    EXPECT_NEAR(dbz[1], 0.0f, 1e-4f);
-    EXPECT_FLOAT_EQ(dbz[2], kMissing);
-    EXPECT_NEAR(vel[0], -12.7f, 1e-4f);  // low byte 0x01 is gate 1
-    EXPECT_NEAR(vel[1], 12.7f, 1e-4f);   // high byte 0xFF is gate 2
-    EXPECT_NEAR(vel[2], 0.0f, 1e-4f);
-    EXPECT_FLOAT_EQ(width[0], kMissing);
-    int failed = 0;
-    st = read_iris_tdr_ray(f, false, false, 12.7, hdrs, 3, bhdr, rh, x, xl,
-                           RayGates{dbz, vel, width}, flags, c, scratch, out, &failed);
+    // The third field's type 4 (1-byte width) is not wanted by default.
+    TdrRayFixture t(lay_out(words, 0), {{9, 16}, {3, 8}, {4, 16}}, kMissing);
+    int st = t.read(12.7, {9, 3, 11});
+    ASSERT_EQ(st, 1) << t.out.str();
+    EXPECT_NEAR(t.dbz[0], 60.0f, 1e-4f);
+    EXPECT_NEAR(t.dbz[1], 0.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(t.dbz[2], kMissing);
+    EXPECT_NEAR(t.vel[0], -12.7f, 1e-4f);  // low byte 0x01 is gate 1
+    EXPECT_NEAR(t.vel[1], 12.7f, 1e-4f);   // high byte 0xFF is gate 2
+    EXPECT_NEAR(t.vel[2], 0.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(t.width[0], kMissing);
+    st = t.read(12.7, {9, 3, 11});
     EXPECT_EQ(st, -1);
-    EXPECT_EQ(failed, kGetRayLost);
-    EXPECT_NE(out.str().find("Crap! get_ray error -2 for field 0 \n"), std::string::npos);
+    EXPECT_EQ(t.ray.failed_status, kGetRayLost);
+    EXPECT_NE(t.out.str().find("Crap! get_ray error -2 for field 0 \n"), std::string::npos);
 }
 
 TEST(IrisReadTdrRay, PrintFlagTracesTheFieldsAndLoadsTheExtendedHeader) {
@@ -377,32 +381,13 @@ TEST(IrisReadTdrRay, PrintFlagTracesTheFieldsAndLoadsTheExtendedHeader) {
                          {0, 0, 0, 0, 3, 0},
                          {38768, 32768, 0},
                          {1}});
-    Fixture fx = lay_out(words, 0);
-    IrisFile f("fixture", fx.bytes);
-    std::vector<ingest_data_hdr> hdrs(2);
-    hdrs[0].data_type = 0;
-    hdrs[0].bits_per_bin = 1088;
-    hdrs[1].data_type = 9;
-    hdrs[1].bits_per_bin = 16;
-    std::vector<float> dbz(kMaxGates, kMissing), vel(kMaxGates, kMissing),
-        width(kMaxGates, kMissing);
-    raw_prod_bhdr bhdr;
-    ray_header rh;
-    tdr_ext_header x;
-    bool xl = false;
-    rvp8_data_flags flags;
-    RayCounters c{kDataWordsPerRecord, 0};
-    DecodedRay scratch;
-    std::ostringstream out;
-    ASSERT_EQ(read_iris_tdr_ray(f, false, true, 10.0, hdrs, 2, bhdr, rh, x, xl,
-                                RayGates{dbz, vel, width}, flags, c, scratch, out),
-              1)
-        << out.str();
-    EXPECT_TRUE(xl);
-    EXPECT_TRUE(x.complete());
-    EXPECT_EQ(x.time_since_sweep_start, 1234);
-    EXPECT_NEAR(dbz[0], 60.0f, 1e-4f);
-    const std::string s = out.str();
+    TdrRayFixture t(lay_out(words, 0), {{0, 1088}, {9, 16}}, kMissing);
+    ASSERT_EQ(t.read(10.0, rvp8_data_flags{}.wanted, true), 1) << t.out.str();
+    EXPECT_TRUE(t.ray.xhdr_loaded);
+    EXPECT_TRUE(t.ray.xhdr.complete());
+    EXPECT_EQ(t.ray.xhdr.time_since_sweep_start, 1234);
+    EXPECT_NEAR(t.dbz[0], 60.0f, 1e-4f);
+    const std::string s = t.out.str();
     for (const char* line :
          {"in read_iris_tdr_ray. num_fields 2 \n", "calling get_ray. fiel # 0 \n",
           "Loading TDR hdr \n", " TDR extended header words\n", "calling get_ray. fiel # 1 \n",
@@ -414,26 +399,10 @@ TEST(IrisReadTdrRay, PrintFlagTracesTheFieldsAndLoadsTheExtendedHeader) {
 TEST(IrisReadTdrRay, OneByteVelocityWithoutNyquistIsMissing) {
     std::vector<std::uint16_t> hdr2 = {0, 0, 0, 0, 2, 0};
     auto words = concat({{0x8007}, hdr2, {0xFF01}, {1}});
-    Fixture fx = lay_out(words, 0);
-    IrisFile f("fixture", fx.bytes);
-    std::vector<ingest_data_hdr> hdrs(1);
-    hdrs[0].data_type = 3;
-    hdrs[0].bits_per_bin = 8;
-    std::vector<float> dbz(kMaxGates, 1.0f), vel(kMaxGates, 1.0f), width(kMaxGates, 1.0f);
-    raw_prod_bhdr bhdr;
-    ray_header rh;
-    tdr_ext_header x;
-    bool xl = false;
-    rvp8_data_flags flags;
-    flags.wanted = {2, 3, 4};
-    RayCounters c{kDataWordsPerRecord, 0};
-    DecodedRay scratch;
-    std::ostringstream out;
-    ASSERT_EQ(read_iris_tdr_ray(f, false, false, 0.0, hdrs, 1, bhdr, rh, x, xl,
-                                RayGates{dbz, vel, width}, flags, c, scratch, out),
-              1);
-    EXPECT_FLOAT_EQ(vel[0], kMissing);
-    EXPECT_FLOAT_EQ(vel[1], kMissing);
+    TdrRayFixture t(lay_out(words, 0), {{3, 8}}, 1.0f);
+    ASSERT_EQ(t.read(0.0, {2, 3, 4}), 1);
+    EXPECT_FLOAT_EQ(t.vel[0], kMissing);
+    EXPECT_FLOAT_EQ(t.vel[1], kMissing);
 }
 
 }  // namespace

@@ -53,8 +53,6 @@ inline Walk walk_iris(std::vector<std::uint8_t> bytes, int wanted_dbz, int keep_
         }
         w.num_fields = w.rec2.ingest.num_associated_files / w.num_sweeps;
         RayCounters c{0, 2 * kIrisRecordWords};
-        rvp8_data_flags flags;
-        flags.wanted = {wanted_dbz, -100, -100};
         DecodedRay scratch;
         std::vector<float> dbz(kMaxGates), vel(kMaxGates), width(kMaxGates);
         for (int s = 0; s < w.num_sweeps; ++s) {
@@ -63,23 +61,25 @@ inline Walk walk_iris(std::vector<std::uint8_t> bytes, int wanted_dbz, int keep_
             raw_prod_bhdr b;
             read_iris_sweep_start(f, false, nullptr, b, sw.fields, w.num_fields, c.words_left,
                                   c.words_read);
+            IrisRayStream stream{f, b, c, scratch, out};
+            const TdrSweepFields fields{sw.fields, w.num_fields, 10.0, {wanted_dbz, -100, -100}};
             const int expected = sw.fields.back().rays_expected;
             for (int e = 0; e < expected; ++e) {
                 WalkedRay r;
-                tdr_ext_header x;
                 std::fill(dbz.begin(), dbz.end(), kMissing);
-                int failed = 0;
-                const int st = read_iris_tdr_ray(f, false, false, 10.0, sw.fields, w.num_fields, b,
-                                                 r.hdr, x, r.xhdr, RayGates{dbz, vel, width}, flags,
-                                                 c, scratch, out, &failed);
+                TdrRay ray;
+                ray.gates = RayGates{dbz, vel, width};
+                const int st = read_iris_tdr_ray(stream, fields, ray);
+                r.hdr = ray.hdr;
+                r.xhdr = ray.xhdr_loaded;
                 if (st != 1) {
                     w.error = "sweep " + std::to_string(s + 1) + " ray " + std::to_string(e + 1) +
-                              ": get_ray status " + std::to_string(failed);
+                              ": get_ray status " + std::to_string(ray.failed_status);
                     w.sweeps.push_back(std::move(sw));
                     w.messages = out.str();
                     return w;
                 }
-                r.xhdr_bytes = r.xhdr ? x.available_bytes : 0;
+                r.xhdr_bytes = r.xhdr ? ray.xhdr.available_bytes : 0;
                 if (r.hdr.num_bins > 0) {
                     ++sw.present;
                     sw.min_bins = std::min<int>(sw.min_bins, r.hdr.num_bins);
