@@ -6,7 +6,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DEYEWALL_TESTS=OFF >/dev/null
+# Repeated builds (and several checkouts of the tree) share compiled objects through ccache.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$(cd .. && pwd)" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DEYEWALL_TESTS=OFF "${launcher[@]}" >/dev/null
 cmake --build build/release -j"$(nproc)" --target make_sample_flight survey_flight
 bin=$PWD/build/release/test_support
 "$bin/make_sample_flight" --out sample_flight "$@"

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential g++ cmake make pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  ccache libx11-dev
 )
 # Benchmarks compare the solver against Eigen's CG.
 if [[ "${EYEWALL_WITH_BENCH:-0}" == 1 ]]; then packages+=(libeigen3-dev); fi
