@@ -1,0 +1,130 @@
+// The sweep reader of xyz_gridder.  `sweepin` hands the interpolation one edited sweep of
+// the tail radar per call: on the first call it reads its lines of "jobfile_radar",
+// opens the IRIS directory and its output files, checks the flight and positions the
+// data at the start of the sweep time window; every call then reads rays with
+// `readtape` until the sweep ends, edits the sweep as a whole (surface echo, vertical
+// wind, altitude ring, speckles, unfolding against the first guess, fall speed, gate
+// averaging), writes the edited radials files and returns the sweep.
+//
+//   Sweepin reader(settings, records, io);
+//   SweepBuffers buffers;                          // 2048 gates x 800 rays, caller-owned
+//   SweepOut sweep;
+//   for (;;) {
+//       SweepStatus s = reader.sweepin(buffers, sweep);
+//       ... use rays 1..sweep.nrays of buffers and sweep ...
+//       if (s == SweepStatus::end_of_data) break;   // no more rays after these
+//   }
+//
+// The reader works in the current directory: "jobfile_radar" there, the IRIS directory
+// of its line 24, and the output files "inoutradazi.txt", "fort.96", "lastsweep.txt",
+// "passeditfile", "passeditfile.txt", "realtimefile.txt", "editfile", "editfile.txt".
+// Messages go to the report unit: standard error until the job file's first nine lines
+// have been read, standard output after.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "analysis_files/grid_layout.hpp"
+#include "first_pass/common/first_guess.hpp"
+#include "first_pass/common/params.hpp"
+#include "first_pass/common/sweep.hpp"
+#include "foundation/program.hpp"
+
+namespace eyewall::first_pass::xyz {
+
+using first_pass::IntSweep;
+using first_pass::KeyPair;
+using first_pass::Sweep;
+
+inline constexpr int kMaxBins = first_pass::kSweepGates;  // gates per ray (imaxbins)
+inline constexpr int kMaxRays = first_pass::kSweepRays;   // rays per sweep (jmaxrays)
+
+// What the interpolation hands the reader for the whole run.
+struct SweepinSettings {
+    analysis_files::GridSpec grid;  // IMAX..ZZ of the job grid (ROT is not used here)
+    float OLAT = 0.0f;              // grid origin, degrees
+    float OLON = 0.0f;
+    std::int32_t IGUESS = 1;  // 1: a first guess is given (always in xyz_gridder)
+    // First-guess u, v, w on the job grid (-1e10 or less missing); needed when IGUESS is
+    // 1.  The caller keeps it alive for the reader's lifetime.
+    const first_pass::GuessFields* guess = nullptr;
+    float ustorm = 0.0f;  // storm motion, m/s
+    float vstorm = 0.0f;
+    float TCENTER = 0.0f;  // centre time of the advection, seconds of day
+};
+
+// Gate-by-ray buffers (gate fastest, kMaxBins by kMaxRays) owned by the caller and
+// filled by every call.  Columns beyond the returned ray count hold -888.8 and -32.0.
+struct SweepBuffers {
+    SweepBuffers();
+
+    Sweep vrswp;      // edited radial velocity, m/s; -800 or less missing
+    Sweep refswp;     // reflectivity, dBZ; -31.99 or less missing
+    Sweep vrrad;      // first-guess radial velocity of each gate, m/s; -888.8 none
+    Sweep vnyq;       // Nyquist velocity of each gate, m/s
+    Sweep sweepsave;  // velocities after unfolding, before the fall-speed step
+    IntSweep jindex;  // work of the across-ray unfolding
+    IntSweep jiindex;
+};
+
+// What one call returns besides the buffers.  Per-ray lists hold kMaxRays entries; rays
+// 1..nrays (index 0..nrays-1) are in rotation order.
+struct SweepOut {
+    SweepOut();
+
+    std::int32_t nrays = 0;        // rays of the sweep (0: none)
+    std::int32_t ISCANMAX = 0;     // returned gates the caller should use
+    std::vector<float> gaterange;  // kMaxBins ranges of the returned gates, km (1000: unusable)
+
+    std::vector<KeyPair> azel;       // ROTATION and TILT, degrees
+    std::vector<float> rayaz;        // beam azimuth, degrees counter-clockwise from east
+    std::vector<float> rayel;        // beam elevation, degrees
+    std::vector<float> raytime;      // seconds of day (past 86400 after midnight)
+    std::vector<float> raylat;       // aircraft latitude, degrees
+    std::vector<float> raylon;       // aircraft longitude, degrees
+    std::vector<float> rayalt;       // aircraft altitude, m
+    std::vector<float> raytilt;      // raw tilt of the ray header, degrees (fore positive)
+    std::vector<std::int32_t> iuse;  // 1: the ray may contribute (ray 1 is left as it was)
+    std::vector<float> rayheading;   // aircraft heading, degrees
+    std::vector<float> raytrack;     // aircraft track, degrees 0 to 360
+
+    float gate_spacing = 0.0f;      // spacing of the radar's gates, km (GTLN1)
+    float first_gate_range = 0.0f;  // range of the radar's first gate, km (RDEL)
+    float nyquist = 0.0f;           // Nyquist velocity of the sweep, m/s
+    std::int32_t isaved = 0;        // 1 once sweepsave holds a sweep
+    float angtest = -999.9f;        // always -999.9
+    float slopetest = -999.9f;
+};
+
+enum class SweepStatus {
+    sweep,        // a sweep (nrays may be 0: ask again)
+    end_of_data,  // the data ran out: these are the last rays, later calls return none
+};
+
+// The sweep reader: owns its state across calls (set-up, the ray that ended the last
+// sweep, the scan-mode flag, the settings read from the job file, the open outputs).
+class Sweepin {
+  public:
+    // records: the program's `params` and `area1`, filled by the set-up and by every ray.
+    // io: the report unit (io.err before the job file is read, io.out after) and the
+    // operator pause of a zero-elevation sweep (io.in).
+    Sweepin(const SweepinSettings& settings, first_pass::FirstPassRecords& records, Io& io);
+    ~Sweepin();
+    Sweepin(const Sweepin&) = delete;
+    Sweepin& operator=(const Sweepin&) = delete;
+
+    // One sweep.  The first call does the set-up; a set-up failure (job file missing or
+    // bad in lines 11-18, an output not creatable, the start time not found) prints the
+    // system's message and throws (InputError or IoError).  The operator's stop at a
+    // zero-elevation sweep throws QuietStop.
+    [[nodiscard]] SweepStatus sweepin(SweepBuffers& buffers, SweepOut& out);
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace eyewall::first_pass::xyz
