@@ -10,7 +10,7 @@
 #include "first_pass/common/params.hpp"
 #include "first_pass/common/readtape.hpp"
 #include "foundation/errors.hpp"
-#include "foundation/fortran_read.hpp"
+#include "foundation/job_file.hpp"
 #include "foundation/output_file.hpp"
 #include "radar_input/iris_reader.hpp"
 #include "radar_input/ray_records.hpp"
@@ -18,7 +18,6 @@
 namespace eyewall::test_support {
 namespace {
 
-constexpr const char* kJobFile = "jobfile_radar";
 constexpr const char* kSurveyFile = "flight_survey.txt";
 
 struct SurveyJob {
@@ -28,32 +27,27 @@ struct SurveyJob {
     std::string directory;
 };
 
-// The job-file lines the survey needs: 12-15 (aft and fore corrections), 18 (sweep time
-// window), 24 (IRIS directory).
+// What the survey takes from the job file: the aft and fore corrections (lines 12 to 15),
+// the sweep time window (line 18) and the IRIS directory (line 24).
 SurveyJob read_job() {
-    fortran::LineReader in{std::filesystem::path(kJobFile)};
+    const JobFile j = read_job_file(kJobFileName);
     SurveyJob job;
-    for (int line = 1; line <= 11; ++line) fortran::require_ok(fortran::skip_line(in), in);
-    for (int half : {0, 1}) {
-        auto& c = job.corrections;
-        fortran::require_ok(
-            fortran::read_list(in, {&c.rotation[half], &c.tilt[half], &c.range_delay[half]}), in);
-        fortran::require_ok(fortran::read_list(in, {&c.pitch[half], &c.drift[half], &c.roll[half]}),
-                            in);
+    int half = 0;
+    for (const BeamCorrections& c : {j.aft, j.fore}) {
+        job.corrections.rotation[half] = c.AZMCOR;
+        job.corrections.tilt[half] = c.ELCOR;
+        job.corrections.range_delay[half] = c.RDELCOR;
+        job.corrections.pitch[half] = c.PCOR;
+        job.corrections.drift[half] = c.DCOR;
+        job.corrections.roll[half] = c.RCOR;
+        ++half;
     }
-    for (int line = 16; line <= 17; ++line) fortran::require_ok(fortran::skip_line(in), in);
-    std::int32_t h1 = 0, m1 = 0, s1 = 0, h2 = 0, m2 = 0, s2 = 0;
-    fortran::require_ok(fortran::read_formatted(in, "(3I2,1X,3I2)", {&h1, &m1, &s1, &h2, &m2, &s2}),
-                        in);
-    job.tbeg = static_cast<float>(3600 * h1 + 60 * m1 + s1);
-    job.tend = static_cast<float>(3600 * h2 + 60 * m2 + s2);
+    job.tbeg = j.sweep_window.begin.seconds();
+    job.tend = j.sweep_window.end.seconds();
     if (job.tend < job.tbeg) job.tend += 86400.0f;  // the window passes midnight
-    for (int line = 19; line <= 23; ++line) fortran::require_ok(fortran::skip_line(in), in);
-    std::string dir;
-    fortran::require_ok(fortran::read_formatted(in, "(A80)", {&dir}), in);
-    job.directory = fortran::trim_right(dir);
+    job.directory = j.radarfile;
     if (job.directory.empty())
-        throw InputError(std::string(kJobFile) + ", line 24: no IRIS directory");
+        throw InputError(std::string(kJobFileName) + ", line 24: no IRIS directory");
     return job;
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/job_file.hpp"
 #include "foundation/program.hpp"
 #include "test_support/iris_writer.hpp"
 
@@ -152,8 +153,8 @@ void write_sample_flight(const std::filesystem::path& dir, const SampleFlight& f
 // The IRIS volume of one file of the flight.
 IrisVolume flight_volume(const SampleFlight& flight, int file);
 
-// The job file text.
-std::string sample_job_file(const SampleFlight& flight);
+// The job file.
+JobFile sample_job(const SampleFlight& flight);
 
 // make_sample_flight [--out DIR] [--leg-km L] [--seed N] [--nyquist V] [--pitch P]
 //                    [--roll R] [--drift D] [--sweeps-per-file N] [--midnight]

@@ -12,6 +12,8 @@
 #include "analysis_files/wind_planes.hpp"
 #include "foundation/byte_io.hpp"
 #include "foundation/errors.hpp"
+#include "foundation/fortran_write.hpp"
+#include "foundation/job_file.hpp"
 #include "foundation/output_file.hpp"
 #include "foundation/record_file.hpp"
 #include "test_support/sample_flight.hpp"
@@ -20,15 +22,14 @@ namespace eyewall::test_support {
 
 namespace {
 
-std::string hhmmss(double seconds_of_flight_day) {
-    long s = static_cast<long>(std::floor(seconds_of_flight_day));
-    s %= 86400;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02ld%02ld%02ld", s / 3600, (s % 3600) / 60, s % 60);
-    return buf;
+// The time of day of a second of the flight's first day (past 86400 after midnight).
+ClockTime clock_time(double seconds_of_flight_day) {
+    const long s = static_cast<long>(std::floor(seconds_of_flight_day)) % 86400;
+    return {static_cast<std::int32_t>(s / 3600), static_cast<std::int32_t>((s % 3600) / 60),
+            static_cast<std::int32_t>(s % 60)};
 }
 
-std::string fixed(double v, int decimals = 1) {
+std::string fixed(double v, int decimals) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
     return buf;
@@ -127,40 +128,51 @@ void prepare_iris_dir(const std::filesystem::path& iris, const SampleFlight& f) 
 
 }  // namespace
 
-std::string sample_job_file(const SampleFlight& f) {
+JobFile sample_job(const SampleFlight& f) {
     const SampleGrid& g = f.grid;
     const SampleFlightOptions& o = f.options;
-    const std::string begin = hhmmss(std::ceil(f.t_start) + 1.0);
-    const std::string end = hhmmss(std::floor(f.t_end) - 3.0);
-    std::ostringstream s;
-    s << f.flight_id << "\n";                                                // 1
-    s << "SAMPLE FLIGHT THROUGH A VORTEX\n";                                 // 2
-    s << begin << " " << end << "\n";                                        // 3
-    s << fixed(f.storm.motion_u) << " " << fixed(f.storm.motion_v) << "\n";  // 4
-    s << hhmmss(f.storm.t_center) << "\n";                                   // 5
-    s << fixed(g.olat, 4) << " " << fixed(g.olon, 4) << "\n";                // 6
-    s << fixed(g.sx) << " " << fixed(g.sy) << " " << fixed(g.sz) << "\n";    // 7
-    s << fixed(g.xz) << " " << fixed(g.yz) << " " << fixed(g.zz) << " " << fixed(g.rot) << "\n";
-    s << g.imax << " " << g.jmax << " " << g.kmax << "\n";  // 9
-    s << "4\n";                                             // 10 LUNRT
-    s << "4 10\n";                                          // 11 IBST INOB
-    s << "0.0 0.0 0.0\n";                                   // 12
-    s << "0.0 0.0 0.0\n";                                   // 13
-    s << "0.0 0.0 0.0\n";                                   // 14
-    s << "0.0 0.0 0.0\n";                                   // 15
-    s << "-10.0 0.0 0.0 1.0\n";                             // 16
-    s << "8.0\n";                                           // 17
-    s << begin << " " << end << "\n";                       // 18
-    s << "0.0\n";                                           // 19
-    s << "5.5 2.0\n";                                       // 20
-    s << "99.0 100.0\n";                                    // 21
-    s << "SAMPLE\n";                                        // 22
-    s << fixed(std::fmod(o.track + 180.0, 360.0)) << " " << fixed(std::fmod(o.track, 360.0))
-      << "\n";       // 23
-    s << "iris/\n";  // 24
-    s << "2\n";      // 25
-    s << "1\n";      // 26
-    return s.str();
+    const TimeWindow window{clock_time(std::ceil(f.t_start) + 1.0),
+                            clock_time(std::floor(f.t_end) - 3.0)};
+    JobFile j;
+    j.flight_id = f.flight_id;
+    j.experiment = "SAMPLE STORM";
+    j.time_window = window;
+    j.storm_u = static_cast<float>(f.storm.motion_u);
+    j.storm_v = static_cast<float>(f.storm.motion_v);
+    j.center_time = clock_time(f.storm.t_center);
+    j.OLAT = static_cast<float>(g.olat);
+    j.OLON = static_cast<float>(g.olon);
+    j.SX = g.sx;
+    j.SY = g.sy;
+    j.SZ = g.sz;
+    j.XZ = static_cast<float>(g.xz);
+    j.YZ = static_cast<float>(g.yz);
+    j.ZZ = static_cast<float>(g.zz);
+    j.ROT = static_cast<float>(g.rot);
+    j.IMAX = g.imax;
+    j.JMAX = g.jmax;
+    j.KMAX = g.kmax;
+    j.LUNRT = 4;  // the IRIS directory of line 24
+    j.IBST = 4;
+    j.INOB = 10;
+    j.NOISE = -10.0f;
+    j.DBZSLOPE = 1.0f;
+    j.SWTHRESH = 8.0f;
+    j.sweep_window = window;
+    // The fall-speed law with the sweep reader's own constants.
+    j.HTBB = 5.5f;
+    j.DBB = 2.0f;
+    j.dbz_all_ice = 99.0f;
+    j.dbz_all_water = 100.0f;
+    j.output_file = fortran::format("(a8,'_',2i2.2,'_xy.w')",
+                                    {f.flight_id, j.center_time.hh, j.center_time.mm});
+    // Seen from the storm centre the aircraft comes in from behind its track.
+    j.aziin = static_cast<float>(std::fmod(o.track + 180.0, 360.0));
+    j.aziout = static_cast<float>(std::fmod(o.track, 360.0));
+    j.radarfile = "iris/";
+    j.IFRANCE = 2;
+    j.atcf_number = 1;
+    return j;
 }
 
 void write_sample_flight(const std::filesystem::path& dir, const SampleFlight& f) {
@@ -170,7 +182,7 @@ void write_sample_flight(const std::filesystem::path& dir, const SampleFlight& f
         prepare_iris_dir(iris, f);
         for (std::size_t k = 0; k < f.files.size(); ++k)
             write_iris_raw(iris / f.files[k].name, flight_volume(f, static_cast<int>(k)));
-        write_file_atomically((dir / "jobfile_radar").string(), sample_job_file(f));
+        write_job_file(dir / kJobFileName, sample_job(f));
         write_first_guess(dir / "first_guess_fourier_xy.w", f);
         write_truth(dir / "truth_ruv.w", f);
     } catch (const std::filesystem::filesystem_error& e) {

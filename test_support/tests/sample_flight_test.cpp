@@ -11,6 +11,7 @@
 #include "first_pass/common/first_guess.hpp"
 #include "foundation/byte_io.hpp"
 #include "foundation/fortran_read.hpp"
+#include "foundation/job_file.hpp"
 #include "foundation/record_file.hpp"
 #include "test_support/test_support.hpp"
 #include "test_support/tests/iris_decode_check.hpp"
@@ -263,17 +264,17 @@ TEST(SampleFlightSeed, SameSeedSameBytesOtherSeedOtherNoiseOnly) {
 
 TEST(SampleFlightFiles, JobFileHasItsTwentySixLinesAndAGridOverTheLeg) {
     const SampleFlight f = plan_sample_flight(small_options());
-    const auto lines = lines_of(sample_job_file(f));
+    const JobFile job = sample_job(f);
+    const auto lines = lines_of(format_job_file(job));
     ASSERT_EQ(lines.size(), 26u);
     EXPECT_EQ(lines[0], "090823H1");
     EXPECT_EQ(lines[2].size(), 13u);
     EXPECT_EQ(lines[2][6], ' ');
     EXPECT_EQ(lines[17], lines[2]);
     EXPECT_EQ(lines[4], "120000");
-    EXPECT_EQ(lines[23], "iris/");
-    int imax = 0, jmax = 0, kmax = 0;
-    ASSERT_EQ(std::sscanf(lines[8].c_str(), "%d %d %d", &imax, &jmax, &kmax), 3);
-    EXPECT_EQ(imax, f.grid.imax);
+    EXPECT_EQ(fortran::trim_right(lines[21]), "090823H1_1200_xy.w");
+    EXPECT_EQ(fortran::trim_right(lines[23]), "iris/");
+    EXPECT_EQ(job.IMAX, f.grid.imax);
     for (const FlightRay& r : f.rays) {
         EXPECT_GT(r.aircraft.x, f.grid.x(1) + 10.0);
         EXPECT_LT(r.aircraft.x, f.grid.x(f.grid.imax) - 10.0);
@@ -281,12 +282,8 @@ TEST(SampleFlightFiles, JobFileHasItsTwentySixLinesAndAGridOverTheLeg) {
         EXPECT_LT(r.aircraft.y, f.grid.y(f.grid.jmax) - 10.0);
     }
     // The window lies within the data, so the summation ends before the data run out.
-    const int begin = std::stoi(lines[2].substr(0, 2)) * 3600 +
-                      std::stoi(lines[2].substr(2, 2)) * 60 + std::stoi(lines[2].substr(4, 2));
-    const int end = std::stoi(lines[2].substr(7, 2)) * 3600 +
-                    std::stoi(lines[2].substr(9, 2)) * 60 + std::stoi(lines[2].substr(11, 2));
-    EXPECT_GT(begin, f.t_start);
-    EXPECT_LT(end, f.t_end);
+    EXPECT_GT(job.time_window.begin.seconds(), f.t_start);
+    EXPECT_LT(job.time_window.end.seconds(), f.t_end);
 }
 
 // The job file read line by line as the two readers of the first pass read it: the main
@@ -299,136 +296,91 @@ TEST_P(SampleFlightJobFile, ReadsAsTheMainProgramAndTheSweepReaderReadIt) {
     o.track = 60.0;
     const SampleFlight f = plan_sample_flight(o);
     const SampleGrid& g = f.grid;
-    const std::string text = sample_job_file(f);
-    auto seconds = [](int h, int m, int s) { return 3600.0 * h + 60.0 * m + s; };
-    auto read_ok = [](const fortran::ReadResult& r, const fortran::LineReader& in) {
-        EXPECT_TRUE(r.ok()) << fortran::describe(r, in);
-    };
+    const std::string text = format_job_file(sample_job(f));
 
     {  // Main program: lines 1 to 21.
         std::istringstream stream(text);
-        fortran::LineReader in(stream, "jobfile_radar");
-        std::string fltid, experiment;
-        read_ok(fortran::read_formatted(in, "(A8)", {fortran::chars(fltid, 8)}), in);
-        EXPECT_EQ(fltid, "090823H1");
-        read_ok(fortran::read_formatted(in, "(A32)", {fortran::chars(experiment, 32)}), in);
-        std::int32_t h1 = -1, m1 = -1, s1 = -1, h2 = -1, m2 = -1, s2 = -1;
-        read_ok(fortran::read_formatted(in, "(3I2,X,3I2)", {&h1, &m1, &s1, &h2, &m2, &s2}), in);
-        const double stime = seconds(h1, m1, s1);
-        double etime = seconds(h2, m2, s2);
+        JobFileReader in(stream, "jobfile_radar");
+        JobFile j;
+        for (int n = 1; n <= 9; ++n) in.require(n, read_job_line(in, n, j));
+        EXPECT_EQ(j.flight_id, "090823H1");
+        const double stime = j.time_window.begin.seconds();
+        double etime = j.time_window.end.seconds();
         // An end before the begin means the window passes midnight.
         EXPECT_EQ(etime < stime, o.cross_midnight);
         if (etime < stime) etime += 86400.0;
         EXPECT_GT(stime, f.t_start);
         EXPECT_LT(etime, f.t_end);
-        float su = 0, sv = 0;
-        read_ok(fortran::read_list(in, {&su, &sv}), in);
-        EXPECT_FLOAT_EQ(su, static_cast<float>(f.storm.motion_u));
-        EXPECT_FLOAT_EQ(sv, static_cast<float>(f.storm.motion_v));
-        std::int32_t hc = -1, mc = -1, sc = -1;
-        read_ok(fortran::read_formatted(in, "(3I2)", {&hc, &mc, &sc}), in);
-        double tcenter = seconds(hc, mc, sc);
+        EXPECT_FLOAT_EQ(j.storm_u, static_cast<float>(f.storm.motion_u));
+        EXPECT_FLOAT_EQ(j.storm_v, static_cast<float>(f.storm.motion_v));
+        double tcenter = j.center_time.seconds();
         if (stime > tcenter) tcenter += 86400.0;  // as the main program takes it
         EXPECT_EQ(tcenter, f.storm.t_center);
         EXPECT_GT(tcenter, stime);
         EXPECT_LT(tcenter, etime);
-        float olat = 0, olon = 0, sx = 0, sy = 0, sz = 0, xz = 0, yz = 0, zz = 0, rot = -1;
-        read_ok(fortran::read_list(in, {&olat, &olon}), in);
-        read_ok(fortran::read_list(in, {&sx, &sy, &sz}), in);
-        read_ok(fortran::read_list(in, {&xz, &yz, &zz, &rot}), in);
-        EXPECT_FLOAT_EQ(olat, static_cast<float>(g.olat));
-        EXPECT_FLOAT_EQ(olon, static_cast<float>(g.olon));
-        EXPECT_FLOAT_EQ(sx, static_cast<float>(g.sx));
-        EXPECT_FLOAT_EQ(sy, static_cast<float>(g.sy));
-        EXPECT_FLOAT_EQ(sz, static_cast<float>(g.sz));
-        EXPECT_FLOAT_EQ(xz, static_cast<float>(g.xz));
-        EXPECT_FLOAT_EQ(yz, static_cast<float>(g.yz));
-        EXPECT_FLOAT_EQ(zz, static_cast<float>(g.zz));
-        EXPECT_FLOAT_EQ(rot, 0.0f);
-        std::int32_t imax = 0, jmax = 0, kmax = 0;
-        read_ok(fortran::read_list(in, {&imax, &jmax, &kmax}), in);
-        EXPECT_EQ(imax, g.imax);
-        EXPECT_EQ(jmax, g.jmax);
-        EXPECT_EQ(kmax, g.kmax);
-        EXPECT_LE(imax, 200);
-        EXPECT_LE(jmax, 200);
-        EXPECT_LE(kmax, 100);
-        EXPECT_LE(static_cast<long>(imax) * jmax * kmax, 1600000L);
-        for (int line = 10; line <= 19; ++line) {  // each begins with a number
+        EXPECT_FLOAT_EQ(j.OLAT, static_cast<float>(g.olat));
+        EXPECT_FLOAT_EQ(j.OLON, static_cast<float>(g.olon));
+        EXPECT_DOUBLE_EQ(j.SX, g.sx);
+        EXPECT_DOUBLE_EQ(j.SY, g.sy);
+        EXPECT_DOUBLE_EQ(j.SZ, g.sz);
+        EXPECT_FLOAT_EQ(j.XZ, static_cast<float>(g.xz));
+        EXPECT_FLOAT_EQ(j.YZ, static_cast<float>(g.yz));
+        EXPECT_FLOAT_EQ(j.ZZ, static_cast<float>(g.zz));
+        EXPECT_FLOAT_EQ(j.ROT, 0.0f);
+        EXPECT_EQ(j.IMAX, g.imax);
+        EXPECT_EQ(j.JMAX, g.jmax);
+        EXPECT_EQ(j.KMAX, g.kmax);
+        EXPECT_LE(j.IMAX, 200);
+        EXPECT_LE(j.JMAX, 200);
+        EXPECT_LE(j.KMAX, 100);
+        EXPECT_LE(static_cast<long>(j.IMAX) * j.JMAX * j.KMAX, 1600000L);
+        for (int n = 10; n <= 19; ++n) {  // each begins with a number
             float discard = 0;
-            read_ok(fortran::read_list(in, {&discard}), in);
+            in.require(n, in.read_list(n, {&discard}));
         }
-        float band = 0, depth = 0, ice = 0, rain = 0;
-        read_ok(fortran::read_list(in, {&band, &depth}), in);
-        read_ok(fortran::read_list(in, {&ice, &rain}), in);
+        in.require(20, read_job_line(in, 20, j));
+        in.require(21, read_job_line(in, 21, j));
         // The flight's fall speed is the law with the sweep reader's own constants.
-        EXPECT_FLOAT_EQ(band, 5.5f);
-        EXPECT_FLOAT_EQ(depth, 2.0f);
-        EXPECT_FLOAT_EQ(ice, 99.0f);
-        EXPECT_FLOAT_EQ(rain, 100.0f);
+        EXPECT_FLOAT_EQ(j.HTBB, 5.5f);
+        EXPECT_FLOAT_EQ(j.DBB, 2.0f);
+        EXPECT_FLOAT_EQ(j.dbz_all_ice, 99.0f);
+        EXPECT_FLOAT_EQ(j.dbz_all_water, 100.0f);
     }
 
     {  // Sweep reader: all 26 lines.
         std::istringstream stream(text);
-        fortran::LineReader in(stream, "jobfile_radar");
-        std::string fltid, name, skipped;
-        read_ok(fortran::read_formatted(in, "(A8)", {fortran::chars(fltid, 8)}), in);
+        JobFileReader in(stream, "jobfile_radar");
+        JobFile j;
+        in.require(1, read_job_line(in, 1, j));
         std::int32_t yy = -1, mm = -1, dd = -1;
-        std::string letter;
-        read_ok(
-            fortran::read_formatted(fltid, "(3I2,A1)", {&yy, &mm, &dd, fortran::chars(letter, 1)}),
-            in);
+        std::string letter, name, skipped;
+        ASSERT_TRUE(fortran::read_formatted(j.flight_id, "(3I2,A1)",
+                                            {&yy, &mm, &dd, fortran::chars(letter, 1)}));
         EXPECT_EQ(yy, f.sweep_starts.front().year % 100);
         EXPECT_EQ(mm, f.sweep_starts.front().month);
         EXPECT_EQ(dd, f.sweep_starts.front().day);
         EXPECT_EQ(letter, "H");  // aircraft 42
-        read_ok(fortran::read_formatted(in, "(A12)", {fortran::chars(name, 12)}), in);
-        for (int line = 3; line <= 9; ++line)
-            read_ok(fortran::read_formatted(in, "(A1)", {fortran::chars(skipped, 1)}), in);
-        std::int32_t lunrt = 99;
-        read_ok(fortran::read_list(in, {&lunrt}), in);
-        EXPECT_LE(lunrt, 6) << "the IRIS directory, not the tape entry points";
-        std::int32_t ibst = -1, inob = -1;
-        read_ok(fortran::read_list(in, {&ibst, &inob}), in);
-        EXPECT_GE(ibst, 0);
-        EXPECT_GT(inob, 0);
-        for (int line = 12; line <= 15; ++line) {  // the flight's angles need no correction
-            float a = 1, b = 1, c = 1;
-            read_ok(fortran::read_list(in, {&a, &b, &c}), in);
-            EXPECT_EQ(a, 0.0f) << "line " << line;
-            EXPECT_EQ(b, 0.0f) << "line " << line;
-            EXPECT_EQ(c, 0.0f) << "line " << line;
-        }
-        float noise = 0, dbzrs = 0, dbzcor = 1, slope = 0, swthresh = 0;
-        read_ok(fortran::read_list(in, {&noise, &dbzrs, &dbzcor, &slope}), in);
-        EXPECT_EQ(dbzcor, 0.0f);
-        EXPECT_EQ(slope, 1.0f);
-        read_ok(fortran::read_list(in, {&swthresh}), in);
-        EXPECT_GT(swthresh, 0.0f);  // the width test on: the flight records widths
-        EXPECT_LE(swthresh, 12.75f);
-        std::int32_t h1 = -1, m1 = -1, s1 = -1, h2 = -1, m2 = -1, s2 = -1;
-        read_ok(fortran::read_formatted(in, "(3I2,1X,3I2)", {&h1, &m1, &s1, &h2, &m2, &s2}), in);
-        const auto lines = lines_of(text);
-        EXPECT_EQ(lines[17], lines[2]);
-        float discard = 0, d1 = 0, d2 = 0;
-        read_ok(fortran::read_list(in, {&discard}), in);
-        read_ok(fortran::read_list(in, {&d1, &d2}), in);
-        read_ok(fortran::read_list(in, {&d1, &d2}), in);
-        read_ok(fortran::read_formatted(in, "(A80)", {&skipped}), in);
-        float aziin = 0, aziout = 0;
-        read_ok(fortran::read_list(in, {&aziin, &aziout}), in);
-        EXPECT_FLOAT_EQ(aziin, 240.0f);  // the inbound track + 180: seen from the centre
-        EXPECT_FLOAT_EQ(aziout, 60.0f);  // the outbound track
-        std::string radarfile;
-        read_ok(fortran::read_formatted(in, "(A80)", {&radarfile}), in);
-        EXPECT_EQ(fortran::trim_right(radarfile), "iris/");
-        std::int32_t ifrance = 0, atcf = -1;
-        read_ok(fortran::read_list(in, {&ifrance}), in);
-        EXPECT_EQ(ifrance, 2);
-        read_ok(fortran::read_list(in, {&atcf}), in);
-        EXPECT_GE(atcf, 0);
-        EXPECT_LE(atcf, 99);  // written as I2
-        EXPECT_EQ(fortran::skip_line(in).status, fortran::ReadStatus::end_of_file);
+        in.require(2, in.read_formatted(2, "(A12)", {fortran::chars(name, 12)}));
+        for (int n = 3; n <= 9; ++n)
+            in.require(n, in.read_formatted(n, "(A1)", {fortran::chars(skipped, 1)}));
+        for (int n = 10; n <= 26; ++n) in.require(n, read_job_line(in, n, j));
+        EXPECT_LE(j.LUNRT, 6) << "the IRIS directory, not the tape entry points";
+        EXPECT_GE(j.IBST, 0);
+        EXPECT_GT(j.INOB, 0);
+        EXPECT_EQ(j.aft, BeamCorrections{}) << "the flight's angles need no correction";
+        EXPECT_EQ(j.fore, BeamCorrections{});
+        EXPECT_EQ(j.DBZCOR, 0.0f);
+        EXPECT_EQ(j.DBZSLOPE, 1.0f);
+        EXPECT_GT(j.SWTHRESH, 0.0f);  // the width test on: the flight records widths
+        EXPECT_LE(j.SWTHRESH, 12.75f);
+        EXPECT_EQ(j.sweep_window, sample_job(f).time_window);
+        EXPECT_FLOAT_EQ(j.aziin, 240.0f);  // the inbound track + 180: seen from the centre
+        EXPECT_FLOAT_EQ(j.aziout, 60.0f);  // the outbound track
+        EXPECT_EQ(j.radarfile, "iris/");
+        EXPECT_EQ(j.IFRANCE, 2);
+        EXPECT_GE(j.atcf_number, 0);
+        EXPECT_LE(j.atcf_number, 99);  // written as I2
+        EXPECT_EQ(in.line(27), nullptr);
     }
 }
 
@@ -565,8 +517,9 @@ TEST(SampleFlightFiles, MidnightCrossingRunsTimesOnAndNamesTheNextDay) {
     EXPECT_GT(f.t_end, 86400.0);
     EXPECT_EQ(f.files.front().name.substr(3, 6), "090823");
     EXPECT_EQ(f.files.back().name.substr(3, 6), "090824");
-    const auto lines = lines_of(sample_job_file(f));
-    EXPECT_GT(lines[2].substr(0, 6), lines[2].substr(7, 6));  // end before begin: past midnight
+    const JobFile job = sample_job(f);
+    // End before begin: past midnight.
+    EXPECT_GT(job.time_window.begin.seconds(), job.time_window.end.seconds());
 }
 
 // ---------------------------------------------------------------------------------------
