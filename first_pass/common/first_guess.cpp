@@ -158,11 +158,12 @@ FirstGuess readwind(const std::string& name, int imax, int jmax, int kmax,
                h.ZZ);
     list_print(out, "SUBTRACT WIND FIELD FROM VR YES(1)/NO(0)?");
     if (h.IMAX != imax || h.JMAX != jmax || h.KMAX != kmax) {
-        throw InputError("first-guess file " + name + ": its grid of " + std::to_string(h.IMAX) +
-                         " x " + std::to_string(h.JMAX) + " x " + std::to_string(h.KMAX) +
-                         " points differs from the " + std::to_string(imax) + " x " +
-                         std::to_string(jmax) + " x " + std::to_string(kmax) +
-                         " grid of the job; no plane was read");
+        throw GuessGridMismatch("first-guess file " + name + ": its grid of " +
+                                    std::to_string(h.IMAX) + " x " + std::to_string(h.JMAX) +
+                                    " x " + std::to_string(h.KMAX) + " points differs from the " +
+                                    std::to_string(imax) + " x " + std::to_string(jmax) + " x " +
+                                    std::to_string(kmax) + " grid of the job; no plane was read",
+                                h);
     }
     guess.grid =
         analysis_files::GridSpec{h.IMAX, h.JMAX, h.KMAX, h.SX, h.SY, h.SZ, h.XZ, h.YZ, h.ZZ, 0.0f};

@@ -20,6 +20,7 @@
 #include "analysis_files/grid_layout.hpp"
 #include "analysis_files/wind_header.hpp"
 #include "foundation/byte_io.hpp"
+#include "foundation/errors.hpp"
 #include "foundation/record_file.hpp"
 
 namespace eyewall::first_pass {
@@ -81,10 +82,22 @@ struct FirstGuess {
     GuessFields fields;  // u, v and the particle vertical velocity
 };
 
+// A first-guess file whose grid differs in size from the caller's: nothing of its planes
+// was read.  Carries the file's header so the caller can report both grids.
+class GuessGridMismatch : public InputError {
+  public:
+    GuessGridMismatch(const std::string& what, const GuessHeader& header)
+        : InputError(what), header_(header) {}
+    const GuessHeader& header() const { return header_; }
+
+  private:
+    GuessHeader header_;
+};
+
 // Reads the first-guess file: echoes its header on out and reads its packed planes with
 // the fall speed added (ldpln with iuv 0, z0 = ZZ, dz = SZ).  A file whose grid differs
-// in size from the caller's (imax, jmax, kmax) is refused with an InputError naming the
-// file before any plane is read.
+// in size from the caller's (imax, jmax, kmax) is refused with a GuessGridMismatch naming
+// the file before any plane is read.
 FirstGuess readwind(const std::string& name, int imax, int jmax, int kmax,
                     const FallSpeedLimits& limits, std::ostream& out);
 

@@ -286,9 +286,10 @@ TEST(Readwind, RefusesAGridOfAnotherSizeBeforeReadingAPlane) {
     try {
         readwind(kFirstGuessFile, 3, 2, 3, kLimits, out);
         FAIL() << "no error";
-    } catch (const InputError& e) {
+    } catch (const GuessGridMismatch& e) {
         EXPECT_THAT(e.what(), ::testing::HasSubstr(kFirstGuessFile));
         EXPECT_THAT(e.what(), ::testing::HasSubstr("3 x 2 x 2"));
+        EXPECT_EQ(e.header().KMAX, 2);
     }
     EXPECT_THAT(out.str(), ::testing::Not(::testing::HasSubstr("INSIDE LDPLNW")));
     EXPECT_THROW(readwind(kFirstGuessFile, 3, 2, 2, kLimits, out), FormatError);

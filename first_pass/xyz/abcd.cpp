@@ -1,0 +1,274 @@
+#include "first_pass/xyz/abcd.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+#include "first_pass/common/gate_location.hpp"
+#include "first_pass/xyz/sums_listing.hpp"
+#include "foundation/fortran_format.hpp"
+
+namespace eyewall::first_pass::xyz {
+
+using fortran::list_print;
+
+namespace {
+
+constexpr float kDay = 86400.0f;
+constexpr float kRangeCap = 300.0f;  // ranges beyond it become 300.01 km
+constexpr float kCappedRange = 300.01f;
+constexpr float kMinHeight = 0.075f;  // gates at or below it add nothing, km
+constexpr float kMinRange = 0.1f;     // km
+constexpr float kVelocityEntry = -800.0f;
+constexpr float kEchoEntry = -31.99f;
+constexpr float kGuessPresent = -999.0f;       // a first-guess u above it is present
+constexpr float kEmptyDisplacement = 1000.0f;  // mean displacement of an empty point, km
+constexpr float kNoReflectivityWeight = 2.0f;  // reflectivity kept above this weight alone
+
+// Reads the first guess and makes sure it lies on the job grid.
+FirstGuess read_first_guess(const AbcdSettings& s, std::ostream& out) {
+    list_print(out, "ZLOW,ZHIGH,HB2,DPB2 = ", s.fall.dbz_ice, s.fall.dbz_rain, s.fall.HTBB,
+               s.fall.DBB);
+    const analysis_files::GridSpec& g = s.grid;
+    try {
+        return readwind(s.guess_file, g.IMAX, g.JMAX, g.KMAX, s.fall, out);
+    } catch (const GuessGridMismatch& e) {
+        // Masking is done with the guess: a guess laid out on another grid cannot serve.
+        list_print(out, "IMXG,IMAXB = ", e.header().IMAX, g.IMAX);
+        list_print(out, "JMXG,JMAXB = ", e.header().JMAX, g.JMAX);
+        list_print(out, "KMXG,KMAXB = ", e.header().KMAX, g.KMAX);
+        list_print(out, "SINCE MASKING IS DONE WITH GUESS FIELD");
+        list_print(out, "AND FIELDS DONT MATCH I AM SUSPENDING");
+        throw;
+    }
+}
+
+void print_setup(const AbcdSettings& s, std::ostream& out) {
+    const analysis_files::GridSpec& g = s.grid;
+    const InfluenceSettings& in = s.influence;
+    list_print(out, s.text1, s.text2);
+    list_print(out, "MDIM = IMAXB*JMAXB*KMAXB = ", g.IMAX * g.JMAX * g.KMAX);
+    list_print(out, "A");
+    list_print(out, "B");
+    list_print(out, "ONE");
+    list_print(out, "entered abcd");
+    list_print(out, "IMAXB,JMAXB,KMAXB,SXB,SYB,SZB,ROTB");
+    list_print(out, g.IMAX, g.JMAX, g.KMAX, g.SX, g.SY, g.SZ, g.ROT);
+    list_print(out, "Entered ABCD");
+    list_print(out, "EHMAX,EZMAX,RXMAX,RYMAX,RZMAX");
+    list_print(out, in.EHMAX, in.EZMAX, in.RXMAX, in.RYMAX, in.RZMAX);
+    list_print(out, "XACC = ", s.XACC);
+    list_print(out, "YACC = ", s.YACC);
+    list_print(out, "ZACC = ", s.ZACC);
+}
+
+// What the ray loop keeps from ray to ray.
+struct RayLoopState {
+    bool window_entered = false;
+    float held_elevation = 0.0f;  // no ray yet: outside the skip band of -5 .. -1 degrees
+    float held_latitude = 0.0f;
+    bool finished = false;  // a ray beyond the end of the window was examined
+    float last_time = 0.0f;
+};
+
+// Runs the ray loop over one sweep: decides which rays are summed, locates their gates
+// and collects the usable gates into batch.  Sets state.finished at the first examined
+// ray later than TEND.
+void collect_sweep(const AbcdSettings& s, const SweepBuffers& buffers, const SweepOut& sweep,
+                   std::span<const float> ranges, RayLoopState& state, GateBatch& batch,
+                   AbcdOutcome& outcome) {
+    const auto ngates =
+        static_cast<std::size_t>(std::clamp(sweep.ISCANMAX, 0, buffers.vrswp.gate_dim()));
+    std::vector<float> x(ngates), y(ngates), z(ngates);
+    const AnalysisOrigin origin{s.OLAT, s.OLON};
+    const StormMotion motion{s.ustorm, s.vstorm, s.TCENTER};
+    const int nrays = std::clamp(sweep.nrays, 0, buffers.vrswp.ray_dim());
+
+    for (int r = 0; r < nrays; ++r) {
+        const auto ur = static_cast<std::size_t>(r);
+        const bool usable = sweep.iuse[ur] == 1;
+        if (!usable && state.held_elevation > -5.0f && state.held_elevation < -1.0f) continue;
+        const std::int32_t half = sweep.raytilt[ur] > 0.0f ? 2 : 1;
+
+        RayPosition ray;
+        ray.time = sweep.raytime[ur];
+        float bearing = 90.0f - sweep.rayaz[ur];
+        if (bearing < 0.0f) bearing += 360.0f;
+        if (bearing > 360.0f) bearing -= 360.0f;
+        ray.direction = bearing;
+        ray.altitude = sweep.rayalt[ur];
+        ray.elevation = sweep.rayel[ur];
+        state.held_elevation = ray.elevation;
+        float lat = sweep.raylat[ur];
+        if (lat == 0.0f) lat = state.held_latitude;
+        state.held_latitude = lat;
+        ray.aircraft_lat = lat;
+        ray.aircraft_lon = sweep.raylon[ur];
+
+        if (state.window_entered && s.TSTART > ray.time) ray.time += kDay;
+        state.last_time = ray.time;
+        if (ray.time > s.TEND) {
+            state.finished = true;
+            return;
+        }
+        if (ray.time < s.TSTART) continue;
+
+        state.window_entered = true;
+        if (!usable) continue;  // no gate of the ray passes the entry tests
+        vrlocate(ray, origin, motion, ranges, x, y, z, static_cast<std::int32_t>(ngates));
+        const auto beam = static_cast<std::int32_t>(batch.beams.size());
+        batch.beams.push_back({beam_cosines(bearing, ray.elevation, s.grid.ROT), half});
+        ++outcome.rays_summed;
+
+        const auto v = buffers.vrswp.ray(r + 1);
+        const auto dbz = buffers.refswp.ray(r + 1);
+        for (std::size_t g = 0; g < ngates; ++g) {
+            const float gx = x[g] + s.xshift;
+            const float gy = y[g] + s.yshift;
+            if (!gate_is_summed(v[g], dbz[g], z[g], ranges[g])) continue;
+            batch.gates.push_back({gx, gy, z[g], v[g], dbz[g], beam});
+        }
+    }
+}
+
+// Prints the sweep's gate count and times, as each sweep arrives.
+void print_sweep(const SweepOut& sweep, std::ostream& out) {
+    list_print(out, "ISCANMAX = ", sweep.ISCANMAX);
+    float earliest = 300000.0f;
+    float latest = 0.0f;
+    for (int r = 0; r < sweep.nrays; ++r) {
+        earliest = std::min(earliest, sweep.raytime[static_cast<std::size_t>(r)]);
+        latest = std::max(latest, sweep.raytime[static_cast<std::size_t>(r)]);
+    }
+    list_print(out, sweep.raytime[0]);
+    list_print(out, earliest, latest);
+}
+
+}  // namespace
+
+bool gate_is_summed(float v, float dbz, float z, float range) {
+    return (v > kVelocityEntry || dbz > kEchoEntry) && z > kMinHeight && range > kMinRange &&
+           range < kRangeCap;
+}
+
+AbcdGrids::AbcdGrids(const analysis_files::GridDims& dims)
+    : sums(dims.IMAX, dims.JMAX, dims.KMAX, 2),
+      SUMWTSAVE(sums.SUM1.size(), 0.0f),
+      summer(sums.SUM1.size(), 0.0f) {}
+
+AbcdOutcome abcd(const AbcdSettings& s, SweepSource& source, SweepDisplay& display,
+                 AbcdGrids& grids, std::ostream& out) {
+    if (display.active()) display.open();
+    const FirstGuess guess = read_first_guess(s, out);
+    print_setup(s, out);
+
+    GaussianSums sums(s.grid, s.influence, s.threads);
+    AbcdOutcome outcome;
+    RayLoopState state;
+    state.held_latitude = s.OLAT;
+    GateBatch batch;
+    SweepPicture picture;
+
+    SweepinSettings reader;
+    reader.grid = s.grid;
+    reader.OLAT = s.OLAT;
+    reader.OLON = s.OLON;
+    reader.IGUESS = 1;
+    reader.guess = &guess.fields;
+    reader.ustorm = s.ustorm;
+    reader.vstorm = s.vstorm;
+    reader.TCENTER = s.TCENTER;
+    source.start(reader);
+
+    // The sweep buffers, kept from sweep to sweep: the reader's work arrays live on in them.
+    SweepBuffers buffers;
+    SweepOut sweep;
+    std::vector<float> ranges;
+    while (!state.finished) {
+        const SweepStatus status = source.next(buffers, sweep);
+        const bool last = status == SweepStatus::end_of_data;
+        if (sweep.nrays < 1) {
+            if (!last) continue;
+            outcome.data_ended = true;
+            break;
+        }
+        ++outcome.sweeps;
+        print_sweep(sweep, out);
+
+        ranges = sweep.gaterange;
+        const std::size_t last_gate = static_cast<std::size_t>(std::max(sweep.ISCANMAX, 1)) - 1;
+        const float last_range = last_gate < ranges.size() ? ranges[last_gate] : 0.0f;
+        for (float& r : ranges) {
+            if (r > kRangeCap) r = kCappedRange;
+        }
+        if (display.active()) {
+            prepare_sweep_picture(buffers, sweep, ranges, last_range, picture);
+            display.show(picture);
+        }
+
+        batch.clear();
+        collect_sweep(s, buffers, sweep, ranges, state, batch, outcome);
+        outcome.gates_summed += static_cast<std::int64_t>(batch.gates.size());
+        sums.add(batch);
+        if (last && !state.finished) outcome.data_ended = true;
+        if (last) break;
+    }
+    outcome.last_time = state.last_time;
+    outcome.visits = sums.visits();
+    outcome.pairs = sums.pairs();
+
+    list_print(out, "JUST FINISHED VR SUMMATION");
+    list_print(out, "IN ABCD");
+    const analysis_files::GridSpec& g = s.grid;
+    if (g.IMAX >= 20 && g.JMAX >= 20 && g.KMAX >= 4) {
+        const auto p = sums.point(20, 20, 4, 1);
+        list_print(out, "SUM1,SUM2,SUM3 = ", p[kSlotSum1], p[kSlotSum1 + 1], p[kSlotSum1 + 2],
+                   p[kSlotDbz], p[kSlotWeight]);
+    }
+    normalise_sums(s, sums, guess.fields, grids, out);
+    return outcome;
+}
+
+void normalise_sums(const AbcdSettings& s, const GaussianSums& sums, const GuessFields& guess,
+                    AbcdGrids& grids, std::ostream& out) {
+    (void)out;
+    const analysis_files::GridSpec& g = s.grid;
+    analysis_files::SumGrids& sg = grids.sums;
+    auto fields = sg.fields();
+    const bool have_guess =
+        guess.imax == g.IMAX && guess.jmax == g.JMAX && guess.kmax == g.KMAX && !guess.u.empty();
+    SumsListing listing(s.listing_file, g.IMAX);
+    for (std::int32_t half = 1; half <= 2; ++half) {
+        for (std::int32_t k = s.level_min; k <= s.level_max; ++k) {
+            for (std::int32_t j = 1; j <= g.JMAX; ++j) {
+                for (std::int32_t i = 1; i <= g.IMAX; ++i) {
+                    const auto p = sums.point(i, j, k, half);
+                    const std::size_t n = sg.index(i, j, k, half);
+                    const float weight = p[kSlotWeight];
+                    const float summer = p[kSlotSummer];
+                    const bool present =
+                        have_guess && guess.u[guess.index(i, j, k)] > kGuessPresent;
+                    grids.summer[n] = summer;
+                    if (weight > 0.0f && summer > 0.0f && present) {
+                        (*fields[13])[n] = p[kSlotDbz] / summer;
+                        for (int v = 0; v < 13; ++v) (*fields[v])[n] = p[kSlotSum1 + v] / weight;
+                        for (int v = 0; v < 3; ++v)
+                            (*fields[14 + v])[n] = p[kSlotVelsX + v] / weight;
+                        grids.SUMWTSAVE[n] = weight;
+                        continue;
+                    }
+                    (*fields[13])[n] = summer > kNoReflectivityWeight
+                                           ? p[kSlotDbz] / summer
+                                           : analysis_files::kGridMissing;
+                    for (int v = 0; v < 13; ++v) (*fields[v])[n] = 0.0f;
+                    for (int v = 0; v < 3; ++v) (*fields[14 + v])[n] = kEmptyDisplacement;
+                    grids.SUMWTSAVE[n] = 0.0f;
+                }
+                listing.row(half, k, j, grids, sg.index(1, j, k, half));
+            }
+        }
+    }
+    listing.close();
+}
+
+}  // namespace eyewall::first_pass::xyz
