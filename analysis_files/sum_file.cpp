@@ -51,9 +51,9 @@ std::size_t checked_points(std::int64_t i, std::int64_t j, std::int64_t k, std::
     return n;
 }
 
-// The caller's grids: sizes of at least 1 and storage for every point of half 1 (or of
-// the halves the writer is asked for).
-void check_caller_grids(const SumGrids& s, std::int32_t halves_needed, const std::string& routine) {
+}  // namespace
+
+void check_sum_grids(const SumGrids& s, std::int32_t halves_needed, const std::string& routine) {
     const std::size_t n = checked_points(s.IMAX, s.JMAX, s.KMAX, halves_needed);
     if (n == 0) {
         throw InputError(routine + ": grid " + sizes_text(s.IMAX, s.JMAX, s.KMAX) +
@@ -68,14 +68,7 @@ void check_caller_grids(const SumGrids& s, std::int32_t halves_needed, const std
     }
 }
 
-struct FileSizes {
-    std::int32_t IMAX;
-    std::int32_t JMAX;
-    std::int32_t KMAX;
-};
-
-// Record 1, checked: exactly 12 bytes and a grid of at least one point.
-FileSizes read_sizes(RecordReader& unit) {
+SumFileSizes read_sum_sizes(RecordReader& unit) {
     ByteReader r = unit.require("sum-file header record");
     if (r.size() != 12) {
         throw FormatError(
@@ -83,7 +76,10 @@ FileSizes read_sizes(RecordReader& unit) {
             "sum-file header record is " + std::to_string(r.size()) + " bytes, 12 expected");
     }
     const std::int64_t at = r.file_offset();
-    FileSizes f{r.i32le(), r.i32le(), r.i32le()};
+    SumFileSizes f;
+    f.IMAX = r.i32le();
+    f.JMAX = r.i32le();
+    f.KMAX = r.i32le();
     if (f.IMAX < 1 || f.JMAX < 1 || f.KMAX < 1) {
         throw FormatError(unit.path(), at,
                           "sum-file grid " + sizes_text(f.IMAX, f.JMAX, f.KMAX) +
@@ -92,26 +88,30 @@ FileSizes read_sizes(RecordReader& unit) {
     return f;
 }
 
-void print_mismatch(std::ostream& out, const SumGrids& s, const FileSizes& f) {
+namespace {
+
+void print_mismatch(std::ostream& out, const SumGrids& s, const SumFileSizes& f) {
     list_print(out, "SUMFILE ERROR");
     list_print(out, "IMAX,JMAX,KMAX = ", s.IMAX, s.JMAX, s.KMAX);
     list_print(out, "IMAXTEST,JMAXTEST,KMAXTEST ", f.IMAX, f.JMAX, f.KMAX);
 }
 
-// Steps shared by both readers: "entered readabcd", the size comparison with its stop,
-// and the reading of the rows of levels 1 .. levels.
-void compare_and_read(RecordReader& unit, const FileSizes& f, SumGrids& s, std::int32_t levels,
-                      std::ostream& out) {
-    list_print(out, "entered readabcd");
-    if (f.IMAX != s.IMAX || f.JMAX != s.JMAX || f.KMAX != s.KMAX) {
-        print_mismatch(out, s, f);
-        if (f.IMAX != s.IMAX || f.JMAX != s.JMAX) {
-            throw FatalStop("SUMFILE ERROR: " + unit.path() + " holds a grid of " +
-                            sizes_text(f.IMAX, f.JMAX, f.KMAX) + ", " +
-                            sizes_text(s.IMAX, s.JMAX, s.KMAX) + " expected");
-        }
-        print_mismatch(out, s, f);
+}  // namespace
+
+void compare_sum_sizes(const RecordReader& unit, const SumFileSizes& f, const SumGrids& s,
+                       std::ostream& out) {
+    if (f.IMAX == s.IMAX && f.JMAX == s.JMAX && f.KMAX == s.KMAX) return;
+    print_mismatch(out, s, f);
+    if (f.IMAX != s.IMAX || f.JMAX != s.JMAX) {
+        throw FatalStop("SUMFILE ERROR: " + unit.path() + " holds a grid of " +
+                        sizes_text(f.IMAX, f.JMAX, f.KMAX) + ", " +
+                        sizes_text(s.IMAX, s.JMAX, s.KMAX) + " expected");
     }
+    print_mismatch(out, s, f);
+}
+
+void read_sum_levels(RecordReader& unit, const SumFileSizes& f, SumGrids& s, std::int32_t levels,
+                     const std::function<void(std::int32_t j, std::int32_t k)>& before_row) {
     if (s.IMAX > kSumRowLimit) {
         throw InputError(unit.path() + ": rows of " + std::to_string(s.IMAX) +
                          " points exceed the sum-file row limit of " +
@@ -128,6 +128,7 @@ void compare_and_read(RecordReader& unit, const FileSizes& f, SumGrids& s, std::
     }
     for (std::int32_t k = 1; k <= nk; ++k) {
         for (std::int32_t j = 1; j <= s.JMAX; ++j) {
+            if (before_row) before_row(j, k);
             ByteReader r = unit.require("sum-file row (j = " + std::to_string(j) +
                                         ", k = " + std::to_string(k) + ")");
             if (r.size() != row_bytes) {
@@ -146,6 +147,8 @@ void compare_and_read(RecordReader& unit, const FileSizes& f, SumGrids& s, std::
         }
     }
 }
+
+namespace {
 
 // Fills every empty point (mask 0) that has at least two usable pairs of filled
 // neighbours with the mean of those neighbours; SUMDBZ of a filled point becomes 0.  The
@@ -232,7 +235,7 @@ void writeabcd(RecordWriter unit, const SumGrids& sums, std::int32_t half, std::
         throw InputError("writeabcd: half " + std::to_string(half) + " of grids with " +
                          std::to_string(sums.halves) + " halves");
     }
-    check_caller_grids(sums, sums.halves, "writeabcd (" + unit.path() + ")");
+    check_sum_grids(sums, sums.halves, "writeabcd (" + unit.path() + ")");
 
     ByteWriter head(12);
     head.i32le(sums.IMAX);
@@ -262,8 +265,8 @@ void writeabcd(RecordWriter unit, const SumGrids& sums, std::int32_t half, std::
 }
 
 std::int32_t readabcd(RecordReader unit, SumGrids& sums, std::int32_t levels, std::ostream& out) {
-    check_caller_grids(sums, 1, "readabcd (" + unit.path() + ")");
-    const FileSizes f = read_sizes(unit);
+    check_sum_grids(sums, 1, "readabcd (" + unit.path() + ")");
+    const SumFileSizes f = read_sum_sizes(unit);
 
     // The validity mask covers at most 150 x 150 x 80 points; the file and the caller's
     // grid must both fit.
@@ -278,7 +281,9 @@ std::int32_t readabcd(RecordReader unit, SumGrids& sums, std::int32_t levels, st
                         sizes_text(kReadabcdMaxIMAX, kReadabcdMaxJMAX, kReadabcdMaxKMAX));
     }
 
-    compare_and_read(unit, f, sums, levels, out);
+    list_print(out, "entered readabcd");
+    compare_sum_sizes(unit, f, sums, out);
+    read_sum_levels(unit, f, sums, levels);
     {
         RecordReader closed = std::move(unit);  // closes the file here
     }
@@ -295,9 +300,11 @@ std::int32_t readabcd(RecordReader unit, SumGrids& sums, std::int32_t levels, st
 }
 
 void readabcdold(RecordReader unit, SumGrids& sums, std::int32_t levels, std::ostream& out) {
-    check_caller_grids(sums, 1, "readabcdold (" + unit.path() + ")");
-    const FileSizes f = read_sizes(unit);
-    compare_and_read(unit, f, sums, levels, out);
+    check_sum_grids(sums, 1, "readabcdold (" + unit.path() + ")");
+    const SumFileSizes f = read_sum_sizes(unit);
+    list_print(out, "entered readabcd");
+    compare_sum_sizes(unit, f, sums, out);
+    read_sum_levels(unit, f, sums, levels);
     list_print(out, "leaving readabcd");
 }
 

@@ -30,7 +30,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 #include "foundation/record_file.hpp"
@@ -95,5 +97,36 @@ std::int32_t readabcd(RecordReader unit, SumGrids& sums, std::int32_t levels, st
 
 // As readabcd without the 150 x 150 x 80 limit test and without the filling.
 void readabcdold(RecordReader unit, SumGrids& sums, std::int32_t levels, std::ostream& out);
+
+// ---- Steps of the sum-file readers, shared with the storm-centred readers ----------------
+
+// The sizes of record 1.
+struct SumFileSizes {
+    std::int32_t IMAX = 0;
+    std::int32_t JMAX = 0;
+    std::int32_t KMAX = 0;
+};
+
+// Throws InputError naming routine unless the caller's grids have sizes of at least 1 and
+// hold every point of `halves` halves.
+void check_sum_grids(const SumGrids& sums, std::int32_t halves, const std::string& routine);
+
+// Reads record 1: exactly 12 bytes and sizes of at least 1, else a FormatError.
+SumFileSizes read_sum_sizes(RecordReader& unit);
+
+// Compares the file's sizes with the caller's.  Any difference prints "SUMFILE ERROR",
+// "IMAX,JMAX,KMAX = " with the caller's sizes and "IMAXTEST,JMAXTEST,KMAXTEST " with
+// the file's; a difference in IMAX or JMAX then throws FatalStop, one in KMAX alone
+// prints the three lines once more and returns.
+void compare_sum_sizes(const RecordReader& unit, const SumFileSizes& file, const SumGrids& sums,
+                       std::ostream& out);
+
+// Reads the rows of levels 1 .. levels into half 1 of sums, each value as stored; no
+// more levels are read than the file and the caller's grids hold.  before_row, when
+// given, is called with j and k before each row is read.  Rows beyond 200 points are an
+// InputError; a missing or short row a FormatError.
+void read_sum_levels(RecordReader& unit, const SumFileSizes& file, SumGrids& sums,
+                     std::int32_t levels,
+                     const std::function<void(std::int32_t j, std::int32_t k)>& before_row = {});
 
 }  // namespace eyewall::analysis_files

@@ -75,8 +75,7 @@ OpenedWindFile readheader(const std::string& filename) {
     return OpenedWindFile{std::move(unit), std::move(h)};
 }
 
-RecordWriter writeheader(std::int32_t unit, const std::string& filename, WindHeader& h,
-                         std::ostream& out) {
+RecordWriter open_wind_file(std::int32_t unit, const std::string& filename, std::ostream& out) {
     fortran::list_print(out, "WRITEHEADER ENTERED");
     RecordWriter file(without_trailing_blanks(filename));
     fortran::list_print(out, "OPENED LU ", unit, " AS ");
@@ -84,7 +83,12 @@ RecordWriter writeheader(std::int32_t unit, const std::string& filename, WindHea
     std::string shown = filename;
     if (shown.size() < 80) shown.resize(80, ' ');
     out << shown << '\n';
+    return file;
+}
 
+RecordWriter writeheader(std::int32_t unit, const std::string& filename, WindHeader& h,
+                         std::ostream& out) {
+    RecordWriter file = open_wind_file(unit, filename, out);
     h.KEYWORD = "WIND";
     h.CREATIME = std::string(32, ' ');
     h.EXTRA1 = std::string(28, ' ');

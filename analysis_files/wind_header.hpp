@@ -92,4 +92,9 @@ OpenedWindFile readheader(const std::string& filename);
 RecordWriter writeheader(std::int32_t unit, const std::string& filename, WindHeader& h,
                          std::ostream& out);
 
+// The opening step of the header writers: prints "WRITEHEADER ENTERED", creates or
+// overwrites the named file (trailing blanks of the name ignored), then prints
+// "OPENED LU <unit> AS" and the file name padded to 80 characters on a line of its own.
+RecordWriter open_wind_file(std::int32_t unit, const std::string& filename, std::ostream& out);
+
 }  // namespace eyewall::analysis_files

@@ -15,13 +15,6 @@ namespace {
 constexpr std::size_t kWindPointBytes = 10;
 constexpr std::size_t kRuvPointBytes = 18;
 
-// Truncation toward zero into a 16-bit word.  A value that does not fit (or is not a
-// number) is written as missing rather than wrapped round into a plausible one.
-std::int16_t truncate_word(float x) {
-    if (!(x > -32769.0f && x < 32768.0f)) return kWordMissing;
-    return static_cast<std::int16_t>(static_cast<std::int32_t>(x));
-}
-
 // The two wind words are missing together: one that does not fit makes the other
 // meaningless.
 void both_or_neither(WindWords& words) {
@@ -29,10 +22,6 @@ void both_or_neither(WindWords& words) {
         words[0] = kWordMissing;
         words[1] = kWordMissing;
     }
-}
-
-bool wind_missing(float u, float v) {
-    return u <= kGridMissing || v <= kGridMissing || (u == 0.0f && v == 0.0f);
 }
 
 std::int16_t pack_w(float w, float rho) {
@@ -85,38 +74,8 @@ void check_fields(const WindFields& f, const char* routine) {
     }
 }
 
-enum class Packing { direction_speed, storm_centred };
-
-void write_planes(RecordWriter& unit, const WindFields& f, std::int32_t IUV, float ZZ, float SZ,
-                  const std::int32_t* mask, Packing packing) {
-    const std::size_t point_bytes = IUV == 0 ? kWindPointBytes : kRuvPointBytes;
-    ByteWriter row(point_bytes * static_cast<std::size_t>(f.IMAX));
-    for (std::int32_t k = 1; k <= f.KMAX; ++k) {
-        const float rho = level_density(ZZ, SZ, k);
-        for (std::int32_t j = 1; j <= f.JMAX; ++j) {
-            row.clear();
-            for (std::int32_t i = 1; i <= f.IMAX; ++i) {
-                const std::size_t p = f.index(i, j, k);
-                float u = f.u[p], v = f.v[p], w = f.w[p], fifth = f.fifth[p];
-                if (mask != nullptr && mask[p] != 1) u = v = w = fifth = kGridMissing;
-                if (IUV == 0) {
-                    const WindWords words = packing == Packing::storm_centred
-                                                ? pack_wind_point_rt(u, v, w, fifth, f.dBZ[p], rho)
-                                                : pack_wind_point(u, v, w, fifth, f.dBZ[p], rho);
-                    for (std::int16_t word : words) row.i16le(word);
-                } else {
-                    const RuvPoint r = pack_ruv_point(u, v, w, fifth, f.dBZ[p], rho);
-                    row.f32le(r.u);
-                    row.f32le(r.v);
-                    row.f32le(r.w);
-                    row.i16le(r.dbz);
-                    row.f32le(r.fifth);
-                }
-            }
-            unit.write(row);
-        }
-    }
-}
+constexpr PlanePacking kDirectionSpeed{pack_wind_point, pack_ruv_point};
+constexpr PlanePacking kStormCentred{pack_wind_point_rt, pack_ruv_point};
 
 }  // namespace
 
@@ -147,7 +106,7 @@ std::int16_t pack_reflectivity(float dbz) {
 
 WindWords pack_wind_point(float u, float v, float w, float fifth, float dbz, float rho) {
     WindWords words{kWordMissing, kWordMissing, 0, 0, 0};
-    if (!wind_missing(u, v)) {
+    if (!horizontal_wind_missing(u, v)) {
         const float ur = u / rho;
         const float vr = v / rho;
         const float dir = std::fmod(630.0f - 57.29578f * std::atan2(vr, ur), 360.0f);
@@ -163,7 +122,7 @@ WindWords pack_wind_point(float u, float v, float w, float fifth, float dbz, flo
 
 WindWords pack_wind_point_rt(float u, float v, float w, float fifth, float dbz, float rho) {
     WindWords words = pack_wind_point(u, v, w, fifth, dbz, rho);
-    if (!wind_missing(u, v)) {
+    if (!horizontal_wind_missing(u, v)) {
         const float ur = u / rho;
         const float vr = v / rho;
         words[0] = truncate_word(10.0f * ur);
@@ -175,7 +134,7 @@ WindWords pack_wind_point_rt(float u, float v, float w, float fifth, float dbz, 
 
 RuvPoint pack_ruv_point(float u, float v, float w, float fifth, float dbz, float rho) {
     RuvPoint p{kGridMissing, kGridMissing, kGridMissing, pack_reflectivity(dbz), kGridMissing};
-    if (!wind_missing(u, v)) {
+    if (!horizontal_wind_missing(u, v)) {
         p.u = u / rho;
         p.v = v / rho;
     }
@@ -207,58 +166,125 @@ WindVector unpack_ruv_point(const RuvPoint& p, float rho) {
 }
 
 void wrpln(RecordWriter& unit, const WindFields& fields, std::int32_t IUV, float ZZ, float SZ) {
-    check_iuv(IUV, "wrpln");
-    check_fields(fields, "wrpln");
-    write_planes(unit, fields, IUV, ZZ, SZ, nullptr, Packing::direction_speed);
+    write_wind_planes(unit, fields, IUV, ZZ, SZ, kDirectionSpeed, "wrpln");
 }
 
 void wrpln4(RecordWriter& unit, const WindFields& fields, std::int32_t IUV, float ZZ, float SZ,
             std::span<const std::int32_t> mask) {
-    check_iuv(IUV, "wrpln4");
-    check_fields(fields, "wrpln4");
-    if (mask.size() < fields.index(fields.IMAX, fields.JMAX, fields.KMAX) + 1) {
-        throw InputError("wrpln4: the mask holds " + std::to_string(mask.size()) +
-                         " values, fewer than the grid's points");
-    }
-    write_planes(unit, fields, IUV, ZZ, SZ, mask.data(), Packing::direction_speed);
+    // An empty mask would read as no mask at all.
+    if (mask.empty())
+        throw InputError("wrpln4: the mask holds 0 values, fewer than the grid's points");
+    write_wind_planes(unit, fields, IUV, ZZ, SZ, kDirectionSpeed, "wrpln4", mask);
 }
 
 void wrplnrt(RecordWriter& unit, const WindFields& fields, std::int32_t IUV, float ZZ, float SZ) {
-    check_iuv(IUV, "wrplnrt");
-    check_fields(fields, "wrplnrt");
-    write_planes(unit, fields, IUV, ZZ, SZ, nullptr, Packing::storm_centred);
+    write_wind_planes(unit, fields, IUV, ZZ, SZ, kStormCentred, "wrplnrt");
 }
 
 WindComponents ldplnw(RecordReader& unit, std::int32_t IMAX, std::int32_t JMAX, std::int32_t KMAX,
                       std::int32_t IUV, float ZZ, float SZ, std::ostream& out) {
     fortran::list_print(out, "INSIDE LDPLNW");
     fortran::list_print(out, "IMAX,JMAX,KMAX,IUV = ", IMAX, JMAX, KMAX, IUV);
-    check_iuv(IUV, unit.path());
-    const std::size_t n = checked_plane_points({IMAX, JMAX, KMAX}, unit.path());
-
-    // The rows asked for must be in the file before anything is sized from them.
-    const std::size_t point_bytes = IUV == 0 ? kWindPointBytes : kRuvPointBytes;
-    const std::size_t row_bytes = point_bytes * static_cast<std::size_t>(IMAX);
-    const std::int64_t left = unit.file_size() - unit.offset();
-    std::size_t rows = 0, need = 0;
-    if (__builtin_mul_overflow(static_cast<std::size_t>(JMAX), static_cast<std::size_t>(KMAX),
-                               &rows) ||
-        __builtin_mul_overflow(rows, row_bytes + 8, &need) ||
-        need > static_cast<std::size_t>(std::max<std::int64_t>(left, 0))) {
-        throw FormatError(unit.path(), unit.offset(),
-                          "wind file too short for " + std::to_string(JMAX) + " x " +
-                              std::to_string(KMAX) + " plane rows of " + std::to_string(IMAX) +
-                              " points (" + std::to_string(left) + " bytes left)");
-    }
+    const GridDims dims{IMAX, JMAX, KMAX};
+    const std::size_t n = check_wind_planes(unit, dims, IUV);
 
     WindComponents result;
     result.u.assign(n, kGridMissing);
     result.v.assign(n, kGridMissing);
     result.w.assign(n, kGridMissing);
     std::size_t p = 0;
-    for (std::int32_t k = 1; k <= KMAX; ++k) {
+    read_wind_planes(unit, dims, IUV, ZZ, SZ, [&](const StoredPoint& s) {
+        const WindVector wv =
+            IUV == 0 ? unpack_wind_point(s.words, s.rho) : unpack_ruv_point(s.real, s.rho);
+        result.u[p] = wv.u;
+        result.v[p] = wv.v;
+        result.w[p] = wv.w;
+        ++p;
+        if (IUV == 0) fortran::list_print(out, "i,j,k,u,v,w = ", s.i, s.j, s.k, wv.u, wv.v, wv.w);
+    });
+    return result;
+}
+
+std::int16_t truncate_word(float x) {
+    if (!(x > -32769.0f && x < 32768.0f)) return kWordMissing;
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(x));
+}
+
+bool horizontal_wind_missing(float u, float v) {
+    return u <= kGridMissing || v <= kGridMissing || (u == 0.0f && v == 0.0f);
+}
+
+void write_wind_planes(RecordWriter& unit, const WindFields& f, std::int32_t IUV, float ZZ,
+                       float SZ, const PlanePacking& packing, const char* routine,
+                       std::span<const std::int32_t> mask) {
+    check_iuv(IUV, routine);
+    check_fields(f, routine);
+    const bool masked = !mask.empty();
+    if (masked && mask.size() < f.index(f.IMAX, f.JMAX, f.KMAX) + 1) {
+        throw InputError(std::string(routine) + ": the mask holds " + std::to_string(mask.size()) +
+                         " values, fewer than the grid's points");
+    }
+    const std::size_t point_bytes = IUV == 0 ? kWindPointBytes : kRuvPointBytes;
+    ByteWriter row(point_bytes * static_cast<std::size_t>(f.IMAX));
+    for (std::int32_t k = 1; k <= f.KMAX; ++k) {
         const float rho = level_density(ZZ, SZ, k);
-        for (std::int32_t j = 1; j <= JMAX; ++j) {
+        for (std::int32_t j = 1; j <= f.JMAX; ++j) {
+            row.clear();
+            for (std::int32_t i = 1; i <= f.IMAX; ++i) {
+                const std::size_t p = f.index(i, j, k);
+                float u = f.u[p], v = f.v[p], w = f.w[p], fifth = f.fifth[p];
+                if (masked && mask[p] != 1) u = v = w = fifth = kGridMissing;
+                if (IUV == 0) {
+                    for (std::int16_t word : packing.packed(u, v, w, fifth, f.dBZ[p], rho)) {
+                        row.i16le(word);
+                    }
+                } else {
+                    const RuvPoint r = packing.real(u, v, w, fifth, f.dBZ[p], rho);
+                    row.f32le(r.u);
+                    row.f32le(r.v);
+                    row.f32le(r.w);
+                    row.i16le(r.dbz);
+                    row.f32le(r.fifth);
+                }
+            }
+            unit.write(row);
+        }
+    }
+}
+
+std::size_t check_wind_planes(const RecordReader& unit, const GridDims& dims, std::int32_t IUV) {
+    check_iuv(IUV, unit.path());
+    const std::size_t n = checked_plane_points({dims.IMAX, dims.JMAX, dims.KMAX}, unit.path());
+
+    // The rows asked for must be in the file before anything is sized from them.
+    const std::size_t point_bytes = IUV == 0 ? kWindPointBytes : kRuvPointBytes;
+    const std::size_t row_bytes = point_bytes * static_cast<std::size_t>(dims.IMAX);
+    const std::int64_t left = unit.file_size() - unit.offset();
+    std::size_t rows = 0, need = 0;
+    if (__builtin_mul_overflow(static_cast<std::size_t>(dims.JMAX),
+                               static_cast<std::size_t>(dims.KMAX), &rows) ||
+        __builtin_mul_overflow(rows, row_bytes + 8, &need) ||
+        need > static_cast<std::size_t>(std::max<std::int64_t>(left, 0))) {
+        throw FormatError(unit.path(), unit.offset(),
+                          "wind file too short for " + std::to_string(dims.JMAX) + " x " +
+                              std::to_string(dims.KMAX) + " plane rows of " +
+                              std::to_string(dims.IMAX) + " points (" + std::to_string(left) +
+                              " bytes left)");
+    }
+    return n;
+}
+
+void read_wind_planes(RecordReader& unit, const GridDims& dims, std::int32_t IUV, float ZZ,
+                      float SZ, const std::function<void(const StoredPoint&)>& visit) {
+    check_wind_planes(unit, dims, IUV);
+    const std::size_t point_bytes = IUV == 0 ? kWindPointBytes : kRuvPointBytes;
+    const std::size_t row_bytes = point_bytes * static_cast<std::size_t>(dims.IMAX);
+    StoredPoint point;
+    for (std::int32_t k = 1; k <= dims.KMAX; ++k) {
+        point.k = k;
+        point.rho = level_density(ZZ, SZ, k);
+        for (std::int32_t j = 1; j <= dims.JMAX; ++j) {
+            point.j = j;
             const std::string what =
                 "plane row (j = " + std::to_string(j) + ", k = " + std::to_string(k) + ")";
             ByteReader r = unit.require(what);
@@ -266,34 +292,24 @@ WindComponents ldplnw(RecordReader& unit, std::int32_t IMAX, std::int32_t JMAX, 
                 throw FormatError(unit.path(), r.file_offset(),
                                   what + " is " + std::to_string(r.size()) + " bytes, " +
                                       std::to_string(row_bytes) + " expected for " +
-                                      std::to_string(IMAX) + (IUV == 0 ? " WIND" : " RUV") +
+                                      std::to_string(dims.IMAX) + (IUV == 0 ? " WIND" : " RUV") +
                                       " points");
             }
-            for (std::int32_t i = 1; i <= IMAX; ++i, ++p) {
-                WindVector wv;
+            for (std::int32_t i = 1; i <= dims.IMAX; ++i) {
+                point.i = i;
                 if (IUV == 0) {
-                    WindWords words;
-                    for (std::int16_t& word : words) word = r.i16le();
-                    wv = unpack_wind_point(words, rho);
+                    for (std::int16_t& word : point.words) word = r.i16le();
                 } else {
-                    RuvPoint rp;
-                    rp.u = r.f32le();
-                    rp.v = r.f32le();
-                    rp.w = r.f32le();
-                    rp.dbz = r.i16le();
-                    rp.fifth = r.f32le();
-                    wv = unpack_ruv_point(rp, rho);
+                    point.real.u = r.f32le();
+                    point.real.v = r.f32le();
+                    point.real.w = r.f32le();
+                    point.real.dbz = r.i16le();
+                    point.real.fifth = r.f32le();
                 }
-                result.u[p] = wv.u;
-                result.v[p] = wv.v;
-                result.w[p] = wv.w;
-                if (IUV == 0) {
-                    fortran::list_print(out, "i,j,k,u,v,w = ", i, j, k, wv.u, wv.v, wv.w);
-                }
+                visit(point);
             }
         }
     }
-    return result;
 }
 
 }  // namespace eyewall::analysis_files

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <span>
 #include <vector>
@@ -97,5 +98,46 @@ void wrplnrt(RecordWriter& unit, const WindFields& fields, std::int32_t IUV, flo
 // form, one line per point.
 WindComponents ldplnw(RecordReader& unit, std::int32_t IMAX, std::int32_t JMAX, std::int32_t KMAX,
                       std::int32_t IUV, float ZZ, float SZ, std::ostream& out);
+
+// ---- Steps shared with the storm-centred plane writers and reader ------------------------
+
+// Truncation toward zero into a 16-bit word.  A value that does not fit (or is not a
+// number) is the missing word -32000, never wrapped round into a plausible one.
+std::int16_t truncate_word(float x);
+
+// The horizontal wind of a point is missing when u or v is missing or both are exactly 0.
+bool horizontal_wind_missing(float u, float v);
+
+// The per-point rules of a plane writer, for each form.
+struct PlanePacking {
+    WindWords (*packed)(float u, float v, float w, float fifth, float dbz, float rho);
+    RuvPoint (*real)(float u, float v, float w, float fifth, float dbz, float rho);
+};
+
+// Writes every plane of fields on unit with packing's rules in the form IUV names; with
+// a mask, the wind, w and fifth field of a point whose mask value is not 1 are missing.
+// An IUV other than 0 or 1, fields smaller than their grid or rows beyond 200 points are
+// an InputError naming routine.
+void write_wind_planes(RecordWriter& unit, const WindFields& fields, std::int32_t IUV, float ZZ,
+                       float SZ, const PlanePacking& packing, const char* routine,
+                       std::span<const std::int32_t> mask = {});
+
+// Checks a plane read before anything is sized from it: IUV 0 or 1 and a grid of 1 to
+// 200 points per row (InputError), and every row asked for present in the rest of the
+// file (FormatError).  Returns the grid's point count.
+std::size_t check_wind_planes(const RecordReader& unit, const GridDims& dims, std::int32_t IUV);
+
+// One point as stored, with its place and the density factor of its level.
+struct StoredPoint {
+    std::int32_t i = 0, j = 0, k = 0;
+    float rho = 1.0f;
+    WindWords words{};  // IUV 0
+    RuvPoint real{};    // IUV 1
+};
+
+// Reads the KMAX x JMAX plane rows of the form IUV names (checked as above; a row of the
+// wrong length is a FormatError) and hands every point to visit in file order.
+void read_wind_planes(RecordReader& unit, const GridDims& dims, std::int32_t IUV, float ZZ,
+                      float SZ, const std::function<void(const StoredPoint&)>& visit);
 
 }  // namespace eyewall::analysis_files

@@ -173,6 +173,55 @@ FirstGuess readwind(const std::string& name, int imax, int jmax, int kmax,
     return guess;
 }
 
+BeamCosines beam_cosines(float az, float el) {
+    const float rad = 3.14159f / 180.0f;
+    return BeamCosines{std::cos(el * rad) * std::cos(az * rad),
+                       std::cos(el * rad) * std::sin(az * rad), std::sin(el * rad)};
+}
+
+std::optional<GuessCell> guess_cell(const analysis_files::GridSpec& grid, float x, float y,
+                                    float z) {
+    const float qi = (x + grid.XZ + 0.5f * grid.SX) / grid.SX;
+    const float qj = (y + grid.YZ + 0.5f * grid.SY) / grid.SY;
+    const float qk = (z - grid.ZZ) / grid.SZ;
+    if (!(std::fabs(qi) < 1.0e9f && std::fabs(qj) < 1.0e9f && std::fabs(qk) < 1.0e9f)) {
+        return std::nullopt;
+    }
+    return GuessCell{static_cast<int>(qi), static_cast<int>(qj), static_cast<int>(qk) + 1};
+}
+
+GuessSample guess_point_sample(const analysis_files::GridSpec& grid, const GuessFields& guess,
+                               int i, int j, int k, float x, float y, float z, float r,
+                               const BeamCosines& beam) {
+    GuessSample s;
+    if (i < 1 || i > grid.IMAX || j < 1 || j > grid.JMAX || k < 1 || k > grid.KMAX) return s;
+    const std::size_t at = guess.index(i, j, k);
+    const float u = guess.u[at];
+    if (u <= kGridMissing) return s;
+    const float v = guess.v[at];
+    const float w = guess.w[at];
+    const float xg = static_cast<float>(i - 1) * grid.SX - grid.XZ + 0.5f * grid.SX;
+    const float yg = static_cast<float>(j - 1) * grid.SY - grid.YZ + 0.5f * grid.SY;
+    const float zg = static_cast<float>(k - 1) * grid.SZ + grid.ZZ;
+    const float rg = std::sqrt(xg * xg + yg * yg);
+    float ug = u;
+    float vg = v;
+    if (rg != 0.0f && r != 0.0f) {
+        const float ur = (u * xg + v * yg) / rg;
+        const float ut = (v * xg - u * yg) / rg;
+        ug = (x * ur - y * ut) / r;
+        vg = (y * ur + x * ut) / r;
+    }
+    const float ddx = x - xg;
+    const float ddy = y - yg;
+    const float ddz = z - zg;
+    const float d = std::sqrt(ddx * ddx + ddy * ddy + ddz * ddz);
+    s.used = true;
+    s.weight = d == 0.0f ? 1.0e6f : 1.0f / d;
+    s.vr = beam.east * ug + beam.north * vg + beam.up * w;
+    return s;
+}
+
 void first_guess_radial_velocity(const analysis_files::GridSpec& grid, const GuessFields& guess,
                                  std::span<const float> x, std::span<const float> y,
                                  std::span<const float> z, float az, float el, float raw_tilt,
@@ -188,10 +237,7 @@ void first_guess_radial_velocity(const analysis_files::GridSpec& grid, const Gue
             "first-guess radial velocity: the guess fields do not have the "
             "grid's size");
     }
-    const float rad = 3.14159f / 180.0f;
-    const float dx = std::cos(el * rad) * std::cos(az * rad);
-    const float dy = std::cos(el * rad) * std::sin(az * rad);
-    const float dz = std::sin(el * rad);
+    const BeamCosines beam = beam_cosines(az, el);
     const bool flat = std::fabs(raw_tilt) <= 0.001f;
 
     for (std::size_t g = 0; g < n; ++g) {
@@ -200,50 +246,21 @@ void first_guess_radial_velocity(const analysis_files::GridSpec& grid, const Gue
         const float gz = z[g];
         const float r = std::sqrt(gx * gx + gy * gy);
         distance[g] = r;
-        // Base indices, truncated toward zero; a gate whose indices no int can hold
-        // lies outside every grid.
-        const float qi = (gx + grid.XZ + 0.5f * grid.SX) / grid.SX;
-        const float qj = (gy + grid.YZ + 0.5f * grid.SY) / grid.SY;
-        const float qk = (gz - grid.ZZ) / grid.SZ;
-        if (!(std::fabs(qi) < 1.0e9f && std::fabs(qj) < 1.0e9f && std::fabs(qk) < 1.0e9f)) {
+        const std::optional<GuessCell> cell = guess_cell(grid, gx, gy, gz);
+        if (!cell) {
             vrrad[g] = kVelocityFill;
             continue;
         }
-        const int i0 = static_cast<int>(qi);
-        const int j0 = static_cast<int>(qj);
-        const int k0 = static_cast<int>(qk) + 1;
         float sum = 0.0f;
         float weights = 0.0f;
-        for (int k = k0; k <= k0 + 1; ++k) {
-            if (k < 1 || k > grid.KMAX) continue;
-            for (int j = j0; j <= j0 + 1; ++j) {
-                if (j < 1 || j > grid.JMAX) continue;
-                for (int i = i0; i <= i0 + 1; ++i) {
-                    if (i < 1 || i > grid.IMAX) continue;
-                    const std::size_t at = guess.index(i, j, k);
-                    const float u = guess.u[at];
-                    if (u <= kGridMissing) continue;
-                    const float v = guess.v[at];
-                    const float w = guess.w[at];
-                    const float xg = static_cast<float>(i - 1) * grid.SX - grid.XZ + 0.5f * grid.SX;
-                    const float yg = static_cast<float>(j - 1) * grid.SY - grid.YZ + 0.5f * grid.SY;
-                    const float zg = static_cast<float>(k - 1) * grid.SZ + grid.ZZ;
-                    const float rg = std::sqrt(xg * xg + yg * yg);
-                    float ug = u;
-                    float vg = v;
-                    if (rg != 0.0f && r != 0.0f) {
-                        const float ur = (u * xg + v * yg) / rg;
-                        const float ut = (v * xg - u * yg) / rg;
-                        ug = (gx * ur - gy * ut) / r;
-                        vg = (gy * ur + gx * ut) / r;
-                    }
-                    const float ddx = gx - xg;
-                    const float ddy = gy - yg;
-                    const float ddz = gz - zg;
-                    const float d = std::sqrt(ddx * ddx + ddy * ddy + ddz * ddz);
-                    const float weight = d == 0.0f ? 1.0e6f : 1.0f / d;
-                    sum += weight * (dx * ug + dy * vg + dz * w);
-                    weights += weight;
+        for (int k = cell->k0; k <= cell->k0 + 1; ++k) {
+            for (int j = cell->j0; j <= cell->j0 + 1; ++j) {
+                for (int i = cell->i0; i <= cell->i0 + 1; ++i) {
+                    const GuessSample s =
+                        guess_point_sample(grid, guess, i, j, k, gx, gy, gz, r, beam);
+                    if (!s.used) continue;
+                    sum += s.weight * s.vr;
+                    weights += s.weight;
                 }
             }
         }

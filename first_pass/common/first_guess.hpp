@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -113,5 +114,42 @@ void first_guess_radial_velocity(const analysis_files::GridSpec& grid, const Gue
                                  std::span<const float> x, std::span<const float> y,
                                  std::span<const float> z, float az, float el, float raw_tilt,
                                  int ngates, std::span<float> vrrad, std::span<float> distance);
+
+// ---- Steps shared with the storm-centred first-guess radial velocity --------------------
+
+// Direction cosines of a beam, east, north and up, from its azimuth (degrees
+// counter-clockwise from east) and elevation (degrees), converted with 3.14159 / 180.
+struct BeamCosines {
+    float east = 0.0f;
+    float north = 0.0f;
+    float up = 0.0f;
+};
+BeamCosines beam_cosines(float az, float el);
+
+// Lower corner of the guess cell that holds a gate at (x, y, z) km: i0 = int((x + XZ +
+// SX / 2) / SX), j0 likewise, k0 = int((z - ZZ) / SZ) + 1, truncated toward zero.  None
+// when an index lies beyond what an int holds (the gate is outside every grid).
+struct GuessCell {
+    int i0 = 0;
+    int j0 = 0;
+    int k0 = 0;
+};
+std::optional<GuessCell> guess_cell(const analysis_files::GridSpec& grid, float x, float y,
+                                    float z);
+
+// What guess point (i, j, k) gives a gate at (x, y, z) whose horizontal distance from
+// the origin is r: the weight 1/d (1e6 at d = 0) and the radial velocity of the guess
+// wind moved from the point to the gate, keeping its components along and across the
+// radius from the origin (taken unrotated when the point or the gate lies on the vertical
+// through the origin).  `used` is false for a point outside the grid or missing (u at
+// -1e10 or below).
+struct GuessSample {
+    bool used = false;
+    float weight = 0.0f;
+    float vr = 0.0f;
+};
+GuessSample guess_point_sample(const analysis_files::GridSpec& grid, const GuessFields& guess,
+                               int i, int j, int k, float x, float y, float z, float r,
+                               const BeamCosines& beam);
 
 }  // namespace eyewall::first_pass

@@ -128,8 +128,12 @@ void remove_gate(Sweep& velocity, Sweep& reflectivity, int i, int from, int to) 
 
 }  // namespace
 
-void svgroundcheck(Sweep& velocity, Sweep& reflectivity, int ray_count, int i, int j, int direction,
-                   std::ostream& out) {
+void trim_surface_fringe(Sweep& velocity, Sweep& reflectivity, int ray_count, int i, int j,
+                         int direction, const FringeTrim& trim, std::ostream& out) {
+    if (trim.rays_removed < 1 || trim.rays_removed > 3) {
+        throw InputError("surface fringe trim: " + std::to_string(trim.rays_removed) +
+                         " rays to remove, 1 to 3 expected");
+    }
     check_place(velocity, reflectivity, ray_count, i, j);
     check_start(velocity, reflectivity, i, j, direction, out);
     int step = -1;
@@ -142,9 +146,15 @@ void svgroundcheck(Sweep& velocity, Sweep& reflectivity, int ray_count, int i, i
     const float z1 = reflectivity(i, j + step);
     const float z2 = reflectivity(i, j + 2 * step);
     const float z3 = reflectivity(i, j + 3 * step);
-    if (z1 - z3 > 5.0f || z2 - z3 > 5.0f) {
-        remove_gate(velocity, reflectivity, i, j + step, j + 3 * step);
+    if (z1 - z3 > trim.threshold_db || z2 - z3 > trim.threshold_db) {
+        remove_gate(velocity, reflectivity, i, j + step, j + trim.rays_removed * step);
     }
+}
+
+void svgroundcheck(Sweep& velocity, Sweep& reflectivity, int ray_count, int i, int j, int direction,
+                   std::ostream& out) {
+    trim_surface_fringe(velocity, reflectivity, ray_count, i, j, direction,
+                        FringeTrim{.threshold_db = 5.0f, .rays_removed = 3}, out);
 }
 
 void groundcheck(Sweep& velocity, Sweep& reflectivity, int ray_count, int i, int j, int direction,

@@ -55,4 +55,16 @@ void groundcheck(Sweep& velocity, Sweep& reflectivity, int ray_count, int i, int
 void svgroundcheck(Sweep& velocity, Sweep& reflectivity, int ray_count, int i, int j, int direction,
                    std::ostream& out);
 
+// The trim of svgroundcheck (and of the leg-profile groundcheck): after the same checks
+// as groundcheck, nothing happens when fewer than three rays lie beyond J in the
+// direction (direction 1: J <= 4; direction 2: ray_count - J <= 3); otherwise, when
+// either of the two rays next to J is stronger than the third ray by more than
+// threshold_db, gate i of the first rays_removed rays from J on is removed.
+struct FringeTrim {
+    float threshold_db = 5.0f;
+    int rays_removed = 3;  // 1 to 3
+};
+void trim_surface_fringe(Sweep& velocity, Sweep& reflectivity, int ray_count, int i, int j,
+                         int direction, const FringeTrim& trim, std::ostream& out);
+
 }  // namespace eyewall::first_pass
