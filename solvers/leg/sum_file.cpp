@@ -1,0 +1,27 @@
+#include "solvers/leg/sum_file.hpp"
+
+#include <string>
+#include <utility>
+
+#include "foundation/errors.hpp"
+
+namespace eyewall::leg_solver {
+
+void readabcd(RecordReader unit, SumGrids& sums, std::int32_t NLEV, std::ostream& out) {
+    analysis_files::check_sum_grids(sums, 1, "readabcd (" + unit.path() + ")");
+    const analysis_files::SumFileSizes file = analysis_files::read_sum_sizes(unit);
+    analysis_files::compare_sum_sizes(unit, file, sums, out);
+    analysis_files::read_sum_levels(unit, file, sums, NLEV);
+    // The unit closes when it goes out of scope here.
+}
+
+void writeabcd(RecordWriter unit, const SumGrids& sums, std::ostream& out) {
+    if (sums.halves != 1) {
+        throw InputError("writeabcd (" + unit.path() +
+                         "): the leg sum file takes plain grids, not " +
+                         std::to_string(sums.halves) + " halves");
+    }
+    analysis_files::writeabcd(std::move(unit), sums, 1, out);
+}
+
+}  // namespace eyewall::leg_solver

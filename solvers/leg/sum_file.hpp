@@ -1,0 +1,41 @@
+// leg_solver's own reader and writer of the 17-value sum file that the leg-profile first
+// pass writes ("SUMFILE_aft_rt_auto_guess_profile", "SUMFILE_fore_rt_auto_guess_profile").
+// The layout is the library's (analysis_files/sum_file.hpp): record 1 holds IMAX, JMAX,
+// KMAX (int32), then one record per level k (outer) and row j of IMAX points of 17 real32
+// values in the order SUM1 .. SUM13, SUMDBZ and the three offsets (radial, arc from the
+// leg azimuth of the radius, height; km).
+//
+// Unlike the library's readabcd, this reader prints nothing but the size-mismatch lines,
+// makes no test against fixed size limits (rows of at most 200 points are its only
+// bound) and fills no empty points: every value comes back as stored.  The writer takes
+// plain grids, with no aft/fore half.
+//
+// The library's routines of the same names take the same records, so argument-dependent
+// lookup finds them for an unqualified call: call these qualified (leg_solver::readabcd).
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+
+#include "analysis_files/sum_file.hpp"
+#include "foundation/record_file.hpp"
+
+namespace eyewall::leg_solver {
+
+using analysis_files::SumGrids;
+
+// Reads the sum file on unit into sums (whose sizes are the caller's IMAX, JMAX, KMAX),
+// levels 1 .. NLEV of it, and closes the unit.  Levels above NLEV keep what they held.
+//   IMAX or JMAX differing from the file's: "SUMFILE ERROR", "IMAX,JMAX,KMAX = " and
+//   "IMAXTEST,JMAXTEST,KMAXTEST " with both triples, then FatalStop.
+//   KMAX alone differing: the three lines twice, and reading goes on.
+// No more levels are read than the file and the caller's grids hold; a missing or short
+// row is a FormatError naming the file.
+void readabcd(RecordReader unit, SumGrids& sums, std::int32_t NLEV, std::ostream& out);
+
+// Writes sums (plain grids: one half) as a sum file on unit and closes it: the file is put
+// in place only when everything was written.  Prints "about to close sumfile" and
+// "closing sumfile and returning".  Throws InputError for grids of more than one half.
+void writeabcd(RecordWriter unit, const SumGrids& sums, std::ostream& out);
+
+}  // namespace eyewall::leg_solver
