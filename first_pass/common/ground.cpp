@@ -79,8 +79,7 @@ GroundResult find_ground(const GroundRay& ray, float deg_to_rad, float beam_widt
     return res;
 }
 
-GroundResult find_ground(const radar_input::rayheader& ray, const radar_input::tapeheader& tape,
-                         float deg_to_rad, float beam_width, int gate_floor) {
+GroundRay ground_ray(const radar_input::rayheader& ray, const radar_input::tapeheader& tape) {
     GroundRay view;
     view.ray_dbz = ray.ray_dbz;
     view.angle1 = ray.angle1;
@@ -90,7 +89,12 @@ GroundResult find_ground(const radar_input::rayheader& ray, const radar_input::t
     view.ralt = ray.ralt;
     view.nbins = tape.nbins;
     view.ranges_ta = tape.ranges_ta;
-    return find_ground(view, deg_to_rad, beam_width, gate_floor);
+    return view;
+}
+
+GroundResult find_ground(const radar_input::rayheader& ray, const radar_input::tapeheader& tape,
+                         float deg_to_rad, float beam_width, int gate_floor) {
+    return find_ground(ground_ray(ray, tape), deg_to_rad, beam_width, gate_floor);
 }
 
 namespace {

@@ -41,6 +41,9 @@ struct GroundResult {
 // Throws InputError when nbins exceeds the gates of ray_dbz or ranges_ta.
 GroundResult find_ground(const GroundRay& ray, float deg_to_rad, float beam_width, int gate_floor);
 
+// The surface-search view of the current ray of the ray records.
+GroundRay ground_ray(const radar_input::rayheader& ray, const radar_input::tapeheader& tape);
+
 // The same on the current ray of the ray records, as the sweep reader calls it.
 GroundResult find_ground(const radar_input::rayheader& ray, const radar_input::tapeheader& tape,
                          float deg_to_rad, float beam_width, int gate_floor);
