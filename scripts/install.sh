@@ -7,6 +7,9 @@ packages=(
   build-essential g++ cmake make pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   ccache libx11-dev
+  # The raster display's tests: a virtual X server with an 8-bit screen, the display's
+  # fonts, injected clicks (XTest), and the TIFF and PROJ tools that check the exports.
+  xvfb xfonts-75dpi libxtst-dev libtiff-tools proj-bin
 )
 # Benchmarks compare the solver against Eigen's CG.
 if [[ "${EYEWALL_WITH_BENCH:-0}" == 1 ]]; then packages+=(libeigen3-dev); fi

@@ -1,0 +1,220 @@
+// Drawing primitives, whole-raster transfers and readback of the raster window.
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "foundation/errors.hpp"
+#include "raster_display/raster_window.hpp"
+#include "raster_display/raster_window_impl.hpp"
+
+namespace eyewall::raster_display {
+
+namespace {
+
+constexpr std::size_t kRasterCells = static_cast<std::size_t>(kRasterWidth) * kRasterHeight;
+
+void check_raster(std::size_t size, const char* routine) {
+    if (size < kRasterCells)
+        throw InputError(std::string(routine) + ": raster of " + std::to_string(size) +
+                         " values, 900 x 350 needed");
+}
+
+int clamp_columns(int n) {
+    return std::clamp(n, 0, kRasterWidth);
+}
+
+void draw_line(RasterWindow::Impl& x, int x1, int y1, int x2, int y2, int colour) {
+    x.foreground(colour);
+    XDrawLine(x.display, x.pixmap, x.gc, x1, RasterWindow::Impl::row(y1), x2,
+              RasterWindow::Impl::row(y2));
+}
+
+// Pixel value to colour index: every entry starts at 0; for indices 0 to 31 in order the
+// entry of that colour's pixel is set, so the higher index wins a shared pixel.
+std::array<std::int32_t, 256> readback_table(const RasterWindow::Impl& x) {
+    std::array<std::int32_t, 256> table{};
+    for (int i = 0; i < kColourCount; ++i) {
+        const unsigned long p = x.pixels[static_cast<std::size_t>(i)];
+        if (p < table.size()) table[p] = i;
+    }
+    return table;
+}
+
+// The readbacks serve 8-bit pseudo-colour screens: one byte per pixel value.
+bool byte_pixels(const XImage* image) {
+    return image->bits_per_pixel == 8 && image->depth <= 8;
+}
+
+}  // namespace
+
+void rasx_display_image(int n, std::span<const std::int32_t> raster, RasterWindow& w,
+                        std::string_view caption) {
+    RasterWindow::Impl* x = open_impl(w);
+    if (x == nullptr) return;
+    check_raster(raster.size(), "rasx_display_image");
+    n = clamp_columns(n);
+    x->set_colour("Black");
+    XFillRectangle(x->display, x->pixmap, x->gc, 0, 0, static_cast<unsigned>(x->width),
+                   static_cast<unsigned>(x->height));
+    for (int r = 0; r < kRasterHeight; ++r) {
+        const std::int32_t* src = raster.data() + static_cast<std::size_t>(r) * kRasterWidth;
+        const int image_row = kRasterHeight - 1 - r;
+        for (int k = 0; k < n; ++k) {
+            const std::int32_t index = src[k];
+            const unsigned long p = (index >= 0 && index < kColourCount)
+                                        ? x->pixels[static_cast<std::size_t>(index)]
+                                        : x->pixels[0];
+            XPutPixel(x->image, k, image_row, p);
+        }
+    }
+    if (n > 0)
+        XPutImage(x->display, x->pixmap, x->gc, x->image, 0, 0, 0, 0, static_cast<unsigned>(n),
+                  kRasterHeight);
+    // The caption sits at the top left, its baseline one line height below the top edge.
+    x->set_colour("White");
+    const std::string text(caption);
+    XDrawImageString(x->display, x->pixmap, x->gc, 0, x->line_height, text.data(),
+                     static_cast<int>(text.size()));
+    x->refresh();
+}
+
+void x_tvline(int x1, int y1, int x2, int y2, int colour, RasterWindow& w) {
+    RasterWindow::Impl* x = open_impl(w);
+    if (x == nullptr) return;
+    draw_line(*x, x1, y1, x2, y2, colour);
+    x->refresh();
+}
+
+void x_tvline_nf(int x1, int y1, int x2, int y2, int colour, RasterWindow& w) {
+    RasterWindow::Impl* x = open_impl(w);
+    if (x == nullptr) return;
+    draw_line(*x, x1, y1, x2, y2, colour);
+}
+
+void x_tvdot(int px, int py, int colour, RasterWindow& w) {
+    RasterWindow::Impl* x = open_impl(w);
+    if (x == nullptr) return;
+    x->foreground(colour);
+    XDrawPoint(x->display, x->pixmap, x->gc, px, RasterWindow::Impl::row(py));
+    x->refresh();
+}
+
+void x_tvfrec(int x1, int y1, int x2, int y2, int colour, RasterWindow& w) {
+    RasterWindow::Impl* x = open_impl(w);
+    if (x == nullptr) return;
+    if (x2 < x1 || y2 < y1) return;  // corners in the wrong order fill nothing
+    x->foreground(colour);
+    XFillRectangle(x->display, x->pixmap, x->gc, x1, RasterWindow::Impl::row(y2),
+                   static_cast<unsigned>(x2 - x1 + 1), static_cast<unsigned>(y2 - y1 + 1));
+    x->refresh();
+}
+
+void x_tvback(int colour, RasterWindow& w) {
+    RasterWindow::Impl* x = open_impl(w);
+    if (x == nullptr) return;
+    x->foreground(colour);
+    XFillRectangle(x->display, x->pixmap, x->gc, 0, 0, static_cast<unsigned>(x->width),
+                   static_cast<unsigned>(x->height));
+    x->refresh();
+}
+
+void x_tvtype(int px, int py, std::string_view text, int length, int font, int colour,
+              RasterWindow& w) {
+    RasterWindow::Impl* x = open_impl(w);
+    if (x == nullptr) return;
+    x->foreground(colour);
+    if (font != x->current_font && (font == 0 || font == 1)) {
+        const std::size_t f = static_cast<std::size_t>(font);
+        if (x->fonts[f] != nullptr) {
+            if (x->settable[f]) XSetFont(x->display, x->gc, x->fonts[f]->fid);
+            x->current_font = font;
+        }
+    }
+    const std::size_t count = std::min(text.size(), static_cast<std::size_t>(std::max(length, 0)));
+    const std::string s(text.substr(0, count));
+    XDrawString(x->display, x->pixmap, x->gc, px, RasterWindow::Impl::row(py), s.data(),
+                static_cast<int>(s.size()));
+    x->refresh();
+}
+
+void x_tvflush(RasterWindow& w) {
+    RasterWindow::Impl* x = open_impl(w);
+    if (x == nullptr) return;
+    x->refresh();
+}
+
+void x_set_linewidth(RasterWindow& w, int width) {
+    RasterWindow::Impl* x = open_impl(w);
+    if (x == nullptr) return;
+    XSetLineAttributes(x->display, x->gc, static_cast<unsigned>(std::max(width, 0)), LineSolid,
+                       CapButt, JoinBevel);
+}
+
+WindowStatus get_color_table(RasterWindow& w, ColourTable& table) {
+    RasterWindow::Impl* x = open_impl(w);
+    if (x == nullptr) return WindowStatus::not_open;
+    std::array<XColor, kColourCount> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) colours[i].pixel = x->pixels[i];
+    XQueryColors(x->display, DefaultColormap(x->display, DefaultScreen(x->display)), colours.data(),
+                 kColourCount);
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        table.red[i] = colours[i].red;
+        table.green[i] = colours[i].green;
+        table.blue[i] = colours[i].blue;
+    }
+    return WindowStatus::ok;
+}
+
+WindowStatus rasx_get_image(int n, std::span<std::int32_t> raster, RasterWindow& w) {
+    RasterWindow::Impl* x = open_impl(w);
+    if (x == nullptr) return WindowStatus::not_open;
+    check_raster(raster.size(), "rasx_get_image");
+    n = clamp_columns(n);
+    const auto table = readback_table(*x);
+    XImage* image =
+        XGetImage(x->display, x->pixmap, 0, 0, kRasterWidth, kRasterHeight, AllPlanes, ZPixmap);
+    if (image == nullptr) return WindowStatus::no_image;
+    if (!byte_pixels(image)) {
+        XDestroyImage(image);
+        return WindowStatus::not_byte_pixels;
+    }
+    // The address, as the readback has always reported it (its low 32 bits).
+    *x->out << " dptr: " << static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(image->data))
+            << " \n";
+    for (int row = 0; row < kRasterHeight; ++row) {
+        const auto* src =
+            reinterpret_cast<const unsigned char*>(image->data) +
+            static_cast<std::size_t>(row) * static_cast<std::size_t>(image->bytes_per_line);
+        std::int32_t* dst =
+            raster.data() + static_cast<std::size_t>(kRasterHeight - 1 - row) * kRasterWidth;
+        for (int k = 0; k < n; ++k) dst[k] = table[src[k]];
+    }
+    XDestroyImage(image);
+    return WindowStatus::ok;
+}
+
+WindowStatus old_rasx_get_image(int n, std::span<std::int32_t> raster, RasterWindow& w) {
+    RasterWindow::Impl* x = open_impl(w);
+    if (x == nullptr) return WindowStatus::not_open;
+    check_raster(raster.size(), "old_rasx_get_image");
+    n = clamp_columns(n);
+    const auto table = readback_table(*x);
+    XImage* image =
+        XGetImage(x->display, x->pixmap, 0, 0, kRasterWidth, kRasterHeight, AllPlanes, ZPixmap);
+    if (image == nullptr) return WindowStatus::no_image;
+    if (!byte_pixels(image)) {
+        XDestroyImage(image);
+        return WindowStatus::not_byte_pixels;
+    }
+    XDestroyImage(x->image);
+    x->image = image;
+    for (int r = 0; r < kRasterHeight; ++r) {
+        std::int32_t* dst = raster.data() + static_cast<std::size_t>(r) * kRasterWidth;
+        for (int k = 0; k < n; ++k)
+            dst[k] = table[XGetPixel(image, k, kRasterHeight - 1 - r) & 0xffu];
+    }
+    return WindowStatus::ok;
+}
+
+}  // namespace eyewall::raster_display

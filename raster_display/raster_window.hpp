@@ -1,0 +1,161 @@
+// The X11 raster window of the sweep displays: a fixed 900 x 350 window with an off-screen
+// backing pixmap, a client-side image for whole-raster transfers, two fonts and a table of
+// 32 named colours, and drawing primitives that take colour indices and a y axis that
+// points up.  Every display routine of the suite draws through these.
+//
+// Coordinates: a point (x, y) of the primitives is drawn at pixel column x and pixel row
+// 350 - y whatever the window's height, so y = 350 is the top row, y = 1 the bottom row
+// and y = 0 falls just below the drawable.  A whole raster puts its row r at pixel row
+// 349 - r.  All drawing goes into the backing pixmap; a refresh copies the pixmap to the
+// window and flushes the connection.
+//
+// Messages go to the stream given when the window is opened (standard output in the
+// programs).  A window that is not open (never opened, or its opening failed) draws
+// nothing: every primitive returns at once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <span>
+#include <string_view>
+
+struct _XDisplay;  // Xlib's Display
+
+namespace eyewall::raster_display {
+
+inline constexpr int kRasterWidth = 900;
+inline constexpr int kRasterHeight = 350;
+inline constexpr int kColourCount = 32;
+
+// Colour names by index, allocated in this order in the screen's default colour map.
+// 2-14 form the colour scale of the sweep display, 0 and 1 its missing and below-scale
+// colours, 15 its frame and 16 its text.  "Black" and "Gray70" appear twice.
+inline constexpr std::array<const char*, kColourCount> kColourNames = {
+    "Black",       "Gray38",      "Navy",        "DodgerBlue4",
+    "DodgerBlue2", "DarkGreen",   "LimeGreen",   "MediumSpringGreen",
+    "Yellow",      "DarkOrange2", "SaddleBrown", "Purple",
+    "OrangeRed3",  "Red",         "HotPink1",    "Gray70",
+    "White",       "Black",       "Gray1",       "Gray7",
+    "Gray14",      "Gray21",      "Gray28",      "Gray35",
+    "Gray42",      "Gray49",      "Gray56",      "Gray63",
+    "Gray70",      "Gray77",      "Gray84",      "Gray91"};
+
+// Font 0 (the larger) and font 1.
+inline constexpr std::array<const char*, 2> kFontNames = {
+    "-adobe-times-medium-i-normal--24-240-75-75-p-125-iso8859-1",
+    "-adobe-times-medium-i-normal--18-180-75-75-p-94-iso8859-1"};
+
+// Outcome of opening a window and of the image readbacks.
+enum class [[nodiscard]] WindowStatus : std::int32_t{
+    ok = 1,
+    no_display = -1,       // the display named by the environment cannot be opened
+    no_window = -2,        // " could not create simple window "
+    no_image = -3,         // " XGetImage failed..."
+    not_byte_pixels = -4,  // readback: the pixmap's pixels are not one byte each
+    no_title = -5,         // "Struc alloc failed for name in ras_open_window"
+    not_open = -6,         // readback or drawing asked of a window that is not open
+};
+
+// A raster window.  Owned by the caller; the connection and everything made on it are
+// released when the handle is destroyed (or opened again).
+class RasterWindow {
+  public:
+    RasterWindow();
+    ~RasterWindow();
+    RasterWindow(RasterWindow&&) noexcept;
+    RasterWindow& operator=(RasterWindow&&) noexcept;
+    RasterWindow(const RasterWindow&) = delete;
+    RasterWindow& operator=(const RasterWindow&) = delete;
+
+    bool is_open() const;
+    // Drawable width and height (900 and 350).
+    int width() const;
+    int height() const;
+    // Index (0 or 1) of the font set in the graphics context, and the line height in
+    // pixels (ascent plus descent of font 0, or of the default font standing in for it).
+    int current_font() const;
+    int line_height() const;
+    // Whether font 0 or 1 was loaded by name (false: the default font stands in).
+    bool font_loaded(int index) const;
+    // Screen pixel of a colour index 0-31.
+    unsigned long pixel(int index) const;
+    // The connection and window, for event injection in tests.
+    _XDisplay* display() const;
+    unsigned long window_id() const;
+
+    struct Impl;
+    explicit RasterWindow(std::unique_ptr<Impl> impl);
+    Impl* impl() const { return impl_.get(); }
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Opens the window on the display named by the environment (DISPLAY), with the title as
+// its window-manager name.  Nothing is printed when there is no display.  On any failure
+// the handle is left closed.
+WindowStatus rasx_open_window(RasterWindow& w, std::string_view title, std::ostream& out);
+
+// Loads font 0 or 1 by name into the window's font slot.  Returns 0, or -1 after printing
+// " cannot open %s font \n" with the name.
+std::int32_t load_w_font(RasterWindow& w, int index);
+
+// Allocates the named colour and makes it the foreground.  On failure prints
+// "Can't alloc %s" with the name (no line end) and leaves the foreground as it was.
+bool set_w_color(RasterWindow& w, std::string_view name);
+
+// Shows a whole raster of colour indices (900 per row, 350 rows, row r at pixel row
+// 349 - r), its first n columns, and the caption at the top left; refreshes.  An index
+// outside 0-31 shows as colour 0.
+void rasx_display_image(int n, std::span<const std::int32_t> raster, RasterWindow& w,
+                        std::string_view caption);
+
+void x_tvline(int x1, int y1, int x2, int y2, int colour, RasterWindow& w);
+void x_tvline_nf(int x1, int y1, int x2, int y2, int colour, RasterWindow& w);  // no refresh
+void x_tvdot(int x, int y, int colour, RasterWindow& w);
+// Fills the rectangle with corners (x1, y1) and (x2, y2), both included (x1 <= x2, y1 <= y2).
+void x_tvfrec(int x1, int y1, int x2, int y2, int colour, RasterWindow& w);
+// Fills the whole drawable.
+void x_tvback(int colour, RasterWindow& w);
+// Draws the first length characters of text with its baseline start at (x, y) in font 0
+// or 1, switching the context's font when another one is asked for.
+void x_tvtype(int x, int y, std::string_view text, int length, int font, int colour,
+              RasterWindow& w);
+void x_tvflush(RasterWindow& w);
+// Line width, or thin lines when width <= 0; solid, butt caps, bevel joins.
+void x_set_linewidth(RasterWindow& w, int width);
+
+// The 16-bit red, green and blue intensities of the 32 colour pixels.
+struct ColourTable {
+    std::array<std::int32_t, kColourCount> red{};
+    std::array<std::int32_t, kColourCount> green{};
+    std::array<std::int32_t, kColourCount> blue{};
+};
+WindowStatus get_color_table(RasterWindow& w, ColourTable& table);
+
+// Reads the pixmap back as colour indices into raster (900 per row, 350 rows), columns 0 to
+// n - 1.  Pixels map to indices through a 256-entry table where every entry starts at 0
+// and the higher index wins where two colours share a pixel ("Black" reads back as 17,
+// "Gray70" as 28).  Refuses (not_byte_pixels) a pixmap whose pixels are not one byte.
+// Prints " dptr: %d \n" with the image data's address.
+WindowStatus rasx_get_image(int n, std::span<std::int32_t> raster, RasterWindow& w);
+// The same through per-pixel access; the new image replaces the handle's image.
+WindowStatus old_rasx_get_image(int n, std::span<std::int32_t> raster, RasterWindow& w);
+
+// A mouse click: pixel column x, y in the primitives' y-up frame, button code 1, 2 or 4
+// for buttons 1, 2 and 3 (other buttons leave the code as it was).
+struct Click {
+    int x = 0;
+    int y = 0;
+    int button = 0;
+};
+// Waits for a button release in the window (a press records its position and goes on).
+WindowStatus x_cross(RasterWindow& w, Click& click);
+// Waits for a click in window a with a cross-hair that follows the pointer in both windows
+// (drawn by exclusive-or in colour index colour), then marks the release position with a
+// cross of arms +-10 pixels in both pixmaps.
+WindowStatus x_cross_2(RasterWindow& a, RasterWindow& b, int colour, Click& click);
+
+}  // namespace eyewall::raster_display
