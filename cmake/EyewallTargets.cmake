@@ -48,3 +48,87 @@ function(eyewall_library target)
     endif()
   endif()
 endfunction()
+
+# One real run of a program as a process of its own, through CTest (the in-process cases
+# of a program are rows of its program table, test_support/program_table.hpp):
+#
+#   eyewall_program_test(<test name>
+#       COMMAND <program target or path> [args...]
+#       [SETUP <program target or path> [args...]]  run first in the same directory; must end 0
+#       [STATUS <n>]                 exact exit status (default 0)
+#       [STDIN <text>]               standard input (default: none)
+#       [STDOUT_FILE <path>]         standard output goes there (e.g. /dev/full), unchecked
+#       [PASS_REGULAR_EXPRESSION <regex>...]  each must match standard output + error
+#       [FAIL_REGULAR_EXPRESSION <regex>...]  none may match
+#       [OUTPUTS <file>...]          files that must exist afterwards
+#       [ABSENT <file>...]           files that must not
+#       [WORKING_DIRECTORY <dir>])   default: <build folder>/program_tests/<test name>,
+#                                    emptied before every run
+#
+# Arguments may not hold semicolons.  Example:
+#   eyewall_program_test(survey_flight.sample_flight
+#       SETUP make_sample_flight --out . --leg-km 3
+#       COMMAND survey_flight
+#       PASS_REGULAR_EXPRESSION "written to flight_survey.txt"
+#       OUTPUTS flight_survey.txt)
+# The items as CMake bracket arguments; with PROGRAM, a first item that names a target
+# becomes its built file.
+function(_eyewall_bracketed out mode)
+  set(text "")
+  set(first 1)
+  foreach(item ${ARGN})
+    if(first AND mode STREQUAL "PROGRAM" AND TARGET ${item})
+      set(item "$<TARGET_FILE:${item}>")
+    endif()
+    set(first 0)
+    string(APPEND text " [==[${item}]==]")
+  endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(eyewall_program_test name)
+  if(NOT EYEWALL_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "STATUS;STDIN;STDOUT_FILE;WORKING_DIRECTORY"
+    "COMMAND;SETUP;PASS_REGULAR_EXPRESSION;FAIL_REGULAR_EXPRESSION;OUTPUTS;ABSENT" ${ARGN})
+  if(NOT ARG_COMMAND)
+    message(FATAL_ERROR "eyewall_program_test(${name}): COMMAND is required")
+  endif()
+  if(NOT DEFINED ARG_STATUS)
+    set(ARG_STATUS 0)
+  endif()
+  set(fresh 0)
+  if(NOT ARG_WORKING_DIRECTORY)
+    set(ARG_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/program_tests/${name})
+    set(fresh 1)
+  endif()
+  _eyewall_bracketed(command PROGRAM ${ARG_COMMAND})
+  _eyewall_bracketed(setup PROGRAM ${ARG_SETUP})
+  _eyewall_bracketed(pass "" ${ARG_PASS_REGULAR_EXPRESSION})
+  _eyewall_bracketed(fail "" ${ARG_FAIL_REGULAR_EXPRESSION})
+  _eyewall_bracketed(outputs "" ${ARG_OUTPUTS})
+  _eyewall_bracketed(absent "" ${ARG_ABSENT})
+  list(FIND ARGN STDIN stdin_at)
+  set(have_stdin 0)
+  if(stdin_at GREATER -1)
+    set(have_stdin 1)
+  endif()
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/program_tests/${name}.cmake)
+  file(GENERATE OUTPUT ${script} CONTENT
+"set(WORKDIR [==[${ARG_WORKING_DIRECTORY}]==])
+set(FRESH ${fresh})
+set(COMMAND${command})
+set(SETUP${setup})
+set(STATUS [==[${ARG_STATUS}]==])
+set(HAVE_STDIN ${have_stdin})
+set(STDIN [==[${ARG_STDIN}]==])
+set(STDOUT_FILE [==[${ARG_STDOUT_FILE}]==])
+set(PASS${pass})
+set(FAIL${fail})
+set(OUTPUTS${outputs})
+set(ABSENT${absent})
+include([==[${PROJECT_SOURCE_DIR}/cmake/RunProgramTest.cmake]==])
+")
+  add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -P ${script})
+endfunction()

@@ -13,6 +13,7 @@
 #include "foundation/fortran_read.hpp"
 #include "foundation/job_file.hpp"
 #include "foundation/record_file.hpp"
+#include "test_support/program_table.hpp"
 #include "test_support/test_support.hpp"
 #include "test_support/tests/iris_decode_check.hpp"
 
@@ -525,60 +526,99 @@ TEST(SampleFlightFiles, MidnightCrossingRunsTimesOnAndNamesTheNextDay) {
 // ---------------------------------------------------------------------------------------
 // The program.
 
-struct ProgramCase {
-    std::vector<std::string> args;
-    int status;
-    const char* message;
-};
-
-TEST(SampleFlightProgram, OptionsAndTheirErrors) {
-    const ProgramCase cases[] = {
-        {{"--out", "f1", "--leg-km", "3", "--seed", "5"}, 0, "written to f1"},
-        {{"--out", "f2", "--leg-km", "3", "--midnight", "--roll", "2", "--nyquist", "20"},
-         0,
-         "Nyquist velocity 20.00"},
-        {{"--out", "f3", "--leg-km", "2", "--drift", "0"}, 0, "note: with a drift below 0.1"},
-        {{"--leg-km", "abc"}, 2, "bad value for --leg-km: \"abc\""},
-        {{"--leg-km", "0"}, 2, "leg length must be above 0.5 km"},
-        {{"--seed", "-1"}, 2, "bad value for --seed"},
-        {{"--nyquist", "2"}, 2, "Nyquist velocity must lie between 5 and 80 m/s"},
-        {{"--roll", "30"}, 2, "attitude out of range"},
-        {{"--sweeps-per-file", "0"}, 2, "sweeps per file must lie between 1 and 50"},
-        {{"--bogus", "1"}, 2, "unknown option --bogus"},
-        {{"--out"}, 2, "option --out needs a value"},
-    };
-    ScratchDir dir;
-    write_text(dir / "plain", "a file, not a directory");
-    const RunResult blocked =
-        run_program(run_make_sample_flight, {"--out", "plain", "--leg-km", "2"});
-    EXPECT_EQ(blocked.status, 2);
-    EXPECT_NE(blocked.err.find("plain"), std::string::npos) << blocked.err;
-    for (const ProgramCase& c : cases) {
-        const RunResult r = run_program(run_make_sample_flight, c.args);
-        EXPECT_EQ(r.status, c.status) << r.err;
-        const std::string& text = c.status == 0 ? r.out : r.err;
-        EXPECT_NE(text.find(c.message), std::string::npos) << text;
-    }
-    EXPECT_TRUE(fs::exists(dir / "f1" / "jobfile_radar"));
-    // A foreign file in the radar folder is not overwritten or removed.
-    write_text(dir / "f1" / "iris" / "notes.txt", "mine");
-    const RunResult r = run_program(run_make_sample_flight, {"--out", "f1", "--leg-km", "3"});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("notes.txt"), std::string::npos);
-    EXPECT_EQ(read_text(dir / "f1" / "iris" / "notes.txt"), "mine");
-    // Stale flight files of a longer earlier run are replaced.
-    fs::remove(dir / "f1" / "iris" / "notes.txt");
-    ASSERT_EQ(run_program(run_make_sample_flight, {"--out", "f1", "--leg-km", "9"}).status, 0);
-    ASSERT_EQ(run_program(run_make_sample_flight, {"--out", "f1", "--leg-km", "3"}).status, 0);
-    const SampleFlightOptions o = [] {
-        SampleFlightOptions x;
-        x.leg_km = 3;
-        return x;
-    }();
-    EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir / "f1" / "iris"),
-                                                     fs::directory_iterator{})),
-              plan_sample_flight(o).files.size());
+SampleFlightOptions leg_of(double km) {
+    SampleFlightOptions o;
+    o.leg_km = km;
+    return o;
 }
+
+// The flight directory's files of a run.
+std::size_t iris_files(const fs::path& dir) {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(dir / "iris"), fs::directory_iterator{}));
+}
+
+const ProgramCase kMakeSampleFlightCases[] = {
+    {.name = "small flight",
+     .args = {"--out", "f1", "--leg-km", "3", "--seed", "5"},
+     .out = contains({" sample flight 090823H1: ", " written to f1"}),
+     .err = empty(),
+     .outputs = {exists("f1/jobfile_radar"), exists("f1/first_guess_fourier_xy.w"),
+                 exists("f1/truth_ruv.w")},
+     .check =
+         [](const fs::path& dir, const RunResult&) {
+             SampleFlightOptions o = leg_of(3);
+             o.seed = 5;
+             const SampleFlight f = plan_sample_flight(o);
+             EXPECT_EQ(read_job_file(dir / "f1" / kJobFileName), sample_job(f));
+             EXPECT_EQ(iris_files(dir / "f1"), f.files.size());
+         }},
+    {.name = "midnight and options",
+     .args = {"--out", "f2", "--leg-km", "3", "--midnight", "--roll", "2", "--nyquist", "20"},
+     .out = contains({"Nyquist velocity 20.00"})},
+    {.name = "drift note",
+     .args = {"--out", "f3", "--leg-km", "2", "--drift", "0"},
+     .out = contains({"note: with a drift below 0.1"})},
+    {.name = "bad number",
+     .args = {"--leg-km", "abc"},
+     .status = 2,
+     .out = empty(),
+     .err = lines({"make_sample_flight: bad value for --leg-km: \"abc\""}),
+     .outputs = {absent("sample_flight")}},
+    {.name = "leg too short",
+     .args = {"--leg-km", "0"},
+     .status = 2,
+     .err = contains({"leg length must be above 0.5 km"})},
+    {.name = "negative seed",
+     .args = {"--seed", "-1"},
+     .status = 2,
+     .err = contains({"bad value for --seed"})},
+    {.name = "Nyquist velocity out of range",
+     .args = {"--nyquist", "2"},
+     .status = 2,
+     .err = contains({"Nyquist velocity must lie between 5 and 80 m/s"})},
+    {.name = "roll out of range",
+     .args = {"--roll", "30"},
+     .status = 2,
+     .err = contains({"attitude out of range"})},
+    {.name = "no sweeps per file",
+     .args = {"--sweeps-per-file", "0"},
+     .status = 2,
+     .err = contains({"sweeps per file must lie between 1 and 50"})},
+    {.name = "unknown option",
+     .args = {"--bogus", "1"},
+     .status = 2,
+     .err = contains({"unknown option --bogus"})},
+    {.name = "option without value",
+     .args = {"--out"},
+     .status = 2,
+     .err = lines({"make_sample_flight: option --out needs a value"})},
+    {.name = "output directory is a file",
+     .args = {"--out", "plain", "--leg-km", "2"},
+     .files = {{"plain", "a file, not a directory"}},
+     .status = 2,
+     .err = contains({"plain"}),
+     .outputs = {bytes("plain", "a file, not a directory")}},
+    // A foreign file in the radar folder is neither overwritten nor removed.
+    {.name = "foreign file in the radar folder",
+     .args = {"--out", "f1", "--leg-km", "3"},
+     .files = {{"f1/iris/notes.txt", "mine"}},
+     .status = 2,
+     .err = contains({"notes.txt"}),
+     .outputs = {bytes("f1/iris/notes.txt", "mine"), absent("f1/jobfile_radar")}},
+    // Stale flight files of a longer earlier run are replaced.
+    {.name = "stale files of a longer flight replaced",
+     .args = {"--out", "f1", "--leg-km", "3"},
+     .setup =
+         [](const fs::path& dir) {
+             write_sample_flight(dir / "f1", plan_sample_flight(leg_of(9)));
+         },
+     .check =
+         [](const fs::path& dir, const RunResult&) {
+             EXPECT_EQ(iris_files(dir / "f1"), plan_sample_flight(leg_of(3)).files.size());
+         }},
+};
+EYEWALL_PROGRAM_TABLE(MakeSampleFlightProgram, run_make_sample_flight, kMakeSampleFlightCases);
 
 }  // namespace
 }  // namespace eyewall::test_support
