@@ -18,6 +18,7 @@ void check_solve_args(const SolveArgs& a, const char* method, std::size_t iwksp_
         throw InputError(who + "workspace shorter than NW");
     if (a.IWKSP.size() < iwksp_needed) throw InputError(who + "integer workspace too short");
     check_csr(a.m, method);
+    check_system(a.m, a.IPARM[ip::ISYM], a.RHS, a.U, method);
 }
 
 bool Frame::start() {

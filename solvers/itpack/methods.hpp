@@ -10,7 +10,8 @@
 //
 // (N <= 0 / NW too small / no convergence, a warning / bad NB.)  They share ssorcg's
 // arguments, parameters, reports and return convention (the code is returned and stored
-// in IER; ITMAX <= 0 returns at once leaving IER as it was).  JSI and SSORSI write the
+// in IER; ITMAX <= 0 returns at once leaving IER as it was), and refuse the same bad input
+// with InputError before anything is changed.  JSI and SSORSI write the
 // checkpoint of the policy given (this package's: "solution" every 200 iterations); the
 // others write none.
 //

@@ -24,8 +24,10 @@ namespace eyewall::itpack {
 // Workspace: NW >= 6N + 2 ITMAX with symmetric storage; 6N + 4 ITMAX + 2 with full
 // storage (the eigenvalue routine of the full-storage adaptive path needs its two work
 // vectors beside the tridiagonal store).  IWKSP: 3N entries when IPARM(9) >= 0, N when
-// only IPARM(10) is set.  Throws InputError when the arrays are shorter than that or the
-// matrix structure is malformed (a column index outside 1..N, decreasing row starts).
+// only IPARM(10) is set.  Throws InputError, before anything is changed, when the arrays
+// are shorter than that, the matrix structure is malformed (a column index outside 1..N,
+// decreasing row starts, a column twice in a row, an entry left of the diagonal with
+// symmetric storage) or a matrix entry, right-hand side or start value is not finite.
 // Throws IoError when a checkpoint cannot be written, after giving the matrix and the
 // right-hand side back unscaled and in the caller's order (U then holds no solution).
 int ssorcg(const Csr& m, std::span<double> RHS, std::span<double> U, std::span<std::int32_t> IWKSP,

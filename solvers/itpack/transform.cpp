@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "foundation/errors.hpp"
 #include "solvers/itpack/fields.hpp"
@@ -37,6 +38,53 @@ void check_csr(const Csr& m, const char* method) {
         if (j < 1 || j > N)
             throw InputError(who + "column index " + std::to_string(j) + " outside 1.." +
                              std::to_string(N));
+    }
+}
+
+namespace {
+
+std::string value_text(double v) {
+    return std::isnan(v) ? "NaN" : (v > 0 ? "+Inf" : "-Inf");
+}
+
+std::string entry_text(std::int32_t i, std::int32_t j) {
+    return "(" + std::to_string(i) + ", " + std::to_string(j) + ")";
+}
+
+}  // namespace
+
+void check_system(const Csr& m, int ISYM, std::span<const double> RHS, std::span<const double> U,
+                  const char* method) {
+    const std::int32_t N = m.N;
+    if (N <= 0) return;  // the methods report N <= 0 themselves
+    const std::string who = std::string(method) + ": ";
+    // last_row[j] = the latest row found holding column j.
+    std::vector<std::int32_t> last_row(static_cast<std::size_t>(N) + 1, 0);
+    for (std::int32_t i = 1; i <= N; ++i) {
+        for (std::int32_t k = at(m.IA, i); k < at(m.IA, i + 1); ++k) {
+            const std::int32_t j = at(m.JA, k);
+            const double a = at(m.A, k);
+            if (!std::isfinite(a))
+                throw InputError(who + "matrix entry " + entry_text(i, j) + " is " + value_text(a));
+            if (ISYM == 0 && j < i)
+                throw InputError(who + "row " + std::to_string(i) + " holds column " +
+                                 std::to_string(j) +
+                                 " left of the diagonal, but symmetric storage (IPARM(5) = 0) "
+                                 "keeps only the upper triangle");
+            std::int32_t& seen = last_row[static_cast<std::size_t>(j)];
+            if (seen == i)
+                throw InputError(who + "row " + std::to_string(i) + " holds column " +
+                                 std::to_string(j) + " twice");
+            seen = i;
+        }
+    }
+    for (std::int32_t i = 1; i <= N; ++i) {
+        if (!std::isfinite(RHS[static_cast<std::size_t>(i - 1)]))
+            throw InputError(who + "right-hand side entry " + std::to_string(i) + " is " +
+                             value_text(RHS[static_cast<std::size_t>(i - 1)]));
+        if (!std::isfinite(U[static_cast<std::size_t>(i - 1)]))
+            throw InputError(who + "start value " + std::to_string(i) + " is " +
+                             value_text(U[static_cast<std::size_t>(i - 1)]));
     }
 }
 

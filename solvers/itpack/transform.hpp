@@ -47,4 +47,11 @@ std::int32_t bisrch(std::int32_t N, std::span<const std::int32_t> K, std::int32_
 // within the arrays, every column in 1..N); throws InputError naming the fault.
 void check_csr(const Csr& m, const char* method);
 
+// Checks, before a method touches anything, that the system can be iterated on: every
+// stored value, right-hand side and start value finite; no row holding a column twice;
+// with symmetric storage (ISYM 0) no entry left of the diagonal.  Throws InputError
+// naming the method, the row and the column.  The matrix must be well formed (check_csr).
+void check_system(const Csr& m, int ISYM, std::span<const double> RHS, std::span<const double> U,
+                  const char* method);
+
 }  // namespace eyewall::itpack

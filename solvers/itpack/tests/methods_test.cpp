@@ -25,39 +25,10 @@ using systems::Outcome;
 using systems::System;
 using test_support::ScratchDir;
 
-using MethodFn = int (*)(const Csr&, std::span<double>, std::span<double>, std::span<std::int32_t>,
-                         std::int32_t, std::span<double>, Iparm&, Rparm&, int&, std::ostream&,
-                         const CheckpointPolicy&);
-
-struct Method {
-    const char* name;
-    MethodFn fn;
-    bool reduced;  // needs a two-colourable matrix
-    int ier_base;
-};
-
-const Method kMethods[] = {
-    {"ssorcg", ssorcg, false, 40}, {"jcg", jcg, false, 10},       {"jsi", jsi, false, 20},
-    {"sor", sor, false, 30},       {"ssorsi", ssorsi, false, 50}, {"rscg", rscg, true, 60},
-    {"rssi", rssi, true, 70},
-};
-
-Outcome run(const Method& method, System& s, Iparm ip, Rparm rp, std::int32_t nw = 0,
-            const CheckpointPolicy& cp = CheckpointPolicy::every_200()) {
-    ip[ip::ISYM] = s.full ? 1 : 0;
-    Outcome r;
-    r.u.assign(s.n, 0.0);
-    if (nw == 0) nw = 6 * s.n + 4 * ip[ip::ITMAX] + 2;  // enough for every method
-    std::vector<double> wksp(nw);
-    std::vector<std::int32_t> iwksp(3 * s.n);
-    std::vector<double> rhs = s.rhs;
-    std::ostringstream out;
-    method.fn(s.m.csr(), rhs, r.u, iwksp, nw, wksp, ip, rp, r.ier, out, cp);
-    r.ip = ip;
-    r.rp = rp;
-    r.out = out.str();
-    return r;
-}
+using systems::kMethods;
+using systems::Method;
+using systems::MethodFn;
+using systems::run;
 
 // One checker over all methods: every method solves the same seeded SPD systems, in
 // symmetric and in full storage, to a relative residual within 1e-7 at ZETA 1e-10.

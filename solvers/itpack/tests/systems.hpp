@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "solvers/itpack/methods.hpp"
 #include "solvers/itpack/params.hpp"
 #include "solvers/itpack/sparse_build.hpp"
+#include "solvers/itpack/ssorcg.hpp"
 
 namespace eyewall::itpack::systems {
 
@@ -125,6 +127,69 @@ inline System poisson2d(int nx, int ny, bool full = false) {
     s.rhs.assign(s.n, 1.0);
     s.build();
     return s;
+}
+
+// 7-point Laplacian on an nx by ny by nz grid (Dirichlet) with couplings cx, cy, cz along
+// the three directions (nz = 1: the 5-point 2-D problem); seeded right-hand side.
+inline System laplacian(int nx, int ny, int nz, double cx, double cy, double cz, bool full,
+                        unsigned seed = 1) {
+    System s;
+    s.n = nx * ny * nz;
+    s.full = full;
+    auto id = [&](int x, int y, int z) { return 1 + x + nx * (y + ny * z); };
+    for (int z = 0; z < nz; ++z)
+        for (int y = 0; y < ny; ++y)
+            for (int x = 0; x < nx; ++x) {
+                const int p = id(x, y, z);
+                s.entries.push_back({p, p, 2.0 * (cx + cy + (nz > 1 ? cz : 0.0))});
+                auto couple = [&](int q, double c) {
+                    s.entries.push_back({p, q, -c});
+                    s.entries.push_back({q, p, -c});
+                };
+                if (x + 1 < nx) couple(id(x + 1, y, z), cx);
+                if (y + 1 < ny) couple(id(x, y + 1, z), cy);
+                if (z + 1 < nz) couple(id(x, y, z + 1), cz);
+            }
+    std::mt19937 rng(seed);
+    s.rhs.resize(static_cast<std::size_t>(s.n));
+    for (auto& v : s.rhs) v = std::uniform_real_distribution<double>(-1.0, 1.0)(rng);
+    s.build();
+    return s;
+}
+
+// The seven methods, callable alike.
+using MethodFn = int (*)(const Csr&, std::span<double>, std::span<double>, std::span<std::int32_t>,
+                         std::int32_t, std::span<double>, Iparm&, Rparm&, int&, std::ostream&,
+                         const CheckpointPolicy&);
+
+struct Method {
+    const char* name;
+    MethodFn fn;
+    bool reduced;  // needs a two-colourable matrix
+    int ier_base;
+};
+
+inline const Method kMethods[] = {
+    {"ssorcg", ssorcg, false, 40}, {"jcg", jcg, false, 10},       {"jsi", jsi, false, 20},
+    {"sor", sor, false, 30},       {"ssorsi", ssorsi, false, 50}, {"rscg", rscg, true, 60},
+    {"rssi", rssi, true, 70},
+};
+
+inline Outcome run(const Method& method, System& s, Iparm ip, Rparm rp, std::int32_t nw = 0,
+                   const CheckpointPolicy& cp = CheckpointPolicy::every_200()) {
+    ip[ip::ISYM] = s.full ? 1 : 0;
+    Outcome r;
+    r.u.assign(s.n, 0.0);
+    if (nw == 0) nw = 6 * s.n + 4 * ip[ip::ITMAX] + 2;  // enough for every method
+    std::vector<double> wksp(nw);
+    std::vector<std::int32_t> iwksp(3 * s.n);
+    std::vector<double> rhs = s.rhs;
+    std::ostringstream out;
+    method.fn(s.m.csr(), rhs, r.u, iwksp, nw, wksp, ip, rp, r.ier, out, cp);
+    r.ip = ip;
+    r.rp = rp;
+    r.out = out.str();
+    return r;
 }
 
 }  // namespace eyewall::itpack::systems
