@@ -410,9 +410,13 @@ void eqrt1s(Itcom& s, Vec Dv, Vec E2v, std::int32_t N, std::int32_t M, int ISW, 
                 const double qq = D(i) - sh - f;
                 const double r = qq / qp;
                 p = p * r + 1.0;
-                ep = f * r;
-                D(i + 1) = qp + ep;
-                delta = qq - ep;
+                // The product F R is kept apart from the convergence tolerance EP: were
+                // EP overwritten by it, a sweep would take DELTA <= F R for convergence
+                // (returning the Gerschgorin bound or a half-converged value with code
+                // 0) or never meet the test and end irregularly (601) once converged.
+                const double fr = f * r;
+                D(i + 1) = qp + fr;
+                delta = qq - fr;
                 if (delta <= ep) {
                     if (delta >= -ep) {
                         converged = true;
@@ -424,18 +428,23 @@ void eqrt1s(Itcom& s, Vec Dv, Vec E2v, std::int32_t N, std::int32_t M, int ISW, 
                 }
                 f = E2(i) / qq;
                 qp = delta + f;
-                E2(i + 1) = qp * ep;
+                E2(i + 1) = qp * fr;
             }
             if (converged) break;
             D(k) = qp;
             sh = qp / p;
             if (tot + sh > tot) continue;
-            IER = 601;
-            E2(1) = k;
-            if (s.LEVEL >= 1)
-                warning_block(s.os(), in_routine("EQRT1S  "),
-                              {"    SUCCESSIVE ITERATES TO THE" + fI(k, 10),
-                               "    EIGENVALUE WERE NOT MONOTONE INCREASING "});
+            // A shift too small to move TOT means the iterates have converged although no
+            // DELTA test caught it: the converged value is accepted.  Only iterates that
+            // really decrease (or a shift that is not a number) are the irregular end 601.
+            if (!(tot + sh == tot)) {
+                IER = 601;
+                E2(1) = k;
+                if (s.LEVEL >= 1)
+                    warning_block(s.os(), in_routine("EQRT1S  "),
+                                  {"    SUCCESSIVE ITERATES TO THE" + fI(k, 10),
+                                   "    EIGENVALUE WERE NOT MONOTONE INCREASING "});
+            }
             sh = 0.0;
             i = k;
             delta = D(k);

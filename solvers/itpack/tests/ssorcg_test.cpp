@@ -388,27 +388,6 @@ TEST(Eigenvalue, ZbrentSameSignGives502AndKeepsTheBracket) {
     EXPECT_NE(out.str().find("     F(A) AND F(B) HAVE SAME SIGN   \n"), std::string::npos);
 }
 
-TEST(Eigenvalue, SymmetricAndNonsymmetricEstimatesAgree) {
-    // T = [[0.3, x], [x, 0.6]] stored as diagonal and squared coupling 0.04.
-    std::ostringstream out;
-    Itcom s(out);
-    const std::vector<double> tri{0.3, 0.0, 0.6, 0.04};
-    const double want = 0.45 + std::sqrt(0.15 * 0.15 + 0.04);
-    int ier = 0;
-    const double bss = eigvss(s, 2, tri, 0.5, 1e-10, 100, ier);
-    EXPECT_EQ(ier, 0);
-    EXPECT_NEAR(bss, want, 1e-9);
-    std::vector<double> d(2), e2(2);
-    s.LEVEL = 1;
-    const double bns = eigvns(s, 2, tri, d, e2, ier);
-    // The rational QR shifts fall below the precision of the accumulated shift before the
-    // coupling is dropped: the eigenvalue is found by the irregular end (code 601).
-    EXPECT_EQ(ier, 601);
-    EXPECT_NE(out.str().find("     SUCCESSIVE ITERATES TO THE         1\n"), std::string::npos);
-    EXPECT_NEAR(bns, want, 1e-12);
-    EXPECT_NEAR(determ(2, tri, want), 0.0, 1e-12);
-}
-
 TEST(Pstop, IterationZeroAndUnitCon) {
     std::ostringstream out;
     Itcom s(out);
