@@ -92,6 +92,7 @@ void sbini(std::int32_t N, std::int32_t NZ, SparseMatrix& m) {
     m.A.assign(static_cast<std::size_t>(NZ), 0.0);
     m.LINK.assign(static_cast<std::size_t>(NZ), 0);
     m.index.reset(N);
+    m.building = true;
 }
 
 int sbsij(SparseMatrix& m, std::int32_t I, std::int32_t J, double VALUE, int mode, int LEVEL,
@@ -104,6 +105,16 @@ int sbsij(SparseMatrix& m, std::int32_t I, std::int32_t J, double VALUE, int mod
             fatal_block(out, in_routine("SBSIJ   "), d);
         }
         return 701;
+    }
+    if (!m.building) {
+        // The row starts of the final form are not list heads: an entry linked into them
+        // would corrupt the matrix.
+        if (LEVEL >= 0) {
+            auto d = index_details(704, I, J);
+            d.push_back("    MATRIX NOT IN BUILD FORM - CALL SBAGN BEFORE NEW ENTRIES");
+            fatal_block(out, in_routine("SBSIJ   "), d);
+        }
+        return 704;
     }
     auto ia = [&](std::int32_t i) -> std::int32_t& {
         return m.IA[static_cast<std::size_t>(i - 1)];
@@ -179,6 +190,7 @@ int sbsij(SparseMatrix& m, std::int32_t I, std::int32_t J, double VALUE, int mod
 }
 
 void sbend(SparseMatrix& m) {
+    if (!m.building) throw InputError("sbend: the matrix is not in build form");
     const std::int32_t N = m.N;
     const std::int32_t NZ = m.NZ;
     auto ia = [&](std::int32_t i) -> std::int32_t& {
@@ -237,6 +249,7 @@ void sbend(SparseMatrix& m) {
     }
     ia(N + 1) = start;
     m.index.clear();
+    m.building = false;
 }
 
 int sbagn(SparseMatrix& m, int LEVEL, std::ostream& out) {
@@ -282,6 +295,7 @@ int sbagn(SparseMatrix& m, int LEVEL, std::ostream& out) {
         ia(i) = first;
     }
     ia(N + 1) = nadd;
+    m.building = true;
     return 0;
 }
 

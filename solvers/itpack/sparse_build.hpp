@@ -52,6 +52,9 @@ struct SparseMatrix {
     std::vector<double> A;           // NZ
     std::vector<std::int32_t> LINK;  // NZ, build form only
     BuildIndex index;
+    // The arrays hold the build form: set by sbini and sbagn, cleared by sbend.  A build
+    // form filled by hand sets it itself.
+    bool building = false;
 
     // Number of stored entries of the final form.
     std::int32_t stored() const { return IA.empty() ? 0 : IA[static_cast<std::size_t>(N)] - 1; }
@@ -64,11 +67,14 @@ void sbini(std::int32_t N, std::int32_t NZ, SparseMatrix& m);
 
 // Adds entry (I, J).  mode < 0 keeps an existing value, 0 replaces it, > 0 adds to it.
 // Returns IER: 0, 700 (entry already present, handled as the mode says), 701 (index
-// outside 1..N) or 702 (no room left).
+// outside 1..N), 702 (no room left) or 704 (the matrix is in its final form: sbend has
+// run and sbagn has not reopened it; nothing is stored, and the fatal block prints at
+// LEVEL 0 or more).
 int sbsij(SparseMatrix& m, std::int32_t I, std::int32_t J, double VALUE, int mode, int LEVEL,
           std::ostream& out);
 
-// Converts the build form into compressed rows in the NZ slots (no extra array).
+// Converts the build form into compressed rows in the NZ slots (no extra array).  Throws
+// InputError when the matrix is not in build form (sbend twice).
 void sbend(SparseMatrix& m);
 
 // Turns a final form back into a build form with NZ - (IA(N+1) - 1) free slots.

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/errors.hpp"
+
 namespace eyewall::itpack {
 namespace {
 
@@ -177,6 +179,41 @@ TEST(SparseBuild, ReopenedMatrixTakesNewEntriesAfterTheOldOnes) {
     EXPECT_NE(msg.str().find("0    IN ITPACK ROUTINE SBAGN   \n     IER =        703\n"),
               std::string::npos);
     EXPECT_EQ(full.IA, (std::vector<std::int32_t>{1, 2}));
+}
+
+// Regression: sbsij after sbend, without sbagn, linked the entry into the row starts of the
+// final form and returned 0.  It is refused with 704 and the arrays stay as they were;
+// sbagn reopens the matrix; a second sbend is refused.
+TEST(SparseBuild, EntryAfterSbendWithoutSbagnIsRefused) {
+    SparseMatrix m;
+    sbini(2, 4, m);
+    std::ostringstream out;
+    sbsij(m, 1, 1, 2.0, 1, 0, out);
+    sbsij(m, 2, 2, 3.0, 1, 0, out);
+    sbend(m);
+    const SparseMatrix before = m;
+    std::ostringstream msg;
+    EXPECT_EQ(sbsij(m, 1, 2, 1.0, 1, 0, msg), 704);
+    EXPECT_EQ(msg.str(),
+              "0*** F A T A L     E R R O R ************\n"
+              "0    IN ITPACK ROUTINE SBSIJ   \n"
+              "     IER =        704\n"
+              "     (          1 ,          2 )\n"
+              "     MATRIX NOT IN BUILD FORM - CALL SBAGN BEFORE NEW ENTRIES\n");
+    std::ostringstream quiet;
+    EXPECT_EQ(sbsij(m, 2, 2, 1.0, 1, -1, quiet), 704);
+    EXPECT_EQ(quiet.str(), "") << "LEVEL below 0 prints nothing";
+    EXPECT_EQ(m.IA, before.IA);
+    EXPECT_EQ(m.JA, before.JA);
+    EXPECT_EQ(m.A, before.A);
+    EXPECT_THROW(sbend(m), InputError);
+    EXPECT_EQ(m.IA, before.IA);
+
+    ASSERT_EQ(sbagn(m, 0, out), 0);
+    EXPECT_EQ(sbsij(m, 1, 2, 1.0, 1, 0, out), 0);
+    sbend(m);
+    EXPECT_EQ(row_of(m, 1), (std::vector<std::pair<int, double>>{{1, 2.0}, {2, 1.0}}));
+    EXPECT_EQ(row_of(m, 2), (std::vector<std::pair<int, double>>{{2, 3.0}}));
 }
 
 }  // namespace
