@@ -1,6 +1,11 @@
-// Decoding speed of the IRIS ray decoder: every ray of every field of real volumes, from
-// bytes in memory: the 10-sweep volume of 1-byte data cor-main131125105503.RAW2049 (the
-// reference figure) and the one-sweep volume of 2-byte data SUR210819000227.RAWKPJV.
+// Speed of the IRIS reader over the five real volumes of testdata/iris, in bytes of file
+// per second:
+//   Decode/<file>   the record layer and the ray decoder over the file's bytes in memory,
+//                   every ray of every sweep, the three wanted types kept;
+//   Deliver/<file>  the path the first passes use: open_rvp8_file on a directory holding
+//                   the file, rvp8_search, then radar_rvp8_read ray by ray to the end of
+//                   the data (the file is read from disk on every pass).
+// The wanted types are the file's own reflectivity, velocity and width types.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,14 +16,35 @@
 
 #include "foundation/byte_io.hpp"
 #include "radar_input/iris_ray_decode.hpp"
+#include "radar_input/iris_reader.hpp"
 #include "radar_input/iris_structures.hpp"
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace eyewall::radar_input;
 
+struct RealFile {
+    const char* real;
+    const char* link;  // name of the flight layout (three characters, yymmddhhmmss, .RAW)
+    std::array<std::int32_t, 3> wanted;
+    int rays;  // rays with data
+};
+
+const RealFile kFiles[] = {
+    {"cor-main131125105503.RAW2049", "COR131125105503.RAW2049", {2, 3, 4}, 3600},
+    {"SUR210819000227.RAWKPJV", "SUR210819000227.RAWKPJV", {9, 10, 11}, 359},
+    {"SUR210819000847.RAWKPL0", "SUR210819000847.RAWKPL0", {9, 10, 11}, 1156},
+    {"201303151250_VAN.PPI2_E.raw", "VAN130315125153.RAW0001", {9, 10, 11}, 360},
+    {"WKR_201601201250_POLPPI.iri", "WKR160120125331.RAW0001", {2, 3, 4}, 720},
+};
+
+fs::path real_path(const RealFile& f) {
+    return fs::path(EYEWALL_SHARED_DIR) / "testdata" / "iris" / f.real;
+}
+
 // Decodes the whole file; returns the number of rays with data.
-int decode_file(const std::vector<std::uint8_t>& bytes, DecodedRay& scratch,
+int decode_file(const std::vector<std::uint8_t>& bytes, const RealFile& rf, DecodedRay& scratch,
                 std::vector<float>& gates, std::ostream& out) {
     IrisFile f("bench", bytes);
     iris_record_1 r1;
@@ -37,7 +63,7 @@ int decode_file(const std::vector<std::uint8_t>& bytes, DecodedRay& scratch,
     for (int s = 0; s < sweeps; ++s) {
         read_iris_sweep_start(f, false, nullptr, b, hdrs, fields, c.words_left, c.words_read);
         IrisRayStream stream{f, b, c, scratch, out};
-        const TdrSweepFields sweep{hdrs, fields, 10.0, {2, 3, 4}};
+        const TdrSweepFields sweep{hdrs, fields, 10.0, rf.wanted};
         for (int e = 0; e < hdrs.back().rays_expected; ++e) {
             TdrRay ray;
             ray.gates = g;
@@ -51,27 +77,91 @@ int decode_file(const std::vector<std::uint8_t>& bytes, DecodedRay& scratch,
     return present;
 }
 
-void BM_DecodeVolume(benchmark::State& state, const char* name, int want_rays) {
-    const std::string path = std::string(EYEWALL_SHARED_DIR "/testdata/iris/") + name;
-    if (!std::filesystem::exists(path)) {
-        state.SkipWithError((path + " is absent").c_str());
+void BM_Decode(benchmark::State& state, const RealFile& rf) {
+    const fs::path path = real_path(rf);
+    if (!fs::exists(path)) {
+        state.SkipWithError((path.string() + " is absent").c_str());
         return;
     }
-    const std::vector<std::uint8_t> bytes = eyewall::read_file_bytes(path);
+    const std::vector<std::uint8_t> bytes = eyewall::read_file_bytes(path.string());
     auto scratch = std::make_unique<DecodedRay>();
     std::vector<float> gates(3 * kMaxGates);
     std::ostringstream out;
     for (auto _ : state) {
-        const int rays = decode_file(bytes, *scratch, gates, out);
-        if (rays != want_rays) state.SkipWithError("the volume did not decode as expected");
+        const int rays = decode_file(bytes, rf, *scratch, gates, out);
+        if (rays != rf.rays) state.SkipWithError("the volume did not decode as expected");
         benchmark::DoNotOptimize(gates.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(bytes.size()));
 }
-BENCHMARK_CAPTURE(BM_DecodeVolume, cor_main_1byte, "cor-main131125105503.RAW2049", 3600)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DecodeVolume, sur_kpjv_2byte, "SUR210819000227.RAWKPJV", 359)
-    ->Unit(benchmark::kMillisecond);
+
+// A directory holding one link to the real file, as a flight directory would.
+class FlightDir {
+  public:
+    explicit FlightDir(const RealFile& rf) {
+        dir_ = fs::temp_directory_path() /
+               ("eyewall_bench_" + std::to_string(::getpid()) + "_" + rf.link);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "flight");
+        fs::create_symlink(fs::absolute(real_path(rf)), dir_ / "flight" / rf.link);
+        previous_ = fs::current_path();
+        fs::current_path(dir_);
+    }
+    ~FlightDir() {
+        fs::current_path(previous_);
+        fs::remove_all(dir_);
+    }
+
+  private:
+    fs::path dir_, previous_;
+};
+
+void BM_Deliver(benchmark::State& state, const RealFile& rf) {
+    const fs::path path = real_path(rf);
+    if (!fs::exists(path)) {
+        state.SkipWithError((path.string() + " is absent").c_str());
+        return;
+    }
+    const auto size = static_cast<std::int64_t>(fs::file_size(path));
+    FlightDir flight(rf);
+    std::ostringstream out;
+    IrisReader reader(out);
+    auto rec = std::make_unique<RayRecords>();
+    if (open_rvp8_file(reader, *rec, "flight/") != 0) {
+        state.SkipWithError("the file list could not be made");
+        return;
+    }
+    reader.rvp8_data_flags.wanted = rf.wanted;
+    for (auto _ : state) {
+        if (rvp8_search(reader, 0.0f) != kRvp8Found) {
+            state.SkipWithError("search failed");
+            break;
+        }
+        int rays = 0;
+        for (;;) {
+            const int st = radar_rvp8_read(reader, *rec, 2);
+            if (st == kRvp8Ray) {
+                ++rays;
+            } else if (st != kRvp8EmptyRay) {
+                break;
+            }
+            benchmark::DoNotOptimize(rec->ray.ray_vel.data());
+        }
+        if (rays != rf.rays) state.SkipWithError("the volume was not delivered as expected");
+        out.str("");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * size);
+}
+
+const int kRegistered = [] {
+    for (const RealFile& f : kFiles) {
+        benchmark::RegisterBenchmark((std::string("Decode/") + f.real).c_str(), BM_Decode, f)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("Deliver/") + f.real).c_str(), BM_Deliver, f)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return 0;
+}();
 
 }  // namespace
