@@ -1,8 +1,10 @@
 #include "foundation/byte_io.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
-#include <memory>
 
 namespace eyewall {
 
@@ -56,19 +58,42 @@ void ByteWriter::put_i16le_at(std::size_t pos, std::int16_t v) {
     for (std::size_t i = 0; i < 2; ++i) buf_.at(pos + i) = static_cast<std::uint8_t>(u >> (8 * i));
 }
 
-std::vector<std::uint8_t> read_file_bytes(const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!f) throw IoError(path, errno, "cannot open");
-    std::vector<std::uint8_t> out;
-    std::uint8_t buf[1 << 16];
-    for (;;) {
-        std::size_t n = std::fread(buf, 1, sizeof buf, f.get());
-        out.insert(out.end(), buf, buf + n);
-        if (n < sizeof buf) {
-            if (std::ferror(f.get())) throw IoError(path, errno, "read failed");
-            break;
+void read_file_bytes(const std::string& path, std::vector<std::uint8_t>& into) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw IoError(path, errno, "cannot open");
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw IoError(path, errno, "cannot read");
+    // One read of the size the file has; a file that grows meanwhile is read on to its end.
+    const std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    into.resize(size);
+    std::size_t got = 0;
+    auto read_some = [&](std::uint8_t* at, std::size_t n) -> std::size_t {
+        for (;;) {
+            const ::ssize_t k = ::read(fd, at, n);
+            if (k >= 0) return static_cast<std::size_t>(k);
+            if (errno != EINTR) throw IoError(path, errno, "read failed");
         }
+    };
+    while (got < size) {
+        const std::size_t k = read_some(into.data() + got, size - got);
+        if (k == 0) break;  // the file shrank meanwhile
+        got += k;
     }
+    into.resize(got);
+    if (got < size) return;
+    std::uint8_t more[1 << 16];
+    while (const std::size_t k = read_some(more, sizeof more)) {
+        into.insert(into.end(), more, more + k);
+    }
+}
+
+std::vector<std::uint8_t> read_file_bytes(const std::string& path) {
+    std::vector<std::uint8_t> out;
+    read_file_bytes(path, out);
     return out;
 }
 

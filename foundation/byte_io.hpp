@@ -132,5 +132,7 @@ class ByteWriter {
 
 // Reads a whole file into memory.  Throws IoError when it cannot be opened or read.
 std::vector<std::uint8_t> read_file_bytes(const std::string& path);
+// The same into `into`, whose storage is reused: one read of the file's size.
+void read_file_bytes(const std::string& path, std::vector<std::uint8_t>& into);
 
 }  // namespace eyewall

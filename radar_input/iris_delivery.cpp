@@ -82,47 +82,88 @@ std::vector<int> delivery_order(const std::vector<float>& times) {
     return o;
 }
 
-namespace {
-
-void message(IrisReader& r, const std::string& text) {
-    list_print(*r.out, text);
+std::ostream& operator<<(std::ostream& os, Rvp8Status s) {
+    struct Name {
+        Rvp8Status status;
+        const char* text;
+    };
+    static constexpr Name kNames[] = {
+        {Rvp8Status::ray, "ray"},
+        {Rvp8Status::list_error, "list error"},
+        {Rvp8Status::time_not_found, "time not found"},
+        {Rvp8Status::empty_ray, "empty ray"},
+        {Rvp8Status::no_raw_name, "no .RAW in the name"},
+        {Rvp8Status::empty_list, "empty list"},
+        {Rvp8Status::file_ended_early, "file ended early"},
+        {Rvp8Status::end_of_data, "end of data"},
+        {Rvp8Status::no_file, "no file"},
+    };
+    const char* text = "unknown status";
+    for (const Name& n : kNames) {
+        if (n.status == s) text = n.text;
+    }
+    return os << text << " (" << static_cast<std::int32_t>(s) << ")";
 }
 
-// Closes the file and takes the next name of the list.
-void next_file(IrisReader& r) {
-    close_iris_file(r.file);
-    r.rvp8_files.open_flag = 0;
-    r.sweep_read = false;
-    if (r.list_next < r.list.size()) {
-        r.rvp8_files.name = r.list[r.list_next++];
-        r.rvp8_files.name_is_file = true;
+std::string cut_warning(const IrisCut& c) {
+    std::string where =
+        c.sweep > 0 ? "in sweep " + std::to_string(c.sweep) + " of " + std::to_string(c.sweeps)
+                    : "inside its header records";
+    return "Warning: IRIS file " + c.file + " ends early at byte " + std::to_string(c.offset) +
+           " (" + where + "): the rays before the cut are used";
+}
+
+void IrisReader::message(const std::string& text) {
+    list_print(*out_, text);
+}
+
+// Closes the file and takes the next name of the list.  A file that was cut is reported
+// by the next call.
+void IrisReader::next_file() {
+    if (open_.cut) cut_to_report_ = true;
+    open_.cut = false;
+    close_iris_file(open_.file);
+    list_.files.open_flag = 0;
+    sweep_.read = false;
+    if (list_.next < list_.names.size()) {
+        list_.files.name = list_.names[list_.next++];
+        list_.files.name_is_file = true;
     } else {
-        r.rvp8_files.name.clear();
-        r.rvp8_files.name_is_file = false;
-        r.list_exhausted = true;
+        list_.files.name.clear();
+        list_.files.name_is_file = false;
+        list_.exhausted = true;
     }
 }
 
-void open_file(IrisReader& r, RayRecords& rec, int antenna) {
-    if (open_iris_file(r.file, r.rvp8_files.name, *r.out) == 0) {
-        list_print(*r.out, " Coild not open file. adios ");
-        throw FatalStop("could not open IRIS file " + r.rvp8_files.name);
-    }
-    r.rvp8_files.open_flag = 1;
-    r.swap = false;
-    r.warned_xhdr = false;
-    r.warned_nyquist = false;
-    r.sweep_read = false;
+// Records that the open file ended before its data did, at the current sweep.
+void IrisReader::note_cut() {
+    open_.cut = true;
+    cuts_.push_back(IrisCut{open_.file.name(), static_cast<std::int64_t>(open_.file.size()),
+                            open_.sweep, open_.num_sweeps, sweep_.num_rays});
+}
+
+void IrisReader::open_file(RayRecords& rec, int antenna) {
+    open_iris_file(open_.file, list_.files.name, *out_);
+    list_.files.open_flag = 1;
+    open_.swap = false;
+    open_.cut = false;
+    open_.warned_xhdr = false;
+    open_.warned_nyquist = false;
+    open_.num_sweeps = 0;
+    open_.sweep = 0;
+    sweep_.read = false;
+    sweep_.num_rays = 0;
     auto& ray = rec.ray;
     auto& tape = rec.tape;
 
-    read_iris_record_1(r.file, r.swap, nullptr, r.record1);
-    read_product_hdr(nullptr, r.record1, ray);
-    read_iris_record_2(r.file, r.swap, nullptr, r.record2);
-    r.counters = RayCounters{0, 2 * kIrisRecordWords};
-    read_task_hdr(nullptr, r.record2, tape);
+    read_iris_record_1(open_.file, open_.swap, nullptr, open_.record1);
+    read_product_hdr(nullptr, open_.record1, ray);
+    read_iris_record_2(open_.file, open_.swap, nullptr, open_.record2);
+    open_.counters = RayCounters{0, 2 * kIrisRecordWords};
+    const iris_record_2& r2 = open_.record2;
+    read_task_hdr(nullptr, r2, tape);
 
-    const task_range_info& range = r.record2.range;
+    const task_range_info& range = r2.range;
     const float step = static_cast<float>(range.output_step) * 0.00001f;
     const float first = static_cast<float>(range.first_bin_range) * 0.00001f;
     const float last = static_cast<float>(range.last_bin_range) * 0.00001f;
@@ -140,53 +181,50 @@ void open_file(IrisReader& r, RayRecords& rec, int antenna) {
         ray.iradar = 2;
     }
 
-    const float wavelength = static_cast<float>(r.record2.misc.wavelength) * 0.0001f;
-    const float vnyq =
-        iris_units::nyquist_velocity(r.record2.dsp.multi_prf_mode, r.record2.dsp.prf, wavelength);
+    const float wavelength = static_cast<float>(r2.misc.wavelength) * 0.0001f;
+    const float vnyq = iris_units::nyquist_velocity(r2.dsp.multi_prf_mode, r2.dsp.prf, wavelength);
     (antenna == 1 ? tape.vnyq_lf : tape.vnyq_ta) = vnyq;
-    r.nyquist = vnyq;
+    open_.nyquist = vnyq;
     if (!(vnyq > 0.0f)) {
-        message(r, "Nyquist velocity " + std::to_string(vnyq) + " m/s (not above 0) in " +
-                       r.file.name() + "; its 1-byte velocities are left missing");
+        message("Nyquist velocity " + std::to_string(vnyq) + " m/s (not above 0) in " +
+                open_.file.name() + "; its 1-byte velocities are left missing");
     }
 
-    r.num_sweeps = r.record2.scan.num_sweeps;
-    if (r.num_sweeps < 1) {
-        throw FormatError(r.file.name(), kIrisRecordBytes + 1430,
-                          "number of sweeps " + std::to_string(r.num_sweeps) + " is not positive");
+    open_.num_sweeps = r2.scan.num_sweeps;
+    if (open_.num_sweeps < 1) {
+        throw FormatError(
+            open_.file.name(), kIrisRecordBytes + 1430,
+            "number of sweeps " + std::to_string(open_.num_sweeps) + " is not positive");
     }
-    r.num_fields = r.record2.ingest.num_associated_files / r.num_sweeps;
-    if (r.num_fields < 1 || r.num_fields > kMaxIrisFields) {
-        throw FormatError(r.file.name(), kIrisRecordBytes + 12 + 80,
-                          std::to_string(r.record2.ingest.num_associated_files) +
-                              " data files for " + std::to_string(r.num_sweeps) +
-                              " sweeps: not 1 to " + std::to_string(kMaxIrisFields) +
-                              " fields per sweep");
+    open_.num_fields = r2.ingest.num_associated_files / open_.num_sweeps;
+    if (open_.num_fields < 1 || open_.num_fields > kMaxIrisFields) {
+        throw FormatError(open_.file.name(), kIrisRecordBytes + 12 + 80,
+                          std::to_string(r2.ingest.num_associated_files) + " data files for " +
+                              std::to_string(open_.num_sweeps) + " sweeps: not 1 to " +
+                              std::to_string(kMaxIrisFields) + " fields per sweep");
     }
-    r.sweep = 1;
-    r.position = 1;
-    r.sweep_start_at = kIrisRecordBytes;  // the first sweep is looked for from record 3 on
-    r.file_sweep_number = 0;
+    open_.sweep = 1;
+    sweep_.position = 1;
+    open_.sweep_start_at = kIrisRecordBytes;  // the first sweep is looked for from record 3 on
+    open_.file_sweep_number = 0;
 }
 
 // Finds the first record from byte `from` on that starts a sweep other than sweep
 // `other`: its block header names a sweep of the file and the first ingest data header
 // names the same sweep.  Leaves the file and the counters there and returns the sweep's
 // number, or 0 when there is none.
-int find_sweep_start(IrisReader& r, std::size_t from, int other) {
-    IrisFile& f = r.file;
+int IrisReader::find_sweep_start(std::size_t from, int other) {
+    IrisFile& f = open_.file;
     constexpr std::size_t kStartBytes = 12 + 2 * kIngestDataHeaderWords;
     from = (from + kIrisRecordBytes - 1) / kIrisRecordBytes * kIrisRecordBytes;
     for (std::size_t at = from; at + kStartBytes <= f.size(); at += kIrisRecordBytes) {
-        f.rewind();
-        f.take(at);
-        const raw_prod_bhdr b = decode_raw_prod_bhdr(f.take(12), r.swap);
-        const ingest_data_hdr h = decode_ingest_data_hdr(f.take(76), r.swap);
-        if (b.sweep_number != other && b.sweep_number > 0 && b.sweep_number <= r.num_sweeps &&
+        f.seek(at);
+        const raw_prod_bhdr b = decode_raw_prod_bhdr(f.take(12), open_.swap);
+        const ingest_data_hdr h = decode_ingest_data_hdr(f.take(76), open_.swap);
+        if (b.sweep_number != other && b.sweep_number > 0 && b.sweep_number <= open_.num_sweeps &&
             h.sweep_number == b.sweep_number) {
-            f.rewind();
-            f.take(at);
-            r.counters = RayCounters{0, static_cast<std::int64_t>(at / 2)};
+            f.seek(at);
+            open_.counters = RayCounters{0, static_cast<std::int64_t>(at / 2)};
             return b.sweep_number;
         }
     }
@@ -194,72 +232,91 @@ int find_sweep_start(IrisReader& r, std::size_t from, int other) {
     return 0;
 }
 
-void read_sweep(IrisReader& r, RayRecords& rec) {
-    auto& ray = rec.ray;
-    ++ray.isweep_ta;
-    r.field_headers.resize(r.num_fields);
-    const std::size_t start_at = r.file.pos();
-    read_iris_sweep_start(r.file, r.swap, nullptr, r.bhdr, r.field_headers, r.num_fields,
-                          r.counters.words_left, r.counters.words_read);
-    if (r.field_headers.front().sweep_number != r.bhdr.sweep_number) {
-        // Not a sweep start (the sweep before it ran long or short): the next sweep is
-        // looked for after the start of the last sweep read.
-        message(r, "The record at byte " + std::to_string(start_at) + " of " + r.file.name() +
-                       " does not start a sweep: looking for the next sweep");
+// Reads the block header and the ingest data headers that start the current sweep.  A
+// record there that does not start a sweep (the sweep before it ran long or short) is
+// passed over: the next sweep is looked for after the start of the last sweep read.
+void IrisReader::reach_sweep_start() {
+    IrisFile& f = open_.file;
+    sweep_.field_headers.resize(open_.num_fields);
+    const std::size_t start_at = f.pos();
+    read_iris_sweep_start(f, open_.swap, nullptr, open_.bhdr, sweep_.field_headers,
+                          open_.num_fields, open_.counters.words_left, open_.counters.words_read);
+    if (sweep_.field_headers.front().sweep_number != open_.bhdr.sweep_number) {
+        message("The record at byte " + std::to_string(start_at) + " of " + f.name() +
+                " does not start a sweep: looking for the next sweep");
         const int found =
-            find_sweep_start(r, r.sweep_start_at + kIrisRecordBytes, r.file_sweep_number);
+            find_sweep_start(open_.sweep_start_at + kIrisRecordBytes, open_.file_sweep_number);
         if (found == 0) {
-            throw FormatError(r.file.name(), static_cast<std::int64_t>(start_at),
-                              "no sweep starts after sweep " + std::to_string(r.file_sweep_number));
+            throw FormatError(
+                f.name(), static_cast<std::int64_t>(start_at),
+                "no sweep starts after sweep " + std::to_string(open_.file_sweep_number));
         }
-        r.sweep = found;
-        read_iris_sweep_start(r.file, r.swap, nullptr, r.bhdr, r.field_headers, r.num_fields,
-                              r.counters.words_left, r.counters.words_read);
+        open_.sweep = found;
+        read_iris_sweep_start(f, open_.swap, nullptr, open_.bhdr, sweep_.field_headers,
+                              open_.num_fields, open_.counters.words_left,
+                              open_.counters.words_read);
     }
-    r.sweep_start_at = r.file.pos() - 12 - 76 * static_cast<std::size_t>(r.num_fields);
-    r.file_sweep_number = r.bhdr.sweep_number;
-    const int expected = std::max<int>(r.field_headers.back().rays_expected, 0);
+    open_.sweep_start_at = f.pos() - 12 - 76 * static_cast<std::size_t>(open_.num_fields);
+    open_.file_sweep_number = open_.bhdr.sweep_number;
+}
 
-    read_ray_time(r.out, r.field_headers.front().sweep_start_time, ray);
-    if (iris_units::day_number(ray.iyear, ray.imonth, ray.iday) > r.midnight.mjd0)
+void IrisReader::read_sweep(RayRecords& rec) {
+    auto& ray = rec.ray;
+    sweep_.num_rays = 0;
+    reach_sweep_start();
+    ++ray.isweep_ta;
+    const int expected = std::max<int>(sweep_.field_headers.back().rays_expected, 0);
+
+    read_ray_time(out_, sweep_.field_headers.front().sweep_start_time, ray);
+    if (iris_units::day_number(ray.iyear, ray.imonth, ray.iday) > list_.midnight.mjd0)
         ray.raytime += 86400.0f;
-    r.sweep_start_time = ray.raytime;
+    sweep_.start_time = ray.raytime;
 
-    r.rvp8_data_flags.num_fields = r.num_fields;
-    r.sweep_has_xhdr = false;
-    for (int k = 0; k < r.num_fields; ++k) {
-        if (k < kMaxFields) r.rvp8_data_flags.field_type[k] = r.field_headers[k].data_type;
-        if (r.field_headers[k].data_type == 0) r.sweep_has_xhdr = true;
+    data_flags_.num_fields = open_.num_fields;
+    sweep_.has_xhdr = false;
+    for (int k = 0; k < open_.num_fields; ++k) {
+        if (k < kMaxFields) data_flags_.field_type[k] = sweep_.field_headers[k].data_type;
+        if (sweep_.field_headers[k].data_type == 0) sweep_.has_xhdr = true;
     }
-    if (!r.sweep_has_xhdr && !r.warned_xhdr) {
-        message(r, "No extended ray header in " + r.file.name() +
-                       ": no navigation; ray times from the ray headers");
-        r.warned_xhdr = true;
+    if (!sweep_.has_xhdr && !open_.warned_xhdr) {
+        message("No extended ray header in " + open_.file.name() +
+                ": no navigation; ray times from the ray headers");
+        open_.warned_xhdr = true;
     }
 
+    read_sweep_rays(rec, expected);
+    sweep_.ray_times.resize(sweep_.num_rays);
+    sweep_.stash.ray_order = delivery_order(sweep_.ray_times);
+    sweep_.position = 1;
+    sweep_.read = true;
+}
+
+// Reads the sweep's rays into the stash, up to the first that cannot be decoded.
+void IrisReader::read_sweep_rays(RayRecords& rec, int expected) {
     // The tables hold the sweep's announced rays, up to kMaxRaysHeld.
     const int held = std::min(expected, kMaxRaysHeld);
     if (expected > held) {
-        message(r, "Sweep " + std::to_string(r.sweep) + " of " + r.file.name() + " announces " +
-                       std::to_string(expected) + " rays; the reader holds " +
-                       std::to_string(kMaxRaysHeld) + ": the rays beyond are dropped");
+        message("Sweep " + std::to_string(open_.sweep) + " of " + open_.file.name() +
+                " announces " + std::to_string(expected) + " rays; the reader holds " +
+                std::to_string(kMaxRaysHeld) + ": the rays beyond are dropped");
     }
+    stash& st = sweep_.stash;
     const std::size_t columns = std::max(held, kMaxRays);
-    if (r.stash.dbz.size() < columns * kMaxGates) {
-        r.stash.dbz.resize(columns * kMaxGates, kMissing);
-        r.stash.vel.resize(columns * kMaxGates, kMissing);
-        r.stash.width.resize(columns * kMaxGates, kMissing);
+    if (st.dbz.size() < columns * kMaxGates) {
+        st.dbz.resize(columns * kMaxGates, kMissing);
+        st.vel.resize(columns * kMaxGates, kMissing);
+        st.width.resize(columns * kMaxGates, kMissing);
     }
-    r.ray_headers.assign(held, ray_header{});
-    r.air_hdr.assign(held, tdr_ext_header{});
-    r.ray_times.assign(held, -1.0f);
+    sweep_.ray_headers.assign(held, ray_header{});
+    sweep_.air_hdr.assign(held, tdr_ext_header{});
+    sweep_.ray_times.assign(held, -1.0f);
     std::vector<float> dropped;  // gates of the rays beyond the tables
 
-    IrisRayStream stream{r.file, r.bhdr, r.counters, r.scratch, *r.out, r.swap, false};
-    const TdrSweepFields sweep_fields{r.field_headers, r.num_fields,
-                                      r.nyquist > 0 ? r.nyquist : 0.0, r.rvp8_data_flags.wanted};
-    int read = 0;
-    bool failed = false;
+    IrisRayStream stream{open_.file, open_.bhdr, open_.counters, sweep_.scratch,
+                         *out_,      open_.swap, false};
+    const TdrSweepFields fields{sweep_.field_headers, open_.num_fields,
+                                open_.nyquist > 0 ? open_.nyquist : 0.0, data_flags_.wanted};
+    int failed_status = 0;
     for (int e = 1; e <= expected; ++e) {
         const bool kept = e <= held;
         auto span_of = [&](std::vector<float>& v) {
@@ -269,94 +326,87 @@ void read_sweep(IrisReader& r, RayRecords& rec) {
         };
         if (!kept && dropped.empty()) dropped.assign(3 * kMaxGates, kMissing);
         std::span<float> d(dropped);
-        RayGates gates =
-            kept ? RayGates{span_of(r.stash.dbz), span_of(r.stash.vel), span_of(r.stash.width)}
-                 : RayGates{d.subspan(0, kMaxGates), d.subspan(kMaxGates, kMaxGates),
-                            d.subspan(2 * kMaxGates, kMaxGates)};
         TdrRay ray_read;
-        ray_read.gates = gates;
-        const int st = read_iris_tdr_ray(stream, sweep_fields, ray_read);
+        ray_read.gates = kept ? RayGates{span_of(st.dbz), span_of(st.vel), span_of(st.width)}
+                              : RayGates{d.subspan(0, kMaxGates), d.subspan(kMaxGates, kMaxGates),
+                                         d.subspan(2 * kMaxGates, kMaxGates)};
+        const int status = read_iris_tdr_ray(stream, fields, ray_read);
         if (kept) {
             // Also when the ray fails: its table entries hold what was decoded of it.
-            r.ray_headers[e - 1] = ray_read.hdr;
-            r.air_hdr[e - 1] = ray_read.xhdr;
+            sweep_.ray_headers[e - 1] = ray_read.hdr;
+            sweep_.air_hdr[e - 1] = ray_read.xhdr;
         }
-        const bool xl = ray_read.xhdr_loaded;
-        const int get_ray_status = ray_read.failed_status;
-        if (st != 1) {
-            list_print(*r.out, "err in reading ray ", std::int32_t(e), std::int32_t(st));
-            message(r, "Ray " + std::to_string(e) + " of sweep " + std::to_string(r.sweep) +
-                           " in " + r.file.name() +
-                           (get_ray_status == kGetRayEndOfFile ? ": the file ends inside the ray"
-                                                               : ": the ray cannot be decoded") +
-                           "; the sweep ends before it");
-            failed = true;
+        if (status != 1) {
+            failed_status = ray_read.failed_status;
+            list_print(*out_, "err in reading ray ", std::int32_t(e), std::int32_t(status));
+            message("Ray " + std::to_string(e) + " of sweep " + std::to_string(open_.sweep) +
+                    " in " + open_.file.name() +
+                    (failed_status == kGetRayEndOfFile ? ": the file ends inside the ray"
+                                                       : ": the ray cannot be decoded") +
+                    "; the sweep ends before it");
             break;
         }
         if (!kept) continue;
-        ++read;
-        const ray_header& h = r.ray_headers[e - 1];
-        if (h.num_bins > 0) {
-            if (xl) {
-                const tdr_ext_header& x = r.air_hdr[e - 1];
-                r.ray_times[e - 1] =
-                    r.sweep_start_time + 0.001f * static_cast<float>(x.time_since_sweep_start);
-                if (!x.complete() && !r.warned_xhdr) {
-                    message(r, "Extended ray header of " + std::to_string(x.available_bytes) +
-                                   " bytes in " + r.file.name() +
-                                   " is not the tail radar's 136-byte header: no navigation");
-                    r.warned_xhdr = true;
-                }
-                read_tdr_hdr(x, r.hidden_hdr_flags, r.current_tdr_hdr, ray);
-            } else {
-                r.ray_times[e - 1] = r.sweep_start_time + static_cast<float>(h.time_seconds);
-            }
+        ++sweep_.num_rays;
+        const ray_header& h = sweep_.ray_headers[e - 1];
+        if (h.num_bins <= 0) continue;
+        if (!ray_read.xhdr_loaded) {
+            sweep_.ray_times[e - 1] = sweep_.start_time + static_cast<float>(h.time_seconds);
+            continue;
         }
+        const tdr_ext_header& x = sweep_.air_hdr[e - 1];
+        sweep_.ray_times[e - 1] =
+            sweep_.start_time + 0.001f * static_cast<float>(x.time_since_sweep_start);
+        if (!x.complete() && !open_.warned_xhdr) {
+            message("Extended ray header of " + std::to_string(x.available_bytes) + " bytes in " +
+                    open_.file.name() + " is not the tail radar's 136-byte header: no navigation");
+            open_.warned_xhdr = true;
+        }
+        read_tdr_hdr(x, hdr_flags_, tdr_, rec.ray);
     }
-    if (!failed) {
-        skip_iris_words(r.file, r.counters.words_left);
-        r.counters.words_read += r.counters.words_left;
-        r.counters.words_left = 0;
-    } else if (const int next =
-                   find_sweep_start(r, r.sweep_start_at + kIrisRecordBytes, r.file_sweep_number);
+
+    if (failed_status == 0) {
+        // The next sweep starts at a record boundary.
+        skip_iris_words(open_.file, open_.counters.words_left);
+        open_.counters.words_read += open_.counters.words_left;
+        open_.counters.words_left = 0;
+    } else if (failed_status == kGetRayEndOfFile) {
+        note_cut();
+        open_.sweep = open_.num_sweeps;  // nothing more in this file after these rays
+    } else if (const int next = find_sweep_start(open_.sweep_start_at + kIrisRecordBytes,
+                                                 open_.file_sweep_number);
                next > 0) {
-        r.sweep = next - 1;  // the advance steps to it
+        open_.sweep = next - 1;  // the advance steps to it
     } else {
-        message(r, "No further sweep found in " + r.file.name());
-        r.sweep = r.num_sweeps;  // nothing more in this file after these rays
-    }
-    r.num_rays = read;
-    r.ray_times.resize(read);
-    const std::vector<int> order = delivery_order(r.ray_times);
-    r.stash.ray_order = order;
-    r.position = 1;
-    r.sweep_read = true;
-}
-
-void advance(IrisReader& r) {
-    if (r.position < r.num_rays) {
-        ++r.position;
-    } else if (r.sweep < r.num_sweeps) {
-        ++r.sweep;
-        r.position = 1;
-        r.sweep_read = false;
-    } else {
-        next_file(r);
+        message("No further sweep found in " + open_.file.name());
+        open_.sweep = open_.num_sweeps;  // nothing more in this file after these rays
     }
 }
 
-int deliver(IrisReader& r, RayRecords& rec, int antenna) {
+void IrisReader::advance() {
+    if (sweep_.position < sweep_.num_rays) {
+        ++sweep_.position;
+    } else if (open_.sweep < open_.num_sweeps) {
+        ++open_.sweep;
+        sweep_.position = 1;
+        sweep_.read = false;
+    } else {
+        next_file();
+    }
+}
+
+Rvp8Status IrisReader::deliver(RayRecords& rec, int antenna) {
     auto& ray = rec.ray;
     auto& tape = rec.tape;
-    const int k = r.stash.ray_order[r.position - 1];
-    const ray_header& h = r.ray_headers[k - 1];
+    const stash& st = sweep_.stash;
+    const int k = st.ray_order[sweep_.position - 1];
+    const ray_header& h = sweep_.ray_headers[k - 1];
     const std::size_t col = stash::column(k);
     if (h.num_bins > 0) {
         const int g = std::min<int>(h.num_bins, kMaxGates);
-        if (r.sweep_has_xhdr)
-            read_tdr_hdr(r.air_hdr[k - 1], r.hidden_hdr_flags, r.current_tdr_hdr, ray);
+        if (sweep_.has_xhdr) read_tdr_hdr(sweep_.air_hdr[k - 1], hdr_flags_, tdr_, ray);
         tape.nbins = g;
-        ray.raytime = r.ray_times[k - 1];
+        ray.raytime = sweep_.ray_times[k - 1];
         convert_time(ray.raytime, ray.ihr, ray.imin, ray.isec);
         ray.ihsec = static_cast<int>(100.0f * (ray.raytime - 3600.0f * ray.ihr - 60.0f * ray.imin -
                                                static_cast<float>(ray.isec)));
@@ -374,57 +424,67 @@ int deliver(IrisReader& r, RayRecords& rec, int antenna) {
         }
         for (int i = 0; i < kMaxGates; ++i) {
             const bool in = i < g;
-            ray.ray_dbz[i] = in ? r.stash.dbz[col + i] : kMissing;
-            ray.ray_vel[i] = in ? r.stash.vel[col + i] : kMissing;
-            ray.ray_width[i] = in ? r.stash.width[col + i] : kMissing;
+            ray.ray_dbz[i] = in ? st.dbz[col + i] : kMissing;
+            ray.ray_vel[i] = in ? st.vel[col + i] : kMissing;
+            ray.ray_width[i] = in ? st.width[col + i] : kMissing;
         }
-        return kRvp8Ray;
+        return Rvp8Status::ray;
     }
     ray.ray_dbz.fill(kMissing);
     ray.ray_vel.fill(kMissing);
     ray.ray_width.fill(kMissing);
     tape.nbins = tape.nbins_lf = tape.nbins_ta = 0;
-    return kRvp8EmptyRay;
+    return Rvp8Status::empty_ray;
 }
 
-}  // namespace
-
-int radar_rvp8_read(IrisReader& r, RayRecords& rec, int antenna) {
+Rvp8Status IrisReader::radar_rvp8_read(RayRecords& rec, int antenna) {
     rec.ray.iflag = antenna == 1 ? kIflagAntenna1 : kIflagAntenna2;
     for (;;) {
-        if (r.rvp8_files.open_flag == 0) {
-            if (!r.rvp8_files.name_is_file) {
-                if (r.list_exhausted) {
-                    message(r, "End of the IRIS file list: no more data");
-                    return kRvp8EndOfData;
+        if (cut_to_report_) {
+            cut_to_report_ = false;
+            return Rvp8Status::file_ended_early;
+        }
+        if (list_.files.open_flag == 0) {
+            if (!list_.files.name_is_file) {
+                if (list_.exhausted) {
+                    message("End of the IRIS file list: no more data");
+                    return Rvp8Status::end_of_data;
                 }
-                message(r, "No IRIS file to read (the file search failed)");
-                return kRvp8NoFile;
+                message("No IRIS file to read (the file search failed)");
+                return Rvp8Status::no_file;
             }
             try {
-                open_file(r, rec, antenna);
+                open_file(rec, antenna);
+            } catch (const IrisFileEnded&) {
+                note_cut();  // the file ends inside its header records
+                next_file();
+                continue;
             } catch (const FormatError& e) {
-                message(r, std::string("Skipping IRIS file: ") + e.what());
-                next_file(r);
+                message(std::string("Skipping IRIS file: ") + e.what());
+                next_file();
                 continue;
             }
         }
-        if (!r.sweep_read) {
+        if (!sweep_.read) {
             try {
-                read_sweep(r, rec);
+                read_sweep(rec);
+            } catch (const IrisFileEnded&) {
+                note_cut();  // the file ends before this sweep's start
+                next_file();
+                continue;
             } catch (const FormatError& e) {
-                message(r, std::string("Skipping the rest of IRIS file: ") + e.what());
-                next_file(r);
+                message(std::string("Skipping the rest of IRIS file: ") + e.what());
+                next_file();
                 continue;
             }
-            if (r.num_rays == 0) {
-                r.position = 0;
-                advance(r);
+            if (sweep_.num_rays == 0) {
+                sweep_.position = 0;
+                advance();
                 continue;
             }
         }
-        const int status = deliver(r, rec, antenna);
-        advance(r);
+        const Rvp8Status status = deliver(rec, antenna);
+        advance();
         return status;
     }
 }

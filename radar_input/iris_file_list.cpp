@@ -57,10 +57,6 @@ bool is_listed_file(const fs::directory_entry& e) {
     return !e.is_directory(ec);
 }
 
-void message(IrisReader& r, const std::string& text) {
-    fortran::list_print(*r.out, text);
-}
-
 }  // namespace
 
 bool iris_name_time(const std::string& name, std::int32_t mjd0, float& start,
@@ -75,8 +71,8 @@ bool iris_name_time(const std::string& name, std::int32_t mjd0, float& start,
     return true;
 }
 
-int open_rvp8_file(IrisReader& r, RayRecords& rec, const std::string& directory) {
-    r.rvp8_data_flags.reset();
+Rvp8Status IrisReader::open_rvp8_file(RayRecords& rec, const std::string& directory) {
+    data_flags_.reset();
 
     // The directory text without trailing blanks is the prefix of every listed path.
     std::string dir = directory;
@@ -104,89 +100,94 @@ int open_rvp8_file(IrisReader& r, RayRecords& rec, const std::string& directory)
         return a.name < b.name;
     });
 
-    r.list.clear();
+    list_.names.clear();
     std::string text;
     for (const auto& e : names) {
-        r.list.push_back(prefix + e.name);
-        text += r.list.back();
+        list_.names.push_back(prefix + e.name);
+        text += list_.names.back();
         text += '\n';
     }
     write_file_atomically("sweeps_list", text);
-    r.list_open = true;
-    r.list_next = 0;
-    r.list_exhausted = false;
+    list_.made = true;
+    list_.next = 0;
+    list_.exhausted = false;
 
-    r.rvp8_files.open_flag = 0;
-    close_iris_file(r.file);
-    r.sweep_read = false;
+    list_.files.open_flag = 0;
+    close_iris_file(open_.file);
+    sweep_.read = false;
+    cut_to_report_ = false;
     rec.ray.isweep_lf = 0;
     rec.ray.isweep_ta = 0;
-    set_hdr_flags(r.hidden_hdr_flags, 2, 2, 1, 1, 3);
+    set_hdr_flags(hdr_flags_, 2, 2, 1, 1, 3);
 
-    if (r.list.empty()) {
-        r.rvp8_files.name.clear();
-        r.rvp8_files.name_is_file = false;
-        message(r, "No IRIS raw files (names containing RAW) in directory " + dir);
-        return kRvp8EmptyList;
+    if (list_.names.empty()) {
+        list_.files.name.clear();
+        list_.files.name_is_file = false;
+        message("No IRIS raw files (names containing RAW) in directory " + dir);
+        return Rvp8Status::empty_list;
     }
-    r.rvp8_files.name = r.list.front();
-    r.rvp8_files.name_is_file = true;
-    r.list_next = 1;  // the next name read is the second file (never the first again)
+    list_.files.name = list_.names.front();
+    list_.files.name_is_file = true;
+    list_.next = 1;  // the next name read is the second file (never the first again)
 
     NameDate d;
     bool has_raw = false;
-    if (!parse_name(r.list.front(), d, has_raw)) {
-        message(r, has_raw ? "Bad date and time in IRIS file name " + r.list.front()
-                           : "No .RAW in IRIS file name " + r.list.front());
-        return kRvp8NoRawName;
+    if (!parse_name(list_.names.front(), d, has_raw)) {
+        message(has_raw ? "Bad date and time in IRIS file name " + list_.names.front()
+                        : "No .RAW in IRIS file name " + list_.names.front());
+        return Rvp8Status::no_raw_name;
     }
     rec.ray.imonth = d.month;
     rec.ray.ihr = d.hour;
     rec.ray.imin = d.minute;
     rec.ray.isec = d.second;
     rec.ray.raytime = static_cast<float>(d.second + 3600 * d.hour + 60 * d.minute);
-    r.midnight.mjd0 = iris_units::day_number(d.year, d.month, d.day);
-    return 0;
+    list_.midnight.mjd0 = iris_units::day_number(d.year, d.month, d.day);
+    return Rvp8Status::ok;
 }
 
-int rvp8_search(IrisReader& r, float t) {
-    r.rvp8_files.open_flag = 0;
-    close_iris_file(r.file);
-    r.sweep_read = false;
-    r.list_exhausted = false;
-    r.list_next = 0;
+Rvp8Status IrisReader::rvp8_search(float t) {
+    list_.files.open_flag = 0;
+    close_iris_file(open_.file);
+    sweep_.read = false;
+    cut_to_report_ = false;
+    list_.exhausted = false;
+    list_.next = 0;
 
-    auto fail = [&](int status, const std::string& text) {
-        r.rvp8_files.name = text;
-        r.rvp8_files.name_is_file = false;
-        message(r, text);
+    auto fail = [&](Rvp8Status status, const std::string& text) {
+        list_.files.name = text;
+        list_.files.name_is_file = false;
+        message(text);
         return status;
     };
-    if (!r.list_open || r.list.empty()) return fail(kRvp8ListError, "ERROR reading files list");
+    const std::vector<std::string>& names = list_.names;
+    if (!list_.made || names.empty()) {
+        return fail(Rvp8Status::list_error, "ERROR reading files list");
+    }
 
     float start = 0;
-    if (!iris_name_time(r.list[0], r.midnight.mjd0, start)) {
+    if (!iris_name_time(names[0], list_.midnight.mjd0, start)) {
         NameDate d;
         bool has_raw = false;
-        parse_name(r.list[0], d, has_raw);
-        return fail(has_raw ? kRvp8ListError : kRvp8NoRawName,
-                    "No date and time before .RAW in IRIS file name " + r.list[0]);
+        parse_name(names[0], d, has_raw);
+        return fail(has_raw ? Rvp8Status::list_error : Rvp8Status::no_raw_name,
+                    "No date and time before .RAW in IRIS file name " + names[0]);
     }
     std::size_t named = 0;
     std::size_t index = 0;
     while (t > start) {
         named = index;
         ++index;
-        if (index == r.list.size()) break;  // t lies in the last file
-        if (!iris_name_time(r.list[index], r.midnight.mjd0, start)) {
-            return fail(kRvp8ListError,
-                        "ERROR reading files list: no date and time in " + r.list[index]);
+        if (index == names.size()) break;  // t lies in the last file
+        if (!iris_name_time(names[index], list_.midnight.mjd0, start)) {
+            return fail(Rvp8Status::list_error,
+                        "ERROR reading files list: no date and time in " + names[index]);
         }
     }
-    r.rvp8_files.name = r.list[named];
-    r.rvp8_files.name_is_file = true;
-    r.list_next = named + 1;
-    return kRvp8Found;
+    list_.files.name = names[named];
+    list_.files.name_is_file = true;
+    list_.next = named + 1;
+    return Rvp8Status::found;
 }
 
 }  // namespace eyewall::radar_input

@@ -1,8 +1,10 @@
 #include "radar_input/iris_ray_decode.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -63,6 +65,21 @@ std::string printf_line(const char* fmt, long a, long b, long c = 0) {
     return buf;
 }
 
+// Copies the little-endian 16-bit words of b into dest (reversed with swap).
+void copy_words(std::span<const std::uint8_t> b, std::int16_t* dest, bool swap) {
+    const std::size_t n = b.size() / 2;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(dest, b.data(), 2 * n);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            dest[i] = static_cast<std::int16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+        }
+    }
+    if (swap) {
+        for (std::size_t i = 0; i < n; ++i) dest[i] = swap_short(dest[i]);
+    }
+}
+
 // Reads the words of one ray, passing record boundaries as they come.
 class WordSource {
   public:
@@ -84,18 +101,12 @@ class WordSource {
         while (n > 0) {
             if (c_.words_left <= 0 && !pass_boundary(place)) return false;
             const int k = std::min(n, c_.words_left);
-            if (f_.remaining() < static_cast<std::size_t>(k) * 2) {
-                f_.to_end();  // the file ends inside the run
-                return false;
-            }
+            // The run's bytes are checked once, then copied word by word.
+            const auto b = f_.take(static_cast<std::size_t>(k) * 2);
+            if (b.size() != static_cast<std::size_t>(k) * 2) return false;  // the file ends
             if (dest) {
-                ByteReader& r = f_.reader();
-                for (int i = 0; i < k; ++i) {
-                    const std::int16_t w = r.i16le();
-                    *dest++ = swap_ ? swap_short(w) : w;
-                }
-            } else {
-                f_.take(static_cast<std::size_t>(k) * 2);
+                copy_words(b, dest, swap_);
+                dest += k;
             }
             c_.words_left -= k;
             c_.words_read += k;

@@ -12,7 +12,13 @@ namespace eyewall::radar_input {
 
 using fortran::list_print;
 
-int open_iris_file(IrisFile& file, const std::string& name, std::ostream& out) {
+void IrisFile::load(std::string name) {
+    name_ = std::move(name);
+    pos_ = 0;
+    read_file_bytes(name_, bytes_);
+}
+
+void open_iris_file(IrisFile& file, const std::string& name, std::ostream& out) {
     // Names may come blank-padded: the padding is not part of the name.  Blanks inside
     // (a directory with blanks) are.
     std::string path = name;
@@ -21,16 +27,17 @@ int open_iris_file(IrisFile& file, const std::string& name, std::ostream& out) {
         path.pop_back();
     }
     try {
-        file = IrisFile(path, read_file_bytes(path));
-        return 1;
-    } catch (const IoError&) {
+        file.load(path);
+    } catch (const IoError& e) {
+        file.close();
         out << "Can't open " << path << "\n";
-        return 0;
+        list_print(out, " Coild not open file. adios ");
+        throw FatalStop(e.what());
     }
 }
 
 void close_iris_file(IrisFile& file) {
-    file = IrisFile();
+    file.close();
 }
 
 int check_byte_swapping(IrisFile& file) {
@@ -97,9 +104,9 @@ std::span<const std::uint8_t> take_structure(IrisFile& f, std::size_t n, const c
     const std::size_t at = f.pos();
     auto b = f.take(n);
     if (b.size() != n) {
-        throw FormatError(f.name(), static_cast<std::int64_t>(at),
-                          std::string("file ends inside the ") + what + " (" + std::to_string(n) +
-                              " bytes wanted)");
+        throw IrisFileEnded(f.name(), static_cast<std::int64_t>(at),
+                            std::string("file ends inside the ") + what + " (" + std::to_string(n) +
+                                " bytes wanted)");
     }
     return b;
 }

@@ -17,6 +17,7 @@
 // all its bytes (raw) and decodes the fields the reader uses.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <iosfwd>
@@ -37,33 +38,33 @@ inline constexpr int kDataWordsPerRecord = kIrisRecordWords - kBlockHeaderWords;
 // Most ingest data headers one record can hold after its block header.
 inline constexpr int kMaxIrisFields = kDataWordsPerRecord / kIngestDataHeaderWords;  // 80
 
-// An IRIS file opened for reading: its bytes and a read position.  Reads past the end
-// fail softly (false) so that the ray decoder can turn them into statuses.
+// An IRIS file opened for reading: its bytes, read once into a buffer of the file's size,
+// and a read position.  Reads past the end fail softly (false or an empty span) so that
+// the ray decoder can turn them into statuses.
 class IrisFile {
   public:
     IrisFile() = default;
     IrisFile(std::string name, std::vector<std::uint8_t> bytes)
-        : name_(std::move(name)), bytes_(std::move(bytes)), reader_(bytes_, name_) {}
-    IrisFile(const IrisFile&) = delete;
-    IrisFile& operator=(const IrisFile&) = delete;
-    IrisFile(IrisFile&& o) noexcept { *this = std::move(o); }
-    IrisFile& operator=(IrisFile&& o) noexcept {
-        name_ = std::move(o.name_);
-        const std::size_t at = o.reader_.pos();
-        bytes_ = std::move(o.bytes_);
-        reader_ = ByteReader(bytes_, name_);
-        reader_.seek(at);
-        o.bytes_.clear();
-        o.reader_ = ByteReader({}, o.name_);
-        return *this;
+        : name_(std::move(name)), bytes_(std::move(bytes)) {}
+
+    // Reads the named file into this object's buffer (whose storage is kept from file to
+    // file) and rewinds.  Throws IoError when the file cannot be read.
+    void load(std::string name);
+    // Forgets the file; the buffer's storage is kept for the next one.
+    void close() {
+        name_.clear();
+        bytes_.clear();
+        pos_ = 0;
     }
 
     const std::string& name() const { return name_; }
     std::size_t size() const { return bytes_.size(); }
-    std::size_t pos() const { return reader_.pos(); }
-    std::size_t remaining() const { return reader_.remaining(); }
-    void rewind() { reader_.seek(0); }
-    void to_end() { reader_.seek(size()); }
+    std::size_t pos() const { return pos_; }
+    std::size_t remaining() const { return bytes_.size() - pos_; }
+    void rewind() { pos_ = 0; }
+    void to_end() { pos_ = bytes_.size(); }
+    // Moves to byte `at`, or to the end when the file is shorter.
+    void seek(std::size_t at) { pos_ = std::min(at, bytes_.size()); }
 
     // One little-endian 16-bit word; false at the end of the file.
     bool get_short(std::int16_t& w) {
@@ -71,7 +72,8 @@ class IrisFile {
             to_end();
             return false;
         }
-        w = reader_.i16le();
+        w = static_cast<std::int16_t>(bytes_[pos_] | (bytes_[pos_ + 1] << 8));
+        pos_ += 2;
         return true;
     }
     // The next n bytes, or an empty span (and the position at the end) when fewer remain.
@@ -80,20 +82,28 @@ class IrisFile {
             to_end();
             return {};
         }
-        return reader_.bytes(n);
+        const std::span<const std::uint8_t> b(bytes_.data() + pos_, n);
+        pos_ += n;
+        return b;
     }
-    // The file's bounds-checked reader at the current position.
-    ByteReader& reader() { return reader_; }
 
   private:
     std::string name_;
     std::vector<std::uint8_t> bytes_;
-    ByteReader reader_{{}, "<no file>"};
+    std::size_t pos_ = 0;
 };
 
-// Opens the file named by the text without its trailing blanks.  Returns 1 and fills
-// `file`, or prints "Can't open <name>" on `out` and returns 0.
-int open_iris_file(IrisFile& file, const std::string& name, std::ostream& out);
+// The file ends inside a structure: the file is shorter than its layout (cut, or still
+// being written).  The offset is where the structure starts.
+class IrisFileEnded : public FormatError {
+  public:
+    using FormatError::FormatError;
+};
+
+// Opens the file named by the text without its trailing blanks, reading it into `file`.
+// The run cannot go on without it: a file that cannot be read prints "Can't open <name>"
+// and " Coild not open file. adios " on `out` and throws FatalStop.
+void open_iris_file(IrisFile& file, const std::string& name, std::ostream& out);
 void close_iris_file(IrisFile& file);
 // 1 when the first word (the product header's structure id) lies outside 0..255.
 int check_byte_swapping(IrisFile& file);
@@ -256,7 +266,7 @@ raw_prod_bhdr decode_raw_prod_bhdr(std::span<const std::uint8_t> b, bool swap);
 ingest_data_hdr decode_ingest_data_hdr(std::span<const std::uint8_t> b, bool swap);
 
 // Structure readers: read one structure of its size.  A file that ends inside it throws
-// FormatError naming the file, the structure and the offset.  `print` (may be null) gets
+// IrisFileEnded naming the file, the structure and the offset.  `print` (may be null) gets
 // the dump of the structure.
 void get_struct_hdr(IrisFile& f, struct_header& s, bool swap, std::ostream* print);
 void get_product_config(IrisFile& f, product_configuration& s, bool swap, std::ostream* print);

@@ -82,11 +82,11 @@ int run_survey_flight(std::span<const std::string> args, Io& io) {
         auto rays = std::make_unique<radar_input::RayRecords>();
         std::string dir = job.directory;
         if (dir.back() != '/') dir += '/';
-        if (radar_input::open_rvp8_file(reader, *rays, dir) != 0) {
+        if (reader.open_rvp8_file(*rays, dir) != radar_input::Rvp8Status::ok) {
             io.out << reader_log.str();
             throw InputError(job.directory + ": no IRIS raw files could be listed");
         }
-        if (radar_input::rvp8_search(reader, job.tbeg) != 0) {
+        if (reader.rvp8_search(job.tbeg) != radar_input::Rvp8Status::found) {
             io.out << reader_log.str();
             throw InputError(job.directory + ": no ray at the window start " + hhmmss(job.tbeg));
         }
@@ -97,21 +97,25 @@ int run_survey_flight(std::span<const std::string> args, Io& io) {
         first_pass::IrisRaySource source(reader);
         std::ostringstream ray_log;
         first_pass::ReadtapeContext ctx{records, *rays, source, ray_log};
+        // A cut IRIS file: its rays are used, the run goes on, and the warning goes to
+        // standard error and the survey's report.
+        std::ostringstream cut_log;
+        ctx.warnings = &cut_log;
         auto ray = std::make_unique<first_pass::ReadtapeRay>();
 
         std::vector<SweepStats> sweeps;
         int current = -1;
         for (;;) {
-            first_pass::readtape(ctx, *ray, 0, job.corrections);
-            const int status = records.area.iraystat;
-            if (status == first_pass::kRayReadError) break;  // the data have run out
+            const first_pass::RayStatus status =
+                first_pass::readtape(ctx, *ray, 0, job.corrections);
+            if (status == first_pass::RayStatus::read_error) break;  // the data have run out
             const int number = rays->ray.isweep_ta;
             if (number != current) {
                 current = number;
                 sweeps.push_back(SweepStats{number, ray->time, ray->time});
             }
             SweepStats& s = sweeps.back();
-            if (status == first_pass::kRayEmpty) {
+            if (status == first_pass::RayStatus::empty) {
                 ++s.empty_rays;
                 continue;
             }
@@ -133,6 +137,9 @@ int run_survey_flight(std::span<const std::string> args, Io& io) {
                 if (ray->dbz[static_cast<std::size_t>(k)] > -32.0f) ++s.echo_gates;
             }
         }
+
+        io.err << cut_log.str();
+        io.out << cut_log.str();
 
         // A leg without one readable ray in its window is a failure: the reader's
         // messages say why, and an earlier survey stays in place.

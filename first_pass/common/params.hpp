@@ -73,10 +73,17 @@ struct area1 {
     char iram = 'N';              // 'Y' merges ram flight-level data into every ray
 };
 
-// Ray status words of `area1` `iraystat`.
-inline constexpr std::int32_t kRayGood = 0;
-inline constexpr std::int32_t kRayReadError = -100;
-inline constexpr std::int32_t kRayEmpty = -200;
+// Status of the last ray read: what `readtape` returns and leaves in `area1` `iraystat`.
+enum class [[nodiscard]] RayStatus : std::int32_t{
+    good = 0,
+    read_error = -100,  // no ray: the reader failed or the data have run out
+    empty = -200,       // an empty ray, or one rejected for its Nyquist velocity or gate count
+};
+
+// The same values as the words of `iraystat`.
+inline constexpr std::int32_t kRayGood = static_cast<std::int32_t>(RayStatus::good);
+inline constexpr std::int32_t kRayReadError = static_cast<std::int32_t>(RayStatus::read_error);
+inline constexpr std::int32_t kRayEmpty = static_cast<std::int32_t>(RayStatus::empty);
 
 // The two records as one program context holds them.
 struct FirstPassRecords {

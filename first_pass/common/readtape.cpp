@@ -177,8 +177,8 @@ Raycor1Result raycor1(std::span<float> vel, std::span<float> dbz, params& par,
     return Raycor1Result::edited;
 }
 
-void readtape(ReadtapeContext& ctx, ReadtapeRay& out, std::int32_t tape_flag,
-              const CorrectionSets& corrections) {
+RayStatus readtape(ReadtapeContext& ctx, ReadtapeRay& out, std::int32_t tape_flag,
+                   const CorrectionSets& corrections) {
     params& par = ctx.records.par;
     area1& area = ctx.records.area;
     radar_input::rayheader& ray = ctx.rays.ray;
@@ -191,10 +191,17 @@ void readtape(ReadtapeContext& ctx, ReadtapeRay& out, std::int32_t tape_flag,
     out.dbz.fill(kNoEcho);
     out.dbz2.fill(kNoEcho);
 
-    // 2. The next ray.
-    std::int32_t status = kReadGood;
+    // 2. The next ray.  A cut file is reported once and reading goes on in the next one.
+    std::int32_t status = 0;
     if (tape_flag == 0) {
-        status = ctx.source.read_next(area.lunr, radar_input::kTailAntenna, ctx.rays);
+        radar_input::Rvp8Status st;
+        while ((st = ctx.source.read_next(area.lunr, radar_input::kTailAntenna, ctx.rays)) ==
+               radar_input::Rvp8Status::file_ended_early) {
+            const std::string warning = radar_input::cut_warning(ctx.source.last_cut());
+            fortran::list_print(ctx.out, warning);
+            if (ctx.warnings != nullptr) *ctx.warnings << warning << '\n';
+        }
+        status = static_cast<std::int32_t>(st);
     } else {
         // The tape entry point reads nothing and sets no status: take that as no ray.
         status = -1;
@@ -205,8 +212,10 @@ void readtape(ReadtapeContext& ctx, ReadtapeRay& out, std::int32_t tape_flag,
 
     // 3. Failed reads.
     if (status < 0) {
-        area.iraystat = status == kReadEmptyRay ? kRayEmpty : kRayReadError;
-        return;
+        area.iraystat = status == static_cast<std::int32_t>(radar_input::Rvp8Status::empty_ray)
+                            ? kRayEmpty
+                            : kRayReadError;
+        return RayStatus{area.iraystat};
     }
     // A ray without a usable Nyquist velocity cannot be folded: it is skipped like an
     // empty ray.
@@ -214,13 +223,13 @@ void readtape(ReadtapeContext& ctx, ReadtapeRay& out, std::int32_t tape_flag,
         fortran::list_print(ctx.out, "ray rejected: Nyquist velocity not positive", tape.vnyq_ta,
                             "time", ray.raytime);
         area.iraystat = kRayEmpty;
-        return;
+        return RayStatus::empty;
     }
     if (tape.nbins < 0 || tape.nbins > radar_input::kMaxGates) {
         fortran::list_print(ctx.out, "ray rejected: gate count out of range", tape.nbins, "time",
                             ray.raytime);
         area.iraystat = kRayEmpty;
-        return;
+        return RayStatus::empty;
     }
 
     // 4. The correction set: fore when the tilt is 0 or more (or not a number).
@@ -288,6 +297,7 @@ void readtape(ReadtapeContext& ctx, ReadtapeRay& out, std::int32_t tape_flag,
     out.altitude = ray.ralt;
     area.WD = ray.wd;
     area.WS = ray.ws;
+    return RayStatus::good;
 }
 
 }  // namespace eyewall::first_pass

@@ -29,10 +29,6 @@ namespace eyewall::first_pass {
 // readtape fills every gate with kVelocityFill and kNoEcho before each read; raycor1
 // marks a removed gate kVelocityRemoved and kNoEcho (values of first_pass/common/sweep.hpp).
 
-// Reader statuses readtape understands.
-inline constexpr std::int32_t kReadGood = 0;
-inline constexpr std::int32_t kReadEmptyRay = -4;
-
 // ---- convertangles ------------------------------------------------------------------
 
 struct BeamDirection {
@@ -73,12 +69,15 @@ Raycor1Result raycor1(std::span<float> vel, std::span<float> dbz, params& par,
 // ---- readtape -----------------------------------------------------------------------
 
 // The source of rays readtape reads from: fills the ray records with the next ray and
-// returns 0 for a good ray, -4 for an empty ray, another negative value for a failure.
+// returns Rvp8Status::ray for a good ray, empty_ray for an empty ray, file_ended_early
+// once after the rays of a cut file (last_cut() then says where), and another status for
+// a failure.
 class RaySource {
   public:
     virtual ~RaySource() = default;
-    virtual std::int32_t read_next(std::int32_t unit, std::int32_t radar,
-                                   radar_input::RayRecords& rays) = 0;
+    virtual radar_input::Rvp8Status read_next(std::int32_t unit, std::int32_t radar,
+                                              radar_input::RayRecords& rays) = 0;
+    virtual radar_input::IrisCut last_cut() const { return {}; }
 };
 
 // The IRIS reader as the ray source: radar_rvp8_read on the reader's file list (the unit
@@ -87,10 +86,11 @@ class RaySource {
 class IrisRaySource : public RaySource {
   public:
     explicit IrisRaySource(radar_input::IrisReader& reader) : reader_(reader) {}
-    std::int32_t read_next(std::int32_t, std::int32_t radar,
-                           radar_input::RayRecords& rays) override {
-        return radar_input::radar_rvp8_read(reader_, rays, radar);
+    radar_input::Rvp8Status read_next(std::int32_t, std::int32_t radar,
+                                      radar_input::RayRecords& rays) override {
+        return reader_.radar_rvp8_read(rays, radar);
     }
+    radar_input::IrisCut last_cut() const override { return reader_.last_cut(); }
 
   private:
     radar_input::IrisReader& reader_;
@@ -132,13 +132,17 @@ struct ReadtapeContext {
     Raycor1State raycor{};
     radar_input::intatt att{};                   // used only when IATTEN is 1
     radar_input::RamReaderState* ram = nullptr;  // used only when iram is 'Y'
+    std::ostream* warnings = nullptr;            // standard error, besides `out`
 };
 
 // Reads and corrects the next ray.  tape_flag 0 reads through the ray source, any other
 // value through the tape entry point `radartaperead`, which reads nothing: such a call
-// reports a failed read (iraystat -100).  area1 iraystat receives 0, -100 (read error)
-// or -200 (empty ray, or a ray rejected for a Nyquist velocity of 0 or less).
-void readtape(ReadtapeContext& ctx, ReadtapeRay& out, std::int32_t tape_flag,
-              const CorrectionSets& corrections);
+// reports a failed read.  Returns the ray's status and leaves it in area1 iraystat: good,
+// read_error, or empty (an empty ray, or a ray rejected for a Nyquist velocity of 0 or
+// less).  An IRIS file that ended before its data did (cut, or still being written) is
+// not an error: its rays before the cut have been delivered, the warning naming the file
+// and the byte offset goes to `out` and to `warnings`, and the next ray is read.
+RayStatus readtape(ReadtapeContext& ctx, ReadtapeRay& out, std::int32_t tape_flag,
+                   const CorrectionSets& corrections);
 
 }  // namespace eyewall::first_pass

@@ -128,22 +128,22 @@ void BM_Deliver(benchmark::State& state, const RealFile& rf) {
     std::ostringstream out;
     IrisReader reader(out);
     auto rec = std::make_unique<RayRecords>();
-    if (open_rvp8_file(reader, *rec, "flight/") != 0) {
+    if (reader.open_rvp8_file(*rec, "flight/") != Rvp8Status::ok) {
         state.SkipWithError("the file list could not be made");
         return;
     }
-    reader.rvp8_data_flags.wanted = rf.wanted;
+    reader.data_flags().wanted = rf.wanted;
     for (auto _ : state) {
-        if (rvp8_search(reader, 0.0f) != kRvp8Found) {
+        if (reader.rvp8_search(0.0f) != Rvp8Status::found) {
             state.SkipWithError("search failed");
             break;
         }
         int rays = 0;
         for (;;) {
-            const int st = radar_rvp8_read(reader, *rec, 2);
-            if (st == kRvp8Ray) {
+            const Rvp8Status st = reader.radar_rvp8_read(*rec, 2);
+            if (st == Rvp8Status::ray) {
                 ++rays;
-            } else if (st != kRvp8EmptyRay) {
+            } else if (st != Rvp8Status::empty_ray) {
                 break;
             }
             benchmark::DoNotOptimize(rec->ray.ray_vel.data());

@@ -96,15 +96,18 @@ TEST(IrisFuzz, ReaderDeliversDamagedTailFilesToTheirEnd) {
         std::ostringstream out;
         IrisReader reader(out);
         RayRecords rec;
-        ASSERT_EQ(open_rvp8_file(reader, rec, "d"), 0);
-        ASSERT_EQ(rvp8_search(reader, 0.0f), kRvp8Found);
-        int status = 0, calls = 0;
+        ASSERT_EQ(reader.open_rvp8_file(rec, "d"), Rvp8Status::ok);
+        ASSERT_EQ(reader.rvp8_search(0.0f), Rvp8Status::found);
+        Rvp8Status status = Rvp8Status::ray;
+        int calls = 0;
         do {
-            status = radar_rvp8_read(reader, rec, 2);
+            status = reader.radar_rvp8_read(rec, 2);
             ASSERT_GE(rec.tape.nbins, 0);
             ASSERT_LE(rec.tape.nbins, kMaxGates);
-        } while ((status == kRvp8Ray || status == kRvp8EmptyRay) && ++calls < 5000);
-        EXPECT_EQ(status, kRvp8EndOfData) << "trial " << trial << "\n" << out.str();
+        } while ((status == Rvp8Status::ray || status == Rvp8Status::empty_ray ||
+                  status == Rvp8Status::file_ended_early) &&
+                 ++calls < 5000);
+        EXPECT_EQ(status, Rvp8Status::end_of_data) << "trial " << trial << "\n" << out.str();
     }
 }
 

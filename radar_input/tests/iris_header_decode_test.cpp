@@ -160,7 +160,8 @@ TEST(IrisRecords, BlankPaddedNameAndCountersAtTheFirstSweep) {
     padded.resize(132, ' ');
     IrisFile f;
     std::ostringstream out;
-    ASSERT_EQ(open_iris_file(f, padded, out), 1) << out.str();
+    ASSERT_NO_THROW(open_iris_file(f, padded, out)) << out.str();
+    EXPECT_EQ(f.name(), (scratch.path() / name).string());
     iris_record_1 r1;
     iris_record_2 r2;
     read_iris_record_1(f, false, nullptr, r1);
@@ -180,8 +181,9 @@ TEST(IrisRecords, BlankPaddedNameAndCountersAtTheFirstSweep) {
     EXPECT_EQ(r2.ingest.num_associated_files, 4);
     EXPECT_EQ(r1.config.ingest_sweep_input_time.seconds, 2058);
 
-    EXPECT_EQ(open_iris_file(f, "no/such/file.RAW1", out), 0);
-    EXPECT_NE(out.str().find("Can't open no/such/file.RAW1"), std::string::npos);
+    // A file that cannot be opened ends the run, with both messages printed once.
+    EXPECT_THROW(open_iris_file(f, "no/such/file.RAW1", out), FatalStop);
+    EXPECT_EQ(out.str(), "Can't open no/such/file.RAW1\n  Coild not open file. adios \n");
 }
 
 TEST(IrisRecords, ByteSwapping) {

@@ -59,20 +59,20 @@ TEST(IrisRealFilesThroughReader, EveryRayDeliveredInTimeOrderWithTheFilesGeometr
     std::ostringstream out;
     IrisReader reader(out);
     RayRecords rec;
-    ASSERT_EQ(open_rvp8_file(reader, rec, "flight"), 0) << out.str();
-    ASSERT_EQ(reader.list.size(), 5u);
-    ASSERT_EQ(rvp8_search(reader, 0.0f), kRvp8Found);
+    ASSERT_EQ(reader.open_rvp8_file(rec, "flight"), Rvp8Status::ok) << out.str();
+    ASSERT_EQ(reader.file_list().size(), 5u);
+    ASSERT_EQ(reader.rvp8_search(0.0f), Rvp8Status::found);
 
     std::map<std::string, int> rays, empty;
     std::string current;
     int last_sweep = -1;
     float last_time = -1;
-    int status = 0;
+    Rvp8Status status = Rvp8Status::ray;
     for (int k = 0; k < 10000; ++k) {
-        const bool opens = reader.rvp8_files.open_flag == 0;
-        const std::string name = reader.rvp8_files.name;
-        status = radar_rvp8_read(reader, rec, 2);
-        if (status != kRvp8Ray && status != kRvp8EmptyRay) break;
+        const bool opens = reader.files().open_flag == 0;
+        const std::string name = reader.files().name;
+        status = reader.radar_rvp8_read(rec, 2);
+        if (status != Rvp8Status::ray && status != Rvp8Status::empty_ray) break;
         if (opens) {
             current = fs::path(name).filename().string();
             const Linked* f = nullptr;
@@ -92,7 +92,7 @@ TEST(IrisRealFilesThroughReader, EveryRayDeliveredInTimeOrderWithTheFilesGeometr
             EXPECT_NEAR(rec.tape.vnyq_ta, f->nyquist, 1e-3f);  // m/s
         }
         ++rays[current];
-        if (status == kRvp8EmptyRay) ++empty[current];
+        if (status == Rvp8Status::empty_ray) ++empty[current];
         // Within a sweep the rays come in time order.
         if (rec.ray.isweep_ta == last_sweep) {
             EXPECT_GE(rec.ray.raytime, last_time) << current << " sweep " << last_sweep;
@@ -100,7 +100,7 @@ TEST(IrisRealFilesThroughReader, EveryRayDeliveredInTimeOrderWithTheFilesGeometr
         last_sweep = rec.ray.isweep_ta;
         last_time = rec.ray.raytime;
     }
-    EXPECT_EQ(status, kRvp8EndOfData) << out.str();
+    EXPECT_EQ(status, Rvp8Status::end_of_data) << out.str();
     for (const Linked& f : kFiles) {
         EXPECT_EQ(rays[f.link], f.rays) << f.link;
         EXPECT_EQ(empty[f.link], f.empty) << f.link;

@@ -46,26 +46,26 @@ TEST(IrisFileList, SweepsListIsSortedOnDateAndTimeAcrossMidnight) {
     test_support::ScratchDir scratch;
     MidnightFlight flight(scratch / "leg1");
     Reader r;
-    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "leg1/"), 0) << r.out.str();
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "leg1/"), Rvp8Status::ok) << r.out.str();
     const std::string want = "leg1/" + flight.names[0] + "\nleg1/" + flight.names[1] + "\nleg1/" +
                              flight.names[2] + "\n";
     EXPECT_EQ(test_support::read_text("sweeps_list"), want);
-    EXPECT_EQ(r.reader.midnight.mjd0, 14480);  // 23 August 2009
+    EXPECT_EQ(r.reader.mjd0(), 14480);  // 23 August 2009
     EXPECT_EQ(r.rec.ray.imonth, 8);
     EXPECT_EQ(r.rec.ray.ihr, 23);
     EXPECT_EQ(r.rec.ray.imin, 58);
     EXPECT_FLOAT_EQ(r.rec.ray.raytime, 86280.0f);
-    EXPECT_EQ(r.reader.hidden_hdr_flags.choice, (std::array<std::int32_t, 5>{2, 2, 1, 1, 3}));
-    EXPECT_EQ(r.reader.rvp8_data_flags.wanted, (std::array<std::int32_t, 3>{9, 10, 11}));
+    EXPECT_EQ(r.reader.hdr_flags().choice, (std::array<std::int32_t, 5>{2, 2, 1, 1, 3}));
+    EXPECT_EQ(r.reader.data_flags().wanted, (std::array<std::int32_t, 3>{9, 10, 11}));
     float start = 0;
-    ASSERT_TRUE(iris_name_time(r.reader.list[1], r.reader.midnight.mjd0, start));
+    ASSERT_TRUE(iris_name_time(r.reader.file_list()[1], r.reader.mjd0(), start));
     EXPECT_FLOAT_EQ(start, 86520.0f);  // 00:02 on the next day
 
     // Written afresh: a second open after a file has gone lists only what is there.
     fs::remove(scratch / "leg1" / flight.names[2]);
-    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "leg1"), 0);  // no trailing "/"
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "leg1"), Rvp8Status::ok);  // no trailing "/"
     EXPECT_EQ(test_support::lines_of(test_support::read_text("sweeps_list")).size(), 2u);
-    EXPECT_EQ(r.reader.list[0], "leg1/" + flight.names[0]);
+    EXPECT_EQ(r.reader.file_list()[0], "leg1/" + flight.names[0]);
 }
 
 TEST(IrisFileList, OrderIsBytewiseOnTheNameFromItsFourthCharacterThenOnTheWholeName) {
@@ -80,7 +80,7 @@ TEST(IrisFileList, OrderIsBytewiseOnTheNameFromItsFourthCharacterThenOnTheWholeN
     fs::create_directories(scratch / "d" / "XYZ090823000000.RAWdir");       // not a file
     test_support::write_text(scratch / "d" / ".AB090823000000.RAW1", "x");  // hidden
     Reader r;
-    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0) << r.out.str();
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok) << r.out.str();
     EXPECT_EQ(test_support::read_text("sweeps_list"),
               "d/QQQ090823005959.RAWz001\n"
               "d/AAA090823010000.RAWB001\n"
@@ -106,11 +106,11 @@ TEST_P(IrisSearch, NamesTheFileHoldingTheTime) {
     test_support::ScratchDir scratch;
     MidnightFlight flight(scratch / "leg1");
     Reader r;
-    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "leg1/"), 0);
-    ASSERT_EQ(rvp8_search(r.reader, c.t), kRvp8Found) << r.out.str();
-    EXPECT_EQ(r.reader.rvp8_files.name, "leg1/" + flight.names[c.named]);
-    EXPECT_EQ(r.reader.rvp8_files.open_flag, 0);
-    EXPECT_EQ(r.reader.list_next, static_cast<std::size_t>(c.next));
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "leg1/"), Rvp8Status::ok);
+    ASSERT_EQ(r.reader.rvp8_search(c.t), Rvp8Status::found) << r.out.str();
+    EXPECT_EQ(r.reader.files().name, "leg1/" + flight.names[c.named]);
+    EXPECT_EQ(r.reader.files().open_flag, 0);
+    EXPECT_EQ(r.reader.next_in_list(), static_cast<std::size_t>(c.next));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IrisSearch,
@@ -128,28 +128,28 @@ TEST(IrisFileList, DirectoryNameIsOnlyAName) {
     const std::string name =
         write_tail_file(scratch / dir, {day_time(23, 12, 0, 0), {{43200, {0.0}}}});
     Reader r;
-    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, dir), 0) << r.out.str();
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, dir), Rvp8Status::ok) << r.out.str();
     EXPECT_EQ(test_support::read_text("sweeps_list"), dir + "/" + name + "\n");
     for (const char* f : {"x", "y", "z"}) EXPECT_FALSE(fs::exists(scratch / f)) << f;
-    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
-    EXPECT_EQ(radar_rvp8_read(r.reader, r.rec, 2), kRvp8Ray) << r.out.str();
+    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    EXPECT_EQ(r.reader.radar_rvp8_read(r.rec, 2), Rvp8Status::ray) << r.out.str();
 }
 
 TEST(IrisFileList, EmptyDirectoryAndNamesWithoutRawAreReported) {
     test_support::ScratchDir scratch;
     fs::create_directories(scratch / "empty");
     Reader r;
-    EXPECT_EQ(open_rvp8_file(r.reader, r.rec, "empty/"), kRvp8EmptyList);
+    EXPECT_EQ(r.reader.open_rvp8_file(r.rec, "empty/"), Rvp8Status::empty_list);
     EXPECT_NE(r.out.str().find("No IRIS raw files"), std::string::npos);
-    EXPECT_EQ(radar_rvp8_read(r.reader, r.rec, 2), kRvp8NoFile);
+    EXPECT_EQ(r.reader.radar_rvp8_read(r.rec, 2), Rvp8Status::no_file);
 
     fs::create_directories(scratch / "odd");
     test_support::write_text(scratch / "odd" / "XYZ090823003418_RAW1", "x");
     Reader r2;
-    EXPECT_EQ(open_rvp8_file(r2.reader, r2.rec, "odd/"), kRvp8NoRawName);
-    EXPECT_EQ(rvp8_search(r2.reader, 0.0f), kRvp8NoRawName);
+    EXPECT_EQ(r2.reader.open_rvp8_file(r2.rec, "odd/"), Rvp8Status::no_raw_name);
+    EXPECT_EQ(r2.reader.rvp8_search(0.0f), Rvp8Status::no_raw_name);
 
-    EXPECT_THROW(open_rvp8_file(r2.reader, r2.rec, "no_such_dir/"), IoError);
+    EXPECT_THROW(r2.reader.open_rvp8_file(r2.rec, "no_such_dir/"), IoError);
 }
 
 TEST(IrisFileList, FailedSearchIsReportedAndNothingIsOpened) {
@@ -158,28 +158,34 @@ TEST(IrisFileList, FailedSearchIsReportedAndNothingIsOpened) {
     write_tail_file(scratch / "leg", {day_time(23, 12, 0, 0), {{43200, {0.0}}}});
     test_support::write_text(scratch / "leg" / "TDR0908231300AB.RAW0001", "bad date");
     Reader r;
-    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "leg/"), 0);
-    const int st = rvp8_search(r.reader, 50000.0f);
-    EXPECT_EQ(st, kRvp8ListError);
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "leg/"), Rvp8Status::ok);
+    const Rvp8Status st = r.reader.rvp8_search(50000.0f);
+    EXPECT_EQ(st, Rvp8Status::list_error);
     EXPECT_NE(r.out.str().find("ERROR reading files list"), std::string::npos);
-    EXPECT_EQ(radar_rvp8_read(r.reader, r.rec, 2), kRvp8NoFile);
+    EXPECT_EQ(r.reader.radar_rvp8_read(r.rec, 2), Rvp8Status::no_file);
     EXPECT_EQ(r.out.str().find("Can't open"), std::string::npos);
 }
 
-// Delivers every ray until the end of data; returns the statuses and ray times.
+// Delivers every ray until the end of data; returns the statuses and ray times.  A cut
+// file is counted and reading goes on.
 struct Delivered {
-    std::vector<int> status;
+    std::vector<Rvp8Status> status;
     std::vector<float> time;
     std::vector<int> sweep;  // isweep_ta
     std::vector<float> dbz1;
-    int end_status = 0;
+    int cuts = 0;  // file_ended_early statuses
+    Rvp8Status end_status = Rvp8Status::ray;
 };
 
 Delivered deliver_all(Reader& r, int antenna = 2, int max_calls = 1000) {
     Delivered d;
     for (int k = 0; k < max_calls; ++k) {
-        const int st = radar_rvp8_read(r.reader, r.rec, antenna);
-        if (st != kRvp8Ray && st != kRvp8EmptyRay) {
+        const Rvp8Status st = r.reader.radar_rvp8_read(r.rec, antenna);
+        if (st == Rvp8Status::file_ended_early) {
+            ++d.cuts;
+            continue;
+        }
+        if (st != Rvp8Status::ray && st != Rvp8Status::empty_ray) {
             d.end_status = st;
             break;
         }
@@ -195,10 +201,10 @@ TEST(IrisDelivery, RaysOfAllFilesInTimeOrderThenEndOfData) {
     test_support::ScratchDir scratch;
     MidnightFlight flight(scratch / "leg1");
     Reader r;
-    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "leg1/"), 0);
-    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "leg1/"), Rvp8Status::ok);
+    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
     const Delivered d = deliver_all(r);
-    ASSERT_EQ(d.end_status, kRvp8EndOfData) << r.out.str();
+    ASSERT_EQ(d.end_status, Rvp8Status::end_of_data) << r.out.str();
     const std::vector<float> want = {86280.0f, 86281.0f, 86282.0f,  86290.0f, 86291.5f,
                                      86520.0f, 86521.0f, 86760.25f, 86760.5f, 86760.75f};
     ASSERT_EQ(d.time.size(), want.size());
@@ -208,7 +214,7 @@ TEST(IrisDelivery, RaysOfAllFilesInTimeOrderThenEndOfData) {
     // One time line per sweep read.
     EXPECT_NE(r.out.str().find("23:58:00.00 08-23-2009"), std::string::npos);
     EXPECT_NE(r.out.str().find("00:02:00.00 08-24-2009"), std::string::npos);
-    EXPECT_EQ(radar_rvp8_read(r.reader, r.rec, 2), kRvp8EndOfData);  // and stays there
+    EXPECT_EQ(r.reader.radar_rvp8_read(r.rec, 2), Rvp8Status::end_of_data);  // and stays there
     // The last ray's words: next-day hours are not wrapped.
     EXPECT_EQ(r.rec.ray.ihr, 24);
     EXPECT_EQ(r.rec.ray.imin, 6);
@@ -220,9 +226,9 @@ TEST(IrisDelivery, WithoutASearchEveryFileIsReadOnce) {
     test_support::ScratchDir scratch;
     MidnightFlight flight(scratch / "leg1");
     Reader r;
-    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "leg1/"), 0);
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "leg1/"), Rvp8Status::ok);
     const Delivered d = deliver_all(r);
-    EXPECT_EQ(d.end_status, kRvp8EndOfData);
+    EXPECT_EQ(d.end_status, Rvp8Status::end_of_data);
     EXPECT_EQ(d.time.size(), 10u);
 }
 
@@ -231,9 +237,9 @@ TEST(IrisDelivery, RayWordsFromHeaderAndExtendedHeader) {
     fs::create_directories(scratch / "d");
     write_tail_file(scratch / "d", {day_time(23, 14, 5, 9), {{50709, {0.5, 1.5}, 300}}});
     Reader r;
-    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
-    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
-    ASSERT_EQ(radar_rvp8_read(r.reader, r.rec, 2), kRvp8Ray) << r.out.str();
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
+    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    ASSERT_EQ(r.reader.radar_rvp8_read(r.rec, 2), Rvp8Status::ray) << r.out.str();
     const rayheader& ray = r.rec.ray;
     const tapeheader& tape = r.rec.tape;
     EXPECT_EQ(ray.iflag, 0xF000);
@@ -274,7 +280,7 @@ TEST(IrisDelivery, RayWordsFromHeaderAndExtendedHeader) {
     EXPECT_FLOAT_EQ(tape.prf_ta, 3200.0f);
     EXPECT_NEAR(tape.vnyq_ta, 0.25f * 0.032f * 3200.0f, 1e-4f);
 
-    ASSERT_EQ(radar_rvp8_read(r.reader, r.rec, 1), kRvp8Ray);  // antenna 1 words
+    ASSERT_EQ(r.reader.radar_rvp8_read(r.rec, 1), Rvp8Status::ray);  // antenna 1 words
     EXPECT_EQ(r.rec.ray.iflag, 0xE800);
     EXPECT_EQ(r.rec.tape.nbins_lf, 300);
     EXPECT_NEAR(r.rec.ray.angle2, 20.0f, 0.01f);
@@ -286,10 +292,11 @@ TEST(IrisDelivery, EmptyRayKeepsThePreviousTime) {
     fs::create_directories(scratch / "d");
     write_tail_file(scratch / "d", {day_time(23, 1, 0, 0), {{3600, {0.1, 0.2, kNoRay, 0.4}}}});
     Reader r;
-    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
-    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
+    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
     const Delivered d = deliver_all(r);
-    EXPECT_EQ(d.status, (std::vector<int>{kRvp8Ray, kRvp8Ray, kRvp8EmptyRay, kRvp8Ray}));
+    EXPECT_EQ(d.status, (std::vector<Rvp8Status>{Rvp8Status::ray, Rvp8Status::ray,
+                                                 Rvp8Status::empty_ray, Rvp8Status::ray}));
     EXPECT_NEAR(d.time[2], 3600.2f, 0.001f);
     EXPECT_FLOAT_EQ(d.dbz1[2], -999.0f);
 }
@@ -300,11 +307,12 @@ TEST(IrisDelivery, EmptyRayAtSweepStartHasTheSweepStartTime) {
     // The ray numbers rise with time from ray 3; ray 2 is empty and comes last.
     write_tail_file(scratch / "d", {day_time(23, 1, 0, 0), {{3600, {0.5, kNoRay, 0.1, 0.2}}}});
     Reader r;
-    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
-    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
+    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
     const Delivered d = deliver_all(r);
     ASSERT_EQ(d.status.size(), 4u);
-    EXPECT_EQ(d.status, (std::vector<int>{kRvp8Ray, kRvp8Ray, kRvp8Ray, kRvp8EmptyRay}));
+    EXPECT_EQ(d.status, (std::vector<Rvp8Status>{Rvp8Status::ray, Rvp8Status::ray, Rvp8Status::ray,
+                                                 Rvp8Status::empty_ray}));
     EXPECT_NEAR(d.time[0], 3600.1f, 0.001f);
     EXPECT_NEAR(d.time[2], 3600.5f, 0.001f);
     EXPECT_NEAR(d.time[3], 3600.5f, 0.001f);
@@ -317,14 +325,17 @@ TEST(IrisDelivery, NyquistOfZeroIsReported) {
     f.prf = 0;
     write_tail_file(scratch / "d", f);
     Reader r;
-    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
-    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
-    EXPECT_EQ(radar_rvp8_read(r.reader, r.rec, 2), kRvp8Ray);
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
+    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    EXPECT_EQ(r.reader.radar_rvp8_read(r.rec, 2), Rvp8Status::ray);
     EXPECT_NE(r.out.str().find("Nyquist velocity"), std::string::npos) << r.out.str();
     EXPECT_FLOAT_EQ(r.rec.tape.vnyq_ta, 0.0f);
 }
 
-TEST(IrisDelivery, DamagedFileIsSkippedWithAMessage) {
+// A cut file (cut in its first sweep start, inside a ray, or at the end of a sweep while
+// the header announces more) delivers the rays before the cut, then file_ended_early
+// once, naming the file and where it ends; the next file is read on.
+TEST(IrisDelivery, FileCutInsideTheFirstSweepStartEndsEarlyWithoutRays) {
     test_support::ScratchDir scratch;
     fs::create_directories(scratch / "d");
     const std::string a =
@@ -335,16 +346,25 @@ TEST(IrisDelivery, DamagedFileIsSkippedWithAMessage) {
     bytes.resize(2 * 6144 + 100);
     test_support::write_bytes(scratch / "d" / a, bytes);
     Reader r;
-    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
-    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
+    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    const Rvp8Status first = r.reader.radar_rvp8_read(r.rec, 2);
+    EXPECT_EQ(first, Rvp8Status::file_ended_early) << r.out.str();
+    ASSERT_EQ(r.reader.cuts().size(), 1u);
+    const IrisCut& cut = r.reader.last_cut();
+    EXPECT_EQ(cut.file, "d/" + a);
+    EXPECT_EQ(cut.offset, 2 * 6144 + 100);
+    EXPECT_EQ(cut.sweep, 1);
+    EXPECT_EQ(cut.sweeps, 1);
+    EXPECT_EQ(cut.rays_used, 0);
     const Delivered d = deliver_all(r);
-    EXPECT_EQ(d.end_status, kRvp8EndOfData);
+    EXPECT_EQ(d.end_status, Rvp8Status::end_of_data);
+    EXPECT_EQ(d.cuts, 0);  // reported once
     ASSERT_EQ(d.time.size(), 2u);
     EXPECT_NEAR(d.time[0], 3900.1f, 0.001f);
-    EXPECT_NE(r.out.str().find(a), std::string::npos) << r.out.str();
 }
 
-TEST(IrisDelivery, FileEndingInsideARayIsReportedAndItsRaysDelivered) {
+TEST(IrisDelivery, FileCutInsideARayDeliversTheRaysBeforeTheCut) {
     test_support::ScratchDir scratch;
     fs::create_directories(scratch / "d");
     TailFile f{day_time(23, 1, 0, 0), {{3600, {0.1, 0.2, 0.3}}, {3630, {0.1}}}};
@@ -362,22 +382,33 @@ TEST(IrisDelivery, FileEndingInsideARayIsReportedAndItsRaysDelivered) {
     test_support::write_bytes(scratch / "d" / name, encoded.bytes);
     write_tail_file(scratch / "d", {day_time(23, 1, 5, 0), {{3900, {0.1}}}});
     Reader r;
-    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
-    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
-    const Delivered d = deliver_all(r);
-    EXPECT_EQ(d.end_status, kRvp8EndOfData);
-    ASSERT_EQ(d.time.size(), 3u) << r.out.str();  // rays 1 and 2, then the next file
-    EXPECT_NEAR(d.time[1], 3600.2f, 0.001f);
-    EXPECT_NEAR(d.time[2], 3900.1f, 0.001f);
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
+    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    std::vector<Rvp8Status> statuses;
+    for (int k = 0; k < 5; ++k) statuses.push_back(r.reader.radar_rvp8_read(r.rec, 2));
+    // Rays 1 and 2, the cut, then the next file's ray and the end of the data.
+    EXPECT_EQ(statuses, (std::vector<Rvp8Status>{Rvp8Status::ray, Rvp8Status::ray,
+                                                 Rvp8Status::file_ended_early, Rvp8Status::ray,
+                                                 Rvp8Status::end_of_data}))
+        << r.out.str();
+    EXPECT_NEAR(r.rec.ray.raytime, 3900.1f, 0.001f);
+    ASSERT_EQ(r.reader.cuts().size(), 1u);
+    const IrisCut& c = r.reader.last_cut();
+    EXPECT_EQ(c.offset, static_cast<std::int64_t>(cut));
+    EXPECT_EQ(c.sweep, 1);
+    EXPECT_EQ(c.sweeps, 2);
+    EXPECT_EQ(c.rays_used, 2);
+    EXPECT_EQ(cut_warning(c), "Warning: IRIS file d/" + name + " ends early at byte " +
+                                  std::to_string(cut) +
+                                  " (in sweep 1 of 2): the rays before the cut are used");
     const std::string s = r.out.str();
     EXPECT_NE(s.find("err in reading ray"), std::string::npos) << s;
     EXPECT_NE(s.find("Ray 3 of sweep 1 in d/" + name + ": the file ends inside the ray"),
               std::string::npos)
         << s;
-    EXPECT_NE(s.find("No further sweep found in d/" + name), std::string::npos) << s;
 }
 
-TEST(IrisDelivery, SweepCountRunningOffTheFileIsReported) {
+TEST(IrisDelivery, SweepCountRunningOffTheFileEndsEarly) {
     test_support::ScratchDir scratch;
     fs::create_directories(scratch / "d");
     TailFile f{day_time(23, 1, 0, 0), {{3600, {0.1, 0.2}}}};
@@ -388,13 +419,18 @@ TEST(IrisDelivery, SweepCountRunningOffTheFileIsReported) {
     test_support::write_iris_raw(scratch / "d" / name, volume);
     write_tail_file(scratch / "d", {day_time(23, 1, 5, 0), {{3900, {0.1}}}});
     Reader r;
-    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
-    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
+    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
     const Delivered d = deliver_all(r);
-    EXPECT_EQ(d.end_status, kRvp8EndOfData);
+    EXPECT_EQ(d.end_status, Rvp8Status::end_of_data);
     ASSERT_EQ(d.time.size(), 3u);  // the one sweep, then the next file
     EXPECT_NEAR(d.time[2], 3900.1f, 0.001f);
-    EXPECT_NE(r.out.str().find("Skipping the rest of IRIS file"), std::string::npos) << r.out.str();
+    EXPECT_EQ(d.cuts, 1);
+    ASSERT_EQ(r.reader.cuts().size(), 1u);
+    EXPECT_EQ(r.reader.last_cut().sweep, 2);
+    EXPECT_EQ(r.reader.last_cut().sweeps, 3);
+    EXPECT_EQ(r.reader.last_cut().offset,
+              static_cast<std::int64_t>(fs::file_size(scratch / "d" / name)));
 }
 
 TEST(IrisDelivery, SweepOfMoreRaysThanTheTablesHoldDropsTheRestWithAMessage) {
@@ -406,10 +442,10 @@ TEST(IrisDelivery, SweepOfMoreRaysThanTheTablesHoldDropsTheRestWithAMessage) {
     for (int k = 0; k < 1003; ++k) f.sweeps[0].ray_times.push_back(0.001 * k);
     write_tail_file(scratch / "d", f);
     Reader r;
-    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
-    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
+    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
     const Delivered d = deliver_all(r, 2, 2000);
-    EXPECT_EQ(d.end_status, kRvp8EndOfData);
+    EXPECT_EQ(d.end_status, Rvp8Status::end_of_data);
     ASSERT_EQ(d.time.size(), static_cast<std::size_t>(kMaxRaysHeld) + 2) << r.out.str();
     for (int k = 1; k < kMaxRaysHeld; ++k) ASSERT_GT(d.time[k], d.time[k - 1]) << k;
     EXPECT_NEAR(d.time[kMaxRaysHeld - 1], 3600.0f + 0.001f * (kMaxRaysHeld - 1), 0.002);
@@ -430,10 +466,10 @@ TEST(IrisDelivery, FieldCountBeyondOneRecordSkipsTheFile) {
     test_support::write_iris_raw(scratch / "d" / bad, volume);
     write_tail_file(scratch / "d", {day_time(23, 1, 5, 0), {{3900, {0.1}}}});
     Reader r;
-    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
-    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
+    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
     const Delivered d = deliver_all(r);
-    EXPECT_EQ(d.end_status, kRvp8EndOfData);
+    EXPECT_EQ(d.end_status, Rvp8Status::end_of_data);
     ASSERT_EQ(d.time.size(), 1u);
     EXPECT_NEAR(d.time[0], 3900.1f, 0.001f);
     const std::string s = r.out.str();
@@ -447,12 +483,12 @@ TEST(IrisDelivery, EmptyRayZeroesEveryGateCountWhicheverAntenna) {
     fs::create_directories(scratch / "d");
     write_tail_file(scratch / "d", {day_time(23, 1, 0, 0), {{3600, {0.1, kNoRay}, 300}}});
     Reader r;
-    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
-    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
-    ASSERT_EQ(radar_rvp8_read(r.reader, r.rec, 2), kRvp8Ray);
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
+    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    ASSERT_EQ(r.reader.radar_rvp8_read(r.rec, 2), Rvp8Status::ray);
     EXPECT_EQ(r.rec.tape.nbins_ta, 300);
     r.rec.tape.nbins_lf = 77;  // as a previous antenna-1 ray would leave it
-    ASSERT_EQ(radar_rvp8_read(r.reader, r.rec, 1), kRvp8EmptyRay);
+    ASSERT_EQ(r.reader.radar_rvp8_read(r.rec, 1), Rvp8Status::empty_ray);
     EXPECT_EQ(r.rec.tape.nbins, 0);
     EXPECT_EQ(r.rec.tape.nbins_lf, 0);
     EXPECT_EQ(r.rec.tape.nbins_ta, 0);
@@ -467,8 +503,8 @@ TEST(IrisDelivery, FallingNumbersFromTheLastRayComeInTimeOrder) {
     fs::create_directories(scratch / "d");
     write_tail_file(scratch / "d", {day_time(23, 1, 0, 0), {{3600, {0.4, 0.3, 0.2, 0.1}}}});
     Reader r;
-    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
-    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
+    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
     const Delivered d = deliver_all(r);
     ASSERT_EQ(d.time.size(), 4u);
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(d.time[k], 3600.1f + 0.1f * k, 0.001f) << k;
@@ -492,10 +528,10 @@ TEST(IrisDelivery, UndecodableRayEndsItsSweepAndTheNextSweepIsFound) {
     }
     test_support::write_bytes(scratch / "d" / test_support::iris_file_name(f.start), encoded.bytes);
     Reader r;
-    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
-    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
+    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
     const Delivered d = deliver_all(r);
-    EXPECT_EQ(d.end_status, kRvp8EndOfData);
+    EXPECT_EQ(d.end_status, Rvp8Status::end_of_data);
     ASSERT_EQ(d.time.size(), 3u) << r.out.str();
     EXPECT_NEAR(d.time[0], 3600.1f, 0.001f);
     EXPECT_NEAR(d.time[1], 3630.1f, 0.001f);
@@ -523,10 +559,10 @@ TEST(IrisDelivery, SweepThatRunsShortOfItsRecordsIsFollowedByTheNextSweepStart) 
     const std::string name = test_support::iris_file_name(f.start);
     test_support::write_bytes(scratch / "d" / name, encoded.bytes);
     Reader r;
-    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
-    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
+    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
     const Delivered d = deliver_all(r);
-    EXPECT_EQ(d.end_status, kRvp8EndOfData);
+    EXPECT_EQ(d.end_status, Rvp8Status::end_of_data);
     const std::string s = r.out.str();
     ASSERT_EQ(d.time.size(), 4u) << s;
     const std::vector<float> want = {3600.1f, 3600.2f, 3630.1f, 3630.2f};
@@ -541,10 +577,10 @@ TEST(IrisDelivery, MissingFileEndsWithTheSystemMessage) {
     fs::create_directories(scratch / "d");
     const std::string a = write_tail_file(scratch / "d", {day_time(23, 1, 0, 0), {{3600, {0.1}}}});
     Reader r;
-    ASSERT_EQ(open_rvp8_file(r.reader, r.rec, "d/"), 0);
-    ASSERT_EQ(rvp8_search(r.reader, 0.0f), kRvp8Found);
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
+    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
     fs::remove(scratch / "d" / a);
-    EXPECT_THROW(radar_rvp8_read(r.reader, r.rec, 2), FatalStop);
+    EXPECT_THROW(r.reader.radar_rvp8_read(r.rec, 2), FatalStop);
     EXPECT_NE(r.out.str().find(" Coild not open file. adios "), std::string::npos);
 }
 

@@ -121,5 +121,39 @@ const ProgramCase kSurveyCases[] = {
 };
 EYEWALL_PROGRAM_TABLE(SurveyFlightProgram, run_survey_flight, kSurveyCases);
 
+TEST(SurveyFlight, ACutIrisFileIsNamedOnceWithItsOffsetAndItsRaysAreUsed) {
+    SampleFlightOptions o;
+    o.leg_km = 6.0;
+    ScratchDir dir;
+    write_sample_flight(dir.path(), plan_sample_flight(o));
+    RunResult whole = run_program(run_survey_flight, {});
+    ASSERT_EQ(whole.status, 0) << whole.out << whole.err;
+    const std::size_t whole_rows = lines_of(read_text("flight_survey.txt")).size();
+
+    // The first file (the newest might still be being written: any file may be cut) loses
+    // its second half, inside a sweep.
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "iris")) files.push_back(e);
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 2u);
+    std::vector<std::uint8_t> bytes = read_bytes(files[0]);
+    const std::size_t cut = bytes.size() / 2 + 1000;
+    bytes.resize(cut);
+    write_bytes(files[0], bytes);
+
+    RunResult r = run_program(run_survey_flight, {});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string warning = "Warning: IRIS file iris/" + files[0].filename().string() +
+                                " ends early at byte " + std::to_string(cut);
+    EXPECT_EQ(r.err.find(warning), r.err.rfind(warning)) << r.err;  // once
+    EXPECT_NE(r.err.find(warning), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(warning), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("written to flight_survey.txt"), std::string::npos) << r.out;
+    // The sweeps of the cut file before the cut, and every sweep of the other files.
+    const std::size_t rows = lines_of(read_text("flight_survey.txt")).size();
+    EXPECT_LT(rows, whole_rows);
+    EXPECT_GT(rows, whole_rows - 4);
+}
+
 }  // namespace
 }  // namespace eyewall::test_support

@@ -78,8 +78,10 @@ TEST_P(SampleFlightReadback, EveryRayComesBackAsWritten) {
     std::ostringstream messages;
     radar_input::IrisReader reader(messages);
     radar_input::RayRecords rec;
-    ASSERT_EQ(radar_input::open_rvp8_file(reader, rec, "flight/iris/"), 0) << messages.str();
-    ASSERT_EQ(radar_input::rvp8_search(reader, static_cast<float>(f.t_start - 5.0)), 0)
+    ASSERT_EQ(reader.open_rvp8_file(rec, "flight/iris/"), radar_input::Rvp8Status::ok)
+        << messages.str();
+    ASSERT_EQ(reader.rvp8_search(static_cast<float>(f.t_start - 5.0)),
+              radar_input::Rvp8Status::found)
         << messages.str();
 
     // Per sweep: the rays with data come in time order; an empty ray carries no time, so
@@ -101,16 +103,16 @@ TEST_P(SampleFlightReadback, EveryRayComesBackAsWritten) {
         int empties_seen = 0;
         for (std::size_t i = 0; i < per_sweep; ++i) {
             SCOPED_TRACE("sweep " + std::to_string(s) + " delivery " + std::to_string(i));
-            const int status = radar_input::radar_rvp8_read(reader, rec, 2);
+            const radar_input::Rvp8Status status = reader.radar_rvp8_read(rec, 2);
             EXPECT_EQ(rec.ray.isweep_ta, static_cast<int>(s) + 1);
-            if (status == radar_input::kRvp8EmptyRay) {
+            if (status == radar_input::Rvp8Status::empty_ray) {
                 ++empties_seen;
                 EXPECT_EQ(rec.tape.nbins, 0);
                 EXPECT_EQ(rec.ray.ray_vel[0], -999.0f);
                 EXPECT_NEAR(rec.ray.raytime, previous_time, 0.01);
                 continue;
             }
-            ASSERT_EQ(status, radar_input::kRvp8Ray) << messages.str();
+            ASSERT_EQ(status, radar_input::Rvp8Status::ray) << messages.str();
             ASSERT_LT(next, full.size());
             previous_time = rec.ray.raytime;
             check_ray(f, *full[next++], rec);
@@ -120,7 +122,7 @@ TEST_P(SampleFlightReadback, EveryRayComesBackAsWritten) {
         EXPECT_EQ(next, full.size());
     }
     // The list is exhausted after the last ray.
-    EXPECT_EQ(radar_input::radar_rvp8_read(reader, rec, 2), radar_input::kRvp8EndOfData);
+    EXPECT_EQ(reader.radar_rvp8_read(rec, 2), radar_input::Rvp8Status::end_of_data);
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, SampleFlightReadback, ::testing::Values(false, true),

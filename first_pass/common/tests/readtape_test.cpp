@@ -20,6 +20,7 @@ namespace eyewall::first_pass {
 namespace {
 
 using radar_input::RayRecords;
+using radar_input::Rvp8Status;
 
 // ---- convertangles ------------------------------------------------------------------
 
@@ -271,22 +272,25 @@ TEST(Raycor1, AlongRayUnfoldingWhenSwitchedOn) {
 class ScriptedSource : public RaySource {
   public:
     struct Step {
-        std::int32_t status;
+        Rvp8Status status;
         RayRecords rays;
     };
     std::vector<std::unique_ptr<Step>> steps;
     std::size_t next = 0;
-    std::int32_t read_next(std::int32_t, std::int32_t radar, RayRecords& rays) override {
+    Rvp8Status read_next(std::int32_t, std::int32_t radar, RayRecords& rays) override {
         EXPECT_EQ(radar, 2);
         const Step& s = *steps.at(next++);
-        if (s.status == 0) rays = s.rays;
-        if (s.status == kReadEmptyRay) {
+        if (s.status == Rvp8Status::ray) rays = s.rays;
+        if (s.status == Rvp8Status::empty_ray) {
             rays.tape.nbins = 0;
             rays.ray.ray_vel.fill(-999.0f);
         }
         return s.status;
     }
-    RayRecords& add(std::int32_t status) {
+    radar_input::IrisCut last_cut() const override {
+        return {"iris/TDR090823010000.RAW0001", 70000, 2, 4, 17};
+    }
+    RayRecords& add(Rvp8Status status) {
         steps.push_back(std::make_unique<Step>());
         steps.back()->status = status;
         return steps.back()->rays;
@@ -335,14 +339,16 @@ struct ReadtapeFixture {
         cor.rotation = {1.0f, 2.0f};  // aft, fore
         cor.roll = {0.25f, 0.5f};
     }
-    void read(std::int32_t tape_flag = 0) { readtape(*ctx, *ray, tape_flag, cor); }
+    RayStatus status = RayStatus::good;
+    void read(std::int32_t tape_flag = 0) { status = readtape(*ctx, *ray, tape_flag, cor); }
 };
 
 TEST(Readtape, TiltZeroUsesTheForeSetAndNegativeTheAft) {
     ReadtapeFixture f;
-    good_ray(f.source.add(0), 100.0f, 0.0f, 400);
-    good_ray(f.source.add(0), 101.0f, -20.0f, 400);
-    good_ray(f.source.add(0), 102.0f, std::nanf(""), 400);  // a tilt that is not a number
+    good_ray(f.source.add(Rvp8Status::ray), 100.0f, 0.0f, 400);
+    good_ray(f.source.add(Rvp8Status::ray), 101.0f, -20.0f, 400);
+    good_ray(f.source.add(Rvp8Status::ray), 102.0f, std::nanf(""),
+             400);  // a tilt that is not a number
     f.read();
     EXPECT_EQ(f.records.area.iraystat, kRayGood);
     EXPECT_EQ(f.records.par.AZMCOR, 2.0f);
@@ -363,7 +369,7 @@ TEST(Readtape, TiltZeroUsesTheForeSetAndNegativeTheAft) {
 TEST(Readtape, DeliversTheEditedRayAndItsPlace) {
     ReadtapeFixture f;
     f.cor = CorrectionSets{};
-    good_ray(f.source.add(0), 3600.0f, 0.0f, 400);
+    good_ray(f.source.add(Rvp8Status::ray), 3600.0f, 0.0f, 400);
     f.rays->ray.pitch = 0.0f;
     f.source.steps[0]->rays.ray.pitch = 0.0f;
     f.source.steps[0]->rays.ray.roll = 0.0f;
@@ -390,15 +396,20 @@ TEST(Readtape, DeliversTheEditedRayAndItsPlace) {
 
 TEST(Readtape, FailedReadsSetTheRayStatusAndTouchNothingElse) {
     struct Case {
-        std::int32_t status;
+        Rvp8Status status;
+        RayStatus returned;
         std::int32_t iraystat;
     };
-    for (const Case& c : {Case{kReadEmptyRay, kRayEmpty}, Case{-3, kRayReadError}}) {
+    for (const Case& c : {Case{Rvp8Status::empty_ray, RayStatus::empty, kRayEmpty},
+                          Case{Rvp8Status::end_of_data, RayStatus::read_error, kRayReadError},
+                          Case{Rvp8Status::no_file, RayStatus::read_error, kRayReadError}}) {
         ReadtapeFixture f;
-        good_ray(f.source.add(0), 100.0f, 5.0f, 300);
+        good_ray(f.source.add(Rvp8Status::ray), 100.0f, 5.0f, 300);
         f.source.add(c.status);
         f.read();
+        EXPECT_EQ(f.status, RayStatus::good);
         f.read();
+        EXPECT_EQ(f.status, c.returned);
         EXPECT_EQ(f.records.area.iraystat, c.iraystat);
         EXPECT_EQ(f.ray->time, 100.0f);
         EXPECT_EQ(f.ray->latitude, 25.0f);
@@ -406,6 +417,25 @@ TEST(Readtape, FailedReadsSetTheRayStatusAndTouchNothingElse) {
         EXPECT_EQ(f.ray->dbz[0], -32.0f);
         EXPECT_EQ(f.ray->vel2[0], -888.8f);
     }
+}
+
+TEST(Readtape, CutFileIsReportedOnceAndReadingGoesOn) {
+    ReadtapeFixture f;
+    std::ostringstream warnings;
+    f.ctx->warnings = &warnings;
+    good_ray(f.source.add(Rvp8Status::ray), 100.0f, 5.0f, 300);
+    f.source.add(Rvp8Status::file_ended_early);
+    good_ray(f.source.add(Rvp8Status::ray), 130.0f, 5.0f, 300);
+    f.read();
+    f.read();
+    EXPECT_EQ(f.status, RayStatus::good);
+    EXPECT_EQ(f.records.area.iraystat, kRayGood);
+    EXPECT_EQ(f.ray->time, 130.0f);  // the ray after the cut, in the same call
+    const std::string want =
+        "Warning: IRIS file iris/TDR090823010000.RAW0001 ends early at byte 70000 (in sweep 2 "
+        "of 4): the rays before the cut are used";
+    EXPECT_EQ(warnings.str(), want + "\n");
+    EXPECT_EQ(f.out.str(), " " + want + "\n");
 }
 
 TEST(Readtape, TapeBranchAndUnusableNyquistAreReported) {
@@ -416,7 +446,7 @@ TEST(Readtape, TapeBranchAndUnusableNyquistAreReported) {
     EXPECT_EQ(f.source.next, 0u);
 
     ReadtapeFixture g;
-    good_ray(g.source.add(0), 100.0f, 5.0f, 300);
+    good_ray(g.source.add(Rvp8Status::ray), 100.0f, 5.0f, 300);
     g.source.steps[0]->rays.tape.vnyq_ta = 0.0f;
     g.read();
     EXPECT_EQ(g.records.area.iraystat, kRayEmpty);
@@ -453,7 +483,7 @@ TEST(Readtape, MergesRamFlightLevelDataWhenAsked) {
     ReadtapeFixture f;
     f.records.area.iram = 'Y';
     f.ctx->ram = &ram;
-    good_ray(f.source.add(0), 101.0f, 5.0f, 10);
+    good_ray(f.source.add(Rvp8Status::ray), 101.0f, 5.0f, 10);
     f.read();
     EXPECT_EQ(f.ray->latitude, 26.5f);
     EXPECT_EQ(f.ray->longitude, -81.0f);
@@ -489,10 +519,10 @@ TEST(ReadtapeSampleFlight, RecoversTheBeamAnglesAndTheEarthRelativeVelocities) {
     std::ostringstream reader_out;
     radar_input::IrisReader reader(reader_out);
     auto rays = std::make_unique<RayRecords>();
-    ASSERT_EQ(radar_input::open_rvp8_file(reader, *rays, (dir / "flight" / "iris").string() + "/"),
-              0)
+    ASSERT_EQ(reader.open_rvp8_file(*rays, (dir / "flight" / "iris").string() + "/"),
+              Rvp8Status::ok)
         << reader_out.str();
-    ASSERT_EQ(radar_input::rvp8_search(reader, static_cast<float>(flight.t_start)), 0)
+    ASSERT_EQ(reader.rvp8_search(static_cast<float>(flight.t_start)), Rvp8Status::found)
         << reader_out.str();
 
     FirstPassRecords records;
@@ -521,9 +551,10 @@ TEST(ReadtapeSampleFlight, RecoversTheBeamAnglesAndTheEarthRelativeVelocities) {
     std::size_t next = 0;
     std::int64_t empty_read = 0;
     for (;;) {
-        readtape(ctx, *got, 0, no_corrections);
-        if (records.area.iraystat == kRayReadError) break;  // the file list has run out
-        if (records.area.iraystat == kRayEmpty) {
+        const RayStatus status = readtape(ctx, *got, 0, no_corrections);
+        ASSERT_EQ(static_cast<std::int32_t>(status), records.area.iraystat);
+        if (status == RayStatus::read_error) break;  // the file list has run out
+        if (status == RayStatus::empty) {
             ++empty_read;
             continue;
         }
@@ -613,24 +644,24 @@ TEST(ReadtapeSampleFlight, TiltZeroOfAFlightRayUsesTheForeSet) {
     std::ostringstream reader_out;
     radar_input::IrisReader reader(reader_out);
     auto first = std::make_unique<RayRecords>();
-    ASSERT_EQ(radar_input::open_rvp8_file(reader, *first, (dir / "flight" / "iris").string() + "/"),
-              0);
-    ASSERT_EQ(radar_input::rvp8_search(reader, static_cast<float>(flight.t_start)), 0);
-    int status = radar_input::kRvp8EmptyRay;
-    while (status == radar_input::kRvp8EmptyRay) {
-        status = radar_input::radar_rvp8_read(reader, *first, 2);
+    ASSERT_EQ(reader.open_rvp8_file(*first, (dir / "flight" / "iris").string() + "/"),
+              Rvp8Status::ok);
+    ASSERT_EQ(reader.rvp8_search(static_cast<float>(flight.t_start)), Rvp8Status::found);
+    Rvp8Status status = Rvp8Status::empty_ray;
+    while (status == Rvp8Status::empty_ray) {
+        status = reader.radar_rvp8_read(*first, 2);
     }
-    ASSERT_EQ(status, radar_input::kRvp8Ray);
+    ASSERT_EQ(status, Rvp8Status::ray);
 
     // The same flight ray at tilt 0, at a small aft tilt, and as an empty ray.
     ReadtapeFixture f;
     f.cor.rotation = {-1.0f, 3.0f};
     for (float tilt : {0.0f, -0.01f}) {
-        RayRecords& r = f.source.add(0);
+        RayRecords& r = f.source.add(Rvp8Status::ray);
         r = *first;
         r.ray.angle1 = tilt;
     }
-    f.source.add(kReadEmptyRay);
+    f.source.add(Rvp8Status::empty_ray);
     f.read();
     EXPECT_EQ(f.records.area.iraystat, kRayGood);
     EXPECT_EQ(f.records.par.AZMCOR, 3.0f);
