@@ -278,10 +278,13 @@ void IrisReader::read_sweep(RayRecords& rec) {
         if (k < kMaxFields) data_flags_.field_type[k] = sweep_.field_headers[k].data_type;
         if (sweep_.field_headers[k].data_type == 0) sweep_.has_xhdr = true;
     }
-    if (!sweep_.has_xhdr && !open_.warned_xhdr) {
-        message("No extended ray header in " + open_.file.name() +
-                ": no navigation; ray times from the ray headers");
-        open_.warned_xhdr = true;
+    if (!sweep_.has_xhdr) {
+        clear_navigation(ray);
+        if (!open_.warned_xhdr) {
+            message("No extended ray header in " + open_.file.name() +
+                    ": no navigation; ray times from the ray headers");
+            open_.warned_xhdr = true;
+        }
     }
 
     read_sweep_rays(rec, expected);

@@ -243,6 +243,14 @@ void read_tdr_hdr(const tdr_ext_header& h, const hidden_hdr_flags& flags, curren
     ray.heading = w[10];
 }
 
+void clear_navigation(rayheader& ray) {
+    for (float* w :
+         {&ray.rlat, &ray.rlon, &ray.ralt, &ray.gse, &ray.gsn, &ray.gs, &ray.vgs, &ray.ucom,
+          &ray.vcom, &ray.wd, &ray.ws, &ray.vws, &ray.pitch, &ray.roll, &ray.drift, &ray.heading}) {
+        *w = kMissing;
+    }
+}
+
 void print_tdr_header(std::ostream& os, const current_tdr_hdr& cur) {
     const auto& w = cur.w;
     list_print(os, "gps lat, long: ", w[0], w[1]);

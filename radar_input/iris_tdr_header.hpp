@@ -77,6 +77,11 @@ void decode_tdr_fields(tdr_ext_header& hdr, bool swap);
 void read_tdr_hdr(const tdr_ext_header& hdr, const hidden_hdr_flags& flags, current_tdr_hdr& cur,
                   rayheader& ray);
 
+// Sets every word that read_tdr_hdr fills (position, altitude, ground motion, flight-level
+// wind, attitude) to the missing value: the rays of a file without extended headers carry
+// no navigation, not the last navigation of the file before.
+void clear_navigation(rayheader& ray);
+
 void print_tdr_header(std::ostream& os, const current_tdr_hdr& cur);
 
 void set_hdr_flags(hidden_hdr_flags& flags, int position, int altitude, int attitude, int motion,

@@ -287,6 +287,36 @@ TEST(IrisDelivery, RayWordsFromHeaderAndExtendedHeader) {
     EXPECT_NEAR(r.rec.ray.angle1, 90.0f - 10.0f, 0.01f);
 }
 
+TEST(IrisDelivery, FileWithoutExtendedHeadersCarriesNoNavigationOfTheFileBefore) {
+    test_support::ScratchDir scratch;
+    fs::create_directories(scratch / "d");
+    write_tail_file(scratch / "d", {day_time(23, 1, 0, 0), {{3600, {0.1}}}});
+    // A ground radar's file: the same sweep without the extended-header field.
+    TailFile g{day_time(23, 1, 5, 0), {{3900, {0.1, kNoRay, 0.3}}}};
+    auto volume = testing::tail_volume(g);
+    volume.fields.erase(volume.fields.begin());
+    for (auto& ray : volume.sweeps[0].rays) ray.fields.erase(ray.fields.begin());
+    test_support::write_iris_raw(scratch / "d" / test_support::iris_file_name(g.start, "GRD"),
+                                 volume);
+    Reader r;
+    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
+    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    ASSERT_EQ(r.reader.radar_rvp8_read(r.rec, 2), Rvp8Status::ray);
+    EXPECT_NEAR(r.rec.ray.rlat, 25.5f, 1e-4f);
+    EXPECT_NEAR(r.rec.ray.heading, 30.0f, 0.01f);
+    const rayheader& ray = r.rec.ray;
+    const std::vector<const float*> navigation = {
+        &ray.rlat, &ray.rlon, &ray.ralt, &ray.gse, &ray.gsn,   &ray.gs,   &ray.vgs,   &ray.ucom,
+        &ray.vcom, &ray.wd,   &ray.ws,   &ray.vws, &ray.pitch, &ray.roll, &ray.drift, &ray.heading};
+    // The ground file's rays, with data and empty, have no navigation.
+    for (Rvp8Status want : {Rvp8Status::ray, Rvp8Status::empty_ray, Rvp8Status::ray}) {
+        ASSERT_EQ(r.reader.radar_rvp8_read(r.rec, 2), want) << r.out.str();
+        for (const float* w : navigation) EXPECT_FLOAT_EQ(*w, -999.0f);
+    }
+    EXPECT_NEAR(r.rec.ray.raytime, 3900.0f, 0.001f);  // time from the ray header
+    EXPECT_NEAR(r.rec.ray.ray_dbz[0], 12.0f, 0.01f);  // its data are read
+}
+
 TEST(IrisDelivery, EmptyRayKeepsThePreviousTime) {
     test_support::ScratchDir scratch;
     fs::create_directories(scratch / "d");
