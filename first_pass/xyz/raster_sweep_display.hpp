@@ -1,0 +1,57 @@
+// The sweep display of xyz_gridder on the X11 raster windows: the interpolation's display
+// seam (sweep_display.hpp) drawn with the raster display library.  Each sweep is
+// rasterised twice, velocity and reflectivity, into a 750 x 250 raster of 0.2 km cells with
+// the radar 75 km from the left and 20 km above the bottom edge, and shown at pixel
+// (20, 20) of its window with the frame, the colour bar and the sweep's times and beam.
+//
+// Without an X server (DISPLAY unset or unreachable) the opening prints one message and the
+// display turns itself off for the run; the summation does not depend on it.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <vector>
+
+#include "first_pass/xyz/sweep_display.hpp"
+#include "raster_display/raster_window.hpp"
+
+namespace eyewall::first_pass::xyz {
+
+inline constexpr int kDisplayColumns = 750;  // raster and drawing box, cells
+inline constexpr int kDisplayRows = 250;
+inline constexpr float kDisplayCellKm = 0.2f;
+inline constexpr float kDisplayRadarX = 75.0f;  // km from the raster's left edge
+inline constexpr float kDisplayRadarY = 20.0f;  // km above its bottom edge
+inline constexpr int kDisplayOrigin = 20;       // the raster's cell (1, 1) at pixel (20, 20)
+
+// The one line printed when the windows cannot be opened.
+inline constexpr const char* kNoDisplayMessage =
+    " sweep display: no X display could be opened; running without display";
+
+class RasterSweepDisplay final : public SweepDisplay {
+  public:
+    // Messages (the windows' and the rasteriser's) go to out, which must outlive the
+    // display.
+    explicit RasterSweepDisplay(std::ostream& out) : out_(out) {}
+
+    // On from the start; off for good once the windows could not be opened.
+    bool active() const override { return !failed_; }
+    // Opens the velocity and the reflectivity window.  When either cannot be opened, prints
+    // kNoDisplayMessage once and turns the display off.
+    void open() override;
+    // Draws the sweep in both windows (nothing before a successful open).
+    void show(const SweepPicture& picture) override;
+
+    raster_display::RasterWindow& velocity_window() { return velocity_; }
+    raster_display::RasterWindow& reflectivity_window() { return reflectivity_; }
+
+  private:
+    std::ostream& out_;
+    bool failed_ = false;
+    bool opened_ = false;
+    raster_display::RasterWindow velocity_;
+    raster_display::RasterWindow reflectivity_;
+    std::vector<std::int16_t> dbz_int_;  // the raster of tenths, one field at a time
+};
+
+}  // namespace eyewall::first_pass::xyz
