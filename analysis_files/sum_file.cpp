@@ -264,21 +264,22 @@ void writeabcd(RecordWriter unit, const SumGrids& sums, std::int32_t half, std::
     list_print(out, "closing sumfile and returning");
 }
 
-std::int32_t readabcd(RecordReader unit, SumGrids& sums, std::int32_t levels, std::ostream& out) {
+std::int32_t read_and_fill_sums(RecordReader unit, SumGrids& sums, std::int32_t levels,
+                                const SumFileLimits& limits, std::ostream& out) {
     check_sum_grids(sums, 1, "readabcd (" + unit.path() + ")");
     const SumFileSizes f = read_sum_sizes(unit);
 
-    // The validity mask covers at most 150 x 150 x 80 points; the file and the caller's
-    // grid must both fit.
-    auto too_large = [](std::int32_t i, std::int32_t j, std::int32_t k) {
-        return i > kReadabcdMaxIMAX || j > kReadabcdMaxJMAX || k > kReadabcdMaxKMAX;
+    // The validity mask covers at most the limits' points; the file and the caller's grid
+    // must both fit.
+    auto too_large = [&](std::int32_t i, std::int32_t j, std::int32_t k) {
+        return i > limits.IMAX || j > limits.JMAX || k > limits.KMAX;
     };
     if (too_large(f.IMAX, f.JMAX, f.KMAX) || too_large(sums.IMAX, sums.JMAX, sums.KMAX)) {
         list_print(out, "ITEST FAILED");
         throw FatalStop("ITEST FAILED: " + unit.path() + " holds a grid of " +
                         sizes_text(f.IMAX, f.JMAX, f.KMAX) + ", the caller's is " +
                         sizes_text(sums.IMAX, sums.JMAX, sums.KMAX) + "; the limit is " +
-                        sizes_text(kReadabcdMaxIMAX, kReadabcdMaxJMAX, kReadabcdMaxKMAX));
+                        sizes_text(limits.IMAX, limits.JMAX, limits.KMAX));
     }
 
     list_print(out, "entered readabcd");
@@ -297,6 +298,11 @@ std::int32_t readabcd(RecordReader unit, SumGrids& sums, std::int32_t levels, st
     list_print(out, "number of points filled is ", filled);
     list_print(out, "leaving readabcd");
     return filled;
+}
+
+std::int32_t readabcd(RecordReader unit, SumGrids& sums, std::int32_t levels, std::ostream& out) {
+    return read_and_fill_sums(std::move(unit), sums, levels,
+                              {kReadabcdMaxIMAX, kReadabcdMaxJMAX, kReadabcdMaxKMAX}, out);
 }
 
 void readabcdold(RecordReader unit, SumGrids& sums, std::int32_t levels, std::ostream& out) {

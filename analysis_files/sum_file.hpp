@@ -95,6 +95,19 @@ void writeabcd(RecordWriter unit, const SumGrids& sums, std::int32_t half, std::
 // No more levels are read than the file and the caller's grids hold.
 std::int32_t readabcd(RecordReader unit, SumGrids& sums, std::int32_t levels, std::ostream& out);
 
+// Limits of a sum-file reader's tables.
+struct SumFileLimits {
+    std::int32_t IMAX;
+    std::int32_t JMAX;
+    std::int32_t KMAX;
+};
+
+// The steps of readabcd under other limits, for the solvers whose readers keep larger
+// tables: a file or caller's grid beyond the limits gets "ITEST FAILED" and FatalStop;
+// the rest as readabcd.
+std::int32_t read_and_fill_sums(RecordReader unit, SumGrids& sums, std::int32_t levels,
+                                const SumFileLimits& limits, std::ostream& out);
+
 // As readabcd without the 150 x 150 x 80 limit test and without the filling.
 void readabcdold(RecordReader unit, SumGrids& sums, std::int32_t levels, std::ostream& out);
 

@@ -1,8 +1,8 @@
-#include "first_pass/common/fall_speed.hpp"
+#include "analysis_files/fall_speed.hpp"
 
 #include <cmath>
 
-namespace eyewall::first_pass {
+namespace eyewall::analysis_files {
 
 float vterm_new(float dbz, float z, float htbb, float dbb, int flag, float dbz_ice,
                 float dbz_rain) {
@@ -36,4 +36,4 @@ float vterm_new(float dbz, float z, float htbb, float dbb, int flag, float dbz_i
     return ((top - z) * v_rain + (z - bottom) * v_mixed) / dbb;
 }
 
-}  // namespace eyewall::first_pass
+}  // namespace eyewall::analysis_files
