@@ -155,6 +155,30 @@ bool omgstr(Itcom& s) {
     return true;
 }
 
+void cg_update(Itcom& s, std::int32_t n, CVec d, CVec w, CVec u, Vec u_old, Vec d_old, int code) {
+    StepMemory& k = s.step;
+    const double dtnrm = ddot(n, d, w);
+    double r = s.ISYM != 0 ? ddot(n, w, d_old) : k.rhoold;
+    double c1 = 0.0, c2 = 0.0, c3 = 0.0, c4 = 0.0;
+    parcon(s, dtnrm, c1, c2, c3, c4, k.gamold, r, code);
+    k.rhoold = r;
+    sum3(n, c1, d, c2, u, c3, u_old);
+    sum3(n, c1, w, c4, d, c3, d_old);
+}
+
+void ssor_new_omega(Itcom& s, const Csr& m, CVec d, Vec w1, Vec w2) {
+    if (s.BETADT) s.BETAB = std::max({s.BETAB, 0.25, pbeta(s, m, d, w1, w2) / s.BDELNORM});
+    double dnrm = 0.0;
+    if (s.CASEII) {
+        vfill(m.N, w1, 0.0);
+        pjac(s, m, d, w1);
+        dnrm = ddot(m.N, w1, w1);
+    } else {
+        dnrm = pvtbv(s, m, d);
+    }
+    omeg(s, dnrm, 3);
+}
+
 void chgcon(Itcom& s, Vec TRI, double GAMOLD, double RHOOLD, int code) {
     double start = 0.0;
     std::int32_t ip = 0;

@@ -20,10 +20,19 @@ void pstop(Itcom& s, std::int32_t N, CVec U, double DNRM, double CON, int IFLAG,
 // Conjugate-gradient parameters of one step.
 void parcon(Itcom& s, double DTNRM, double& C1, double& C2, double& C3, double& C4, double& GAMOLD,
             double& RHOTMP, int code);
+// The conjugate-gradient step of the Jacobi methods on n unknowns with pseudo-residual d
+// and w the Jacobi matrix applied to d: parcon's constants from d.w (and, with full
+// storage, w.d_old), then the new iterate into u_old and the new pseudo-residual into
+// d_old.
+void cg_update(Itcom& s, std::int32_t n, CVec d, CVec w, CVec u, Vec u_old, Vec d_old, int code);
 // New OMEGA and SPECR (IFLAG 1: from CME and BETAB only; else CME is updated from DNRM).
 void omeg(Itcom& s, double DNRM, int IFLAG);
 bool omgchg(const Itcom& s);
 bool omgstr(Itcom& s);
+// The change of OMEGA of the adaptive SSOR methods after a step with pseudo-residual d:
+// BETAB re-estimated when BETADT (pbeta with the work vectors w1, w2), then omeg with
+// d'(-B)d, or with CASEII the squared norm of B d formed in w1.
+void ssor_new_omega(Itcom& s, const Csr& m, CVec d, Vec w1, Vec w2);
 // Updates the eigenvalue estimate from the tridiagonal store TRI (2 doubles a column).
 void chgcon(Itcom& s, Vec TRI, double GAMOLD, double RHOOLD, int code);
 

@@ -21,6 +21,26 @@ void check_solve_args(const SolveArgs& a, const char* method, std::size_t iwksp_
     check_system(a.m, a.IPARM[ip::ISYM], a.RHS, a.U, method);
 }
 
+std::int64_t cg_store(const Itcom& s) {
+    return s.ISYM != 0 ? 4 * std::int64_t{s.ITMAX} + 2 : 2 * std::int64_t{s.ITMAX};
+}
+
+std::int64_t cg_store_unused(const Itcom& s) {
+    const std::int64_t unused = 2 * (std::int64_t{s.ITMAX} - s.ITERNUM);
+    return s.ISYM != 0 ? 2 * unused : unused;
+}
+
+void adaptive_ssor_setup(Itcom& s, const SolveArgs& a) {
+    if (!s.ADAPT) return;
+    if (s.BETADT) {
+        vfill(a.m.N, a.segment(0), 1.0);
+        s.BETAB = std::max(
+            {s.BETAB, 0.25, pbeta(s, a.m, a.segment(0), a.segment(1), a.segment(2)) / a.m.N});
+    }
+    omeg(s, 0.0, 1);
+    s.ITERCHG = 0;
+}
+
 bool Frame::start() {
     s_.LEVEL = a_.IPARM[ip::LEVEL];
     s_.NOUT = a_.IPARM[ip::NOUT];

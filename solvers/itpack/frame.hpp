@@ -13,6 +13,7 @@
 
 #include "solvers/itpack/checkpoint.hpp"
 #include "solvers/itpack/kernels.hpp"
+#include "solvers/itpack/methods.hpp"
 #include "solvers/itpack/params.hpp"
 
 namespace eyewall::itpack {
@@ -27,7 +28,21 @@ struct SolveArgs {
     std::span<double> WKSP;
     Iparm& IPARM;
     Rparm& RPARM;
+
+    // Segment k (from 0) of N doubles of the workspace.
+    Vec segment(std::size_t k) const {
+        const std::size_t n = m.N > 0 ? static_cast<std::size_t>(m.N) : 0;
+        return WKSP.subspan(k * n, n);
+    }
 };
+
+// Defines the public method `name` (arguments EYEWALL_ITPACK_METHOD_ARGS) over its runner,
+// int runner(SolveArgs& a, int& IER, std::ostream& out, const CheckpointPolicy& checkpoint).
+#define EYEWALL_ITPACK_DEFINE_METHOD(name, runner)             \
+    int name(EYEWALL_ITPACK_METHOD_ARGS) {                     \
+        SolveArgs a{m, RHS, U, IWKSP, NW, WKSP, IPARM, RPARM}; \
+        return runner(a, IER, out, checkpoint);                \
+    }
 
 class Frame {
   public:
@@ -74,6 +89,17 @@ class Frame {
         if (a_.IPARM[ip::ITIME] == 0) time1_ = static_cast<double>(timer() - loop_start);
     }
 };
+
+// Tridiagonal store of the conjugate-gradient methods: 2 ITMAX doubles, 4 ITMAX + 2 with
+// full storage (the eigenvalue routine's two work vectors follow the filled columns); and
+// the part a solve of ITERNUM steps leaves unused, given back from IPARM(8).
+std::int64_t cg_store(const Itcom& s);
+std::int64_t cg_store_unused(const Itcom& s);
+
+// The set-up of the adaptive SSOR methods before their first step: with ADAPT, BETAB from
+// the vector of ones (when BETADT), then OMEGA and SPECR from CME and BETAB (omeg with
+// IFLAG 1) and ITERCHG = 0.  Uses the first three workspace segments.
+void adaptive_ssor_setup(Itcom& s, const SolveArgs& a);
 
 // Checks the sizes of the caller's arrays against N, NW and the integer workspace the
 // method will use; throws InputError naming the method.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "solvers/itpack/adaptive.hpp"
 #include "solvers/itpack/fields.hpp"
@@ -22,10 +23,6 @@ void explain_si(Itcom& s) {
     s.os() << "\n\n\n IN THE FOLLOWING, RHO AND GAMMA ARE ACCELERATION PARAMETERS\n";
 }
 
-std::int64_t cg_tail(const Itcom& s, std::int64_t itmax) {
-    return s.ISYM != 0 ? 4 * itmax + 2 : 2 * itmax;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -40,47 +37,9 @@ void itjcg(Itcom& s, const Csr& m, Vec u, Vec u_old, Vec d, Vec d_old, Vec w, Ve
     if (!s.HALT) {
         vfill(N, w, 0.0);
         pjac(s, m, d, w);
-        const double dtnrm = ddot(N, d, w);
-        double r = s.ISYM != 0 ? ddot(N, w, d_old) : k.rhoold;
-        double c1 = 0.0, c2 = 0.0, c3 = 0.0, c4 = 0.0;
-        parcon(s, dtnrm, c1, c2, c3, c4, k.gamold, r, kJacobi);
-        k.rhoold = r;
-        sum3(N, c1, d, c2, u, c3, u_old);
-        sum3(N, c1, w, c4, d, c3, d_old);
+        cg_update(s, N, d, w, u, u_old, d_old, kJacobi);
     }
     iterm(s, N, m.A, u, w, JCG);
-}
-
-int jcg(const Csr& m, std::span<double> RHS, std::span<double> U, std::span<std::int32_t> IWKSP,
-        std::int32_t NW, std::span<double> WKSP, Iparm& IPARM, Rparm& RPARM, int& IER,
-        std::ostream& out, const CheckpointPolicy& checkpoint) {
-    SolveArgs a{m, RHS, U, IWKSP, NW, WKSP, IPARM, RPARM};
-    const std::size_t n = static_cast<std::size_t>(std::max(m.N, 0));
-    auto seg = [&](int k) { return WKSP.subspan(k * n, n); };
-    return run_method(
-        a, IER, out, MethodSpec{"JCG", "jcg", JCG, 10, true, false, false, false}, checkpoint,
-        MethodSteps{
-            .need = [&](const Itcom& s) { return 4 * std::int64_t{m.N} + cg_tail(s, s.ITMAX); },
-            .explain = explain_cg,
-            .setup =
-                [&](Itcom& s) {
-                    dcopy(m.N, RHS, seg(1));
-                    pjac(s, m, U, seg(1));
-                    vevmw(m.N, seg(1), U);
-                },
-            .step =
-                [&](Itcom& s, bool odd) {
-                    Vec tri = WKSP.subspan(4 * n);
-                    if (!odd)
-                        itjcg(s, m, U, seg(0), seg(1), seg(2), seg(3), tri);
-                    else
-                        itjcg(s, m, seg(0), U, seg(2), seg(1), seg(3), tri);
-                },
-            .nw_reduction =
-                [&](const Itcom& s) {
-                    const std::int64_t unused = 2 * (std::int64_t{s.ITMAX} - s.ITERNUM);
-                    return s.ISYM != 0 ? 2 * unused : unused;
-                }});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -102,45 +61,18 @@ void itjsi(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u_old, Vec d) {
             if (tstchg(s, 1)) {
                 chgsi(s, pvtbv(s, m, d), 1);
                 if (s.ADAPT) {
-                    dcopy(N, u, u_old);
-                    daxpy(N, s.GAMMA, d, 1, u_old, 1);
+                    si_restart(s, N, d, u, u_old);
                     done = true;
                 }
             } else if (!s.CASEII && chgsme(s, previous, k.counter)) {
                 k.counter = 0;
-                dcopy(N, u, u_old);
-                daxpy(N, s.GAMMA, d, 1, u_old, 1);
+                si_restart(s, N, d, u, u_old);
                 done = true;
             }
         }
-        if (!done) {
-            double c1 = 0.0, c2 = 0.0, c3 = 0.0;
-            parsi(s, c1, c2, c3, 1);
-            sum3(N, c1, d, c2, u, c3, u_old);
-        }
+        if (!done) si_update(s, N, d, u, u_old, kJacobi);
     }
     iterm(s, N, m.A, u, d, JSI);
-}
-
-int jsi(const Csr& m, std::span<double> RHS, std::span<double> U, std::span<std::int32_t> IWKSP,
-        std::int32_t NW, std::span<double> WKSP, Iparm& IPARM, Rparm& RPARM, int& IER,
-        std::ostream& out, const CheckpointPolicy& checkpoint) {
-    SolveArgs a{m, RHS, U, IWKSP, NW, WKSP, IPARM, RPARM};
-    const std::size_t n = static_cast<std::size_t>(std::max(m.N, 0));
-    auto seg = [&](int k) { return WKSP.subspan(k * n, n); };
-    return run_method(a, IER, out, MethodSpec{"JSI", "jsi", JSI, 20, true, false, false, false},
-                      checkpoint,
-                      MethodSteps{.need = [&](const Itcom&) { return 2 * std::int64_t{m.N}; },
-                                  .explain = explain_si,
-                                  .setup = [](Itcom&) {},
-                                  .step =
-                                      [&](Itcom& s, bool odd) {
-                                          if (!odd)
-                                              itjsi(s, m, RHS, U, seg(0), seg(1));
-                                          else
-                                              itjsi(s, m, RHS, seg(0), U, seg(1));
-                                      },
-                                  .nw_reduction = [](const Itcom&) { return std::int64_t{0}; }});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -210,27 +142,6 @@ void itsor(Itcom& s, const Csr& m, CVec RHS, Vec U, Vec wk) {
     ++k.itsince;
 }
 
-int sor(const Csr& m, std::span<double> RHS, std::span<double> U, std::span<std::int32_t> IWKSP,
-        std::int32_t NW, std::span<double> WKSP, Iparm& IPARM, Rparm& RPARM, int& IER,
-        std::ostream& out, const CheckpointPolicy& checkpoint) {
-    SolveArgs a{m, RHS, U, IWKSP, NW, WKSP, IPARM, RPARM};
-    const std::size_t n = static_cast<std::size_t>(std::max(m.N, 0));
-    return run_method(
-        a, IER, out, MethodSpec{"SOR", "sor", SOR, 30, false, true, false, false}, checkpoint,
-        MethodSteps{.need = [&](const Itcom&) { return std::int64_t{m.N}; },
-                    .explain =
-                        [](Itcom& s) {
-                            std::ostream& o = s.os();
-                            if (s.ADAPT)
-                                o << "\n\n\n CME IS THE ESTIMATE OF THE LARGEST EIGENVALUE OF THE "
-                                     "JACOBI MATRIX\n";
-                            o << " OMEGA IS THE RELAXATION FACTOR\n";
-                        },
-                    .setup = [](Itcom&) {},
-                    .step = [&](Itcom& s, bool) { itsor(s, m, RHS, U, WKSP.first(n)); },
-                    .nw_reduction = [](const Itcom&) { return std::int64_t{0}; }});
-}
-
 // ---------------------------------------------------------------------------------------
 // SSORSI
 
@@ -240,9 +151,7 @@ void itsrsi(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u_old, Vec c, Vec d, Ve
     dcopy(N, RHS, wk);
     dcopy(N, u, t);
     pssor1(s, m, t, wk, c, d);
-    double c1 = 0.0, c2 = 0.0, c3 = 0.0;
-    parsi(s, c1, c2, c3, kSsor);
-    sum3(N, c1, d, c2, u, c3, u_old);
+    si_update(s, N, d, u, u_old, kSsor);
     s.BDELNORM = ddot(N, d, d);
     pstop(s, N, u, s.BDELNORM, s.SPECR, 1, k.settled);
     if (!s.HALT && (s.ADAPT || s.PARTAD) && !omgstr(s)) {
@@ -255,54 +164,102 @@ void itsrsi(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u_old, Vec c, Vec d, Ve
             vevpw(N, t, c);
             vevmw(N, t, d);
             chgsi(s, ddot(N, c, t), kSsor);
-            if (s.ADAPT) {
-                if (s.BETADT)
-                    s.BETAB = std::max({pbeta(s, m, d, wk, t) / s.BDELNORM, 0.25, s.BETAB});
-                double value = 0.0;
-                if (s.CASEII) {
-                    vfill(N, wk, 0.0);
-                    pjac(s, m, d, wk);
-                    value = ddot(N, wk, wk);
-                } else {
-                    value = pvtbv(s, m, d);
-                }
-                omeg(s, value, 3);
-            }
+            if (s.ADAPT) ssor_new_omega(s, m, d, wk, t);
         }
     }
     iterm(s, N, m.A, u, wk, SSORSI);
 }
 
-int ssorsi(const Csr& m, std::span<double> RHS, std::span<double> U, std::span<std::int32_t> IWKSP,
-           std::int32_t NW, std::span<double> WKSP, Iparm& IPARM, Rparm& RPARM, int& IER,
-           std::ostream& out, const CheckpointPolicy& checkpoint) {
-    SolveArgs a{m, RHS, U, IWKSP, NW, WKSP, IPARM, RPARM};
-    const std::size_t n = static_cast<std::size_t>(std::max(m.N, 0));
-    auto seg = [&](int k) { return WKSP.subspan(k * n, n); };
+// ---------------------------------------------------------------------------------------
+// The methods over the common frame.
+
+namespace {
+
+std::int64_t none_unused(const Itcom&) {
+    return 0;
+}
+
+int run_jcg(SolveArgs& a, int& IER, std::ostream& out, const CheckpointPolicy& checkpoint) {
+    const Csr& m = a.m;
+    const MethodSpec spec{"JCG", "jcg", JCG, 10, true, false, false, false};
     return run_method(
-        a, IER, out, MethodSpec{"SSORSI", "ssorsi", SSORSI, 50, true, true, true, true}, checkpoint,
-        MethodSteps{.need = [&](const Itcom&) { return 5 * std::int64_t{m.N}; },
-                    .explain = explain_si,
+        a, IER, out, spec, checkpoint,
+        MethodSteps{.need = [&](const Itcom& s) { return 4 * std::int64_t{m.N} + cg_store(s); },
+                    .explain = explain_cg,
                     .setup =
                         [&](Itcom& s) {
-                            if (s.ADAPT) {
-                                if (s.BETADT) {
-                                    vfill(m.N, seg(0), 1.0);
-                                    s.BETAB = std::max(
-                                        {pbeta(s, m, seg(0), seg(1), seg(2)) / m.N, 0.25, s.BETAB});
-                                }
-                                omeg(s, 0.0, 1);
-                                s.ITERCHG = 0;
-                            }
+                            // d = RHS - (off-diagonal part) U - U.
+                            dcopy(m.N, a.RHS, a.segment(1));
+                            pjac(s, m, a.U, a.segment(1));
+                            vevmw(m.N, a.segment(1), a.U);
                         },
                     .step =
                         [&](Itcom& s, bool odd) {
-                            if (!odd)
-                                itsrsi(s, m, RHS, U, seg(0), seg(1), seg(2), seg(3), seg(4));
-                            else
-                                itsrsi(s, m, RHS, seg(0), U, seg(1), seg(2), seg(3), seg(4));
+                            Vec tri = a.WKSP.subspan(4 * a.segment(0).size());
+                            Vec u = a.U, w = a.segment(0), d = a.segment(1), e = a.segment(2);
+                            if (odd) {
+                                std::swap(u, w);
+                                std::swap(d, e);
+                            }
+                            itjcg(s, m, u, w, d, e, a.segment(3), tri);
                         },
-                    .nw_reduction = [](const Itcom&) { return std::int64_t{0}; }});
+                    .nw_reduction = cg_store_unused});
 }
 
+int run_jsi(SolveArgs& a, int& IER, std::ostream& out, const CheckpointPolicy& checkpoint) {
+    const MethodSpec spec{"JSI", "jsi", JSI, 20, true, false, false, false};
+    return run_method(a, IER, out, spec, checkpoint,
+                      MethodSteps{.need = [&](const Itcom&) { return 2 * std::int64_t{a.m.N}; },
+                                  .explain = explain_si,
+                                  .setup = [](Itcom&) {},
+                                  .step =
+                                      [&](Itcom& s, bool odd) {
+                                          Vec u = a.U, w = a.segment(0);
+                                          if (odd) std::swap(u, w);
+                                          itjsi(s, a.m, a.RHS, u, w, a.segment(1));
+                                      },
+                                  .nw_reduction = none_unused});
+}
+
+int run_sor(SolveArgs& a, int& IER, std::ostream& out, const CheckpointPolicy& checkpoint) {
+    const MethodSpec spec{"SOR", "sor", SOR, 30, false, true, false, false};
+    return run_method(
+        a, IER, out, spec, checkpoint,
+        MethodSteps{.need = [&](const Itcom&) { return std::int64_t{a.m.N}; },
+                    .explain =
+                        [](Itcom& s) {
+                            std::ostream& o = s.os();
+                            if (s.ADAPT)
+                                o << "\n\n\n CME IS THE ESTIMATE OF THE LARGEST EIGENVALUE OF THE "
+                                     "JACOBI MATRIX\n";
+                            o << " OMEGA IS THE RELAXATION FACTOR\n";
+                        },
+                    .setup = [](Itcom&) {},
+                    .step = [&](Itcom& s, bool) { itsor(s, a.m, a.RHS, a.U, a.segment(0)); },
+                    .nw_reduction = none_unused});
+}
+
+int run_ssorsi(SolveArgs& a, int& IER, std::ostream& out, const CheckpointPolicy& checkpoint) {
+    const Csr& m = a.m;
+    const MethodSpec spec{"SSORSI", "ssorsi", SSORSI, 50, true, true, true, true};
+    return run_method(a, IER, out, spec, checkpoint,
+                      MethodSteps{.need = [&](const Itcom&) { return 5 * std::int64_t{m.N}; },
+                                  .explain = explain_si,
+                                  .setup = [&](Itcom& s) { adaptive_ssor_setup(s, a); },
+                                  .step =
+                                      [&](Itcom& s, bool odd) {
+                                          Vec u = a.U, w = a.segment(0);
+                                          if (odd) std::swap(u, w);
+                                          itsrsi(s, m, a.RHS, u, w, a.segment(1), a.segment(2),
+                                                 a.segment(3), a.segment(4));
+                                      },
+                                  .nw_reduction = none_unused});
+}
+
+}  // namespace
+
+EYEWALL_ITPACK_DEFINE_METHOD(jcg, run_jcg)
+EYEWALL_ITPACK_DEFINE_METHOD(jsi, run_jsi)
+EYEWALL_ITPACK_DEFINE_METHOD(sor, run_sor)
+EYEWALL_ITPACK_DEFINE_METHOD(ssorsi, run_ssorsi)
 }  // namespace eyewall::itpack

@@ -30,20 +30,18 @@
 
 namespace eyewall::itpack {
 
-#define EYEWALL_ITPACK_METHOD(name, policy)                                                        \
-    int name(const Csr& m, std::span<double> RHS, std::span<double> U,                             \
-             std::span<std::int32_t> IWKSP, std::int32_t NW, std::span<double> WKSP, Iparm& IPARM, \
-             Rparm& RPARM, int& IER, std::ostream& out,                                            \
-             const CheckpointPolicy& checkpoint = policy)
+// The arguments every solution method takes, as ssorcg (ssorcg.hpp) spells them out.
+#define EYEWALL_ITPACK_METHOD_ARGS                                                           \
+    const Csr &m, std::span<double> RHS, std::span<double> U, std::span<std::int32_t> IWKSP, \
+        std::int32_t NW, std::span<double> WKSP, Iparm &IPARM, Rparm &RPARM, int &IER,       \
+        std::ostream &out, const CheckpointPolicy &checkpoint
 
-EYEWALL_ITPACK_METHOD(jcg, CheckpointPolicy::none());
-EYEWALL_ITPACK_METHOD(jsi, CheckpointPolicy::every_200());
-EYEWALL_ITPACK_METHOD(sor, CheckpointPolicy::none());
-EYEWALL_ITPACK_METHOD(ssorsi, CheckpointPolicy::every_200());
-EYEWALL_ITPACK_METHOD(rscg, CheckpointPolicy::none());
-EYEWALL_ITPACK_METHOD(rssi, CheckpointPolicy::none());
-
-#undef EYEWALL_ITPACK_METHOD
+int jcg(EYEWALL_ITPACK_METHOD_ARGS = CheckpointPolicy::none());
+int jsi(EYEWALL_ITPACK_METHOD_ARGS = CheckpointPolicy::every_200());
+int sor(EYEWALL_ITPACK_METHOD_ARGS = CheckpointPolicy::none());
+int ssorsi(EYEWALL_ITPACK_METHOD_ARGS = CheckpointPolicy::every_200());
+int rscg(EYEWALL_ITPACK_METHOD_ARGS = CheckpointPolicy::none());
+int rssi(EYEWALL_ITPACK_METHOD_ARGS = CheckpointPolicy::none());
 
 // Step routines, one iteration each (u current, u_old receives the new iterate).
 void itjcg(Itcom& s, const Csr& m, Vec u, Vec u_old, Vec d, Vec d_old, Vec w, Vec TRI);

@@ -103,10 +103,8 @@ int run_reduced(SolveArgs& a, int& IER, std::ostream& out, int code) {
         }
     const std::size_t b = static_cast<std::size_t>(nb);
     const std::size_t r = static_cast<std::size_t>(nred);
-    const std::int64_t itmax = s.ITMAX;
     const std::int64_t need =
-        cg ? std::int64_t{N} + 3 * std::int64_t{nb} + (s.ISYM != 0 ? 4 * itmax + 2 : 2 * itmax)
-           : std::int64_t{N} + nb;
+        cg ? std::int64_t{N} + 3 * std::int64_t{nb} + cg_store(s) : std::int64_t{N} + nb;
     if (int e = f.check_workspace(need, base + 2)) return stop(e);
     if (int e = f.scale()) return stop(e);
     if (s.LEVEL >= 3) {
@@ -159,14 +157,7 @@ int run_reduced(SolveArgs& a, int& IER, std::ostream& out, int code) {
         prsred(s, nb, nred, a.m, U.subspan(r), U);
     }
     IER = f.restore(IER, f.permuted);
-    if (!f.undo_failed) {
-        std::int64_t reduction = 0;
-        if (cg) {
-            reduction = 2 * (itmax - s.ITERNUM);
-            if (s.ISYM != 0) reduction *= 2;
-        }
-        f.finish(reduction, false, false);
-    }
+    if (!f.undo_failed) f.finish(cg ? cg_store_unused(s) : 0, false, false);
     return stop(IER);
 }
 
@@ -187,13 +178,7 @@ void itrscg(Itcom& s, const Csr& m, std::int32_t NB, Vec u, Vec u_old, Vec d, Ve
         prsred(s, NB, nred, m, d, u_old);
         vfill(NB, w, 0.0);
         prsblk(s, NB, nred, m, u_old, w);
-        const double dtnrm = ddot(NB, d, w);
-        double rr = s.ISYM != 0 ? ddot(NB, w, d_old) : k.rhoold;
-        double c1 = 0.0, c2 = 0.0, c3 = 0.0, c4 = 0.0;
-        parcon(s, dtnrm, c1, c2, c3, c4, k.gamold, rr, kReduced);
-        k.rhoold = rr;
-        sum3(NB, c1, d, c2, ub, c3, uob);
-        sum3(NB, c1, w, c4, d, c3, d_old);
+        cg_update(s, NB, d, w, ub, uob, d_old, kReduced);
     }
     iterm(s, NB, m.A.subspan(r), ub, w, RSCG);
 }
@@ -218,32 +203,28 @@ void itrssi(Itcom& s, const Csr& m, std::int32_t NB, CVec RHS, Vec u, Vec u_old,
             prsred(s, NB, nred, m, d, u_old);
             chgsi(s, ddot(nred, u_old, u_old), 2);
             if (s.ADAPT) {
-                dcopy(NB, ub, uob);
-                daxpy(NB, s.GAMMA, d, 1, uob, 1);
+                si_restart(s, NB, d, ub, uob);
                 done = true;
             }
         }
-        if (!done) {
-            double c1 = 0.0, c2 = 0.0, c3 = 0.0;
-            parsi(s, c1, c2, c3, 2);
-            sum3(NB, c1, d, c2, ub, c3, uob);
-        }
+        if (!done) si_update(s, NB, d, ub, uob, kReduced);
     }
     iterm(s, NB, m.A.subspan(r), ub, d, RSSI);
 }
 
-int rscg(const Csr& m, std::span<double> RHS, std::span<double> U, std::span<std::int32_t> IWKSP,
-         std::int32_t NW, std::span<double> WKSP, Iparm& IPARM, Rparm& RPARM, int& IER,
-         std::ostream& out, const CheckpointPolicy&) {
-    SolveArgs a{m, RHS, U, IWKSP, NW, WKSP, IPARM, RPARM};
+namespace {
+
+int run_rscg(SolveArgs& a, int& IER, std::ostream& out, const CheckpointPolicy&) {
     return run_reduced(a, IER, out, RSCG);
 }
 
-int rssi(const Csr& m, std::span<double> RHS, std::span<double> U, std::span<std::int32_t> IWKSP,
-         std::int32_t NW, std::span<double> WKSP, Iparm& IPARM, Rparm& RPARM, int& IER,
-         std::ostream& out, const CheckpointPolicy&) {
-    SolveArgs a{m, RHS, U, IWKSP, NW, WKSP, IPARM, RPARM};
+int run_rssi(SolveArgs& a, int& IER, std::ostream& out, const CheckpointPolicy&) {
     return run_reduced(a, IER, out, RSSI);
 }
+
+}  // namespace
+
+EYEWALL_ITPACK_DEFINE_METHOD(rscg, run_rscg)
+EYEWALL_ITPACK_DEFINE_METHOD(rssi, run_rssi)
 
 }  // namespace eyewall::itpack

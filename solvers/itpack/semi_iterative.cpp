@@ -206,4 +206,15 @@ std::int32_t ipstr(double OMEGA) {
     return 940;
 }
 
+void si_update(Itcom& s, std::int32_t n, CVec d, CVec u, Vec u_old, int code) {
+    double c1 = 0.0, c2 = 0.0, c3 = 0.0;
+    parsi(s, c1, c2, c3, code);
+    sum3(n, c1, d, c2, u, c3, u_old);
+}
+
+void si_restart(const Itcom& s, std::int32_t n, CVec d, CVec u, Vec u_old) {
+    dcopy(n, u, u_old);
+    daxpy(n, s.GAMMA, d, 1, u_old, 1);
+}
+
 }  // namespace eyewall::itpack

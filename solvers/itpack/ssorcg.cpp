@@ -1,6 +1,7 @@
 #include "solvers/itpack/ssorcg.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "solvers/itpack/adaptive.hpp"
 #include "solvers/itpack/fields.hpp"
@@ -301,16 +302,7 @@ void itsrcg(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec 
         } else if (!omgchg(s)) {
             sum3(N, -k.t1, dl, k.t2, c, k.t3, c1);
         } else {
-            if (s.BETADT) s.BETAB = std::max({s.BETAB, 0.25, pbeta(s, m, d, wk, c1) / s.BDELNORM});
-            double dnrm = 0.0;
-            if (s.CASEII) {
-                vfill(N, wk, 0.0);
-                pjac(s, m, d, wk);
-                dnrm = ddot(N, wk, wk);
-            } else {
-                dnrm = pvtbv(s, m, d);
-            }
-            omeg(s, dnrm, 3);
+            ssor_new_omega(s, m, d, wk, c1);
             new_residual = true;
         }
     }
@@ -324,26 +316,21 @@ void itsrcg(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec 
     iterm(s, N, m.A, u, wk, SSORCG);
 }
 
-int ssorcg(const Csr& m, std::span<double> RHS, std::span<double> U, std::span<std::int32_t> IWKSP,
-           std::int32_t NW, std::span<double> WKSP, Iparm& IPARM, Rparm& RPARM, int& IER,
-           std::ostream& out, const CheckpointPolicy& checkpoint) {
-    SolveArgs a{m, RHS, U, IWKSP, NW, WKSP, IPARM, RPARM};
-    const std::size_t n = static_cast<std::size_t>(std::max(m.N, 0));
-    auto seg = [&](int k) { return WKSP.subspan(k * n, n); };
+namespace {
+
+int run_ssorcg(SolveArgs& a, int& IER, std::ostream& out, const CheckpointPolicy& checkpoint) {
+    const Csr& m = a.m;
+    const std::size_t n = a.segment(0).size();
     // W7 (the tridiagonal store and the eigenvalue routine's vectors) is the workspace
     // after the six vectors, as far as the need worked out by the frame.
     auto tri = [&] {
-        return WKSP.subspan(6 * n, static_cast<std::size_t>(IPARM[ip::NWKSP]) - 6 * n);
+        return a.WKSP.subspan(6 * n, static_cast<std::size_t>(a.IPARM[ip::NWKSP]) - 6 * n);
     };
-    auto full = [](const Itcom& s) { return s.ISYM != 0; };
+    const MethodSpec spec{"SSORCG", "ssorcg", SSORCG, 40, true, true, true, true};
     return run_method(
-        a, IER, out, MethodSpec{"SSORCG", "ssorcg", SSORCG, 40, true, true, true, true}, checkpoint,
+        a, IER, out, spec, checkpoint,
         MethodSteps{
-            .need =
-                [&](const Itcom& s) {
-                    const std::int64_t itmax = s.ITMAX;
-                    return 6 * std::int64_t{m.N} + (full(s) ? 4 * itmax + 2 : 2 * itmax);
-                },
+            .need = [&](const Itcom& s) { return 6 * std::int64_t{m.N} + cg_store(s); },
             .explain =
                 [](Itcom& s) {
                     s.os() << "\n\n\n IN THE FOLLOWING, RHO AND GAMMA ARE ACCELERATION PARAMETERS\n"
@@ -351,21 +338,12 @@ int ssorcg(const Csr& m, std::span<double> RHS, std::span<double> U, std::span<s
                 },
             .setup =
                 [&](Itcom& s) {
-                    const std::int32_t N = m.N;
-                    if (s.ADAPT) {
-                        if (s.BETADT) {
-                            vfill(N, seg(0), 1.0);
-                            s.BETAB =
-                                std::max({s.BETAB, 0.25, pbeta(s, m, seg(0), seg(1), seg(2)) / N});
-                        }
-                        omeg(s, 0.0, 1);
-                        s.ITERCHG = 0;
-                    }
+                    adaptive_ssor_setup(s, a);
                     // c(0) = (forward sweep of U) - U.
-                    dcopy(N, RHS, seg(0));
-                    dcopy(N, U, seg(1));
-                    pfsor(s, m, seg(1), seg(0));
-                    vevmw(N, seg(1), U);
+                    dcopy(m.N, a.RHS, a.segment(0));
+                    dcopy(m.N, a.U, a.segment(1));
+                    pfsor(s, m, a.segment(1), a.segment(0));
+                    vevmw(m.N, a.segment(1), a.U);
                 },
             // Step n forms the SSOR pseudo-residual d(n) of u(n) and the next iterate
             // u(n+1) = RHO (GAMMA d(n) + u(n)) + (1 - RHO) u(n-1).  Stopping rule (pstop):
@@ -377,16 +355,19 @@ int ssorcg(const Csr& m, std::span<double> RHS, std::span<double> U, std::span<s
             // (n = 0..ITMAX).
             .step =
                 [&](Itcom& s, bool odd) {
-                    if (!odd)
-                        itsrcg(s, m, RHS, U, seg(0), seg(1), seg(2), seg(3), seg(4), seg(5), tri());
-                    else
-                        itsrcg(s, m, RHS, seg(0), U, seg(2), seg(1), seg(3), seg(4), seg(5), tri());
+                    Vec u = a.U, u1 = a.segment(0), c = a.segment(1), c1 = a.segment(2);
+                    if (odd) {
+                        std::swap(u, u1);
+                        std::swap(c, c1);
+                    }
+                    itsrcg(s, m, a.RHS, u, u1, c, c1, a.segment(3), a.segment(4), a.segment(5),
+                           tri());
                 },
-            .nw_reduction =
-                [&](const Itcom& s) {
-                    const std::int64_t unused = 2 * (std::int64_t{s.ITMAX} - s.ITERNUM);
-                    return full(s) ? 2 * unused : unused;
-                }});
+            .nw_reduction = cg_store_unused});
 }
+
+}  // namespace
+
+EYEWALL_ITPACK_DEFINE_METHOD(ssorcg, run_ssorcg)
 
 }  // namespace eyewall::itpack
