@@ -226,7 +226,8 @@ std::vector<std::uint8_t> tiff_file_bytes(const TiffImage& image, std::int32_t b
     }
 
     ByteWriter out(data_start + data.size() + kTiffRecordBytes);
-    out.bytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("MM"), 2));
+    out.u8('M');  // big-endian byte order
+    out.u8('M');
     out.u16be(42);
     out.u32be(kDirectoryOffset);
     out.u16be(14);
