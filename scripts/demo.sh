@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The main job on a sample flight: builds the suite (Release), writes a synthetic
-# tail-radar flight through a storm into ./sample_flight and runs the newest analysis
-# step on it: every ray of the leg read, attitude-corrected and edited by the sweep
-# reader's ray reading, summarised per sweep in sample_flight/flight_survey.txt.
+# tail-radar flight through a storm into ./sample_flight and runs the Cartesian first pass
+# xyz_gridder in it: the settings it takes from the job file, then the two sum files it
+# writes for the solver.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install.sh
@@ -13,12 +13,14 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DEYEWALL_TESTS=OFF "${launcher[@]}" >/dev/null
-cmake --build build/release -j"$(nproc)" --target make_sample_flight survey_flight
-bin=$PWD/build/release/test_support
-"$bin/make_sample_flight" --out sample_flight "$@"
+cmake --build build/release -j"$(nproc)" --target make_sample_flight xyz_gridder
+bin=$PWD/build/release
+"$bin/test_support/make_sample_flight" --out sample_flight "$@"
 cd sample_flight
-"$bin/survey_flight"
+"$bin/first_pass/xyz/xyz_gridder" > xyz_gridder.out
 echo
-head -n 6 flight_survey.txt
-echo "..."
+echo "xyz_gridder settings (all of its report is in sample_flight/xyz_gridder.out):"
+sed -n '/^ FLIGHT NAME IS/,/^ Gaussian distance weighted/p' xyz_gridder.out
+echo
+ls -l SUMFILE_aft_helped SUMFILE_fore_helped
 echo "Files in $(pwd): $(ls | tr '\n' ' ')"

@@ -21,6 +21,17 @@ constexpr float kEchoFloor = -31.99f;         // reflectivity above it is an ech
 
 }  // namespace
 
+InfluenceSettings influence_of_spacing(const GridSpec& grid) {
+    InfluenceSettings s;
+    s.RXMAX = s.RYMAX = 6.0f * grid.SX;
+    s.RZMAX = 2.0f * grid.SZ;
+    s.EHMAX = grid.SX;
+    s.EZMAX = grid.SZ;
+    s.radial_limit = 2.0f * grid.SX;
+    s.arc_limit = 4.0f * grid.SX;
+    return s;
+}
+
 float level_density(const GridSpec& grid, std::int32_t k) {
     return std::exp(-kDensityScale * grid.z_of(k));
 }

@@ -44,6 +44,11 @@ struct InfluenceSettings {
     float dbz_factor = 1.0f;    // reflectivity factor of the input file
 };
 
+// The reach and weighting the first pass takes from the grid spacing: half-widths 6 SX
+// (both horizontal directions) and 2 SZ, acceptance limits 2 SX (radial) and 4 SX (arc),
+// e-folding radii SX and SZ, reflectivity factor 1.
+InfluenceSettings influence_of_spacing(const analysis_files::GridSpec& grid);
+
 // Density factor of level k (from 1): exp(-0.10437052 (ZZ + (k - 1) SZ)).
 float level_density(const analysis_files::GridSpec& grid, std::int32_t k);
 

@@ -26,12 +26,7 @@ inline AbcdSettings test_settings(float rot = 0.0f) {
     s.TSTART = 43000.0f;
     s.TEND = 44000.0f;
     s.TCENTER = 43500.0f;
-    s.influence.RXMAX = s.influence.RYMAX = 6.0f * s.grid.SX;
-    s.influence.RZMAX = 2.0f * s.grid.SZ;
-    s.influence.EHMAX = s.grid.SX;
-    s.influence.EZMAX = s.grid.SZ;
-    s.influence.radial_limit = 2.0f * s.grid.SX;
-    s.influence.arc_limit = 4.0f * s.grid.SX;
+    s.influence = influence_of_spacing(s.grid);
     s.level_max = s.grid.KMAX;
     s.fall = FallSpeedLimits{99.0f, 100.0f, 5.5f, 2.0f};
     return s;
@@ -70,6 +65,7 @@ inline void write_test_guess(const AbcdSettings& s,
 struct TestRay {
     float time = 43200.0f;  // seconds of day
     float bearing = 90.0f;  // compass degrees
+    float rotation = 0.0f;  // antenna rotation, for the display
     float elevation = 0.0f;
     float tilt = -20.0f;
     int iuse = 1;
@@ -78,6 +74,29 @@ struct TestRay {
     float lon = -70.0f;
     std::vector<std::pair<float, float>> gates;  // velocity and reflectivity per gate
 };
+
+// Stores ray n (from 0) of a sweep as the sweep reader does: its per-ray values and its
+// gates, the rest of its column the fill values.
+inline void store_ray(const TestRay& ray, int n, SweepBuffers& buffers, SweepOut& out) {
+    const auto r = static_cast<std::size_t>(n);
+    out.raytime[r] = ray.time;
+    out.rayaz[r] = 90.0f - ray.bearing;  // counter-clockwise from east
+    out.rayel[r] = ray.elevation;
+    out.raytilt[r] = ray.tilt;
+    out.iuse[r] = ray.iuse;
+    out.rayalt[r] = ray.altitude;
+    out.raylat[r] = ray.lat;
+    out.raylon[r] = ray.lon;
+    out.azel[r] = {ray.rotation, ray.tilt};
+    auto v = buffers.vrswp.ray(n + 1);
+    auto z = buffers.refswp.ray(n + 1);
+    std::fill(v.begin(), v.end(), kVelocityFill);
+    std::fill(z.begin(), z.end(), kNoEcho);
+    for (std::size_t g = 0; g < ray.gates.size() && g < v.size(); ++g) {
+        v[g] = ray.gates[g].first;
+        z[g] = ray.gates[g].second;
+    }
+}
 
 // A sweep of the given rays with gates at the given ranges.  last: the data end with it.
 struct TestSweep {
@@ -109,24 +128,8 @@ class ScriptedSweeps final : public SweepSource {
         out.ISCANMAX = static_cast<int>(t.ranges.size());
         std::fill(out.gaterange.begin(), out.gaterange.end(), 1000.0f);
         std::copy(t.ranges.begin(), t.ranges.end(), out.gaterange.begin());
-        for (std::size_t r = 0; r < t.rays.size(); ++r) {
-            const TestRay& ray = t.rays[r];
-            out.raytime[r] = ray.time;
-            out.rayaz[r] = 90.0f - ray.bearing;  // counter-clockwise from east
-            out.rayel[r] = ray.elevation;
-            out.raytilt[r] = ray.tilt;
-            out.iuse[r] = ray.iuse;
-            out.rayalt[r] = ray.altitude;
-            out.raylat[r] = ray.lat;
-            out.raylon[r] = ray.lon;
-            out.azel[r] = {ray.bearing, ray.tilt};
-            for (std::size_t g = 0; g < ray.gates.size(); ++g) {
-                buffers.vrswp(static_cast<int>(g) + 1, static_cast<int>(r) + 1) =
-                    ray.gates[g].first;
-                buffers.refswp(static_cast<int>(g) + 1, static_cast<int>(r) + 1) =
-                    ray.gates[g].second;
-            }
-        }
+        for (std::size_t r = 0; r < t.rays.size(); ++r)
+            store_ray(t.rays[r], static_cast<int>(r), buffers, out);
         return t.last ? SweepStatus::end_of_data : SweepStatus::sweep;
     }
 

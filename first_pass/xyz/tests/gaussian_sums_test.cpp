@@ -19,16 +19,6 @@ GridSpec test_grid(float rot = 20.0f) {
     return GridSpec{30, 24, 8, 2.0f, 2.0f, 0.5f, 30.0f, 24.0f, 0.5f, rot};
 }
 
-InfluenceSettings influence_of(const GridSpec& g) {
-    InfluenceSettings s;
-    s.RXMAX = s.RYMAX = 6.0f * g.SX;
-    s.RZMAX = 2.0f * g.SZ;
-    s.EHMAX = g.SX;
-    s.EZMAX = g.SZ;
-    s.radial_limit = 2.0f * g.SX;
-    s.arc_limit = 4.0f * g.SX;
-    return s;
-}
 
 // The summation written out straight from its definition: every point of the box through
 // diffdistxyrt, the tests, the weight and the additions one by one.
@@ -150,7 +140,7 @@ TEST(GaussianSums, MatchesTheSummationWrittenOutPointByPoint) {
     for (float rot : {0.0f, 20.0f, -135.0f}) {
         SCOPED_TRACE(rot);
         const GridSpec g = test_grid(rot);
-        const InfluenceSettings s = influence_of(g);
+        const InfluenceSettings s = influence_of_spacing(g);
         const GateBatch batch = random_batch(g, 600, 7);
         GaussianSums sums(g, s);
         ReferenceSums ref(g, s);
@@ -164,7 +154,7 @@ TEST(GaussianSums, MatchesTheSummationWrittenOutPointByPoint) {
 
 TEST(GaussianSums, SharingTheRowsAmongThreadsGivesTheSameBits) {
     const GridSpec g = test_grid();
-    const InfluenceSettings s = influence_of(g);
+    const InfluenceSettings s = influence_of_spacing(g);
     GaussianSums one(g, s, 1);
     GaussianSums three(g, s, 3);
     GaussianSums many(g, s, 64);  // more threads than rows: capped at the rows
@@ -195,7 +185,7 @@ TEST(GaussianSums, SharingTheRowsAmongThreadsGivesTheSameBits) {
 // that level's height limit of 1.0 km; level 2 (limit 2.0 km) receives it.
 TEST(GaussianSums, AGateAboveALevelsHeightLimitDoesNotReachIt) {
     const GridSpec g{11, 11, 4, 1.0f, 1.0f, 0.5f, 5.5f, 5.5f, 0.5f, 0.0f};
-    GaussianSums sums(g, influence_of(g));
+    GaussianSums sums(g, influence_of_spacing(g));
     GateBatch batch;
     batch.beams.push_back({beam_cosines(45.0f, 0.0f, 0.0f), 1});
     batch.gates.push_back({0.0f, 0.0f, 1.2f, 5.0f, 20.0f, 0});
