@@ -59,30 +59,4 @@ void prepare_sweep_picture(const SweepBuffers& buffers, const SweepOut& sweep,
     picture.ranges = capped_ranges;
 }
 
-namespace {
-
-// The switch was given but the program has no windows to draw in.
-class UnavailableDisplay final : public SweepDisplay {
-  public:
-    explicit UnavailableDisplay(Io& io) : io_(io) {}
-    bool active() const override { return false; }
-    void open() override {}
-    void show(const SweepPicture&) override {}
-    void tell() {
-        io_.err << "xyz_gridder: the sweep display is not available; going on without it\n";
-    }
-
-  private:
-    Io& io_;
-};
-
-}  // namespace
-
-std::unique_ptr<SweepDisplay> make_sweep_display(bool on, Io& io) {
-    if (!on) return std::make_unique<NoDisplay>();
-    auto d = std::make_unique<UnavailableDisplay>(io);
-    d->tell();
-    return d;
-}
-
 }  // namespace eyewall::first_pass::xyz

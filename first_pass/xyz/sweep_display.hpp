@@ -14,7 +14,6 @@
 
 #include "first_pass/common/sweep.hpp"
 #include "first_pass/xyz/sweepin.hpp"
-#include "foundation/program.hpp"
 
 namespace eyewall::first_pass::xyz {
 
@@ -74,10 +73,5 @@ class NoDisplay final : public SweepDisplay {
     void open() override {}
     void show(const SweepPicture&) override {}
 };
-
-// The display of a run: with the switch on (argument "G"), the two windows of the raster
-// display; without it, none.  Until the raster windows are built in, the switch is told
-// once on standard error and the run goes on without pictures.
-std::unique_ptr<SweepDisplay> make_sweep_display(bool on, Io& io);
 
 }  // namespace eyewall::first_pass::xyz

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "first_pass/common/params.hpp"
+#include "first_pass/xyz/raster_sweep_display.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 #include "foundation/record_file.hpp"
@@ -158,6 +159,12 @@ void print_interpolation_settings(const AbcdSettings& s, std::ostream& out) {
     list_print(out, "i got here");
     list_print(out, "Is there a starting-guess wind3d file? y(1)/n(0)");
     list_print(out, "Gaussian distance weighted interpolation will be used");
+}
+
+// The windows of the sweep display with the switch on ("G" or "g"); none without it.
+std::unique_ptr<SweepDisplay> make_sweep_display(bool on, Io& io) {
+    if (!on) return std::make_unique<NoDisplay>();
+    return std::make_unique<RasterSweepDisplay>(io.out);
 }
 
 unsigned summation_threads() {

@@ -19,7 +19,6 @@ GridSpec test_grid(float rot = 20.0f) {
     return GridSpec{30, 24, 8, 2.0f, 2.0f, 0.5f, 30.0f, 24.0f, 0.5f, rot};
 }
 
-
 // The summation written out straight from its definition: every point of the box through
 // diffdistxyrt, the tests, the weight and the additions one by one.
 class ReferenceSums {

@@ -1,15 +1,16 @@
 #include "first_pass/xyz/xyz_gridder.hpp"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 
 #include "analysis_files/sum_file.hpp"
 #include "foundation/job_file.hpp"
+#include "test_support/program_table.hpp"
 #include "test_support/sample_flight.hpp"
 #include "test_support/test_support.hpp"
 
@@ -17,13 +18,16 @@ namespace eyewall::first_pass::xyz {
 namespace {
 
 using test_support::ScratchDir;
-using ::testing::HasSubstr;
-using ::testing::Not;
 
-// A short sample flight, written once for all the cases.
-const std::filesystem::path& flight_template() {
-    static const std::filesystem::path dir = [] {
-        const auto d = std::filesystem::temp_directory_path() /
+namespace fs = std::filesystem;
+using test_support::contains;
+using test_support::lacks;
+using test_support::ProgramCase;
+
+// A short sample flight, written once for all the rows of a test process.
+const fs::path& flight_template() {
+    static const fs::path dir = [] {
+        const auto d = fs::temp_directory_path() /
                        ("eyewall-xyz-gridder-flight-" + std::to_string(::getpid()));
         test_support::SampleFlightOptions o;
         o.leg_km = 3.0;
@@ -36,155 +40,149 @@ const std::filesystem::path& flight_template() {
 struct RemoveTemplate : ::testing::Environment {
     void TearDown() override {
         std::error_code ec;
-        std::filesystem::remove_all(flight_template(), ec);
+        fs::remove_all(flight_template(), ec);
     }
 };
 const auto* const remove_template = ::testing::AddGlobalTestEnvironment(new RemoveTemplate);
 
-// The short sample flight in the scratch directory, its job file changed by edit.
-void write_flight(const std::function<void(JobFile&)>& edit = {}) {
-    std::filesystem::copy(flight_template(), ".", std::filesystem::copy_options::recursive);
-    if (edit) {
-        JobFile j = read_job_file();
-        edit(j);
-        write_job_file(kJobFileName, j);
-    }
-}
-
-std::uintmax_t sum_file_bytes(int imax, int jmax, int kmax) {
-    return 20u + static_cast<std::uintmax_t>(kmax) * jmax * (68u * imax + 8u);
-}
-
-struct ProgramCase {
-    const char* name;
-    std::function<void(JobFile&)> edit;  // none: the flight's own job file
-    std::vector<std::string> args;
-    int status;
-    std::vector<std::string> out;  // texts standard output holds
-    std::vector<std::string> err;  // texts standard error holds
-    bool sums_written;
-};
-
-std::vector<ProgramCase> program_cases() {
-    auto grid = [](int i, int j, int k) {
-        return [=](JobFile& job) {
-            job.IMAX = i;
-            job.JMAX = j;
-            job.KMAX = k;
-        };
-    };
-    return {
-        {"sample_flight",
-         {},
-         {},
-         0,
-         {" FLIGHT NAME IS 090823H1\n", " NUMBER OF INPUT UF FILES IS   2\n",
-          " OBSERVATIONS FOR FILE NO.   2 WILL BE SHIFTED\n     0.00 AND     0.00 KM IN X AND Y "
-          "DIRECTION\n",
-          " HORIZONTAL AND VERTICAL MAXIMUM RADII OF INFLUENCE \n WILL BE    12.00    1.00\n",
-          " HORIZONTAL AND VERTICAL E-FOLDING RADII FOR \n INTERPOLATION WILL BE     2.00    "
-          "0.50\n",
-          " Max abs(sin(elev)) =    1.00000000    \n", " CALLING ABCD\n",
-          " closing sumfile and returning\n ended writeabcd for file            1\n"},
-         {},
-         true},
-        {"window_across_midnight",
-         [](JobFile& j) {
-             j.time_window = TimeWindow{ClockTime{23, 0, 0}, ClockTime{0, 30, 0}};
-             j.center_time = ClockTime{0, 5, 0};
-         },
-         {},
-         0,
-         {" BEGIN TIME IS 23 0 0\n END TIME IS  030 0\n",
-          " STIME,ETIME,TSTART,TEND =    82800.0000       1800.00000       82800.0000       "
-          "88200.0000    \n",
-          " ADVECTION CENTER TIME FOR INTERPOLATION COMPOSITE IS \n  0 5 0\n"},
-         {},
-         true},
-        {"display_switch", {}, {"grid"}, 0, {}, {"sweep display is not available"}, true},
-        {"grid_too_wide",
-         grid(201, 30, 20),
-         {},
-         2,
-         {" WILL BE  201  30  20\n"},
-         {"jobfile_radar, line 9: a grid of 201 x 30 x 20 points cannot be processed"},
-         false},
-        {"grid_too_many_points", grid(200, 200, 41), {}, 2, {}, {"200 x 200 x 41"}, false},
-        {"grid_too_few_levels", grid(30, 30, 4), {}, 2, {}, {"30 x 30 x 4"}, false},
-        {"guess_of_another_grid",
-         grid(30, 28, 20),
-         {},
-         2,
-         {" JMXG,JMAXB =           30          28\n KMXG,KMAXB =           20          20\n SINCE "
-          "MASKING IS DONE WITH GUESS FIELD\n AND FIELDS DONT MATCH I AM SUSPENDING\n"},
-         {"first_guess_fourier_xy.w"},
-         false},
-    };
-}
-
-class XyzGridderRun : public ::testing::TestWithParam<ProgramCase> {};
-
-TEST_P(XyzGridderRun, ExitStatusMessagesAndSumFiles) {
-    const ProgramCase& c = GetParam();
-    {
-        ScratchDir dir;
-        write_flight(c.edit);
-        const auto r = test_support::run_program(run_xyz_gridder, c.args);
-        EXPECT_EQ(r.status, c.status) << r.err;
-        for (const std::string& t : c.out) EXPECT_THAT(r.out, HasSubstr(t));
-        for (const std::string& t : c.err) EXPECT_THAT(r.err, HasSubstr(t));
-        EXPECT_EQ(std::filesystem::exists(kAftSumFile), c.sums_written);
-        EXPECT_EQ(std::filesystem::exists(kForeSumFile), c.sums_written);
-        if (c.sums_written) {
-            const JobFile j = read_job_file();
-            EXPECT_EQ(std::filesystem::file_size(kAftSumFile),
-                      sum_file_bytes(j.IMAX, j.JMAX, j.KMAX));
-            EXPECT_EQ(std::filesystem::file_size(kForeSumFile),
-                      sum_file_bytes(j.IMAX, j.JMAX, j.KMAX));
+// The short sample flight in the row's directory, its job file changed by edit.
+std::function<void(const fs::path&)> flight(std::function<void(JobFile&)> edit = {}) {
+    return [edit](const fs::path& dir) {
+        fs::copy(flight_template(), dir, fs::copy_options::recursive);
+        if (edit) {
+            JobFile j = read_job_file(dir / kJobFileName);
+            edit(j);
+            write_job_file(dir / kJobFileName, j);
         }
-    }
+    };
 }
 
-INSTANTIATE_TEST_SUITE_P(XyzGridder, XyzGridderRun, ::testing::ValuesIn(program_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-struct JobErrorCase {
-    const char* name;
-    int line;
-    std::string text;
-    std::string message;
-};
-
-TEST(XyzGridder, BadJobFileLinesNameTheLine) {
-    const JobErrorCase cases[] = {
-        {"text_among_the_reader_lines", 12, "aft corrections", "jobfile_radar, line 12"},
-        {"bad_grid_size", 9, "30 x 20", "jobfile_radar, line 9"},
-        {"zero_spacing", 7, "0.0 2.0 0.5", "jobfile_radar, line 7"},
-        {"short_file", 21, "", "jobfile_radar, line 21"},
-    };
-    for (const JobErrorCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScratchDir dir;
-        write_flight();
-        auto lines = test_support::lines_of(test_support::read_text(kJobFileName));
-        if (c.text.empty()) {
-            lines.resize(static_cast<std::size_t>(c.line - 1));
+// The flight with line n of its job file replaced by text (or the file cut before line n
+// when text is empty).
+std::function<void(const fs::path&)> flight_with_line(int n, std::string text) {
+    return [n, text](const fs::path& dir) {
+        flight()(dir);
+        auto lines = test_support::lines_of(test_support::read_text(dir / kJobFileName));
+        if (text.empty()) {
+            lines.resize(static_cast<std::size_t>(n - 1));
         } else {
-            lines[static_cast<std::size_t>(c.line - 1)] = c.text;
+            lines[static_cast<std::size_t>(n - 1)] = text;
         }
-        std::string text;
-        for (const auto& l : lines) text += l + "\n";
-        test_support::write_text(kJobFileName, text);
-        const auto r = test_support::run_program(run_xyz_gridder, {});
-        EXPECT_EQ(r.status, 2);
-        EXPECT_THAT(r.err, HasSubstr(c.message));
-        EXPECT_FALSE(std::filesystem::exists(kAftSumFile));
-    }
-    ScratchDir empty;
-    const auto r = test_support::run_program(run_xyz_gridder, {});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_THAT(r.err, HasSubstr("jobfile_radar"));
+        std::string joined;
+        for (const auto& l : lines) joined += l + "\n";
+        test_support::write_text(dir / kJobFileName, joined);
+    };
 }
+
+std::function<void(JobFile&)> grid(int i, int j, int k) {
+    return [=](JobFile& job) {
+        job.IMAX = i;
+        job.JMAX = j;
+        job.KMAX = k;
+    };
+}
+
+// Both sum files, 20 + KMAX JMAX (68 IMAX + 8) bytes each, read back by the solver's
+// reader with the job's sizes.
+void check_sum_files(const fs::path& dir, const test_support::RunResult&) {
+    const JobFile j = read_job_file(dir / kJobFileName);
+    const std::uintmax_t bytes =
+        20u + static_cast<std::uintmax_t>(j.KMAX) * j.JMAX * (68u * j.IMAX + 8u);
+    for (const char* name : {kAftSumFile, kForeSumFile}) {
+        EXPECT_EQ(fs::file_size(dir / name), bytes) << name;
+        analysis_files::SumGrids sums(j.IMAX, j.JMAX, j.KMAX, 1);
+        std::ostringstream quiet;
+        analysis_files::readabcdold(RecordReader((dir / name).string()), sums, j.KMAX, quiet);
+        EXPECT_EQ(sums.vels[0].size(), sums.points());
+    }
+}
+
+const ProgramCase kCases[] = {
+    {.name = "sample flight",
+     .setup = flight(),
+     .status = 0,
+     .out = contains({" FLIGHT NAME IS 090823H1\n", " NUMBER OF INPUT UF FILES IS   2\n",
+                      " OBSERVATIONS FOR FILE NO.   2 WILL BE SHIFTED\n     0.00 AND     0.00 "
+                      "KM IN X AND Y DIRECTION\n",
+                      " HORIZONTAL AND VERTICAL MAXIMUM RADII OF INFLUENCE \n WILL BE    12.00    "
+                      "1.00\n",
+                      " HORIZONTAL AND VERTICAL E-FOLDING RADII FOR \n INTERPOLATION WILL BE     "
+                      "2.00    0.50\n",
+                      " Max abs(sin(elev)) =    1.00000000    \n", " CALLING ABCD\n",
+                      " closing sumfile and returning\n ended writeabcd for file            1\n"}),
+     .outputs = {test_support::exists(kAftSumFile), test_support::exists(kForeSumFile),
+                 test_support::exists(kSumsListing)},
+     .check = check_sum_files},
+    {.name = "window across midnight",
+     .setup = flight([](JobFile& j) {
+         j.time_window = TimeWindow{ClockTime{23, 0, 0}, ClockTime{0, 30, 0}};
+         j.center_time = ClockTime{0, 5, 0};
+     }),
+     .status = 0,
+     .out = contains({" BEGIN TIME IS 23 0 0\n END TIME IS  030 0\n",
+                      " STIME,ETIME,TSTART,TEND =    82800.0000       1800.00000       "
+                      "82800.0000       88200.0000    \n",
+                      " ADVECTION CENTER TIME FOR INTERPOLATION COMPOSITE IS \n  0 5 0\n"}),
+     .check = check_sum_files},
+    {.name = "display switch without a display",
+     .args = {"grid"},
+     .setup =
+         [](const fs::path& dir) {
+             ::setenv("DISPLAY", ":987654", 1);  // no X server there
+             flight()(dir);
+         },
+     .status = 0,
+     .out = contains({"sweep display: no X display could be opened"}),
+     .check = check_sum_files},
+    {.name = "another first argument leaves the display off",
+     .args = {"x"},
+     .setup = flight(),
+     .status = 0,
+     .out = lacks({"sweep display"})},
+    {.name = "grid too wide",
+     .setup = flight(grid(201, 30, 20)),
+     .status = 2,
+     .out = contains({" WILL BE  201  30  20\n"}),
+     .err = contains({"jobfile_radar, line 9: a grid of 201 x 30 x 20 points cannot be processed"}),
+     .outputs = {test_support::absent(kAftSumFile), test_support::absent(kForeSumFile)}},
+    {.name = "grid of too many points",
+     .setup = flight(grid(200, 200, 41)),
+     .status = 2,
+     .err = contains({"200 x 200 x 41"}),
+     .outputs = {test_support::absent(kAftSumFile)}},
+    {.name = "grid of too few levels",
+     .setup = flight(grid(30, 30, 4)),
+     .status = 2,
+     .err = contains({"30 x 30 x 4"}),
+     .outputs = {test_support::absent(kAftSumFile)}},
+    {.name = "first guess of another grid",
+     .setup = flight(grid(30, 28, 20)),
+     .status = 2,
+     .out = contains({" JMXG,JMAXB =           30          28\n KMXG,KMAXB =           20        "
+                      "  20\n SINCE MASKING IS DONE WITH GUESS FIELD\n AND FIELDS DONT MATCH I "
+                      "AM SUSPENDING\n"}),
+     .err = contains({"first_guess_fourier_xy.w"}),
+     .outputs = {test_support::absent(kAftSumFile), test_support::absent(kForeSumFile)}},
+    {.name = "text among the reader lines",
+     .setup = flight_with_line(12, "aft corrections"),
+     .status = 2,
+     .err = contains({"jobfile_radar, line 12"}),
+     .outputs = {test_support::absent(kAftSumFile)}},
+    {.name = "bad grid size line",
+     .setup = flight_with_line(9, "30 x 20"),
+     .status = 2,
+     .err = contains({"jobfile_radar, line 9"})},
+    {.name = "zero spacing",
+     .setup = flight_with_line(7, "0.0 2.0 0.5"),
+     .status = 2,
+     .err = contains({"jobfile_radar, line 7: the grid spacings must be greater than 0"})},
+    {.name = "job file cut before line 21",
+     .setup = flight_with_line(21, ""),
+     .status = 2,
+     .err = contains({"jobfile_radar, line 21"})},
+    {.name = "no job file", .status = 2, .err = contains({"jobfile_radar"})},
+};
+EYEWALL_PROGRAM_TABLE(XyzGridderProgram, run_xyz_gridder, kCases);
 
 // The merging aid: two sum files of one grid, one with a second look direction.
 TEST(XyzGridder, WzeroCountsLooksFromDifferentDirections) {
