@@ -122,8 +122,9 @@ class Sweepin {
     // zero-elevation sweep throws QuietStop.
     [[nodiscard]] SweepStatus sweepin(SweepBuffers& buffers, SweepOut& out);
 
+    struct State;  // defined inside the reader's own sources
+
   private:
-    struct State;
     std::unique_ptr<State> state_;
 };
 

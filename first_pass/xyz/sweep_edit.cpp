@@ -1,0 +1,217 @@
+#include "first_pass/xyz/sweep_edit.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "first_pass/common/fall_speed.hpp"
+#include "foundation/fortran_format.hpp"
+
+namespace eyewall::first_pass::xyz {
+
+namespace fp = eyewall::first_pass;
+
+SweepEditState::SweepEditState()
+    : gaterange(fp::kSweepGates, 1000.0f),
+      corrected(fp::kSweepGates, fp::kSweepRays, fp::kVelocityRemoved),
+      corrected_tenths(fp::kSweepGates, fp::kSweepRays, -8888),
+      unfold_in(fp::kSweepGates),
+      unfold_ref(fp::kSweepGates),
+      speckle_marks(static_cast<std::size_t>(fp::kSweepGates) * fp::kSweepRays, 0) {}
+
+void vertical_wind_screen(Sweep& vrswp, std::span<const float> vws, int gates, int rays) {
+    float sum = 0.0f;
+    int count = 0;
+    float largest = 0.0f;
+    for (int j = 1; j <= rays; ++j) {
+        const float w = vws[static_cast<std::size_t>(j - 1)];
+        if (std::fabs(w) <= 100.0f) {
+            sum += w;
+            ++count;
+            largest = std::max(largest, std::fabs(w));
+        } else {
+            std::fill_n(vrswp.ray(j).begin(), gates, fp::kEchoRemoved);
+        }
+    }
+    const float mean = count > 0 ? std::fabs(sum / static_cast<float>(count)) : 999.9f;
+    if (largest > 30.0f || mean > 15.0f) {
+        for (int j = 1; j <= rays; ++j) std::fill_n(vrswp.ray(j).begin(), gates, fp::kVelocityFill);
+    }
+}
+
+void altitude_ring(Sweep& vrswp, Sweep& refswp, const Sweep& height, std::span<const float> ranges,
+                   int ibst, int gates, int rays, float altitude_km, std::ostream& out) {
+    int inside = 1;
+    int outside = gates;
+    bool found_inside = false;
+    for (int i = std::max(ibst, 0) + 1; i <= gates; ++i) {
+        const float r = ranges[static_cast<std::size_t>(i - 1)];
+        if (!found_inside && r > altitude_km - 3.0f) {
+            inside = i;
+            found_inside = true;
+        }
+        if (r > altitude_km + 3.0f) {
+            outside = i - 1;
+            break;
+        }
+    }
+    fortran::list_print(out, "IRINSIDE,IROUTSIDE = ", inside, outside);
+    for (int j = 1; j <= rays; ++j) {
+        auto v = vrswp.ray(j);
+        auto z = refswp.ray(j);
+        auto h = height.ray(j);
+        for (int i = inside; i <= outside; ++i) {
+            const auto k = static_cast<std::size_t>(i - 1);
+            if (z[k] < 20.0f || h[k] <= 0.5f) {
+                v[k] = fp::kEchoRemoved;
+                z[k] = fp::kNoEcho;
+            }
+        }
+    }
+}
+
+void speckle_filter(Sweep& vrswp, Sweep& refswp, int gates, int rays,
+                    std::vector<std::uint8_t>& marks) {
+    if (gates <= 0 || rays <= 0) return;
+    const auto dim = static_cast<std::size_t>(refswp.gate_dim());
+    marks.resize(dim * static_cast<std::size_t>(refswp.ray_dim()));
+    auto filled = [&](int i, int j) {
+        return i >= 1 && i <= gates && j >= 1 && j <= rays && refswp(i, j) > -31.95f;
+    };
+    auto kept = [](bool m2, bool m1, bool p1, bool p2) {
+        return (m1 && p1) || (m2 && m1) || (p1 && p2);
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int j = 1; j <= rays; ++j) {
+            std::uint8_t* mark = marks.data() + static_cast<std::size_t>(j - 1) * dim;
+            for (int i = 1; i <= gates; ++i) {
+                mark[i - 1] = 0;
+                if (!(refswp(i, j) > -31.95f)) continue;
+                const bool along =
+                    kept(filled(i - 2, j), filled(i - 1, j), filled(i + 1, j), filled(i + 2, j));
+                const bool across = along && kept(filled(i, j - 2), filled(i, j - 1),
+                                                  filled(i, j + 1), filled(i, j + 2));
+                if (!across) mark[i - 1] = 1;
+            }
+        }
+        for (int j = 1; j <= rays; ++j) {
+            const std::uint8_t* mark = marks.data() + static_cast<std::size_t>(j - 1) * dim;
+            for (int i = 1; i <= gates; ++i) {
+                if (mark[i - 1] != 0) {
+                    vrswp(i, j) = fp::kEchoRemoved;
+                    refswp(i, j) = fp::kNoEcho;
+                }
+            }
+        }
+    }
+}
+
+void remove_isolated_velocities(Sweep& vrswp, int rays) {
+    const int last = std::min(511, vrswp.gate_dim() - 1);
+    for (int j = 1; j <= rays; ++j) {
+        auto v = vrswp.ray(j);
+        for (int i = 2; i <= last; ++i) {
+            const auto k = static_cast<std::size_t>(i - 1);
+            if (v[k] > -800.0f && v[k - 1] < -799.0f && v[k + 1] < -799.0f) {
+                v[k] = fp::kVelocityRemoved;
+            }
+        }
+    }
+}
+
+std::int32_t tenths_of(float v) {
+    const float t = v * 10.0f;
+    if (!(std::fabs(t) < 2.0e9f)) return -8888;
+    return static_cast<std::int32_t>(std::lround(t));
+}
+
+void remove_fall_speed(Sweep& vrswp, const Sweep& refswp, const Sweep& height,
+                       std::span<const float> raw_tilt, std::span<const float> elevation, int rays,
+                       int rain_law, Sweep& corrected, IntSweep& tenths) {
+    const int dim = vrswp.gate_dim();
+    for (int j = 1; j <= rays; ++j) {
+        const auto r = static_cast<std::size_t>(j - 1);
+        auto v = vrswp.ray(j);
+        auto z = refswp.ray(j);
+        auto h = height.ray(j);
+        auto c = corrected.ray(j);
+        auto t = tenths.ray(j);
+        const bool flat = std::fabs(raw_tilt[r]) <= 0.0001f;
+        const float sin_el = std::sin(elevation[r] * 3.14159f / 180.0f);
+        for (int i = 0; i < dim; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            if (flat || v[k] <= -400.0f || z[k] <= -32.0f) {
+                v[k] = fp::kVelocityRemoved;
+                c[k] = fp::kVelocityRemoved;
+                t[k] = -8888;
+                continue;
+            }
+            const float fall = fp::vterm_new(z[k], h[k], 5.5f, 2.0f, rain_law, 99.0f, 100.0f);
+            c[k] = v[k] - sin_el * fall;
+            t[k] = tenths_of(c[k]);
+        }
+    }
+}
+
+int average_gates(Sweep& vrswp, Sweep& refswp, int rays, int gates, int m, int limit,
+                  std::span<const float> ranges, std::span<float> ranges_out) {
+    const int dim = vrswp.gate_dim();
+    m = std::clamp(m, 1, dim);
+    const int count = dim / m;
+    auto inputs_of = [&](int i, int& first, int& last) {
+        first = (i - 1) * m + 1;
+        last = std::min(i * m, gates);
+        if (limit >= 0 && i > limit) last = first - 1;
+    };
+    if (!ranges_out.empty()) {
+        for (int i = 1; i <= count; ++i) {
+            int first = 0, last = 0;
+            inputs_of(i, first, last);
+            // The range table is used whatever the gate count: the ranges do not depend
+            // on which gates of this sweep hold data.
+            last = limit >= 0 && i > limit ? first - 1 : i * m;
+            float sum = 0.0f;
+            int n = 0;
+            for (int k = first; k <= last; ++k) {
+                const float r = ranges[static_cast<std::size_t>(k - 1)];
+                if (r < 200.0f) {
+                    sum += r;
+                    ++n;
+                }
+            }
+            ranges_out[static_cast<std::size_t>(i - 1)] =
+                n > 0 ? sum / static_cast<float>(n) : 1000.0f;
+        }
+        for (std::size_t i = static_cast<std::size_t>(count); i < ranges_out.size(); ++i) {
+            ranges_out[i] = 1000.0f;
+        }
+    }
+    for (int j = 1; j <= rays; ++j) {
+        auto v = vrswp.ray(j);
+        auto z = refswp.ray(j);
+        for (int i = 1; i <= count; ++i) {
+            int first = 0, last = 0;
+            inputs_of(i, first, last);
+            float vsum = 0.0f, zsum = 0.0f;
+            int vn = 0, zn = 0;
+            for (int k = first; k <= last; ++k) {
+                const auto at = static_cast<std::size_t>(k - 1);
+                if (v[at] > -888.8f) {
+                    vsum += v[at];
+                    ++vn;
+                }
+                if (z[at] > -20.0f) {
+                    zsum += z[at];
+                    ++zn;
+                }
+            }
+            const auto out = static_cast<std::size_t>(i - 1);
+            v[out] = vn > 0 ? vsum / static_cast<float>(vn) : fp::kVelocityFill;
+            z[out] = zn > 0 ? zsum / static_cast<float>(zn) : fp::kNoEcho;
+        }
+        std::fill(v.begin() + count, v.end(), fp::kVelocityFill);
+        std::fill(z.begin() + count, z.end(), fp::kNoEcho);
+    }
+    return count;
+}
+
+}  // namespace eyewall::first_pass::xyz

@@ -1,0 +1,94 @@
+// The sweep reader's output files.  They are opened at the set-up and written as the run
+// goes, each flushed at the end of every sweep, so that other programs can follow them
+// during a flight:
+//   "inoutradazi.txt"   storm-relative position of every ray, "(I1,2F8.2,X,I2,4I1)"
+//   "fort.96"           the same record extended by the flight-level winds and motion
+//   "passeditfile.txt"  radials: the output-gate velocities of every ray (and "passeditfile",
+//                       its binary twin, 4-byte record markers)
+//   "realtimefile.txt"  ray positions and integer velocities for the real-time transmission
+//   "editfile.txt"      the averaged sweeps handed to the interpolation (and "editfile")
+// "lastsweep.txt" (the progress file) is written whole at every sweep end.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/byte_io.hpp"
+#include "foundation/fortran_format.hpp"
+
+namespace eyewall::first_pass::xyz {
+
+inline constexpr const char* kPositionFile = "inoutradazi.txt";
+inline constexpr const char* kPositionListing = "fort.96";
+inline constexpr const char* kProgressFile = "lastsweep.txt";
+inline constexpr const char* kRadialsFile = "passeditfile.txt";
+inline constexpr const char* kRadialsBinary = "passeditfile";
+inline constexpr const char* kRealTimeFile = "realtimefile.txt";
+inline constexpr const char* kEditFile = "editfile.txt";
+inline constexpr const char* kEditBinary = "editfile";
+
+// A file written from its start and appended to as the run goes.  Every failure (open,
+// write, flush) throws IoError naming the file.
+class AppendFile {
+  public:
+    AppendFile() = default;
+    ~AppendFile();
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    // Creates or empties the file.  Returns the system's error number (0 on success);
+    // `open_or_throw` throws IoError instead.
+    int open(const std::string& path);
+    void open_or_throw(const std::string& path);
+    bool is_open() const { return file_ != nullptr; }
+    const std::string& path() const { return path_; }
+
+    void write(std::string_view text);
+    void write_line(std::string_view text);  // text and a newline
+    // One record of a sequential unformatted file: the payload framed by its length as a
+    // 4-byte little-endian integer before and after.
+    void write_record(std::span<const std::uint8_t> payload);
+    void flush();
+    void close();
+
+  private:
+    [[noreturn]] void fail(const char* what, int err) const;
+    std::FILE* file_ = nullptr;
+    std::string path_;
+};
+
+// The open files and what the writers keep for the whole run.
+struct SweepFiles {
+    AppendFile position;  // "inoutradazi.txt"
+    AppendFile listing;   // "fort.96", opened with its first record
+    AppendFile edit_binary;
+    AppendFile edit_text;
+    AppendFile radials_binary;
+    AppendFile radials_text;
+    AppendFile realtime;
+
+    bool headers_written = false;  // the radials and real-time headers (first sweep)
+    bool edit_headers_written = false;
+    int file_m = 1;                   // input gates per output gate of the radials files
+    int g = 0;                        // output gates per ray record
+    int b = 0;                        // the gate before the first valid output gate
+    float dr = 0.0f;                  // output gate spacing, m
+    float r0 = 0.0f;                  // range before the first gate of the real-time records, m
+    float gate10_range = -1.0f;       // radials files: output gate 10 when last written
+    float edit_gate10_range = -1.0f;  // edit files: returned gate 10 when last written
+    std::vector<float> ranges;        // output gate ranges, km
+    std::vector<float> velocity;      // one ray's output velocities
+    std::vector<std::int32_t> tenths;
+    std::string text;   // one record being built
+    ByteWriter record;  // one binary record being built
+    std::vector<fortran::Value> items;
+
+    // Flushes every open file.
+    void flush_all();
+};
+
+}  // namespace eyewall::first_pass::xyz

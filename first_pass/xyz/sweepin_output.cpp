@@ -1,0 +1,445 @@
+// The sweep reader's records: the storm-relative position of every ray, the progress
+// file, and the radials, real-time and edit files of every sweep.
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <string>
+
+#include "first_pass/common/date_time.hpp"
+#include "first_pass/xyz/sweepin_state.hpp"
+#include "foundation/errors.hpp"
+#include "foundation/fortran_format.hpp"
+#include "foundation/fortran_read.hpp"
+#include "foundation/output_file.hpp"
+#include "radar_input/ram_file.hpp"
+
+namespace eyewall::first_pass::xyz {
+
+namespace fp = eyewall::first_pass;
+using fortran::format_print;
+using fortran::list_print;
+using fortran::Value;
+
+namespace {
+
+const fortran::Format& eight_reals() {
+    static const fortran::Format f("(8F10.3)");
+    return f;
+}
+const fortran::Format& ten_integers() {
+    static const fortran::Format f("(10I6)");
+    return f;
+}
+
+// Appends the records a format writes for `items`, each with its newline.
+void append_records(std::string& text, const fortran::Format& fmt, std::span<const Value> items) {
+    text += fortran::format(fmt, items);
+    text += '\n';
+}
+
+// Six ray values and then a list of gate values as "(8F10.3)".
+void append_ray_record(std::string& text, std::vector<Value>& items, float first, float lat,
+                       float lon, float alt, float az, float el, std::span<const float> gates) {
+    items.clear();
+    for (float v : {first, lat, lon, alt, az, el}) items.emplace_back(v);
+    for (float v : gates) items.emplace_back(v);
+    append_records(text, eight_reals(), items);
+}
+
+float wrap180(float d) {
+    while (d > 180.0f) d -= 360.0f;
+    while (d < -180.0f) d += 360.0f;
+    return d;
+}
+
+// A clock time of the run's time scale (past 86400 after midnight) for the operator.
+radar_input::HourMinSec clock_of(float time) {
+    radar_input::HourMinSec t = radar_input::ctme1(time);
+    t.hours = ((t.hours % 24) + 24) % 24;
+    return t;
+}
+
+}  // namespace
+
+// ---- storm-relative positions -------------------------------------------------------
+
+void write_position(Sweepin::State& s, float t) {
+    if (!(t - s.last_position_time >= 1.0f)) return;
+    s.last_position_time = t;
+    const fp::ReadtapeRay& r = *s.ray;
+    const radar_input::rayheader& hdr = s.rays->ray;
+    const float olat = s.settings.OLAT;
+    const float olon = s.settings.OLON;
+
+    // 1-3. Position relative to the storm centre at the ray's time.
+    const float a = (olat + r.latitude) / 2.0f;
+    const float cos_a = std::cos(a * 3.14159f / 180.0f);
+    const float xm = (s.center_time - t) * s.ustorm / 1000.0f;
+    const float ym = (s.center_time - t) * s.vstorm / 1000.0f;
+    float dx = (r.longitude - olon) * cos_a * 111.1f + xm;
+    float dy = (r.latitude - olat) * 111.1f + ym;
+    float radius = std::sqrt(dx * dx + dy * dy);
+    if (std::fabs(dx) < 0.0001f && std::fabs(dy) < 0.0001f) radius = dx = dy = 0.0001f;
+    float azimuth = std::atan2(dy, dx) * 57.295826f;
+    if (radius > 1000.0f) radius = dx = dy = 0.0001f;
+    if (azimuth < 0.0f) azimuth += 360.0f;
+
+    // 4. Inbound or outbound leg.
+    float leg_in = 90.0f - s.job.aziin;
+    float leg_out = 90.0f - s.job.aziout;
+    if (leg_in < 0.0f) leg_in += 360.0f;
+    if (leg_out < 0.0f) leg_out += 360.0f;
+    const float d1 = std::fabs(wrap180(azimuth - leg_in));
+    const float d2 = std::fabs(wrap180(azimuth - leg_out));
+    int flag = 0;
+    if (d1 < 45.0f && t < s.center_time) {
+        flag = 1;
+    } else if (d2 < 45.0f && t > s.center_time) {
+        flag = 2;
+    }
+
+    // 5. Time digits.
+    const auto whole = static_cast<std::int32_t>(t);
+    const std::int32_t hours = whole / 3600;
+    const std::int32_t sec = whole - 3600 * hdr.ihr;
+    const std::int32_t sec2 = sec - 60 * hdr.imin;
+
+    // 6. The record, and its extended form in the unit-96 listing.
+    std::string& text = s.files.text;
+    text.clear();
+    const std::initializer_list<Value> base{
+        flag, radius, azimuth, hours, sec / 600, sec / 60 - 10 * (sec / 600), sec2 / 10, sec2 % 10};
+    text = fortran::format("(I1,2F8.2,X,I2,4I1)", base);
+    s.files.position.write_line(text);
+
+    if (!s.files.listing.is_open()) s.files.listing.open_or_throw(kPositionListing);
+    const float u = hdr.ucom;
+    const float v = hdr.vcom;
+    const float center_lat = olat - ym / 111.1f;
+    const float center_lon = olon - (xm / 111.1f) / cos_a;
+    s.files.listing.write_line(fortran::format(
+        "(I1,2F8.2,X,I2,4I1,6F8.2,5F10.4)",
+        {flag, radius, azimuth, hours, sec / 600, sec / 60 - 10 * (sec / 600), sec2 / 10, sec2 % 10,
+         (u * dx + v * dy) / radius, (v * dx - u * dy) / radius, dx, dy, u, v, center_lat,
+         center_lon, hdr.vws, hdr.gs, hdr.vgs}));
+}
+
+// ---- progress -----------------------------------------------------------------------
+
+void write_progress(Sweepin::State& s, float time) {
+    const radar_input::HourMinSec t = clock_of(time);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[40];
+    std::snprintf(date, sizeof date, "%04d%02d%02d", (local.tm_year + 1900) % 10000,
+                  local.tm_mon + 1, local.tm_mday);
+    const std::string processor =
+        fortran::format("('PROCESSOR TIME IS ',3I2.2,' on ',A)",
+                        {local.tm_hour, local.tm_min, local.tm_sec, std::string(date)});
+    const std::string text =
+        fortran::format("('3D PROCESSING COMPLETED ON SWEEP ENDING AT ',3I2.2)",
+                        {t.hours, t.minutes, t.seconds}) +
+        "\n" + processor + "\n";
+    write_file_atomically(kProgressFile, text);
+    s.io.out << processor << '\n';
+    list_print(s.io.out, "SWEEP END TIME IS");
+    format_print(s.io.out, "(3I2)", {t.hours, t.minutes, t.seconds});
+}
+
+void report_end_of_data(Sweepin::State& s) {
+    const radar_input::HourMinSec t = clock_of(s.ray->time);
+    list_print(s.io.out,
+               "END OF RADAR DATA BEFORE THE END OF THE SWEEP WINDOW; LAST RAY AT " +
+                   fortran::format("(I2.2,':',I2.2,':',I2.2)", {t.hours, t.minutes, t.seconds}));
+}
+
+// ---- the radials and real-time files --------------------------------------------------
+
+namespace {
+
+// Output gate i (from 1) of the radials files; 1000 km beyond the table.
+float output_range(const SweepFiles& f, int i) {
+    if (i < 1 || i > static_cast<int>(f.ranges.size())) return 1000.0f;
+    return f.ranges[static_cast<std::size_t>(i - 1)];
+}
+
+// The last output gate from gate 2 on whose range lies strictly between 0 and 500 km.
+int last_valid_gate(std::span<const float> ranges, int count) {
+    int last = 0;
+    for (int i = 2; i <= count; ++i) {
+        const float r = ranges[static_cast<std::size_t>(i - 1)];
+        if (r > 0.0f && r < 500.0f) last = i;
+    }
+    return last;
+}
+
+// Output velocities of ray j, gates 1..g: the mean of the fall-speed-corrected
+// velocities of the input gates whose edited velocity is above -888.8.
+void output_ray(Sweepin::State& s, const SweepBuffers& b, int j) {
+    SweepFiles& f = s.files;
+    const auto v = b.vrswp.ray(j);
+    const auto c = s.edit.corrected.ray(j);
+    for (int i = 1; i <= f.g; ++i) {
+        float sum = 0.0f;
+        int n = 0;
+        for (int k = (i - 1) * f.file_m; k < i * f.file_m; ++k) {
+            const auto at = static_cast<std::size_t>(k);
+            if (v[at] > -888.8f) {
+                sum += c[at];
+                ++n;
+            }
+        }
+        const float mean = n > 0 ? sum / static_cast<float>(n) : fp::kVelocityFill;
+        f.velocity[static_cast<std::size_t>(i - 1)] = mean;
+        f.tenths[static_cast<std::size_t>(i - 1)] = n > 0 ? tenths_of(mean) : -8888;
+    }
+}
+
+void append_tenths(Sweepin::State& s, std::string& text, std::vector<Value>& items) {
+    items.clear();
+    for (int i = s.files.b + 1; i <= s.files.g; ++i) {
+        items.emplace_back(s.files.tenths[static_cast<std::size_t>(i - 1)]);
+    }
+    if (!items.empty()) append_records(text, ten_integers(), items);
+}
+
+}  // namespace
+
+void write_radials(Sweepin::State& s, const SweepBuffers& b, const SweepOut& o) {
+    SweepFiles& f = s.files;
+    std::ostream& out = s.io.out;
+    const bool first = !f.headers_written;
+    const float res = s.edit.range_resolution;
+    f.file_m = s.coarse >= 20.0f ? 16 : (res > 0.1f ? 1 : 2);
+    const int count_out = kMaxBins / f.file_m;
+    f.ranges.resize(static_cast<std::size_t>(kMaxBins), 1000.0f);
+    f.velocity.resize(static_cast<std::size_t>(kMaxBins), fp::kVelocityFill);
+    f.tenths.resize(static_cast<std::size_t>(kMaxBins), -8888);
+
+    // Output gate ranges, on the first sweep or when the gate count changed.
+    if (first || s.edit.new_ranges) {
+        for (int i = 1; i <= kMaxBins; ++i) {
+            float sum = 0.0f;
+            int n = 0;
+            if (i <= count_out) {
+                for (int k = (i - 1) * f.file_m; k < i * f.file_m; ++k) {
+                    const float r = s.gate_ranges[static_cast<std::size_t>(k)];
+                    if (r < 200.0f) {
+                        sum += r;
+                        ++n;
+                    }
+                }
+            }
+            f.ranges[static_cast<std::size_t>(i - 1)] =
+                n > 0 ? sum / static_cast<float>(n) : 1000.0f;
+        }
+    }
+    if (first) {
+        const float quotient = (60.0f / res) / static_cast<float>(f.file_m);
+        f.g = quotient >= static_cast<float>(count_out) ? count_out
+                                                        : std::max(0, static_cast<int>(quotient));
+        f.b = 0;
+        for (int i = 2; i <= count_out; ++i) {
+            const float r = output_range(f, i);
+            if (r > 0.0f && r < 500.0f) {
+                f.b = i - 1;
+                break;
+            }
+        }
+        f.dr = (output_range(f, f.b + 3) - output_range(f, f.b + 2)) * 1000.0f;
+        f.r0 = output_range(f, f.b + 2) * 1000.0f - 5.5f * f.dr;
+    }
+
+    // 1. The gate count of the ranges.
+    int count = last_valid_gate(f.ranges, count_out);
+    list_print(out, "MAXI2 = ", count);
+    list_print(out, "IBSTRSS = ", f.b);
+
+    std::string& text = f.text;
+    std::vector<Value>& items = f.items;
+    radar_input::rayheader& hdr = s.rays->ray;
+    const std::string fltid = fp::text_of(s.records.area.fltid);
+    std::int32_t id_year = 0;
+    (void)fortran::read_formatted(fltid, "(I2)", {&id_year});
+
+    // 2. Headers.
+    if (first) {
+        format_print(out, "(I2)", {s.rays->tape.NAIRCRAFT});
+        hdr.iyear = id_year;
+        count = f.g;
+        f.record.clear();
+        for (std::int32_t v : {hdr.iyear, hdr.imonth, hdr.iday, f.g}) f.record.i32le(v);
+        f.radials_binary.write_record(f.record.data());
+        list_print(out, "iyear = ", hdr.iyear);
+        format_print(out, "(3I2.2,X,I4)", {hdr.iyear, hdr.imonth, hdr.iday, f.g});
+        f.radials_text.write_line(
+            fortran::format("(3I2.2,X,I4)", {id_year, s.header_month, s.header_day, f.g}));
+        text.clear();
+        text += fortran::format("(I4,2I2.2)", {s.header_year, s.header_month, s.header_day});
+        text += '\n' + fortran::format("(I2)", {s.rays->tape.NAIRCRAFT});
+        text += '\n' + fortran::format("(I2)", {s.job.atcf});
+        text += '\n' + fortran::format("(I3)", {f.g - f.b});
+        text += '\n' + fortran::format("(F6.1)", {f.r0});
+        text += '\n' + fortran::format("(F6.1)", {f.dr});
+        text += '\n' + fortran::format("(I3.3)", {10});
+        text += '\n' + fortran::format("(I1)", {s.job.IFRANCE_read}) + '\n';
+        f.realtime.write(text);
+        format_print(out, "(I4,2I2.2)", {s.header_year, s.header_month, s.header_day, f.g});
+        f.headers_written = true;
+    }
+
+    // 3. Gate ranges.
+    bool wrote_ranges = false;
+    if (output_range(f, 10) != f.gate10_range || s.edit.new_ranges) {
+        const auto ranges = std::span<const float>(f.ranges).first(static_cast<std::size_t>(count));
+        f.record.clear();
+        for (float r : ranges) f.record.f32le(r);
+        f.radials_binary.write_record(f.record.data());
+        items.assign(ranges.begin(), ranges.end());
+        text.clear();
+        if (!items.empty()) append_records(text, eight_reals(), items);
+        f.radials_text.write(text);
+        wrote_ranges = true;
+    }
+    f.gate10_range = output_range(f, 10);
+
+    const int rays = o.nrays;
+    const auto g = static_cast<std::size_t>(f.g);
+    // 4. A change of the gate spacing during the run.
+    if (!first && wrote_ranges && rays >= 1) {
+        output_ray(s, b, 1);
+        const auto vel = std::span<const float>(f.velocity).first(g);
+        f.record.clear();
+        for (float v : {-1.0f, o.raylat[0], o.raylon[0], o.rayalt[0], o.rayaz[0], o.rayel[0]})
+            f.record.f32le(v);
+        for (float v : vel) f.record.f32le(v);
+        f.radials_binary.write_record(f.record.data());
+        text.clear();
+        text += "FORE\n";
+        append_ray_record(text, items, -1.0f, o.raylat[0], o.raylon[0], o.rayalt[0], o.rayaz[0],
+                          o.rayel[0], vel);
+        f.radials_text.write(text);
+        const float dr = (output_range(f, f.b + 3) - output_range(f, f.b + 2)) * 1000.0f;
+        if (dr != f.dr) {
+            f.dr = dr;
+            f.r0 = output_range(f, f.b + 2) * 1000.0f - 5.5f * f.dr;
+            text.clear();
+            items.clear();
+            for (float v : {-1.0f, o.raylat[0], o.raylon[0], o.rayalt[0], o.rayaz[0], o.rayel[0]})
+                items.emplace_back(v);
+            append_records(text, eight_reals(), items);
+            append_tenths(s, text, items);
+            text += fortran::format("(I3)", {count}) + '\n';
+            text += fortran::format("(F6.1)", {f.r0}) + '\n';
+            text += fortran::format("(F6.1)", {f.dr}) + '\n';
+            f.realtime.write(text);
+        }
+        f.radials_text.write_line(fortran::format("(I3)", {count}));
+        f.record.clear();
+        f.record.i32le(count);
+        f.radials_binary.write_record(f.record.data());
+    }
+
+    // 5. Ray records of a sweep of 20 rays or more.
+    if (rays < 20) return;
+    for (int j = 1; j <= rays; ++j) {
+        const auto k = static_cast<std::size_t>(j - 1);
+        output_ray(s, b, j);
+        const auto vel = std::span<const float>(f.velocity).first(g);
+        if (first && j == 1) {
+            fortran::ListWriter line;
+            for (int i = 1; i <= count; ++i) line << output_range(f, i);
+            out << line.str() << '\n';
+        }
+        text.clear();
+        const double secs = fp::secs1970(s.header_year, s.header_month, s.header_day,
+                                         static_cast<double>(o.raytime[k]));
+        text += fortran::format("(F16.3,5F10.3)", {secs, o.raylat[k], o.raylon[k], o.rayalt[k],
+                                                   o.rayaz[k], o.rayel[k]});
+        text += '\n';
+        f.realtime.write(text);
+        if (j == 1) {
+            text.clear();
+            append_ray_record(text, items, -1000.0f, o.raylat[0], o.raylon[0], o.rayalt[0],
+                              o.rayaz[0], o.rayel[0], vel);
+            f.radials_text.write(text);
+            const float tilt10 =
+                o.raytilt[std::min<std::size_t>(9, static_cast<std::size_t>(rays - 1))];
+            if (tilt10 > 0.0f) {
+                f.radials_text.write_line("FORE");
+            } else if (tilt10 < 0.0f) {
+                f.radials_text.write_line("AFT ");
+            } else {
+                list_print(out, "ZERO ELEVATION FOUND");
+                list_print(out, "TYPE lower case \"go\" to continue");
+                f.flush_all();
+                operator_pause(s.io);
+            }
+        }
+        text.clear();
+        append_ray_record(text, items, o.raytime[k], o.raylat[k], o.raylon[k], o.rayalt[k],
+                          o.rayaz[k], o.rayel[k], vel);
+        f.radials_text.write(text);
+        text.clear();
+        append_tenths(s, text, items);
+        f.realtime.write(text);
+    }
+}
+
+// ---- the edit files -------------------------------------------------------------------
+
+void write_edit_files(Sweepin::State& s, const SweepBuffers& b, const SweepOut& o,
+                      int returned_gates) {
+    SweepFiles& f = s.files;
+    const radar_input::rayheader& hdr = s.rays->ray;
+    std::vector<Value>& items = f.items;
+    std::string& text = f.text;
+
+    // 6. The returned gate count.
+    const int h = last_valid_gate(o.gaterange, returned_gates);
+    const auto gates = static_cast<std::size_t>(h);
+
+    // 7. Headers.
+    const bool first = !f.edit_headers_written;
+    if (first) {
+        f.record.clear();
+        for (std::int32_t v : {hdr.iyear, hdr.imonth, hdr.iday, h}) f.record.i32le(v);
+        f.edit_binary.write_record(f.record.data());
+        f.edit_text.write_line(fortran::format("(3I2,X,I3)", {hdr.iyear, hdr.imonth, hdr.iday, h}));
+        f.edit_headers_written = true;
+    }
+
+    // 8. Ranges.
+    bool wrote_ranges = false;
+    const float gate10 = o.gaterange[9];
+    if (gate10 != f.edit_gate10_range || s.edit.new_ranges) {
+        const auto ranges = std::span<const float>(o.gaterange).first(gates);
+        f.record.clear();
+        for (float r : ranges) f.record.f32le(r);
+        f.edit_binary.write_record(f.record.data());
+        items.assign(ranges.begin(), ranges.end());
+        text.clear();
+        if (!items.empty()) append_records(text, eight_reals(), items);
+        f.edit_text.write(text);
+        wrote_ranges = true;
+    }
+    f.edit_gate10_range = gate10;
+
+    // 9. A change of the ranges during the run.
+    text.clear();
+    if (!first && wrote_ranges && o.nrays >= 1) {
+        append_ray_record(text, items, -1.0f, o.raylat[0], o.raylon[0], o.rayalt[0], o.rayaz[0],
+                          o.rayel[0], b.vrswp.ray(1).first(gates));
+    }
+    // 10. The marked rays.
+    for (int j = 1; j <= o.nrays; ++j) {
+        const auto k = static_cast<std::size_t>(j - 1);
+        if (o.iuse[k] != 1) continue;
+        append_ray_record(text, items, o.raytime[k], o.raylat[k], o.raylon[k], o.rayalt[k],
+                          o.rayaz[k], o.rayel[k], b.vrswp.ray(j).first(gates));
+    }
+    f.edit_text.write(text);
+}
+
+}  // namespace eyewall::first_pass::xyz

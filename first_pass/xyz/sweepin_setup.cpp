@@ -1,0 +1,386 @@
+// The sweep reader's set-up on its first call: its lines of "jobfile_radar" with their
+// echo, the fixed settings, the radar source, the output files, the flight check and the
+// positioning at the start of the sweep time window.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "first_pass/common/date_time.hpp"
+#include "first_pass/xyz/sweepin_state.hpp"
+#include "foundation/errors.hpp"
+#include "foundation/fortran_format.hpp"
+#include "foundation/fortran_read.hpp"
+#include "foundation/job_file.hpp"
+#include "radar_input/disc_records.hpp"
+
+namespace eyewall::first_pass::xyz {
+
+namespace fp = eyewall::first_pass;
+using fortran::fixed_text;
+using fortran::format_print;
+using fortran::list_print;
+
+namespace {
+
+// Searches of the start time before the start is given up.
+constexpr int kMaxSearches = 3;
+
+// A read of lines 11 to 18 that failed: " Bad Input Data" and the status, then the
+// failure naming the file and the line.
+void check_line(Sweepin::State& s, JobFileReader& job, int n, const fortran::ReadResult& r) {
+    if (r.ok()) return;
+    format_print(*s.lpr, "(1X,'Bad Input Data',I4)", {r.iostat()});
+    throw InputError(job.describe(n, r));
+}
+
+// A line the set-up reads without a check must still be present and well formed.
+void require_line(JobFileReader& job, int n) {
+    if (job.line(n) == nullptr) {
+        job.require(n, fortran::ReadResult{fortran::ReadStatus::end_of_file, 0, "missing line"});
+    }
+}
+
+void read_job(Sweepin::State& s) {
+    fp::params& par = s.records.par;
+    fp::area1& area = s.records.area;
+    radar_input::tapeheader& tape = s.rays->tape;
+    JobSettings& js = s.job;
+
+    // 2. Open the job file.
+    std::optional<JobFileReader> opened;
+    try {
+        opened.emplace(kJobFileName);
+    } catch (const IoError& e) {
+        format_print(*s.lpr, "(1X,'Error Opening Input File: ',A,1X,'IERR= ',I6)",
+                     {fixed_text(kJobFileName, 80), e.error_number()});
+        throw;
+    }
+    JobFileReader& job = *opened;
+
+    // 3. Flight id, operator, lines 3 to 9 skipped, the radar unit.
+    std::string fltid;
+    std::string name;
+    job.require(1, job.read_formatted(1, "(A8)", {&fltid}));
+    job.require(2, job.read_formatted(2, "(A12)", {&name}));
+    fp::assign_text(area.fltid, fltid);
+    fp::assign_text(area.operator_, name);
+    for (int n = 3; n <= 9; ++n) require_line(job, n);
+    area.lpr = 6;
+    s.lpr = &s.io.out;
+    job.require(10, job.read_list(10, {&js.LUNRT}));
+    js.tape_switch = js.LUNRT > 6 ? 1 : 0;
+    if (js.tape_switch == 1) js.radarfile = "DUMMY";
+
+    std::ostream& lpr = *s.lpr;
+    // 4. Banner.
+    format_print(lpr,
+                 "(1X,'TELM program to write doppler on disc: ',A,2X,'Date:',1X,A8,2X,'Name: ',"
+                 "A12,/,2X,'Line-Printer:',1X,I2,2X,'Tape-LU#:',I2)",
+                 {fixed_text(kJobFileName, 80), fixed_text(fltid, 8), fixed_text(name, 12),
+                  area.lpr, js.LUNRT});
+
+    // 5. Fixed settings.
+    area.iram = 'N';
+    area.WD = 0.0f;
+    area.WS = 1.0f;
+    par.IUNFOLDFLAG = 0;
+    format_print(lpr, "(2X,'IUNFOLDFLAG= ',I1,' WD= ',F6.1,' WS= ',F6.1)",
+                 {par.IUNFOLDFLAG, area.WD, area.WS});
+
+    // 6. Lines 11 to 17, each checked and echoed.
+    JobFile j;
+    check_line(s, job, 11, read_job_line(job, 11, j));
+    if (j.IBST < 0 || j.IBST > kMaxBins || j.INOB < 0 || j.INOB > kMaxBins) {
+        throw InputError(job.file_name() + ", line 11: IBST = " + std::to_string(j.IBST) +
+                         " and INOB = " + std::to_string(j.INOB) + " must lie in 0 to " +
+                         std::to_string(kMaxBins));
+    }
+    par.IBST[0] = j.IBST;
+    par.INOB[0] = j.INOB;
+    format_print(lpr, "(2X,'IBST= ',I4,' INOB= ',I4)", {par.IBST[0], par.INOB[0]});
+
+    fp::CorrectionSets& c = js.corrections;
+    const fortran::Format angles_echo("(2X,A,F6.2,2X,'ELCOR= ',F6.2,2X,'RDELCORTA= ',F6.2)");
+    const fortran::Format attitude_echo("(2X,A,F5.1,2X,'DCOR= ',F5.1,2X,'RCOR= ',F5.1)");
+    for (int half : {0, 1}) {
+        const BeamCorrections& bc = half == 0 ? j.aft : j.fore;
+        const int line = half == 0 ? 12 : 14;
+        const auto h = static_cast<std::size_t>(half);
+        check_line(s, job, line, read_job_line(job, line, j));
+        c.rotation[h] = bc.AZMCOR;
+        c.tilt[h] = bc.ELCOR;
+        c.range_delay[h] = bc.RDELCOR;
+        tape.RDELCORTA = bc.RDELCOR;
+        format_print(
+            lpr, angles_echo,
+            std::initializer_list<fortran::Value>{
+                half == 0 ? "TA AZMCOR=" : "TF AZMCOR=", c.rotation[h], c.tilt[h], tape.RDELCORTA});
+        check_line(s, job, line + 1, read_job_line(job, line + 1, j));
+        c.pitch[h] = bc.PCOR;
+        c.drift[h] = bc.DCOR;
+        c.roll[h] = bc.RCOR;
+        format_print(lpr, attitude_echo,
+                     std::initializer_list<fortran::Value>{
+                         half == 0 ? "TA PCOR= " : "TF PCOR= ", c.pitch[h], c.drift[h], c.roll[h]});
+    }
+
+    check_line(s, job, 16, read_job_line(job, 16, j));
+    par.NOISE = j.NOISE;
+    par.DBZRS = j.DBZRS;
+    par.DBZCOR = j.DBZCOR;
+    par.DBZSLOPE = j.DBZSLOPE;
+    format_print(lpr,
+                 "(2X,'NOISE VALUE= ',F5.1,2X,'DBZRS= ',F5.1,'DBZSLOPE= ',F5.1,2X,'DBZCOR= ',"
+                 "F5.1)",
+                 {par.NOISE, par.DBZRS, par.DBZSLOPE, par.DBZCOR});
+
+    check_line(s, job, 17, read_job_line(job, 17, j));
+    par.SWTHRESH = (j.SWTHRESH <= 0.0f || j.SWTHRESH > 13.0f) ? 99.0f : j.SWTHRESH;
+    format_print(lpr, "(2X,'SPECTRAL WIDTH THRESHOLD= ',F5.1)", {par.SWTHRESH});
+
+    // 7. Fall-speed settings, echoed, then off.
+    area.VT = 'N';
+    par.HTBB = 5.5f;
+    par.DBB = 2.0f;
+    par.IRSW = 0;
+    format_print(lpr, "(2X,'VT= ',A1,' HTBB= ',F6.2,' DBB= ',F6.2,' IRSW= ',I1)",
+                 {area.VT, par.HTBB, par.DBB, par.IRSW});
+    if (area.VT == 'N') par.HTBB = -99.0f;
+    par.IATTEN = 0;
+
+    // 8. The sweep time window.
+    check_line(s, job, 18, read_job_line(job, 18, j));
+    const ClockTime& b = j.sweep_window.begin;
+    const ClockTime& e = j.sweep_window.end;
+    format_print(lpr, "(2X,'Start Time:',3I2.2,2X,'End Time:',3I2.2)",
+                 {b.hh, b.mm, b.ss, e.hh, e.mm, e.ss});
+
+    // 9. Lines 19 to 26.
+    for (int n = 19; n <= 22; ++n) job.require(n, read_job_line(job, n, j));
+    job.require(23, read_job_line(job, 23, j));
+    js.aziin = j.aziin;
+    js.aziout = j.aziout;
+    std::string radar;
+    job.require(24, job.read_formatted(24, "(A80)", {&radar}));
+    js.radarfile = fortran::trim_right(radar);
+    js.tape_switch = js.LUNRT > 6 ? 1 : 0;
+    job.require(25, read_job_line(job, 25, j));
+    js.IFRANCE_read = j.IFRANCE;
+    js.IFRANCE = j.IFRANCE == 3 ? 2 : j.IFRANCE;
+    list_print(s.io.out, "IFRANCE = ", js.IFRANCE_read);
+    job.require(26, read_job_line(job, 26, j));
+    js.atcf = j.atcf_number;
+
+    // 13. The window in seconds of day; an end before the start passes midnight.
+    area.tbeg = b.seconds();
+    area.tend = e.seconds();
+    if (area.tend < area.tbeg) area.tend += 86400.0f;
+}
+
+// 10. The radar source.
+void open_radar(Sweepin::State& s) {
+    if (s.job.tape_switch == 1) {
+        std::int32_t unit = 0;
+        radar_input::tapeopen(s.job.LUNRT, 0, unit);
+        s.records.area.lunr = unit;
+        radar_input::tapecontrol(unit, 2, 1);
+        return;
+    }
+    s.records.area.lunr = 80;
+    list_print(s.io.out, "OPENING RADAR DIRECTORY");
+    std::string dir = s.job.radarfile;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    // The listing's status is not looked at here: a directory that cannot be listed
+    // fails the start-time search.
+    try {
+        (void)radar_input::open_rvp8_file(*s.iris, *s.rays, dir);
+    } catch (const IoError& e) {
+        list_print(s.io.out, std::string("Cannot list the radar directory: ") + e.what());
+    }
+    list_print(s.io.out, "OPENED RADAR DIRECTORY");
+}
+
+// 12. The output files.
+void open_outputs(Sweepin::State& s) {
+    SweepFiles& f = s.files;
+    const std::pair<AppendFile*, const char*> outputs[] = {
+        {&f.edit_binary, kEditBinary},       {&f.edit_text, kEditFile},
+        {&f.radials_binary, kRadialsBinary}, {&f.radials_text, kRadialsFile},
+        {&f.realtime, kRealTimeFile},
+    };
+    for (const auto& [file, name] : outputs) {
+        const int err = file->open(name);
+        if (err != 0) {
+            format_print(*s.lpr, "(1X,'Error on Creating Output File= ',I5,1X,A)",
+                         {err, fixed_text(name, 80)});
+            throw IoError(name, err, "cannot create the output file");
+        }
+    }
+}
+
+// The start-time search: the IRIS search, or the tape's, which finds nothing.
+int search_start(Sweepin::State& s) {
+    if (s.job.tape_switch == 1) return radar_input::kRvp8ListError;
+    return radar_input::rvp8_search(*s.iris, s.records.area.tbeg);
+}
+
+// The next ray that is not empty; false when the data end first.
+bool read_data_ray(Sweepin::State& s) {
+    for (;;) {
+        read_ray(s);
+        if (s.records.area.iraystat == fp::kRayGood) return true;
+        if (s.records.area.iraystat == fp::kRayReadError) return false;
+    }
+}
+
+void set_scan_mode(Sweepin::State& s) {
+    const std::int32_t ircu = s.rays->ray.IRCU;
+    if (ircu == 6 || s.job.IFRANCE == 1) {
+        s.scan_mode = 1;
+    } else if (ircu == 2) {
+        s.scan_mode = 0;
+    } else {
+        list_print(s.io.out, "faston not determine correctly");
+        s.scan_mode = 1;
+    }
+}
+
+// Steps 14 to 18: the data positioned at the start of the window.
+void position(Sweepin::State& s) {
+    std::ostream& out = s.io.out;
+    const float tbeg = s.records.area.tbeg;
+
+    list_print(out, "calling rvp8_search first");
+    int status = search_start(s);
+    list_print(out, "returned from rvp8_search first");
+    if (status < 0) start_time_not_found(s, status, "the search for the start time failed");
+    if (!read_data_ray(s)) {
+        start_time_not_found(s, radar_input::kRvp8TimeNotFound, "the data hold no ray");
+    }
+    check_flight(s);
+    set_scan_mode(s);
+
+    list_print(out, "calling tapesearch");
+    float previous_time = std::numeric_limits<float>::quiet_NaN();
+    for (int attempt = 1;; ++attempt) {
+        if (s.job.tape_switch == 0) {
+            list_print(out, "CALLING RVP8_SEARCH");
+            status = search_start(s);
+            list_print(out, "CALLED RVP8_SEARCH");
+            list_print(out, "called discsearch");
+        } else {
+            status = search_start(s);
+        }
+        if (status < 0) start_time_not_found(s, status, "the search for the start time failed");
+        if (!read_data_ray(s)) {
+            start_time_not_found(s, radar_input::kRvp8TimeNotFound, "the data hold no ray");
+        }
+        list_print(out, "IRCU = ", s.rays->ray.IRCU);
+        set_scan_mode(s);
+        const float t = s.ray->time;
+        if (t >= tbeg - 60000.0f) break;
+        // The search found a ray far before the start; searching again finds it again.
+        if (attempt == kMaxSearches || t == previous_time) {
+            start_time_not_found(s, radar_input::kRvp8TimeNotFound,
+                                 "the search keeps finding a ray more than 60000 s before it");
+        }
+        previous_time = t;
+    }
+    s.late_count = 0;
+    s.last_report_second = -1;
+}
+
+}  // namespace
+
+void read_ray(Sweepin::State& s) {
+    fp::readtape(*s.readtape_ctx, *s.ray, s.job.tape_switch, s.job.corrections);
+}
+
+[[noreturn]] void start_time_not_found(Sweepin::State& s, int status, const std::string& why) {
+    format_print(*s.lpr, "(1X,' Error searching for start time:',I6)", {status});
+    throw InputError("sweep window " + std::string(s.job.radarfile) + ": start time not found (" +
+                     why + ")");
+}
+
+void check_flight(Sweepin::State& s) {
+    if (s.flight_checked) return;
+    s.flight_checked = true;
+    std::ostream& out = s.io.out;
+    radar_input::rayheader& hdr = s.rays->ray;
+    radar_input::tapeheader& tape = s.rays->tape;
+    fp::area1& area = s.records.area;
+
+    // 1. The aircraft of the data.
+    char letter = 'H';
+    if (tape.NAIRCRAFT == 43) {
+        letter = 'I';
+    } else if (tape.NAIRCRAFT != 42) {
+        list_print(out, "NAIRCRAFT = ", tape.NAIRCRAFT);
+        list_print(out, "NAIRCRAFT DOES NOET EQUAL 42 OR 43");
+    }
+    list_print(out, "inair = ", letter == 'H' ? 1 : 2);
+
+    // 2. The data's flight id without its flight digit.
+    std::int32_t year = hdr.iyear - 2000;
+    if (year < 0) year = hdr.iyear - 1900;
+    const fortran::Format id_format("(3I2.2,A)");
+    const std::string data_id =
+        fortran::format(id_format, {year, hdr.imonth, hdr.iday, std::string(1, letter)});
+    out << data_id << '\n';
+    const std::string data_id8 = fixed_text(data_id, 8);
+
+    // 3. The job file's id.
+    const std::string fltid = fp::text_of(area.fltid);
+    const std::string job_id7 = fltid.substr(0, 7);
+    format_print(out, "(A7)", {job_id7, data_id8});
+    list_print(out, "IFLT = ", fltid);
+
+    // 4. The date of the run's output headers, from the job file's id.
+    std::int32_t yy = 0, mm = 0, dd = 0;
+    std::string id_letter;
+    const fortran::ReadResult r =
+        fortran::read_formatted(fltid, "(3I2,A1)", {&yy, &mm, &dd, &id_letter});
+    if (!r.ok()) {
+        throw InputError(std::string(kJobFileName) + ", line 1: flight id \"" + fltid +
+                         "\" does not start with yymmdd (" + r.detail + ")");
+    }
+    hdr.iyear = yy;
+    if (id_letter == "H") tape.NAIRCRAFT = 42;
+    if (id_letter == "I") tape.NAIRCRAFT = 43;
+    if (id_letter == "N") tape.NAIRCRAFT = 49;
+    s.header_year = yy < 50 ? yy + 2000 : yy + 1900;
+    s.header_month = mm;
+    s.header_day = dd;
+    format_print(out, "(A8)", {fltid});
+    list_print(out, s.header_year, mm, dd);
+
+    // 5. Day counts of both ids.
+    const fp::FlightDays job_days = fp::findidays(fltid, out);
+    const fp::FlightDays data_days = fp::findidays(data_id8, out);
+    list_print(out, "IDAYS FROM JOBFILE = ", job_days.idays);
+    list_print(out, "IDAYS FROM TAPE = ", data_days.idays);
+    list_print(out, "IYEAR,IYEARTAPE = ", hdr.iyear, s.header_year);
+
+    // 6. The data's id has no flight digit: the first seven characters are compared.
+    if (fltid.compare(0, 7, data_id8, 0, 7) != 0) {
+        list_print(out, "flight id on jobfile inconsistent with tape");
+    }
+}
+
+void set_up_reader(Sweepin::State& s) {
+    s.iris = std::make_unique<radar_input::IrisReader>(s.io.out);
+    s.rays = std::make_unique<radar_input::RayRecords>();
+    s.source = std::make_unique<fp::IrisRaySource>(*s.iris);
+    s.readtape_ctx = std::make_unique<fp::ReadtapeContext>(
+        fp::ReadtapeContext{s.records, *s.rays, *s.source, s.io.out});
+    s.ray = std::make_unique<fp::ReadtapeRay>();
+
+    read_job(s);
+    open_radar(s);
+    open_outputs(s);
+    position(s);
+}
+
+}  // namespace eyewall::first_pass::xyz

@@ -1,0 +1,80 @@
+#include "test_support/sweep_probe.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "first_pass/common/first_guess.hpp"
+#include "first_pass/common/params.hpp"
+#include "first_pass/xyz/sweepin.hpp"
+#include "foundation/errors.hpp"
+#include "foundation/job_file.hpp"
+
+namespace eyewall::test_support {
+
+namespace {
+
+constexpr const char* kLog = "sweep_probe.log";
+constexpr int kMaxSweeps = 100000;  // far beyond any flight: a reader that never ends
+
+}  // namespace
+
+int run_sweep_probe(std::span<const std::string> args, Io& io) {
+    return guarded_run("sweep_probe", io, [&]() -> int {
+        if (!args.empty()) throw InputError("takes no arguments; run it in the flight directory");
+        const JobFile job = read_job_file(kJobFileName);
+
+        std::ofstream log(kLog, std::ios::binary | std::ios::trunc);
+        if (!log) throw IoError(kLog, 0, "cannot create");
+        first_pass::xyz::SweepinSettings settings;
+        settings.grid.IMAX = job.IMAX;
+        settings.grid.JMAX = job.JMAX;
+        settings.grid.KMAX = job.KMAX;
+        settings.grid.SX = static_cast<float>(job.SX);
+        settings.grid.SY = static_cast<float>(job.SY);
+        settings.grid.SZ = static_cast<float>(job.SZ);
+        settings.grid.XZ = job.XZ;
+        settings.grid.YZ = job.YZ;
+        settings.grid.ZZ = job.ZZ;
+        settings.grid.ROT = job.ROT;
+        settings.OLAT = job.OLAT;
+        settings.OLON = job.OLON;
+        settings.ustorm = job.storm_u;
+        settings.vstorm = job.storm_v;
+        settings.TCENTER = job.center_time.seconds();
+        const first_pass::FirstGuess guess =
+            first_pass::readwind(first_pass::kFirstGuessFile, job.IMAX, job.JMAX, job.KMAX,
+                                 {job.dbz_all_ice, job.dbz_all_water, job.HTBB, job.DBB}, log);
+        settings.guess = &guess.fields;
+
+        first_pass::FirstPassRecords records;
+        Io reader_io{io.in, log, io.err};
+        first_pass::xyz::Sweepin reader(settings, records, reader_io);
+        auto buffers = std::make_unique<first_pass::xyz::SweepBuffers>();
+        auto sweep = std::make_unique<first_pass::xyz::SweepOut>();
+        for (int number = 1; number <= kMaxSweeps; ++number) {
+            const auto status = reader.sweepin(*buffers, *sweep);
+            const int rays = sweep->nrays;
+            float first = 0.0f, last = 0.0f;
+            double tilt = 0.0;
+            if (rays > 0) {
+                const auto t = std::span<const float>(sweep->raytime).first(rays);
+                first = *std::min_element(t.begin(), t.end());
+                last = *std::max_element(t.begin(), t.end());
+                for (int j = 0; j < rays; ++j) tilt += sweep->raytilt[static_cast<std::size_t>(j)];
+                tilt /= rays;
+            }
+            char line[128];
+            std::snprintf(line, sizeof line, "%5d %4d %7.2f %10.2f %10.2f\n", number, rays, tilt,
+                          first, last);
+            io.out << line;
+            if (status == first_pass::xyz::SweepStatus::end_of_data) break;
+            if (rays > 0 && first > records.area.tend) break;
+        }
+        log.flush();
+        return kExitOk;
+    });
+}
+
+}  // namespace eyewall::test_support
