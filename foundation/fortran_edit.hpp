@@ -34,6 +34,12 @@ std::string edit_G(double v, int w, int d, int e = 0, int k = 0);
 std::string edit_L(bool v, int w);
 std::string edit_A(std::string_view s, int w = -1);
 
+// The same fields appended to `out`, for records written by the thousand: a single
+// precision Fw.d with d <= 8 and an Iw (w > 0) are laid out without any allocation once
+// `out` has grown to its working size.  Results are those of edit_F and edit_I.
+void append_edit_F(std::string& out, float v, int w, int d);
+void append_edit_I(std::string& out, std::int64_t v, int w);
+
 // List-directed forms of the numeric kinds (without the separating blank).
 std::string list_integer(std::int32_t v);  // 11 columns
 std::string list_integer(std::int64_t v);  // 20 columns
