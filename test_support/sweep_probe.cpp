@@ -20,33 +20,39 @@ constexpr int kMaxSweeps = 100000;  // far beyond any flight: a reader that neve
 
 }  // namespace
 
+std::unique_ptr<SweepReaderSetup> sweep_reader_setup(std::ostream& log) {
+    auto setup = std::make_unique<SweepReaderSetup>();
+    const JobFile& job = setup->job = read_job_file(kJobFileName);
+    first_pass::xyz::SweepinSettings& settings = setup->settings;
+    settings.grid.IMAX = job.IMAX;
+    settings.grid.JMAX = job.JMAX;
+    settings.grid.KMAX = job.KMAX;
+    settings.grid.SX = static_cast<float>(job.SX);
+    settings.grid.SY = static_cast<float>(job.SY);
+    settings.grid.SZ = static_cast<float>(job.SZ);
+    settings.grid.XZ = job.XZ;
+    settings.grid.YZ = job.YZ;
+    settings.grid.ZZ = job.ZZ;
+    settings.grid.ROT = job.ROT;
+    settings.OLAT = job.OLAT;
+    settings.OLON = job.OLON;
+    settings.ustorm = job.storm_u;
+    settings.vstorm = job.storm_v;
+    settings.TCENTER = job.center_time.seconds();
+    setup->guess = first_pass::readwind(first_pass::kFirstGuessFile, job.IMAX, job.JMAX, job.KMAX,
+                                        {job.dbz_all_ice, job.dbz_all_water, job.HTBB, job.DBB},
+                                        log);
+    settings.guess = &setup->guess.fields;
+    return setup;
+}
+
 int run_sweep_probe(std::span<const std::string> args, Io& io) {
     return guarded_run("sweep_probe", io, [&]() -> int {
         if (!args.empty()) throw InputError("takes no arguments; run it in the flight directory");
-        const JobFile job = read_job_file(kJobFileName);
-
         std::ofstream log(kLog, std::ios::binary | std::ios::trunc);
         if (!log) throw IoError(kLog, 0, "cannot create");
-        first_pass::xyz::SweepinSettings settings;
-        settings.grid.IMAX = job.IMAX;
-        settings.grid.JMAX = job.JMAX;
-        settings.grid.KMAX = job.KMAX;
-        settings.grid.SX = static_cast<float>(job.SX);
-        settings.grid.SY = static_cast<float>(job.SY);
-        settings.grid.SZ = static_cast<float>(job.SZ);
-        settings.grid.XZ = job.XZ;
-        settings.grid.YZ = job.YZ;
-        settings.grid.ZZ = job.ZZ;
-        settings.grid.ROT = job.ROT;
-        settings.OLAT = job.OLAT;
-        settings.OLON = job.OLON;
-        settings.ustorm = job.storm_u;
-        settings.vstorm = job.storm_v;
-        settings.TCENTER = job.center_time.seconds();
-        const first_pass::FirstGuess guess =
-            first_pass::readwind(first_pass::kFirstGuessFile, job.IMAX, job.JMAX, job.KMAX,
-                                 {job.dbz_all_ice, job.dbz_all_water, job.HTBB, job.DBB}, log);
-        settings.guess = &guess.fields;
+        const auto setup = sweep_reader_setup(log);
+        const first_pass::xyz::SweepinSettings& settings = setup->settings;
 
         first_pass::FirstPassRecords records;
         Io reader_io{io.in, log, io.err};

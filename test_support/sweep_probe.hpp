@@ -6,12 +6,27 @@
 // to "sweep_probe.log"; its output files are written as in a real run.
 #pragma once
 
+#include <iosfwd>
+#include <memory>
 #include <span>
 #include <string>
 
+#include "first_pass/common/first_guess.hpp"
+#include "first_pass/xyz/sweepin.hpp"
+#include "foundation/job_file.hpp"
 #include "foundation/program.hpp"
 
 namespace eyewall::test_support {
+
+// What a sweep reader needs, from the flight in the current directory: the job file, the
+// first guess (its echo goes to `log`) and the reader's settings, whose guess points into
+// this record.
+struct SweepReaderSetup {
+    JobFile job;
+    first_pass::FirstGuess guess;
+    first_pass::xyz::SweepinSettings settings;
+};
+std::unique_ptr<SweepReaderSetup> sweep_reader_setup(std::ostream& log);
 
 // Arguments: none.
 int run_sweep_probe(std::span<const std::string> args, Io& io);

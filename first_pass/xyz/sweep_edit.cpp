@@ -10,8 +10,11 @@ namespace eyewall::first_pass::xyz {
 
 namespace fp = eyewall::first_pass;
 
-SweepEditState::SweepEditState()
-    : gaterange(fp::kSweepGates, 1000.0f),
+SweepEditState::SweepEditState() : gaterange(fp::kSweepGates, 1000.0f) {}
+
+ReaderArrays::ReaderArrays()
+    : gate_height(fp::kSweepGates, fp::kSweepRays, 0.0f),
+      gate_distance(fp::kSweepGates, fp::kSweepRays, 0.0f),
       corrected(fp::kSweepGates, fp::kSweepRays, fp::kVelocityRemoved),
       corrected_tenths(fp::kSweepGates, fp::kSweepRays, -8888),
       unfold_in(fp::kSweepGates),

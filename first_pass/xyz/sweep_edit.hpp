@@ -16,7 +16,23 @@ namespace eyewall::first_pass::xyz {
 using first_pass::IntSweep;
 using first_pass::Sweep;
 
-// What the sweep-end work keeps from sweep to sweep, and its work space (made once).
+// The reader's own gate-by-ray arrays, kept in step with the sweep, and the work space of
+// the sweep-end edits: made once, when the set-up has succeeded.
+struct ReaderArrays {
+    ReaderArrays();
+
+    Sweep gate_height;    // gate height above sea level, km
+    Sweep gate_distance;  // horizontal distance from the grid origin, km
+    first_pass::SweepWork work;
+    std::vector<first_pass::KeyPair> keys;  // the sort keys of the sweep
+    Sweep corrected;                        // fall-speed-corrected velocity, m/s; -888.88 missing
+    IntSweep corrected_tenths;              // the same times 10, rounded; -8888 missing
+    std::vector<float> unfold_in;
+    std::vector<float> unfold_ref;
+    std::vector<std::uint8_t> speckle_marks;  // gate by ray
+};
+
+// What the sweep-end work keeps from sweep to sweep.
 struct SweepEditState {
     SweepEditState();
 
@@ -31,14 +47,6 @@ struct SweepEditState {
     float filled_nyquist = std::numeric_limits<float>::quiet_NaN();
     // gaterange as last computed (returned with every sweep).
     std::vector<float> gaterange;
-
-    first_pass::SweepWork work;
-    std::vector<first_pass::KeyPair> keys;  // the sort keys of the sweep
-    Sweep corrected;                        // fall-speed-corrected velocity, m/s; -888.88 missing
-    IntSweep corrected_tenths;              // the same times 10, rounded; -8888 missing
-    std::vector<float> unfold_in;
-    std::vector<float> unfold_ref;
-    std::vector<std::uint8_t> speckle_marks;  // gate by ray
 };
 
 // Vertical-wind screen: a ray whose flight-level vertical wind exceeds 100 m/s in size

@@ -7,6 +7,7 @@
 
 #include "first_pass/common/speckle_filter.hpp"
 #include "first_pass/common/unfold.hpp"
+#include "first_pass/xyz/ray_screen.hpp"
 #include "first_pass/xyz/sweepin_state.hpp"
 #include "foundation/fortran_format.hpp"
 
@@ -31,16 +32,17 @@ namespace {
 // Step 2: every per-ray list and gate-by-ray array in rotation order.
 void order_by_rotation(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
     const int n = o.nrays;
-    fp::SweepWork& w = s.edit.work;
-    s.edit.keys.assign(o.azel.begin(), o.azel.begin() + n);
-    const std::span<const KeyPair> keys(s.edit.keys);
+    fp::SweepWork& w = s.arrays->work;
+    s.arrays->keys.assign(o.azel.begin(), o.azel.begin() + n);
+    const std::span<const KeyPair> keys(s.arrays->keys);
     for (std::vector<float>* list :
          {&o.rayaz, &o.rayel, &o.raytime, &o.raylat, &o.raylon, &o.rayalt, &o.raytilt,
           &s.ray_raw_rotation, &s.ray_vref, &o.raytrack, &o.rayheading, &s.ray_vws}) {
         fp::azisort(n, keys, *list, w);
     }
     fp::iazisort(n, keys, o.iuse, w);
-    for (Sweep* sweep : {&b.vrswp, &b.refswp, &b.vrrad, &s.gate_height, &s.gate_distance}) {
+    for (Sweep* sweep :
+         {&b.vrswp, &b.refswp, &b.vrrad, &s.arrays->gate_height, &s.arrays->gate_distance}) {
         fp::azisort2(n, keys, *sweep, w);
     }
     fp::ray_order(n, keys, w.order);
@@ -54,20 +56,15 @@ void order_by_rotation(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
 void unfold_along_rays(Sweepin::State& s, SweepBuffers& b, SweepOut& o, int gates, float vnyq) {
     const auto n = static_cast<std::size_t>(gates);
     const fp::params& par = s.records.par;
-    std::span<float> in = std::span<float>(s.edit.unfold_in).first(n);
-    std::span<float> ref = std::span<float>(s.edit.unfold_ref).first(n);
+    std::span<float> in = std::span<float>(s.arrays->unfold_in).first(n);
+    std::span<float> ref = std::span<float>(s.arrays->unfold_ref).first(n);
     for (int j = 1; j <= o.nrays; ++j) {
         const auto k = static_cast<std::size_t>(j - 1);
         auto v = b.vrswp.ray(j);
         auto guess = b.vrrad.ray(j);
-        const auto dist = s.gate_distance.ray(j);
+        const auto dist = s.arrays->gate_distance.ray(j);
         std::copy_n(v.begin(), n, in.begin());
-        const float heading = o.rayheading[k];
-        const float heading360 = std::fmod(std::fmod(heading, 360.0f) + 360.0f, 360.0f);
-        float d = heading360 - o.raytrack[k];
-        while (d > 180.0f) d -= 360.0f;
-        while (d < -180.0f) d += 360.0f;
-        if (std::fabs(heading) < 0.1f || std::fabs(d) < 0.1f) {
+        if (heading_unusable(o.rayheading[k], o.raytrack[k])) {
             std::fill(in.begin(), in.end(), fp::kVelocityFill);
             std::fill_n(v.begin(), n, fp::kVelocityFill);
         }
@@ -80,7 +77,7 @@ void unfold_along_rays(Sweepin::State& s, SweepBuffers& b, SweepOut& o, int gate
         }
         std::copy_n(guess.begin(), n, ref.begin());
         fp::unfldnew(s.ray_vref[k], vnyq, par.INOB[0], par.IBST[0], gates, in, ref, gates,
-                     s.edit.work.good_gates);
+                     s.arrays->work.good_gates);
         std::copy(ref.begin(), ref.end(), v.begin());
     }
     list_print(s.io.out, "FINISHED ALL RADILS UNFLDNEW");
@@ -141,13 +138,14 @@ void finish_sweep(Sweepin::State& s, SweepBuffers& b, SweepOut& o, bool ended_by
     // 5, 6. The altitude ring.
     const float altitude = s.ray->altitude;
     if (altitude > 0.0f && altitude < 15000.0f) e.altitude_reference = altitude / 1000.0f;
-    altitude_ring(b.vrswp, b.refswp, s.gate_height, s.gate_ranges, ibst, n, o.nrays,
+    altitude_ring(b.vrswp, b.refswp, s.arrays->gate_height, s.gate_ranges, ibst, n, o.nrays,
                   e.altitude_reference, out);
 
     // 7 - 9. Speckles.
-    speckle_filter(b.vrswp, b.refswp, n, o.nrays, e.speckle_marks);
+    speckle_filter(b.vrswp, b.refswp, n, o.nrays, s.arrays->speckle_marks);
     const float vnyq = tape.vnyq_ta;
-    fp::defreckle(n, o.nrays, s.ray_raw_rotation, b.vrswp, e.corrected, vnyq, out, e.work);
+    fp::defreckle(n, o.nrays, s.ray_raw_rotation, b.vrswp, s.arrays->corrected, vnyq, out,
+                  s.arrays->work);
     remove_isolated_velocities(b.vrswp, o.nrays);
 
     // 10, 11. Unfolding along the rays, then across them.
@@ -157,7 +155,7 @@ void finish_sweep(Sweepin::State& s, SweepBuffers& b, SweepOut& o, bool ended_by
         std::fill(v.begin(), v.end(), vnyq);
     }
     fp::aziunfldg(b.vrswp, b.jindex, b.jiindex, n, s.gate_ranges, vnyq, o.nrays, b.vrrad,
-                  s.settings.IGUESS, s.ray_raw_rotation, 8.0f, out, e.work);
+                  s.settings.IGUESS, s.ray_raw_rotation, 8.0f, out, s.arrays->work);
 
     // 12. The unfolded sweep.
     list_print(out, "BEFORE SWEEPSAVE");
@@ -170,8 +168,8 @@ void finish_sweep(Sweepin::State& s, SweepBuffers& b, SweepOut& o, bool ended_by
 
     // 13, 14. Elevation warning; fall speed for the files.
     warn_low_elevation(s, o);
-    remove_fall_speed(b.vrswp, b.refswp, s.gate_height, o.raytilt, o.rayel, o.nrays,
-                      s.records.par.IRSW, e.corrected, e.corrected_tenths);
+    remove_fall_speed(b.vrswp, b.refswp, s.arrays->gate_height, o.raytilt, o.rayel, o.nrays,
+                      s.records.par.IRSW, s.arrays->corrected, s.arrays->corrected_tenths);
 
     // 15, 16. New ranges; the radials and real-time files.
     e.new_ranges = n != e.previous_gates;

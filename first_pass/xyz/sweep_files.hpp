@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "foundation/byte_io.hpp"
-#include "foundation/fortran_format.hpp"
 
 namespace eyewall::first_pass::xyz {
 
@@ -85,7 +84,6 @@ struct SweepFiles {
     std::vector<std::int32_t> tenths;
     std::string text;   // one record being built
     ByteWriter record;  // one binary record being built
-    std::vector<fortran::Value> items;
 
     // Flushes every open file.
     void flush_all();

@@ -11,6 +11,7 @@
 #include "first_pass/common/first_guess.hpp"
 #include "first_pass/common/gate_location.hpp"
 #include "first_pass/common/ground.hpp"
+#include "first_pass/xyz/ray_screen.hpp"
 #include "first_pass/xyz/sweep_edit.hpp"
 #include "first_pass/xyz/sweepin_state.hpp"
 #include "foundation/errors.hpp"
@@ -53,8 +54,6 @@ Sweepin::State::State(const SweepinSettings& s, fp::FirstPassRecords& r, Io& i)
       ray_vws(kMaxRays, -999.9f),
       ray_vref(kMaxRays, 0.0f),
       ray_raw_rotation(kMaxRays, 0.0f),
-      gate_height(kMaxBins, kMaxRays, 0.0f),
-      gate_distance(kMaxBins, kMaxRays, 0.0f),
       gx(kMaxBins),
       gy(kMaxBins),
       gz(kMaxBins),
@@ -66,7 +65,6 @@ Sweepin::State::State(const SweepinSettings& s, fp::FirstPassRecords& r, Io& i)
 namespace {
 
 constexpr float kDegToRad = 0.017453292f;
-constexpr float kRadToDeg = 57.295826f;
 
 void check_call(const Sweepin::State& s, const SweepBuffers& b, const SweepOut& o) {
     auto full = [](const Sweep& w) { return w.gate_dim() == kMaxBins && w.ray_dim() == kMaxRays; };
@@ -90,13 +88,6 @@ void check_call(const Sweepin::State& s, const SweepBuffers& b, const SweepOut& 
             throw InputError("sweepin: the first guess must be given on the job grid");
         }
     }
-}
-
-// Angle difference brought into -180..180 degrees.
-float wrap180(float d) {
-    while (d > 180.0f) d -= 360.0f;
-    while (d < -180.0f) d += 360.0f;
-    return d;
 }
 
 fp::StormMotion motion_of(const Sweepin::State& s) {
@@ -130,8 +121,8 @@ void locate_ray(Sweepin::State& s, float time, float lat, float lon, float alt, 
 // distances.
 void store_located(Sweepin::State& s, SweepBuffers& b, int col) {
     std::copy(s.g_vrrad.begin(), s.g_vrrad.end(), b.vrrad.ray(col).begin());
-    std::copy(s.gz.begin(), s.gz.end(), s.gate_height.ray(col).begin());
-    std::copy(s.g_distance.begin(), s.g_distance.end(), s.gate_distance.ray(col).begin());
+    std::copy(s.gz.begin(), s.gz.end(), s.arrays->gate_height.ray(col).begin());
+    std::copy(s.g_distance.begin(), s.g_distance.end(), s.arrays->gate_distance.ray(col).begin());
 }
 
 // Column `col` of vrswp and refswp from a ray's gates: 1..IBST missing, the rest copied.
@@ -219,9 +210,8 @@ bool screen_ray(Sweepin::State& s) {
 
     // 1. Impossible rays.
     if (s.records.area.iraystat == fp::kRayEmpty || tape.nbins <= 0 ||
-        !(r.altitude >= 1000.0f && r.altitude <= 15000.0f) ||
-        !(std::fabs(r.latitude - s.settings.OLAT) <= 10.0f) ||
-        !(std::fabs(r.longitude - s.settings.OLON) <= 10.0f) || !std::isfinite(r.time)) {
+        out_of_reach({r.time, r.latitude, r.longitude, r.altitude}, s.settings.OLAT,
+                     s.settings.OLON)) {
         return false;
     }
     const int nbins = std::min(tape.nbins, kMaxBins);
@@ -254,9 +244,7 @@ bool screen_ray(Sweepin::State& s) {
     }
 
     // 6. Track against the ground track.
-    float ground_track = std::atan2(hdr.gse, hdr.gsn) * kRadToDeg;
-    if (ground_track < 0.0f) ground_track += 360.0f;
-    if (wrap180(par.TRACK - ground_track) > 2.0f) {
+    if (track_off(par.TRACK, hdr.gse, hdr.gsn)) {
         r.vel.fill(fp::kVelocityFill);
         r.vel2.fill(fp::kVelocityFill);
         r.dbz.fill(fp::kNoEcho);
@@ -264,10 +252,7 @@ bool screen_ray(Sweepin::State& s) {
     }
 
     // 7. No heading, or no drift (heading and track compared on one 0-360 scale).
-    const float heading360 = std::fmod(std::fmod(hdr.heading, 360.0f) + 360.0f, 360.0f);
-    if (std::fabs(hdr.heading) < 0.1f || std::fabs(wrap180(heading360 - par.TRACK)) < 0.1f) {
-        return false;
-    }
+    if (heading_unusable(hdr.heading, par.TRACK)) return false;
 
     // 8. Attitude and reflectivity limits.
     const float raw_tilt = hdr.angle1;
@@ -296,21 +281,6 @@ bool screen_ray(Sweepin::State& s) {
         }
     } else {
         s.scan_mode = 1;
-    }
-    return true;
-}
-
-// Step 10: false for a ray more than 1000 s after the window that is skipped.
-bool inside_late_limit(Sweepin::State& s, float time) {
-    const float tend = s.records.area.tend;
-    if (time > tend + 1000.0f) {
-        if (s.late_count < 100) {
-            ++s.late_count;
-            return false;
-        }
-        s.late_count = 0;
-    } else if (time > tend) {
-        s.late_count = 0;
     }
     return true;
 }
@@ -490,7 +460,7 @@ LoopEnd ray_loop(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
         }
         if (!screen_ray(s)) continue;
         fp::ReadtapeRay& r = *s.ray;
-        if (!inside_late_limit(s, r.time)) continue;
+        if (s.late.skip(r.time, s.records.area.tend)) continue;
 
         // 12. Storm-relative position.
         write_position(s, r.time);

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "first_pass/common/date_time.hpp"
+#include "first_pass/xyz/ray_screen.hpp"
 #include "first_pass/xyz/sweepin_state.hpp"
 #include "foundation/errors.hpp"
+#include "foundation/fortran_edit.hpp"
 #include "foundation/fortran_format.hpp"
 #include "foundation/fortran_read.hpp"
 #include "foundation/output_file.hpp"
@@ -22,34 +24,67 @@ using fortran::Value;
 
 namespace {
 
-const fortran::Format& eight_reals() {
-    static const fortran::Format f("(8F10.3)");
-    return f;
-}
-const fortran::Format& ten_integers() {
-    static const fortran::Format f("(10I6)");
-    return f;
-}
-
-// Appends the records a format writes for `items`, each with its newline.
-void append_records(std::string& text, const fortran::Format& fmt, std::span<const Value> items) {
-    text += fortran::format(fmt, items);
-    text += '\n';
-}
-
-// Six ray values and then a list of gate values as "(8F10.3)".
-void append_ray_record(std::string& text, std::vector<Value>& items, float first, float lat,
-                       float lon, float alt, float az, float el, std::span<const float> gates) {
-    items.clear();
-    for (float v : {first, lat, lon, alt, az, el}) items.emplace_back(v);
-    for (float v : gates) items.emplace_back(v);
-    append_records(text, eight_reals(), items);
+// Values laid out as "(8F10.3)": eight to a record, as many records as the list needs
+// (one empty record for an empty list).
+void append_eight_reals(std::string& text, std::span<const float> values) {
+    if (values.empty()) {
+        text += '\n';
+        return;
+    }
+    int column = 0;
+    for (float v : values) {
+        fortran::append_edit_F(text, v, 10, 3);
+        if (++column == 8) {
+            text += '\n';
+            column = 0;
+        }
+    }
+    if (column != 0) text += '\n';
 }
 
-float wrap180(float d) {
-    while (d > 180.0f) d -= 360.0f;
-    while (d < -180.0f) d += 360.0f;
-    return d;
+// A ray record "(8F10.3)": six ray values, then the gate values.
+void append_ray_record(std::string& text, float first, float lat, float lon, float alt, float az,
+                       float el, std::span<const float> gates) {
+    const float head[6] = {first, lat, lon, alt, az, el};
+    int column = 0;
+    auto add = [&](float v) {
+        fortran::append_edit_F(text, v, 10, 3);
+        if (++column == 8) {
+            text += '\n';
+            column = 0;
+        }
+    };
+    for (float v : head) add(v);
+    for (float v : gates) add(v);
+    if (column != 0) text += '\n';
+}
+
+// Integers laid out as "(10I6)".
+void append_ten_integers(std::string& text, std::span<const std::int32_t> values) {
+    if (values.empty()) {
+        text += '\n';
+        return;
+    }
+    int column = 0;
+    for (std::int32_t v : values) {
+        fortran::append_edit_I(text, v, 6);
+        if (++column == 10) {
+            text += '\n';
+            column = 0;
+        }
+    }
+    if (column != 0) text += '\n';
+}
+
+// "F16.3" of the seconds since 1970.
+void append_seconds(std::string& text, double secs) {
+    char buf[64];
+    const int n = std::isfinite(secs) ? std::snprintf(buf, sizeof buf, "%16.3f", secs) : -1;
+    if (n == 16 && !(secs == 0.0 && std::signbit(secs))) {
+        text.append(buf, 16);
+    } else {
+        text += fortran::edit_F(secs, 16, 3);
+    }
 }
 
 // A clock time of the run's time scale (past 86400 after midnight) for the operator.
@@ -179,7 +214,7 @@ int last_valid_gate(std::span<const float> ranges, int count) {
 void output_ray(Sweepin::State& s, const SweepBuffers& b, int j) {
     SweepFiles& f = s.files;
     const auto v = b.vrswp.ray(j);
-    const auto c = s.edit.corrected.ray(j);
+    const auto c = s.arrays->corrected.ray(j);
     for (int i = 1; i <= f.g; ++i) {
         float sum = 0.0f;
         int n = 0;
@@ -196,12 +231,13 @@ void output_ray(Sweepin::State& s, const SweepBuffers& b, int j) {
     }
 }
 
-void append_tenths(Sweepin::State& s, std::string& text, std::vector<Value>& items) {
-    items.clear();
-    for (int i = s.files.b + 1; i <= s.files.g; ++i) {
-        items.emplace_back(s.files.tenths[static_cast<std::size_t>(i - 1)]);
-    }
-    if (!items.empty()) append_records(text, ten_integers(), items);
+// The real-time record of a ray: its integer velocities of output gates b+1 to g.
+void append_tenths(const SweepFiles& f, std::string& text) {
+    const int from = std::max(f.b, 0);
+    const int to = std::max(from, f.g);
+    append_ten_integers(
+        text, std::span<const std::int32_t>(f.tenths).subspan(static_cast<std::size_t>(from),
+                                                              static_cast<std::size_t>(to - from)));
 }
 
 }  // namespace
@@ -257,7 +293,6 @@ void write_radials(Sweepin::State& s, const SweepBuffers& b, const SweepOut& o) 
     list_print(out, "IBSTRSS = ", f.b);
 
     std::string& text = f.text;
-    std::vector<Value>& items = f.items;
     radar_input::rayheader& hdr = s.rays->ray;
     const std::string fltid = fp::text_of(s.records.area.fltid);
     std::int32_t id_year = 0;
@@ -296,9 +331,8 @@ void write_radials(Sweepin::State& s, const SweepBuffers& b, const SweepOut& o) 
         f.record.clear();
         for (float r : ranges) f.record.f32le(r);
         f.radials_binary.write_record(f.record.data());
-        items.assign(ranges.begin(), ranges.end());
         text.clear();
-        if (!items.empty()) append_records(text, eight_reals(), items);
+        append_eight_reals(text, ranges);
         f.radials_text.write(text);
         wrote_ranges = true;
     }
@@ -317,7 +351,7 @@ void write_radials(Sweepin::State& s, const SweepBuffers& b, const SweepOut& o) 
         f.radials_binary.write_record(f.record.data());
         text.clear();
         text += "FORE\n";
-        append_ray_record(text, items, -1.0f, o.raylat[0], o.raylon[0], o.rayalt[0], o.rayaz[0],
+        append_ray_record(text, -1.0f, o.raylat[0], o.raylon[0], o.rayalt[0], o.rayaz[0],
                           o.rayel[0], vel);
         f.radials_text.write(text);
         const float dr = (output_range(f, f.b + 3) - output_range(f, f.b + 2)) * 1000.0f;
@@ -325,11 +359,9 @@ void write_radials(Sweepin::State& s, const SweepBuffers& b, const SweepOut& o) 
             f.dr = dr;
             f.r0 = output_range(f, f.b + 2) * 1000.0f - 5.5f * f.dr;
             text.clear();
-            items.clear();
-            for (float v : {-1.0f, o.raylat[0], o.raylon[0], o.rayalt[0], o.rayaz[0], o.rayel[0]})
-                items.emplace_back(v);
-            append_records(text, eight_reals(), items);
-            append_tenths(s, text, items);
+            append_ray_record(text, -1.0f, o.raylat[0], o.raylon[0], o.rayalt[0], o.rayaz[0],
+                              o.rayel[0], {});
+            append_tenths(f, text);
             text += fortran::format("(I3)", {count}) + '\n';
             text += fortran::format("(F6.1)", {f.r0}) + '\n';
             text += fortran::format("(F6.1)", {f.dr}) + '\n';
@@ -355,14 +387,16 @@ void write_radials(Sweepin::State& s, const SweepBuffers& b, const SweepOut& o) 
         text.clear();
         const double secs = fp::secs1970(s.header_year, s.header_month, s.header_day,
                                          static_cast<double>(o.raytime[k]));
-        text += fortran::format("(F16.3,5F10.3)", {secs, o.raylat[k], o.raylon[k], o.rayalt[k],
-                                                   o.rayaz[k], o.rayel[k]});
+        append_seconds(text, secs);
+        for (float v : {o.raylat[k], o.raylon[k], o.rayalt[k], o.rayaz[k], o.rayel[k]}) {
+            fortran::append_edit_F(text, v, 10, 3);
+        }
         text += '\n';
         f.realtime.write(text);
         if (j == 1) {
             text.clear();
-            append_ray_record(text, items, -1000.0f, o.raylat[0], o.raylon[0], o.rayalt[0],
-                              o.rayaz[0], o.rayel[0], vel);
+            append_ray_record(text, -1000.0f, o.raylat[0], o.raylon[0], o.rayalt[0], o.rayaz[0],
+                              o.rayel[0], vel);
             f.radials_text.write(text);
             const float tilt10 =
                 o.raytilt[std::min<std::size_t>(9, static_cast<std::size_t>(rays - 1))];
@@ -378,11 +412,11 @@ void write_radials(Sweepin::State& s, const SweepBuffers& b, const SweepOut& o) 
             }
         }
         text.clear();
-        append_ray_record(text, items, o.raytime[k], o.raylat[k], o.raylon[k], o.rayalt[k],
-                          o.rayaz[k], o.rayel[k], vel);
+        append_ray_record(text, o.raytime[k], o.raylat[k], o.raylon[k], o.rayalt[k], o.rayaz[k],
+                          o.rayel[k], vel);
         f.radials_text.write(text);
         text.clear();
-        append_tenths(s, text, items);
+        append_tenths(f, text);
         f.realtime.write(text);
     }
 }
@@ -393,7 +427,6 @@ void write_edit_files(Sweepin::State& s, const SweepBuffers& b, const SweepOut& 
                       int returned_gates) {
     SweepFiles& f = s.files;
     const radar_input::rayheader& hdr = s.rays->ray;
-    std::vector<Value>& items = f.items;
     std::string& text = f.text;
 
     // 6. The returned gate count.
@@ -418,9 +451,8 @@ void write_edit_files(Sweepin::State& s, const SweepBuffers& b, const SweepOut& 
         f.record.clear();
         for (float r : ranges) f.record.f32le(r);
         f.edit_binary.write_record(f.record.data());
-        items.assign(ranges.begin(), ranges.end());
         text.clear();
-        if (!items.empty()) append_records(text, eight_reals(), items);
+        append_eight_reals(text, ranges);
         f.edit_text.write(text);
         wrote_ranges = true;
     }
@@ -429,15 +461,15 @@ void write_edit_files(Sweepin::State& s, const SweepBuffers& b, const SweepOut& 
     // 9. A change of the ranges during the run.
     text.clear();
     if (!first && wrote_ranges && o.nrays >= 1) {
-        append_ray_record(text, items, -1.0f, o.raylat[0], o.raylon[0], o.rayalt[0], o.rayaz[0],
+        append_ray_record(text, -1.0f, o.raylat[0], o.raylon[0], o.rayalt[0], o.rayaz[0],
                           o.rayel[0], b.vrswp.ray(1).first(gates));
     }
     // 10. The marked rays.
     for (int j = 1; j <= o.nrays; ++j) {
         const auto k = static_cast<std::size_t>(j - 1);
         if (o.iuse[k] != 1) continue;
-        append_ray_record(text, items, o.raytime[k], o.raylat[k], o.raylon[k], o.rayalt[k],
-                          o.rayaz[k], o.rayel[k], b.vrswp.ray(j).first(gates));
+        append_ray_record(text, o.raytime[k], o.raylat[k], o.raylon[k], o.rayalt[k], o.rayaz[k],
+                          o.rayel[k], b.vrswp.ray(j).first(gates));
     }
     f.edit_text.write(text);
 }

@@ -288,7 +288,7 @@ void position(Sweepin::State& s) {
         }
         previous_time = t;
     }
-    s.late_count = 0;
+    s.late.reset();
     s.last_report_second = -1;
 }
 
@@ -370,17 +370,17 @@ void check_flight(Sweepin::State& s) {
 }
 
 void set_up_reader(Sweepin::State& s) {
-    s.iris = std::make_unique<radar_input::IrisReader>(s.io.out);
     s.rays = std::make_unique<radar_input::RayRecords>();
+    read_job(s);
+    s.iris = std::make_unique<radar_input::IrisReader>(s.io.out);
     s.source = std::make_unique<fp::IrisRaySource>(*s.iris);
     s.readtape_ctx = std::make_unique<fp::ReadtapeContext>(
         fp::ReadtapeContext{s.records, *s.rays, *s.source, s.io.out});
     s.ray = std::make_unique<fp::ReadtapeRay>();
-
-    read_job(s);
     open_radar(s);
     open_outputs(s);
     position(s);
+    s.arrays = std::make_unique<ReaderArrays>();
 }
 
 }  // namespace eyewall::first_pass::xyz

@@ -14,6 +14,7 @@
 
 #include "first_pass/common/readtape.hpp"
 #include "first_pass/common/sweep.hpp"
+#include "first_pass/xyz/ray_screen.hpp"
 #include "first_pass/xyz/sweep_edit.hpp"
 #include "first_pass/xyz/sweep_files.hpp"
 #include "first_pass/xyz/sweepin.hpp"
@@ -95,7 +96,7 @@ struct Sweepin::State {
     float last_tilt = 0.0f;         // raw tilt of the last ray with |tilt| > 0.1
     FirstSweep first_sweep = FirstSweep::first_ray;
     bool reached_window = false;  // a ray at or after tbeg has been examined
-    int late_count = 0;           // rays skipped more than 1000 s after tend
+    LateRays late;                // rays skipped more than 1000 s after tend
     std::int64_t last_report_second = -1;
     float last_position_time = -1.0e30f;  // time of the last "inoutradazi.txt" record
 
@@ -119,8 +120,7 @@ struct Sweepin::State {
     std::vector<float> ray_vref;           // flight-level wind along the beam
     std::vector<float> ray_raw_rotation;   // raw rotation of the ray header
     radar_input::GateArray gate_ranges{};  // km, 1000.0 unusable
-    Sweep gate_height;                     // gate height above sea level, km
-    Sweep gate_distance;                   // horizontal distance from the grid origin, km
+    std::unique_ptr<ReaderArrays> arrays;  // made when the set-up has succeeded
     // One ray's gate positions before it is stored.
     std::vector<float> gx, gy, gz, g_vrrad, g_distance;
 
