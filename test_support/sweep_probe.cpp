@@ -39,9 +39,9 @@ std::unique_ptr<SweepReaderSetup> sweep_reader_setup(std::ostream& log) {
     settings.ustorm = job.storm_u;
     settings.vstorm = job.storm_v;
     settings.TCENTER = job.center_time.seconds();
-    setup->guess = first_pass::readwind(first_pass::kFirstGuessFile, job.IMAX, job.JMAX, job.KMAX,
-                                        {job.dbz_all_ice, job.dbz_all_water, job.HTBB, job.DBB},
-                                        log);
+    setup->guess =
+        first_pass::readwind(first_pass::kFirstGuessFile, job.IMAX, job.JMAX, job.KMAX,
+                             {job.dbz_all_ice, job.dbz_all_water, job.HTBB, job.DBB}, log);
     settings.guess = &setup->guess.fields;
     return setup;
 }
@@ -49,6 +49,7 @@ std::unique_ptr<SweepReaderSetup> sweep_reader_setup(std::ostream& log) {
 int run_sweep_probe(std::span<const std::string> args, Io& io) {
     return guarded_run("sweep_probe", io, [&]() -> int {
         if (!args.empty()) throw InputError("takes no arguments; run it in the flight directory");
+        (void)read_job_file(kJobFileName);  // a run without a job file leaves no log
         std::ofstream log(kLog, std::ios::binary | std::ios::trunc);
         if (!log) throw IoError(kLog, 0, "cannot create");
         const auto setup = sweep_reader_setup(log);

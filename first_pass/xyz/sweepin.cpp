@@ -449,10 +449,9 @@ enum class LoopEnd { sweep_end, data_end };
 LoopEnd ray_loop(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
     fp::area1& area = s.records.area;
     for (;;) {
-        read_ray(s);
-        if (area.iraystat == fp::kRayReadError) {
+        if (read_ray(s) == fp::RayStatus::read_error) {
             if (!s.reached_window) {
-                start_time_not_found(s, radar_input::kRvp8TimeNotFound,
+                start_time_not_found(s, static_cast<int>(radar_input::Rvp8Status::time_not_found),
                                      "no ray of the data reaches the sweep window");
             }
             report_end_of_data(s);

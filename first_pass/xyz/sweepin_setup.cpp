@@ -26,6 +26,7 @@ namespace {
 
 // Searches of the start time before the start is given up.
 constexpr int kMaxSearches = 3;
+constexpr int kTimeNotFound = static_cast<int>(radar_input::Rvp8Status::time_not_found);
 
 // A read of lines 11 to 18 that failed: " Bad Input Data" and the status, then the
 // failure naming the file and the line.
@@ -195,7 +196,7 @@ void open_radar(Sweepin::State& s) {
     // The listing's status is not looked at here: a directory that cannot be listed
     // fails the start-time search.
     try {
-        (void)radar_input::open_rvp8_file(*s.iris, *s.rays, dir);
+        (void)s.iris->open_rvp8_file(*s.rays, dir);
     } catch (const IoError& e) {
         list_print(s.io.out, std::string("Cannot list the radar directory: ") + e.what());
     }
@@ -222,16 +223,16 @@ void open_outputs(Sweepin::State& s) {
 
 // The start-time search: the IRIS search, or the tape's, which finds nothing.
 int search_start(Sweepin::State& s) {
-    if (s.job.tape_switch == 1) return radar_input::kRvp8ListError;
-    return radar_input::rvp8_search(*s.iris, s.records.area.tbeg);
+    if (s.job.tape_switch == 1) return static_cast<int>(radar_input::Rvp8Status::list_error);
+    return static_cast<int>(s.iris->rvp8_search(s.records.area.tbeg));
 }
 
 // The next ray that is not empty; false when the data end first.
 bool read_data_ray(Sweepin::State& s) {
     for (;;) {
-        read_ray(s);
-        if (s.records.area.iraystat == fp::kRayGood) return true;
-        if (s.records.area.iraystat == fp::kRayReadError) return false;
+        const fp::RayStatus status = read_ray(s);
+        if (status == fp::RayStatus::good) return true;
+        if (status == fp::RayStatus::read_error) return false;
     }
 }
 
@@ -257,7 +258,7 @@ void position(Sweepin::State& s) {
     list_print(out, "returned from rvp8_search first");
     if (status < 0) start_time_not_found(s, status, "the search for the start time failed");
     if (!read_data_ray(s)) {
-        start_time_not_found(s, radar_input::kRvp8TimeNotFound, "the data hold no ray");
+        start_time_not_found(s, kTimeNotFound, "the data hold no ray");
     }
     check_flight(s);
     set_scan_mode(s);
@@ -275,7 +276,7 @@ void position(Sweepin::State& s) {
         }
         if (status < 0) start_time_not_found(s, status, "the search for the start time failed");
         if (!read_data_ray(s)) {
-            start_time_not_found(s, radar_input::kRvp8TimeNotFound, "the data hold no ray");
+            start_time_not_found(s, kTimeNotFound, "the data hold no ray");
         }
         list_print(out, "IRCU = ", s.rays->ray.IRCU);
         set_scan_mode(s);
@@ -283,7 +284,7 @@ void position(Sweepin::State& s) {
         if (t >= tbeg - 60000.0f) break;
         // The search found a ray far before the start; searching again finds it again.
         if (attempt == kMaxSearches || t == previous_time) {
-            start_time_not_found(s, radar_input::kRvp8TimeNotFound,
+            start_time_not_found(s, kTimeNotFound,
                                  "the search keeps finding a ray more than 60000 s before it");
         }
         previous_time = t;
@@ -294,8 +295,8 @@ void position(Sweepin::State& s) {
 
 }  // namespace
 
-void read_ray(Sweepin::State& s) {
-    fp::readtape(*s.readtape_ctx, *s.ray, s.job.tape_switch, s.job.corrections);
+fp::RayStatus read_ray(Sweepin::State& s) {
+    return fp::readtape(*s.readtape_ctx, *s.ray, s.job.tape_switch, s.job.corrections);
 }
 
 [[noreturn]] void start_time_not_found(Sweepin::State& s, int status, const std::string& why) {
@@ -376,6 +377,7 @@ void set_up_reader(Sweepin::State& s) {
     s.source = std::make_unique<fp::IrisRaySource>(*s.iris);
     s.readtape_ctx = std::make_unique<fp::ReadtapeContext>(
         fp::ReadtapeContext{s.records, *s.rays, *s.source, s.io.out});
+    s.readtape_ctx->warnings = &s.io.err;
     s.ray = std::make_unique<fp::ReadtapeRay>();
     open_radar(s);
     open_outputs(s);

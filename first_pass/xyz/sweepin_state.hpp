@@ -141,7 +141,7 @@ struct Sweepin::State {
 void set_up_reader(Sweepin::State& s);
 
 // Reads the next ray with readtape and the run's correction sets.
-void read_ray(Sweepin::State& s);
+first_pass::RayStatus read_ray(Sweepin::State& s);
 
 // The flight check on the first ray of the run.
 void check_flight(Sweepin::State& s);
