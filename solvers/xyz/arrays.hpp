@@ -4,6 +4,10 @@
 // element by element.
 #pragma once
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -40,6 +44,7 @@ class Array {
         a.data_ = static_cast<T*>(std::calloc(n, sizeof(T)));
         if (a.data_ == nullptr) throw std::bad_alloc();
         a.size_ = n;
+        a.advise_huge_pages();
         return a;
     }
     // n elements the caller fills.
@@ -50,6 +55,7 @@ class Array {
         a.data_ = static_cast<T*>(std::malloc(n * sizeof(T)));
         if (a.data_ == nullptr) throw std::bad_alloc();
         a.size_ = n;
+        a.advise_huge_pages();
         return a;
     }
     // n elements of one value.
@@ -91,6 +97,19 @@ class Array {
     const T* end() const { return data_ + size_; }
 
   private:
+    // Large arrays are filled in one sweep: transparent huge pages spare most of the page
+    // faults of that first touch (a hint; nothing depends on it).
+    void advise_huge_pages() {
+        constexpr std::size_t kLarge = std::size_t{1} << 25;
+        const std::size_t bytes = size_ * sizeof(T);
+        if (bytes < kLarge) return;
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const auto begin = reinterpret_cast<std::uintptr_t>(data_);
+        const std::uintptr_t first = (begin + page - 1) / page * page;
+        const std::uintptr_t last = (begin + bytes) / page * page;
+        if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+
     T* data_ = nullptr;
     std::size_t size_ = 0;
 };
