@@ -13,7 +13,7 @@
 
 #include "foundation/byte_io.hpp"
 #include "radar_input/iris_reader.hpp"
-#include "test_support/sample_flight.hpp"
+#include "test_support/sample_flight/sample_flight.hpp"
 #include "test_support/test_support.hpp"
 
 namespace eyewall::first_pass {

@@ -13,7 +13,7 @@
 #include "first_pass/common/first_guess.hpp"
 #include "first_pass/common/speckle_filter.hpp"
 #include "foundation/errors.hpp"
-#include "test_support/sample_flight.hpp"
+#include "test_support/sample_flight/sample_flight.hpp"
 #include "test_support/test_support.hpp"
 
 namespace eyewall::first_pass {

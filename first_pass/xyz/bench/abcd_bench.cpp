@@ -8,7 +8,7 @@
 
 #include "first_pass/xyz/abcd.hpp"
 #include "first_pass/xyz/tests/flight_sweeps.hpp"
-#include "test_support/sample_flight.hpp"
+#include "test_support/sample_flight/sample_flight.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "first_pass/xyz/abcd.hpp"
 #include "first_pass/xyz/sweep_source.hpp"
 #include "first_pass/xyz/tests/abcd_fixture.hpp"
-#include "test_support/sample_flight.hpp"
+#include "test_support/sample_flight/sample_flight.hpp"
 
 namespace eyewall::first_pass::xyz::flight_sweeps {
 

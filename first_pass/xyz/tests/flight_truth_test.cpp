@@ -12,7 +12,7 @@
 #include "analysis_files/wind_planes.hpp"
 #include "first_pass/xyz/abcd.hpp"
 #include "first_pass/xyz/tests/flight_sweeps.hpp"
-#include "test_support/sample_flight.hpp"
+#include "test_support/sample_flight/sample_flight.hpp"
 #include "test_support/test_support.hpp"
 
 namespace eyewall::first_pass::xyz {

@@ -13,7 +13,7 @@
 
 #include "raster_display/raster_window.hpp"
 #include "test_support/png.hpp"
-#include "test_support/sample_flight.hpp"
+#include "test_support/sample_flight/sample_flight.hpp"
 #include "test_support/xvfb.hpp"
 
 namespace eyewall::first_pass::xyz {

@@ -14,8 +14,8 @@
 #include "first_pass/common/params.hpp"
 #include "first_pass/xyz/sweepin.hpp"
 #include "test_support/iris_writer.hpp"
-#include "test_support/sample_flight.hpp"
-#include "test_support/sweep_probe.hpp"
+#include "test_support/sample_flight/sample_flight.hpp"
+#include "test_support/sample_flight/sweep_probe.hpp"
 #include "test_support/test_support.hpp"
 
 namespace eyewall::first_pass::xyz::testing {
@@ -41,7 +41,9 @@ inline const SampleFlight& default_flight() {
 // A sample flight in a fresh scratch directory.
 class FlightDir {
   public:
-    FlightDir() : flight(default_flight()) { test_support::write_sample_flight(dir.path(), flight); }
+    FlightDir() : flight(default_flight()) {
+        test_support::write_sample_flight(dir.path(), flight);
+    }
     explicit FlightDir(const SampleFlightOptions& o) : flight(test_support::plan_sample_flight(o)) {
         test_support::write_sample_flight(dir.path(), flight);
     }

@@ -11,7 +11,7 @@
 #include "analysis_files/sum_file.hpp"
 #include "foundation/job_file.hpp"
 #include "test_support/program_table.hpp"
-#include "test_support/sample_flight.hpp"
+#include "test_support/sample_flight/sample_flight.hpp"
 #include "test_support/test_support.hpp"
 
 namespace eyewall::first_pass::xyz {

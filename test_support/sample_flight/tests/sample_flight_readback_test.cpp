@@ -7,7 +7,7 @@
 
 #include "radar_input/anglecor.hpp"
 #include "radar_input/iris_reader.hpp"
-#include "test_support/sample_flight.hpp"
+#include "test_support/sample_flight/sample_flight.hpp"
 #include "test_support/test_support.hpp"
 
 namespace eyewall::test_support {

@@ -1,4 +1,4 @@
-#include "test_support/sample_flight.hpp"
+#include "test_support/sample_flight/sample_flight.hpp"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "foundation/job_file.hpp"
 #include "foundation/output_file.hpp"
 #include "foundation/record_file.hpp"
-#include "test_support/sample_flight.hpp"
+#include "test_support/sample_flight/sample_flight.hpp"
 
 namespace eyewall::test_support {
 

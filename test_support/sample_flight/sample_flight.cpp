@@ -1,6 +1,6 @@
 // The storm, the aircraft, the beam geometry and the plan of every ray of the sample
 // flight.  Writing the files is in sample_flight_files.cpp.
-#include "test_support/sample_flight.hpp"
+#include "test_support/sample_flight/sample_flight.hpp"
 
 #include <algorithm>
 #include <cmath>

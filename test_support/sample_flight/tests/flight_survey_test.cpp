@@ -1,4 +1,4 @@
-#include "test_support/flight_survey.hpp"
+#include "test_support/sample_flight/flight_survey.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "foundation/job_file.hpp"
 #include "test_support/program_table.hpp"
-#include "test_support/sample_flight.hpp"
+#include "test_support/sample_flight/sample_flight.hpp"
 #include "test_support/test_support.hpp"
 
 namespace eyewall::test_support {

@@ -1,5 +1,5 @@
 // sweep_probe: one line per sweep the sweep reader hands back, and its failures.
-#include "test_support/sweep_probe.hpp"
+#include "test_support/sample_flight/sweep_probe.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "test_support/program_table.hpp"
-#include "test_support/sample_flight.hpp"
+#include "test_support/sample_flight/sample_flight.hpp"
 #include "test_support/test_support.hpp"
 
 namespace eyewall::test_support {
