@@ -1,5 +1,6 @@
 #include "foundation/output_file.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,10 +76,35 @@ void OutputFile::write(std::string_view text) {
                                         text.size()));
 }
 
+namespace {
+
+// fsync, where the file system supports it for the descriptor.
+int sync_descriptor(int fd) {
+    if (::fsync(fd) == 0) return 0;
+    return errno == EINVAL || errno == ENOTSUP ? 0 : errno;
+}
+
+// The directory that holds path, so that a rename in it survives a power loss.
+int sync_directory_of(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const std::string dir =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int e = sync_descriptor(fd);
+    ::close(fd);
+    return e;
+}
+
+}  // namespace
+
 void OutputFile::commit() {
     if (file_ == nullptr) throw IoError(path_, 0, "output already closed");
     int e = 0;
+    // The bytes reach the disc before the name does: a power loss leaves the earlier file
+    // or the whole new one, never an empty or partial file under the good name.
     if (std::fflush(file_) != 0) e = errno;
+    if (e == 0) e = sync_descriptor(::fileno(file_));
     if (std::fclose(file_) != 0 && e == 0) e = errno;
     file_ = nullptr;
     if (e != 0) {
@@ -92,6 +118,8 @@ void OutputFile::commit() {
     }
     committed_ = true;
     temp_.clear();
+    e = sync_directory_of(path_);
+    if (e != 0) throw IoError(path_, e, "written, but its directory could not be synced to disc");
 }
 
 void write_file_atomically(const std::string& path, std::string_view content) {

@@ -1,5 +1,6 @@
 // Outputs written safely: the bytes go to a temporary file beside the target, which is
-// flushed, closed with its result checked and renamed over the target by commit().  An
+// flushed, synced to disc, closed with its result checked and renamed over the target by
+// commit(), which then syncs the directory so that the new name is on disc as well.  An
 // output that is never committed (a failed run, an exception) is removed, and the
 // previous good file stays in place.
 #pragma once
@@ -23,8 +24,10 @@ class OutputFile {
 
     void write(std::span<const std::uint8_t> bytes);
     void write(std::string_view text);
-    // Flush, close and rename onto the target.  Throws IoError on any failure (and the
-    // temporary file is removed).  Further writes are errors.
+    // Flush, sync, close and rename onto the target, then sync the directory.  Throws
+    // IoError on any failure: before the rename the temporary file is removed and the
+    // target stays as it was; a directory that cannot be synced after the rename is
+    // reported too, with the new file in place.  Further writes are errors.
     void commit();
     // Drops the output: the temporary is removed and the target is left as it was.
     void discard() noexcept;

@@ -185,6 +185,19 @@ TEST(OutputFile, UncommittedOutputLeavesThePreviousFileInPlace) {
     EXPECT_EQ(test_support::read_text("result"), "new");
 }
 
+// The commit syncs the file and then the directory that holds it, whichever way the path
+// names that directory.
+TEST(OutputFile, CommitsInTheWorkingNestedAndAbsoluteDirectories) {
+    ScratchDir dir;
+    std::filesystem::create_directories("a/b");
+    const std::string absolute = (dir.path() / "abs").string();
+    for (const std::string& path : {std::string("here"), std::string("a/b/there"), absolute}) {
+        write_file_atomically(path, path);
+        EXPECT_EQ(test_support::read_text(path), path);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("a/b"), {}), 1);
+}
+
 TEST(OutputFile, UnwritableDirectoryIsAnIoError) {
     EXPECT_THROW(OutputFile("/nonexistent-dir/x"), IoError);
 }
