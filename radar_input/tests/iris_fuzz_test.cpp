@@ -17,6 +17,15 @@ namespace {
 
 using testing::walk_iris;
 
+// Each test's trials are dealt out to shards (trial k to shard k % shards), which CTest
+// runs side by side.  Every trial draws its numbers whatever its shard, so a trial's
+// damage does not depend on how the trials are dealt out.
+class IrisFuzzShard : public ::testing::TestWithParam<int> {
+  protected:
+    static constexpr int kShards = 4;
+    bool mine(std::size_t trial) const { return static_cast<int>(trial % kShards) == GetParam(); }
+};
+
 std::vector<std::uint8_t> real_file(const char* name) {
     auto root = test_support::shared_testdata();
     if (!root) return {};
@@ -25,7 +34,7 @@ std::vector<std::uint8_t> real_file(const char* name) {
     return test_support::read_bytes(p);
 }
 
-TEST(IrisFuzz, EveryTruncationGivesAMessage) {
+TEST_P(IrisFuzzShard, EveryTruncationGivesAMessage) {
     const auto bytes = real_file("201303151250_VAN.PPI2_E.raw");
     if (bytes.empty()) GTEST_SKIP() << "shared testdata/iris is absent: fuzz test skipped";
     std::vector<std::size_t> cuts;
@@ -40,7 +49,9 @@ TEST(IrisFuzz, EveryTruncationGivesAMessage) {
     std::uniform_int_distribution<std::size_t> any(1, bytes.size() - 1);
     for (int k = 0; k < 25; ++k) cuts.push_back(any(rng));
 
-    for (std::size_t cut : cuts) {
+    for (std::size_t k = 0; k < cuts.size(); ++k) {
+        if (!mine(k)) continue;
+        const std::size_t cut = cuts[k];
         std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + cut);
         const auto w = walk_iris(std::move(part), 9);
         EXPECT_FALSE(w.reached_end) << "cut at " << cut;
@@ -48,7 +59,7 @@ TEST(IrisFuzz, EveryTruncationGivesAMessage) {
     }
 }
 
-TEST(IrisFuzz, RandomByteFlipsDecodeSafely) {
+TEST_P(IrisFuzzShard, RandomByteFlipsDecodeSafely) {
     const auto bytes = real_file("cor-main131125105503.RAW2049");
     if (bytes.empty()) GTEST_SKIP() << "shared testdata/iris is absent: fuzz test skipped";
     // The two header records and the first data records: 1-byte rays of seven fields that
@@ -63,14 +74,16 @@ TEST(IrisFuzz, RandomByteFlipsDecodeSafely) {
         // Most trials hit the coded rays; some the headers.
         const std::size_t at = trial % 4 == 0 ? where(rng) % (2 * 6144 + 12 + 7 * 76) : where(rng);
         damaged[at] ^= static_cast<std::uint8_t>(mask(rng));
+        if (!mine(static_cast<std::size_t>(trial))) continue;
         const auto w = walk_iris(std::move(damaged), 2);
-        if (!w.error.empty()) ++stopped;
+        EXPECT_FALSE(w.error.empty()) << "trial " << trial;
+        ++stopped;
     }
     // The prefix ends inside sweep 1, so every walk stops with a message.
-    EXPECT_EQ(stopped, 2000);
+    EXPECT_EQ(stopped, 2000 / kShards);
 }
 
-TEST(IrisFuzz, ReaderDeliversDamagedTailFilesToTheirEnd) {
+TEST_P(IrisFuzzShard, ReaderDeliversDamagedTailFilesToTheirEnd) {
     // Two sweeps of 12 rays of 60 gates, damaged by one to three random byte flips; the
     // reader delivers what it can decode, reports the rest and ends with end of data.
     test_support::ScratchDir scratch;
@@ -85,13 +98,21 @@ TEST(IrisFuzz, ReaderDeliversDamagedTailFilesToTheirEnd) {
     }
     const std::string name = testing::write_tail_file(scratch / "d", file);
     const auto good = test_support::read_bytes(scratch / "d" / name);
+    // The first flip of trial k falls in the k-th of kTrials equal stretches of the file,
+    // so that few trials still reach every part of it; the others fall anywhere.
+    constexpr std::size_t kTrials = 120;
+    const std::size_t stretch = good.size() / kTrials;
     std::mt19937 rng(777);
-    std::uniform_int_distribution<std::size_t> where(0, good.size() - 1);
+    std::uniform_int_distribution<std::size_t> where(0, good.size() - 1), within(0, stretch - 1);
     std::uniform_int_distribution<int> mask(1, 255), flips(1, 3);
-    for (int trial = 0; trial < 300; ++trial) {
+    for (std::size_t trial = 0; trial < kTrials; ++trial) {
         auto bytes = good;
         const int n = flips(rng);
-        for (int k = 0; k < n; ++k) bytes[where(rng)] ^= static_cast<std::uint8_t>(mask(rng));
+        for (int k = 0; k < n; ++k) {
+            const std::size_t at = k == 0 ? trial * stretch + within(rng) : where(rng);
+            bytes[at] ^= static_cast<std::uint8_t>(mask(rng));
+        }
+        if (!mine(trial)) continue;
         test_support::write_bytes(scratch / "d" / name, bytes);
         std::ostringstream out;
         IrisReader reader(out);
@@ -110,6 +131,8 @@ TEST(IrisFuzz, ReaderDeliversDamagedTailFilesToTheirEnd) {
         EXPECT_EQ(status, Rvp8Status::end_of_data) << "trial " << trial << "\n" << out.str();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, IrisFuzzShard, ::testing::Range(0, 4));
 
 }  // namespace
 }  // namespace eyewall::radar_input
