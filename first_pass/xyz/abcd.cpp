@@ -1,6 +1,7 @@
 #include "first_pass/xyz/abcd.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ostream>
 
@@ -209,7 +210,10 @@ AbcdOutcome abcd(const AbcdSettings& s, SweepSource& source, SweepDisplay& displ
         batch.clear();
         collect_sweep(s, buffers, sweep, ranges, state, batch, outcome);
         outcome.gates_summed += static_cast<std::int64_t>(batch.gates.size());
+        const auto started = std::chrono::steady_clock::now();
         sums.add(batch);
+        outcome.summation_seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (last && !state.finished) outcome.data_ended = true;
         if (last) break;
     }

@@ -64,8 +64,9 @@ struct AbcdOutcome {
     std::int64_t sweeps = 0;  // sweeps received
     std::int64_t rays_summed = 0;
     std::int64_t gates_summed = 0;
-    std::uint64_t visits = 0;  // grid points of the gates' boxes
-    std::uint64_t pairs = 0;   // gate-point pairs that passed the tests
+    std::uint64_t visits = 0;        // grid points of the gates' boxes
+    std::uint64_t pairs = 0;         // gate-point pairs that passed the tests
+    double summation_seconds = 0.0;  // wall time of the Gaussian summation alone
 };
 
 // The entry tests of a gate of a usable ray: a velocity above -800 m/s or an echo above

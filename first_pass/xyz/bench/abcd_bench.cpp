@@ -44,12 +44,14 @@ void BM_abcd_sample_flight(benchmark::State& state) {
     const Flight& f = flight();
     const AbcdSettings s = settings_of(f, static_cast<unsigned>(state.range(0)));
     AbcdOutcome outcome;
+    double summation = 0.0;
     flight_sweeps::FlightSweeps source(f.plan);
     for (auto _ : state) {
         NoDisplay display;
         AbcdGrids grids(s.grid.dims());
         std::ostringstream out;
         outcome = abcd(s, source, display, grids, out);
+        summation += outcome.summation_seconds;
         benchmark::DoNotOptimize(grids.sums.SUM1.data());
     }
     const double runs = static_cast<double>(state.iterations());
@@ -63,6 +65,12 @@ void BM_abcd_sample_flight(benchmark::State& state) {
     state.counters["per_visit"] =
         benchmark::Counter(runs * static_cast<double>(outcome.visits),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // The Gaussian summation alone (the rest of a run: the first guess, the sweep buffers,
+    // the ray loop with the gate location, normalisation and the listing).
+    state.counters["sum_per_sweep_ms"] =
+        1e3 * summation / (runs * static_cast<double>(outcome.sweeps));
+    state.counters["sum_per_visit_ns"] =
+        1e9 * summation / (runs * static_cast<double>(outcome.visits));
 }
 BENCHMARK(BM_abcd_sample_flight)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
