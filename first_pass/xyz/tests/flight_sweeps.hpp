@@ -1,7 +1,9 @@
 // Sweeps of the sample flight as the sweep reader would hand them over, made straight
 // from the flight's plan: every ray that holds data, its gates averaged to 1.2 km, the
 // earth-relative air motion along the beam plus the flight's noise as the velocity, the
-// storm's reflectivity, and the reader's selection mark by beam reach.  A stand-in for the
+// storm's reflectivity, and the reader's selection mark by beam reach.  The velocity is the
+// earth-relative air motion plus the hydrometeors' fall speed along the beam, as the sweep
+// reader leaves it in vrswp, plus the flight's noise.  A stand-in for the
 // IRIS files and the sweep reader where only the interpolation is wanted (its benchmark,
 // its check against the truth).
 #pragma once
@@ -162,8 +164,12 @@ class FlightSweeps final : public SweepSource {
             const double u2 = (static_cast<double>(key >> 11) + 0.5) / 9007199254740992.0;
             const double noise = f_.options.noise_ms * std::sqrt(-2.0 * std::log(u1)) *
                                  std::cos(6.283185307179586 * u2);
-            t.gates[g] = {static_cast<float>(p.u * b.east + p.v * b.north + p.w * b.up + noise),
-                          static_cast<float>(p.dbz)};
+            // The reader hands over the velocity with the hydrometeors' fall speed in it.
+            const double fall =
+                test_support::sample_fall_speed(static_cast<float>(p.dbz), static_cast<float>(gz));
+            t.gates[g] = {
+                static_cast<float>(p.u * b.east + p.v * b.north + (p.w + fall) * b.up + noise),
+                static_cast<float>(p.dbz)};
         }
         return out;
     }

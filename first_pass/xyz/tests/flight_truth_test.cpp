@@ -1,6 +1,6 @@
 // The interpolation on the sample flight against the flight's truth: at every filled point
-// the mean observation is the truth wind, at the observations' mean position, projected on
-// the mean beam, within the noise.
+// the mean observation is the truth wind (with the fall speed), at the observations' mean
+// position, projected on the mean beam, within the noise.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,13 +88,18 @@ TEST(FlightTruth, MeanObservationsAreTheTruthOnTheMeanBeam) {
             const int i = static_cast<int>(p % gi) + 1;
             const int j = static_cast<int>((p / gi) % gj) + 1;
             const int k = static_cast<int>(p / (gi * gj)) + 1;
-            const Wind wind =
-                truth_at(s.grid, t, s.grid.x_of(i) - g.vels[0][n], s.grid.y_of(j) - g.vels[1][n],
-                         s.grid.z_of(k) + g.vels[2][n]);
+            const double x = s.grid.x_of(i) - g.vels[0][n], y = s.grid.y_of(j) - g.vels[1][n];
+            const double z = s.grid.z_of(k) + g.vels[2][n];
+            const Wind wind = truth_at(s.grid, t, x, y, z);
             if (!wind.present) continue;
+            // The observations carry the hydrometeors' fall speed along the beam: that of the
+            // storm's reflectivity there.
+            const double dbz = f.storm.at(x, y, z, f.storm.t_center).dbz;
+            const double fall =
+                test_support::sample_fall_speed(static_cast<float>(dbz), static_cast<float>(z));
             // d carries the density of level k.
             const double rho = std::exp(-0.10437052 * s.grid.z_of(k));
-            const double u = wind.u * rho, v = wind.v * rho, w = wind.w * rho;
+            const double u = wind.u * rho, v = wind.v * rho, w = (wind.w + fall) * rho;
             along_beam.push_back(g.SUM13[n] - (g.SUM10[n] * u + g.SUM11[n] * v + g.SUM12[n] * w));
             along_x.push_back(g.SUM4[n] - (g.SUM5[n] * u + g.SUM1[n] * v + g.SUM6[n] * w));
         }
