@@ -72,36 +72,42 @@ namespace {
 
 // matrixsum with the value of a pair (column slot i, row slot j, column and row unknowns)
 // given by value(i, j, col, row, w).
+// Returns the first status of sbsij other than 0 and 700 (the entry was already there), or
+// 0; the walk goes on after a refused entry.
 template <class Value>
-void matrixsum_with(std::span<std::int32_t> var, std::span<const std::int32_t> index2,
-                    std::span<double> coef, std::int32_t count, float weight,
-                    itpack::SparseMatrix& build, std::ostream& out, Value value) {
+int matrixsum_with(std::span<std::int32_t> var, std::span<const std::int32_t> index2,
+                   std::span<double> coef, std::int32_t count, float weight,
+                   itpack::SparseMatrix& build, std::ostream& out, Value value) {
     sorter(var, coef, count);
-    if (weight == 0.0f) return;
+    if (weight == 0.0f) return 0;
     const double w = static_cast<double>(weight);
+    int status = 0;
     for_each_pair(var, index2, count, "matrixsum",
                   [&](std::int32_t i, std::int32_t j, std::int32_t col, std::int32_t row) {
                       if (col <= 0 || row <= 0) return;
-                      (void)itpack::sbsij(build, row, col, value(i, j, col, row, w), 1, 0, out);
+                      const int ier =
+                          itpack::sbsij(build, row, col, value(i, j, col, row, w), 1, 0, out);
+                      if (status == 0 && ier != 0 && ier != 700) status = ier;
                   });
+    return status;
 }
 
 }  // namespace
 
-void matrixsum(std::span<std::int32_t> var, std::span<const std::int32_t> index2,
-               std::span<double> coef, std::int32_t count, float weight,
-               itpack::SparseMatrix& build, std::ostream& out) {
-    matrixsum_with(var, index2, coef, count, weight, build, out,
-                   [&](std::int32_t i, std::int32_t j, std::int32_t, std::int32_t, double w) {
-                       return coef[static_cast<std::size_t>(i)] *
-                              coef[static_cast<std::size_t>(j)] * w;
-                   });
+int matrixsum(std::span<std::int32_t> var, std::span<const std::int32_t> index2,
+              std::span<double> coef, std::int32_t count, float weight, itpack::SparseMatrix& build,
+              std::ostream& out) {
+    return matrixsum_with(
+        var, index2, coef, count, weight, build, out,
+        [&](std::int32_t i, std::int32_t j, std::int32_t, std::int32_t, double w) {
+            return coef[static_cast<std::size_t>(i)] * coef[static_cast<std::size_t>(j)] * w;
+        });
 }
 
-void matrixsum(std::span<std::int32_t> var, std::span<const std::int32_t> index2,
-               std::span<double> coef, std::int32_t count, float weight,
-               std::span<const double> norm, itpack::SparseMatrix& build, std::ostream& out) {
-    matrixsum_with(
+int matrixsum(std::span<std::int32_t> var, std::span<const std::int32_t> index2,
+              std::span<double> coef, std::int32_t count, float weight,
+              std::span<const double> norm, itpack::SparseMatrix& build, std::ostream& out) {
+    return matrixsum_with(
         var, index2, coef, count, weight, build, out,
         [&](std::int32_t i, std::int32_t j, std::int32_t col, std::int32_t row, double w) {
             if (static_cast<std::size_t>(std::max(col, row)) > norm.size()) {

@@ -47,17 +47,19 @@ void sorter(std::span<std::int32_t> var, std::span<double> coef, std::int32_t co
 // exactly 0, and for every ordered pair of positions (i, j), i = j included, with
 // v_i >= v_j > 0 and both variables carrying unknowns calls
 //   sbsij(index2(v_j), index2(v_i), c_i c_j w, MODE 1, LEVEL 0)
-// with the real32 weight widened.  sbsij's status is not examined: an entry refused for
-// want of room is reported by sbsij on out and lost.
-void matrixsum(std::span<std::int32_t> var, std::span<const std::int32_t> index2,
-               std::span<double> coef, std::int32_t count, float weight,
-               itpack::SparseMatrix& build, std::ostream& out);
+// with the real32 weight widened.  An entry that sbsij refuses (an index outside the
+// matrix, no room left) is reported by sbsij on out and lost, and the term goes on; the
+// first such status (701, 702, 704) is returned, 0 when every entry was stored, so that a
+// caller that cannot go on without the entry can stop.
+int matrixsum(std::span<std::int32_t> var, std::span<const std::int32_t> index2,
+              std::span<double> coef, std::int32_t count, float weight, itpack::SparseMatrix& build,
+              std::ostream& out);
 
 // The scaled form: each product is c_i c_j norm(J) norm(I) w (J = index2(v_i) the column,
 // I = index2(v_j) the row; norm indexed by unknown, from 1).
-void matrixsum(std::span<std::int32_t> var, std::span<const std::int32_t> index2,
-               std::span<double> coef, std::int32_t count, float weight,
-               std::span<const double> norm, itpack::SparseMatrix& build, std::ostream& out);
+int matrixsum(std::span<std::int32_t> var, std::span<const std::int32_t> index2,
+              std::span<double> coef, std::int32_t count, float weight,
+              std::span<const double> norm, itpack::SparseMatrix& build, std::ostream& out);
 
 // As matrixsum, but every pair is entered as 0 with MODE 0 (replace): creates, or resets to
 // zero, each upper-triangle entry that the term touches.

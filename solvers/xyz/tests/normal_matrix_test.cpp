@@ -61,7 +61,7 @@ TEST(Matrixsum, RepeatedVariableMergesAndOnlyTheUpperTriangleIsStored) {
     // Variable 5 listed twice (a = 1, b = 2), variable 2 once (c = 3), weight 0.5.
     std::vector<std::int32_t> v = {5, 2, 5};
     std::vector<double> c = {1.0, 3.0, 2.0};
-    matrixsum(v, index2, c, 3, 0.5f, m, out);
+    EXPECT_EQ(matrixsum(v, index2, c, 3, 0.5f, m, out), 0);  // repeats (700) are no fault
     itpack::sbend(m);
     double x = 0;
     ASSERT_TRUE(stored(m, 5, 5, &x));
@@ -145,7 +145,7 @@ TEST(Matrixsum, FullBuildStorageLosesTheEntryWithTheMessage) {
     std::ostringstream out;
     std::vector<std::int32_t> v = {1, 2};
     std::vector<double> c = {1.0, 1.0};
-    matrixsum(v, index2, c, 2, 1.0f, m, out);
+    EXPECT_EQ(matrixsum(v, index2, c, 2, 1.0f, m, out), 702);
     itpack::sbend(m);
     EXPECT_EQ(m.stored(), 2);
     EXPECT_NE(out.str().find("NZ TOO SMALL - NO ROOM FOR NEW ENTRY"), std::string::npos);
