@@ -47,15 +47,26 @@ Point2 rotate(float x, float y, float angle) {
     return p;
 }
 
-IndexBox diffoblong(float x, float y, float z, const HalfWidths& h, const GridSpec& g) {
+IndexBox oblong_box(float x, float y, float z, const HalfWidths& h, const GridSpec& g) {
     const Point2 q = rotate(x, y, -g.ROT);
     IndexBox b;
-    b.ilo = clamp_to_grid(truncate_index((q.x - h.hx + g.XZ) / g.SX + 0.5f), g.IMAX);
-    b.jlo = clamp_to_grid(truncate_index((q.y - h.hy + g.YZ) / g.SY + 0.5f), g.JMAX);
-    b.klo = clamp_to_grid(truncate_index((z - h.hz - g.ZZ) / g.SZ) + 1, g.KMAX);
-    b.ihi = clamp_to_grid(truncate_index((q.x + h.hx + g.XZ) / g.SX + 0.5f), g.IMAX);
-    b.jhi = clamp_to_grid(truncate_index((q.y + h.hy + g.YZ) / g.SY + 0.5f), g.JMAX);
-    b.khi = clamp_to_grid(truncate_index((z + h.hz - g.ZZ) / g.SZ) + 1, g.KMAX);
+    b.ilo = truncate_index((q.x - h.hx + g.XZ) / g.SX + 0.5f);
+    b.jlo = truncate_index((q.y - h.hy + g.YZ) / g.SY + 0.5f);
+    b.klo = truncate_index((z - h.hz - g.ZZ) / g.SZ) + 1;
+    b.ihi = truncate_index((q.x + h.hx + g.XZ) / g.SX + 0.5f);
+    b.jhi = truncate_index((q.y + h.hy + g.YZ) / g.SY + 0.5f);
+    b.khi = truncate_index((z + h.hz - g.ZZ) / g.SZ) + 1;
+    return b;
+}
+
+IndexBox diffoblong(float x, float y, float z, const HalfWidths& h, const GridSpec& g) {
+    IndexBox b = oblong_box(x, y, z, h, g);
+    b.ilo = clamp_to_grid(b.ilo, g.IMAX);
+    b.jlo = clamp_to_grid(b.jlo, g.JMAX);
+    b.klo = clamp_to_grid(b.klo, g.KMAX);
+    b.ihi = clamp_to_grid(b.ihi, g.IMAX);
+    b.jhi = clamp_to_grid(b.jhi, g.JMAX);
+    b.khi = clamp_to_grid(b.khi, g.KMAX);
     return b;
 }
 
@@ -165,7 +176,7 @@ CellOffsets diffdist3d(const GridPoint& a, const GridPoint& b, const GridSpec& g
     return out;
 }
 
-IndexBox diffoblong3d(const GridPoint& p, const HalfWidths& h, const GridSpec& t,
+IndexBox oblong_box3d(const GridPoint& p, const HalfWidths& h, const GridSpec& t,
                       const GridSpec& s) {
     const Point2 e = rotate(s.x_of(p.i), s.y_of(p.j), s.ROT);
     const float z = s.z_of(p.k);
@@ -186,6 +197,18 @@ IndexBox diffoblong3d(const GridPoint& p, const HalfWidths& h, const GridSpec& t
             }
         }
     }
+    IndexBox b;
+    b.ilo = truncate_index((t.XZ + xmin) / t.SX + 0.5f);
+    b.jlo = truncate_index((t.YZ + ymin) / t.SY + 0.5f);
+    b.klo = truncate_index((z - h.hz - t.ZZ) / t.SZ) + 1;
+    b.ihi = truncate_index((t.XZ + xmax) / t.SX + 0.5f);
+    b.jhi = truncate_index((t.YZ + ymax) / t.SY + 0.5f);
+    b.khi = truncate_index((z + h.hz - t.ZZ) / t.SZ) + 1;
+    return b;
+}
+
+IndexBox diffoblong3d(const GridPoint& p, const HalfWidths& h, const GridSpec& t,
+                      const GridSpec& s) {
     const auto low = [](std::int32_t v, std::int32_t size) {
         if (v <= 0) return 1;
         return v > size ? size + 1 : v;
@@ -194,13 +217,13 @@ IndexBox diffoblong3d(const GridPoint& p, const HalfWidths& h, const GridSpec& t
         if (v <= 0) return 0;
         return v > size ? size : v;
     };
-    IndexBox b;
-    b.ilo = low(truncate_index((t.XZ + xmin) / t.SX + 0.5f), t.IMAX);
-    b.jlo = low(truncate_index((t.YZ + ymin) / t.SY + 0.5f), t.JMAX);
-    b.klo = low(truncate_index((z - h.hz - t.ZZ) / t.SZ) + 1, t.KMAX);
-    b.ihi = high(truncate_index((t.XZ + xmax) / t.SX + 0.5f), t.IMAX);
-    b.jhi = high(truncate_index((t.YZ + ymax) / t.SY + 0.5f), t.JMAX);
-    b.khi = high(truncate_index((z + h.hz - t.ZZ) / t.SZ) + 1, t.KMAX);
+    IndexBox b = oblong_box3d(p, h, t, s);
+    b.ilo = low(b.ilo, t.IMAX);
+    b.jlo = low(b.jlo, t.JMAX);
+    b.klo = low(b.klo, t.KMAX);
+    b.ihi = high(b.ihi, t.IMAX);
+    b.jhi = high(b.jhi, t.JMAX);
+    b.khi = high(b.khi, t.KMAX);
     return b;
 }
 

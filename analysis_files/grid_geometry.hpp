@@ -54,6 +54,8 @@ struct IndexBox {
 // collapses onto an edge or corner.  The horizontal bounds add 0.5 before truncating, the
 // vertical ones add 1 after it.
 IndexBox diffoblong(float x, float y, float z, const HalfWidths& h, const GridSpec& grid);
+// The same bounds before any clamping, for the variants that clamp their own way.
+IndexBox oblong_box(float x, float y, float z, const HalfWidths& h, const GridSpec& grid);
 
 // Cell of the observation and its offsets from a grid point.
 struct CellOffsets {
@@ -141,6 +143,9 @@ CellOffsets diffdist3d(const GridPoint& a, const GridPoint& b, const GridSpec& g
 // become 0 and those above the size become the size: a box outside the target grid is
 // empty (lowest > highest).
 IndexBox diffoblong3d(const GridPoint& p, const HalfWidths& h, const GridSpec& target,
+                      const GridSpec& source);
+// The same bounds before any clamping.
+IndexBox oblong_box3d(const GridPoint& p, const HalfWidths& h, const GridSpec& target,
                       const GridSpec& source);
 
 // Sets every point of both fields of the grid to the missing value -1e10.
