@@ -16,81 +16,12 @@ constexpr double f32(double x) {
     return static_cast<double>(static_cast<float>(x));
 }
 
-bool centred(std::int32_t t) {
-    return t >= -1 && t <= 1;
-}
-bool has_stencil(std::int32_t t) {
-    return t >= -2 && t <= 2;
-}
-
-// Second-order first-derivative stencil of a type: offsets and weights (up to three).
-struct FirstDerivative {
-    std::int32_t n;
-    std::array<std::int32_t, 3> offset;
-    std::array<double, 3> weight;
-};
-
-FirstDerivative first_derivative(std::int32_t type) {
-    if (type == 2) return {3, {0, 1, 2}, {-1.5, 2.0, -0.5}};
-    if (type == -2) return {3, {0, -1, -2}, {1.5, -2.0, 0.5}};
-    return {2, {-1, 1, 0}, {-0.5, 0.5, 0.0}};
-}
-
-// Second-derivative weights by type over the stencil's slot offsets.
-const std::array<double, 5>& second_derivative_weights(std::int32_t type) {
-    static const std::array<double, 5> minus2 = {f32(35.0 / 12.0), f32(-26.0 / 3.0), 9.5,
-                                                 f32(-14.0 / 3.0), f32(11.0 / 12.0)};
-    static const std::array<double, 5> plus2 = {f32(11.0 / 12.0), f32(-14.0 / 3.0), 9.5,
-                                                f32(-26.0 / 3.0), f32(35.0 / 12.0)};
-    static const std::array<double, 5> minus1 = {1.0, -2.0, 1.0, 0.0, 0.0};
-    static const std::array<double, 5> plus1 = {0.0, 0.0, 1.0, -2.0, 1.0};
-    static const std::array<double, 5> centre = {0.0, 1.0, -2.0, 1.0, 0.0};
-    switch (type) {
-        case -2:
-            return minus2;
-        case 2:
-            return plus2;
-        case -1:
-            return minus1;
-        case 1:
-            return plus1;
-        default:
-            return centre;
-    }
-}
-
-// Second-order continuity slots of a type: offsets (kEmpty for an empty slot) and weights.
-constexpr std::int32_t kEmpty = 1000;
-struct SecondOrderRow {
-    std::array<std::int32_t, 5> offset;
-    std::array<double, 5> weight;
-};
-const SecondOrderRow& second_order_row(std::int32_t type) {
-    static const SecondOrderRow r0 = {{kEmpty, 1, kEmpty, -1, kEmpty}, {0, 0.5, 0, -0.5, 0}};
-    static const SecondOrderRow r1 = {{kEmpty, kEmpty, 1, kEmpty, -1}, {0, 0, 0.5, 0, -0.5}};
-    static const SecondOrderRow rm1 = {{1, kEmpty, -1, kEmpty, kEmpty}, {0.5, 0, -0.5, 0, 0}};
-    static const SecondOrderRow r2 = {{kEmpty, kEmpty, 2, 1, 0}, {0, 0, -0.5, 2.0, -1.5}};
-    static const SecondOrderRow rm2 = {{0, -1, -2, kEmpty, kEmpty}, {1.5, -2.0, 0.5, 0, 0}};
-    switch (type) {
-        case 1:
-            return r1;
-        case -1:
-            return rm1;
-        case 2:
-            return r2;
-        case -2:
-            return rm2;
-        default:
-            return r0;
-    }
-}
-
 void rewrite_second_order(DirectionStencil& d, std::int32_t type, std::int32_t base,
                           std::int32_t stride, double factor) {
     if (!has_stencil(type)) return;
     const SecondOrderRow& r = second_order_row(type);
     for (std::size_t s = 0; s < 5; ++s) {
-        d.var[s] = r.offset[s] == kEmpty ? 0 : base + r.offset[s] * stride;
+        d.var[s] = r.offset[s] == kEmptySlot ? 0 : base + r.offset[s] * stride;
         d.weight[s] = r.weight[s] * factor;
     }
 }
@@ -149,6 +80,64 @@ void second_derivatives(const ContinuityGrid& g, const StencilTypes& t, const Po
 }
 
 }  // namespace
+
+bool centred(std::int32_t t) {
+    return t >= -1 && t <= 1;
+}
+bool has_stencil(std::int32_t t) {
+    return t >= -2 && t <= 2;
+}
+
+FirstDerivative first_derivative(std::int32_t type) {
+    if (type == 2) return {3, {0, 1, 2}, {-1.5, 2.0, -0.5}};
+    if (type == -2) return {3, {0, -1, -2}, {1.5, -2.0, 0.5}};
+    return {2, {-1, 1, 0}, {-0.5, 0.5, 0.0}};
+}
+
+const std::array<double, 5>& second_derivative_weights(std::int32_t type) {
+    static const std::array<double, 5> minus2 = {f32(35.0 / 12.0), f32(-26.0 / 3.0), 9.5,
+                                                 f32(-14.0 / 3.0), f32(11.0 / 12.0)};
+    static const std::array<double, 5> plus2 = {f32(11.0 / 12.0), f32(-14.0 / 3.0), 9.5,
+                                                f32(-26.0 / 3.0), f32(35.0 / 12.0)};
+    static const std::array<double, 5> minus1 = {1.0, -2.0, 1.0, 0.0, 0.0};
+    static const std::array<double, 5> plus1 = {0.0, 0.0, 1.0, -2.0, 1.0};
+    static const std::array<double, 5> centre = {0.0, 1.0, -2.0, 1.0, 0.0};
+    switch (type) {
+        case -2:
+            return minus2;
+        case 2:
+            return plus2;
+        case -1:
+            return minus1;
+        case 1:
+            return plus1;
+        default:
+            return centre;
+    }
+}
+
+const SecondOrderRow& second_order_row(std::int32_t type) {
+    static const SecondOrderRow r0 = {{kEmptySlot, 1, kEmptySlot, -1, kEmptySlot},
+                                      {0, 0.5, 0, -0.5, 0}};
+    static const SecondOrderRow r1 = {{kEmptySlot, kEmptySlot, 1, kEmptySlot, -1},
+                                      {0, 0, 0.5, 0, -0.5}};
+    static const SecondOrderRow rm1 = {{1, kEmptySlot, -1, kEmptySlot, kEmptySlot},
+                                       {0.5, 0, -0.5, 0, 0}};
+    static const SecondOrderRow r2 = {{kEmptySlot, kEmptySlot, 2, 1, 0}, {0, 0, -0.5, 2.0, -1.5}};
+    static const SecondOrderRow rm2 = {{0, -1, -2, kEmptySlot, kEmptySlot}, {1.5, -2.0, 0.5, 0, 0}};
+    switch (type) {
+        case 1:
+            return r1;
+        case -1:
+            return rm1;
+        case 2:
+            return r2;
+        case -2:
+            return rm2;
+        default:
+            return r0;
+    }
+}
 
 void check_continuity_inputs(const ContinuityGrid& g, std::span<const float> udiv,
                              std::span<const float> vdiv, const ContinuityOutputs& o) {

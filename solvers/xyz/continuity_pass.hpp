@@ -17,6 +17,7 @@
 // grids with fewer than five points along a direction, where this can happen.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ostream>
 #include <span>
@@ -52,6 +53,33 @@ struct ContinuityOutputs {
     double div_squares = 0.0;
     std::int64_t visited = 0;
 };
+
+// The pieces of the terms, shared with the storm-centred assembly's full variational mode.
+bool centred(std::int32_t type);      // -1 .. 1
+bool has_stencil(std::int32_t type);  // -2 .. 2
+
+// Second-order first-derivative stencil of a type, used by the cross derivatives: offsets
+// and weights of n slots (type 2: 0, 1, 2 with -3/2, 2, -1/2; type -2: 0, -1, -2 with 3/2,
+// -2, 1/2; any other: -1, 1 with -1/2, 1/2).
+struct FirstDerivative {
+    std::int32_t n;
+    std::array<std::int32_t, 3> offset;
+    std::array<double, 3> weight;
+};
+FirstDerivative first_derivative(std::int32_t type);
+
+// Weights of the second derivative over the slot offsets of a type's stencil (the
+// five-point one-sided forms at types -2 and 2, three points otherwise).
+const std::array<double, 5>& second_derivative_weights(std::int32_t type);
+
+// Slots of the second-order continuity term of a type: offsets along the direction
+// (kEmptySlot for an empty slot) and weights before the direction's factor.
+inline constexpr std::int32_t kEmptySlot = 1000;
+struct SecondOrderRow {
+    std::array<std::int32_t, 5> offset;
+    std::array<double, 5> weight;
+};
+const SecondOrderRow& second_order_row(std::int32_t type);
 
 // Checks the sizes of the grid, the factors' inputs and the outputs; throws InputError.
 void check_continuity_inputs(const ContinuityGrid& g, std::span<const float> udiv,
