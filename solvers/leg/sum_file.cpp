@@ -1,8 +1,11 @@
 #include "solvers/leg/sum_file.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "analysis_files/grid_layout.hpp"
 #include "foundation/errors.hpp"
 
 namespace eyewall::leg_solver {
@@ -13,6 +16,15 @@ void readabcd(RecordReader unit, SumGrids& sums, std::int32_t NLEV, std::ostream
     analysis_files::compare_sum_sizes(unit, file, sums, out);
     analysis_files::read_sum_levels(unit, file, sums, NLEV);
     // The unit closes when it goes out of scope here.
+}
+
+void read_sum_file(const std::string& name, SumGrids& sums, std::int32_t NLEV, std::ostream& out) {
+    for (std::vector<float>* f : sums.fields()) std::fill(f->begin(), f->end(), 0.0f);
+    std::fill(sums.SUMDBZ.begin(), sums.SUMDBZ.end(), analysis_files::kGridMissing);
+    for (std::vector<float>& v : sums.vels) std::fill(v.begin(), v.end(), 1000.0f);
+    std::string path = name;
+    while (!path.empty() && path.back() == ' ') path.pop_back();
+    leg_solver::readabcd(RecordReader(path), sums, NLEV, out);
 }
 
 void writeabcd(RecordWriter unit, const SumGrids& sums, std::ostream& out) {

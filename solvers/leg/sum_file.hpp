@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 #include "analysis_files/sum_file.hpp"
 #include "foundation/record_file.hpp"
@@ -32,6 +33,12 @@ using analysis_files::SumGrids;
 // No more levels are read than the file and the caller's grids hold; a missing or short
 // row is a FormatError naming the file.
 void readabcd(RecordReader unit, SumGrids& sums, std::int32_t NLEV, std::ostream& out);
+
+// Opens the named sum file (trailing blanks of the name ignored) and reads it with
+// readabcd into sums, after setting every point of sums to the empty point (0 in SUM1 ..
+// SUM13, -1e10 in SUMDBZ, 1000 km in the three offsets): levels a file does not hold
+// never keep another file's values.  A missing file is an IoError naming it.
+void read_sum_file(const std::string& name, SumGrids& sums, std::int32_t NLEV, std::ostream& out);
 
 // Writes sums (plain grids: one half) as a sum file on unit and closes it: the file is put
 // in place only when everything was written.  Prints "about to close sumfile" and
