@@ -1,0 +1,107 @@
+// The leg solver's hot paths on synthetic sum files of a known wind seen by two beams: the
+// screening (both sum files read, the determinant of every point, the "determinant"
+// listing) and the assembly (both files read again, six entries per usable point) on a
+// grid of 100 radii x 72 azimuths x 40 levels, with data on the 12 azimuths around the two
+// legs (48,000 usable points, 144,000 unknowns).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "solvers/leg/assembly.hpp"
+#include "solvers/leg/screening.hpp"
+#include "solvers/leg/tests/leg_fixtures.hpp"
+
+namespace eyewall::leg_solver::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Scratch {
+    fs::path dir, previous;
+    Scratch() {
+        previous = fs::current_path();
+        dir = fs::temp_directory_path() / ("eyewall_leg_bench_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        fs::current_path(dir);
+    }
+    ~Scratch() {
+        fs::current_path(previous);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+const LegGrid kGrid{100, 72, 40, 1.5, 5.0, 0.25, 0.0f, 0.0f, 0.0f};
+const std::vector<std::string> kNames = {kAftSumFile, kForeSumFile};
+const std::vector<fixtures::Dir> kAft = {{0.6f, -0.7f, 0.3f}, {0.5f, -0.6f, -0.4f}};
+const std::vector<fixtures::Dir> kFore = {{0.6f, 0.7f, 0.2f}, {-0.5f, 0.8f, -0.3f}};
+
+// Writes the two sum files: data on azimuths 1-6 and 37-42.
+void write_inputs() {
+    SumGrids aft = fixtures::empty_sums(kGrid), fore = fixtures::empty_sums(kGrid);
+    for (std::int32_t k = 1; k <= kGrid.KMAX; ++k)
+        for (std::int32_t j = 1; j <= kGrid.ITMAX; ++j) {
+            if (!((j >= 1 && j <= 6) || (j >= 37 && j <= 42))) continue;
+            for (std::int32_t i = 1; i <= kGrid.IRMAX; ++i) {
+                const std::size_t p = kGrid.index(i, j, k);
+                const float U = -2.0f, V = 30.0f + 0.1f * static_cast<float>(i), W = 1.0f;
+                fixtures::set_point(aft, p, fixtures::observed(kAft, U, V, W));
+                fixtures::set_point(fore, p, fixtures::observed(kFore, U, V, W));
+            }
+        }
+    fixtures::write_sums(kAftSumFile, aft);
+    fixtures::write_sums(kForeSumFile, fore);
+}
+
+ScreeningSettings screening_settings() {
+    ScreeningSettings s;
+    s.levels = kGrid.KMAX;
+    s.limits = {0.75f, 2.5f, 0.125f};
+    return s;
+}
+
+void BM_Screening(benchmark::State& state) {
+    Scratch dir;
+    write_inputs();
+    std::ostream quiet(nullptr);
+    SumGrids sums(kGrid.IRMAX, kGrid.ITMAX, kGrid.KMAX);
+    for (auto _ : state) {
+        Screening r = wzero(kNames, screening_settings(), sums, quiet);
+        benchmark::DoNotOptimize(r.pointflag.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kGrid.points()));
+}
+BENCHMARK(BM_Screening)->Unit(benchmark::kMillisecond);
+
+void BM_Assembly(benchmark::State& state) {
+    Scratch dir;
+    write_inputs();
+    std::ostream quiet(nullptr);
+    SumGrids sums(kGrid.IRMAX, kGrid.ITMAX, kGrid.KMAX);
+    const Screening screened = wzero(kNames, screening_settings(), sums, quiet);
+    const std::size_t n = kGrid.points();
+    std::vector<float> u(n), v(n), w(n), ug(n), vg(n), wg(n), div(n, kGridMissing);
+    std::vector<std::int32_t> keep(n), kt(kGrid.columns(), 0);
+    std::vector<std::int16_t> pruning(n);
+    AssemblySettings s;
+    s.levels = kGrid.KMAX;
+    s.limits = screening_settings().limits;
+    std::int32_t ipos = 0;
+    for (auto _ : state) {
+        std::vector<std::int32_t> pointflag = screened.pointflag;
+        AssemblyGrids a{u, v, w, ug, vg, wg, div, screened.dbzmax, pointflag, keep, kt, pruning};
+        LegSystem sys = sparse(kGrid, kNames, s, a, sums, quiet);
+        ipos = sys.IPOS;
+        benchmark::DoNotOptimize(sys.matrix.A.data());
+    }
+    state.counters["unknowns"] = ipos;
+    state.SetItemsProcessed(state.iterations() * ipos);
+}
+BENCHMARK(BM_Assembly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace eyewall::leg_solver::bench
