@@ -1,5 +1,7 @@
 #include "first_pass/xyz/xyz_gridder.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <ostream>
@@ -111,16 +113,7 @@ JobFile read_job(Io& io, AbcdSettings& s) {
     line(20);
     line(21);
     s.fall = FallSpeedLimits{j.dbz_all_ice, j.dbz_all_water, j.HTBB, j.DBB};
-    s.grid = analysis_files::GridSpec{j.IMAX,
-                                      j.JMAX,
-                                      j.KMAX,
-                                      static_cast<float>(j.SX),
-                                      static_cast<float>(j.SY),
-                                      static_cast<float>(j.SZ),
-                                      j.XZ,
-                                      j.YZ,
-                                      j.ZZ,
-                                      j.ROT};
+    s.grid = grid_of_job(j);
     s.OLAT = j.OLAT;
     s.OLON = j.OLON;
     s.ustorm = j.storm_u;
@@ -167,12 +160,29 @@ std::unique_ptr<SweepDisplay> make_sweep_display(bool on, Io& io) {
     return std::make_unique<RasterSweepDisplay>(io.out);
 }
 
+// The processors this run may use (its affinity, as a container or taskset limits it).
 unsigned summation_threads() {
-    const unsigned n = std::thread::hardware_concurrency();
+    unsigned n = std::thread::hardware_concurrency();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) n = static_cast<unsigned>(CPU_COUNT(&set));
     return std::clamp(n, 1u, kMaxThreads);
 }
 
 }  // namespace
+
+analysis_files::GridSpec grid_of_job(const JobFile& j) {
+    return analysis_files::GridSpec{j.IMAX,
+                                    j.JMAX,
+                                    j.KMAX,
+                                    static_cast<float>(j.SX),
+                                    static_cast<float>(j.SY),
+                                    static_cast<float>(j.SZ),
+                                    j.XZ,
+                                    j.YZ,
+                                    j.ZZ,
+                                    j.ROT};
+}
 
 void check_job_grid(const JobFile& j) {
     const std::int64_t points = static_cast<std::int64_t>(j.IMAX) * j.JMAX * j.KMAX;

@@ -35,6 +35,10 @@ inline constexpr std::int32_t kMaxKMAX = 100;
 inline constexpr std::int64_t kMaxGridPoints = 1600000;
 inline constexpr std::int32_t kMinGridPoints = 5;  // in each direction
 
+// The job's grid: sizes, spacings (read in double, kept in single precision), origin
+// offsets, level 1 and rotation.
+analysis_files::GridSpec grid_of_job(const JobFile& job);
+
 // Throws InputError (naming the job file's line 9) for a grid outside the limits.
 void check_job_grid(const JobFile& job);
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "analysis_files/sum_file.hpp"
+#include "first_pass/xyz/tests/truth_check.hpp"
 #include "foundation/job_file.hpp"
 #include "test_support/program_table.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
@@ -24,14 +25,20 @@ using test_support::contains;
 using test_support::lacks;
 using test_support::ProgramCase;
 
-// A short sample flight, written once for all the rows of a test process.
+// The short leg of the rows, through the storm's centre (or across midnight).
+test_support::SampleFlight short_leg(bool midnight = false) {
+    test_support::SampleFlightOptions o;
+    o.leg_km = midnight ? 3.0 : 2.0;  // the 3 km leg's window runs from 23:59:59 on
+    o.cross_midnight = midnight;
+    return test_support::plan_sample_flight(o);
+}
+
+// The short sample flight, written once for all the rows of a test process.
 const fs::path& flight_template() {
     static const fs::path dir = [] {
         const auto d = fs::temp_directory_path() /
                        ("eyewall-xyz-gridder-flight-" + std::to_string(::getpid()));
-        test_support::SampleFlightOptions o;
-        o.leg_km = 3.0;
-        test_support::write_sample_flight(d, test_support::plan_sample_flight(o));
+        test_support::write_sample_flight(d, short_leg());
         return d;
     }();
     return dir;
@@ -97,6 +104,31 @@ void check_sum_files(const fs::path& dir, const test_support::RunResult&) {
     }
 }
 
+// The sum files against the flight's truth (the interpolation's whole chain: IRIS files,
+// sweep reader, Gaussian sums, sum files): the mean observation of every filled point is
+// the truth wind plus fall speed on the mean beam, within the noise.
+std::function<void(const fs::path&, const test_support::RunResult&)> check_truth(bool midnight) {
+    return [midnight](const fs::path& dir, const test_support::RunResult& result) {
+        check_sum_files(dir, result);
+        const JobFile j = read_job_file(dir / kJobFileName);
+        const analysis_files::GridSpec g = grid_of_job(j);
+        const test_support::SampleFlight f = short_leg(midnight);
+        truth_check::Residuals r;
+        for (const char* name : {kAftSumFile, kForeSumFile}) {
+            analysis_files::SumGrids sums(j.IMAX, j.JMAX, j.KMAX, 1);
+            std::ostringstream quiet;
+            analysis_files::readabcdold(RecordReader((dir / name).string()), sums, j.KMAX, quiet);
+            truth_check::add_residuals(g, sums, 1, f, dir / "truth_ruv.w", r);
+        }
+        EXPECT_TRUE(r.unit_beams);
+        EXPECT_GT(r.along_beam.size(), 500u);
+        EXPECT_LT(truth_check::percentile(r.along_beam, 0.5), 0.2);
+        EXPECT_LT(truth_check::percentile(r.along_beam, 0.95), 0.75);
+        EXPECT_LT(truth_check::percentile(r.along_x, 0.5), 0.2);
+        EXPECT_LT(truth_check::percentile(r.along_x, 0.95), 0.75);
+    };
+}
+
 const ProgramCase kCases[] = {
     {.name = "sample flight",
      .setup = flight(),
@@ -110,8 +142,25 @@ const ProgramCase kCases[] = {
                       "2.00    0.50\n",
                       " Max abs(sin(elev)) =    1.00000000    \n", " CALLING ABCD\n",
                       " closing sumfile and returning\n ended writeabcd for file            1\n"}),
+     .err = lacks({"ended before the end of the time window"}),
      .outputs = {test_support::exists(kAftSumFile), test_support::exists(kForeSumFile),
                  test_support::exists(kSumsListing)},
+     .check = check_truth(false)},
+    {.name = "flight across midnight",
+     .setup = [](const fs::path& dir) { test_support::write_sample_flight(dir, short_leg(true)); },
+     .status = 0,
+     .out = contains({" BEGIN TIME IS 235959\n END TIME IS  0 019\n",
+                      " STIME,ETIME,TSTART,TEND =    86399.0000       19.0000000       86399.0000 "
+                      "      86419.0000    \n"}),
+     .err = lacks({"ended before the end of the time window"}),
+     .check = check_truth(true)},
+    {.name = "window past the data",
+     .setup = flight([](JobFile& j) {
+         j.time_window.end = ClockTime{13, 0, 0};
+     }),
+     .status = 0,
+     .err = contains({"xyz_gridder: warning: the radar data ended before the end of the time "
+                      "window"}),
      .check = check_sum_files},
     {.name = "window across midnight",
      .setup = flight([](JobFile& j) {
