@@ -139,58 +139,55 @@ void append_edit_F(std::string& out, float v, int w, int d) {
     // integer (ties to even) gives the digits that printf's exact conversion gives.
     constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
     const double mag = std::fabs(static_cast<double>(v));
-    if (w <= 0 || d < 0 || d > 8 || !std::isfinite(v) || !(mag * kScale[d] < 9.0e15)) {
+    if (w <= 0 || w > 40 || d < 0 || d > 8 || !std::isfinite(v) || !(mag * kScale[d] < 9.0e15)) {
         out += edit_F(static_cast<double>(v), w, d);
         return;
     }
-    const auto scaled = static_cast<std::uint64_t>(std::nearbyint(mag * kScale[d]));
-    char digits[32];
-    int n = 0;  // digits written backwards: the fraction, the point, the integer part
-    std::uint64_t q = scaled;
-    for (int i = 0; i < d; ++i, q /= 10) digits[n++] = static_cast<char>('0' + q % 10);
-    digits[n++] = '.';
+    auto q = static_cast<std::uint64_t>(std::nearbyint(mag * kScale[d]));
+    // The field is built from its right end: the fraction, the point, the integer part.
+    char field[64];
+    char* end = field + sizeof field;
+    char* p = end;
+    for (int i = 0; i < d; ++i, q /= 10) *--p = static_cast<char>('0' + q % 10);
+    *--p = '.';
     do {
-        digits[n++] = static_cast<char>('0' + q % 10);
+        *--p = static_cast<char>('0' + q % 10);
         q /= 10;
     } while (q != 0);
-    const bool negative = std::signbit(v);
-    int len = n + (negative ? 1 : 0);
     // An integer part of 0 is dropped when the field is too narrow for it.
-    if (len > w && n >= 2 && digits[n - 1] == '0' && digits[n - 2] == '.') {
-        --n;
-        --len;
-    }
-    if (len > w) {
+    const bool negative = std::signbit(v);
+    if ((end - p) + (negative ? 1 : 0) > w && end - p >= 2 && p[0] == '0' && p[1] == '.') ++p;
+    if (negative) *--p = '-';
+    if (end - p > w) {
         out.append(static_cast<std::size_t>(w), '*');
         return;
     }
-    out.append(static_cast<std::size_t>(w - len), ' ');
-    if (negative) out += '-';
-    while (n > 0) out += digits[--n];
+    while (end - p < w) *--p = ' ';
+    out.append(p, static_cast<std::size_t>(w));
 }
 
 void append_edit_I(std::string& out, std::int64_t v, int w) {
-    if (w <= 0) {
+    if (w <= 0 || w > 40) {
         out += edit_I(v, w);
         return;
     }
-    char digits[24];
-    int n = 0;
+    char field[64];
+    char* end = field + sizeof field;
+    char* p = end;
     const bool negative = v < 0;
     std::uint64_t mag =
         negative ? std::uint64_t{0} - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
     do {
-        digits[n++] = static_cast<char>('0' + mag % 10);
+        *--p = static_cast<char>('0' + mag % 10);
         mag /= 10;
     } while (mag != 0);
-    const int len = n + (negative ? 1 : 0);
-    if (len > w) {
+    if (negative) *--p = '-';
+    if (end - p > w) {
         out.append(static_cast<std::size_t>(w), '*');
         return;
     }
-    out.append(static_cast<std::size_t>(w - len), ' ');
-    if (negative) out += '-';
-    while (n > 0) out += digits[--n];
+    while (end - p < w) *--p = ' ';
+    out.append(p, static_cast<std::size_t>(w));
 }
 
 std::string edit_E(double v, int w, int d, int e, char letter, int k) {
