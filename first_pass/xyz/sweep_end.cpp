@@ -16,12 +16,23 @@ namespace eyewall::first_pass::xyz {
 namespace fp = eyewall::first_pass;
 using fortran::list_print;
 
+int averaging_factor(float spacing) {
+    if (!(spacing > 0.0f) || !std::isfinite(spacing)) return 0;
+    const float q = 1.2f / spacing;
+    return q >= static_cast<float>(kMaxBins) ? kMaxBins : std::max(1, static_cast<int>(q));
+}
+
+int run_gate_count(float spacing, int m) {
+    const float q = (60.0f / spacing) / static_cast<float>(std::max(m, 1));
+    if (!(q >= 0.0f)) return 0;
+    return q >= static_cast<float>(kMaxBins) ? kMaxBins : static_cast<int>(q);
+}
+
 void note_gate_spacing(Sweepin::State& s, float spacing) {
     s.edit.range_resolution = spacing;
-    if (spacing > 0.0f && std::isfinite(spacing)) {
-        const float q = 1.2f / spacing;
-        s.edit.averaging =
-            q >= static_cast<float>(kMaxBins) ? kMaxBins : std::max(1, static_cast<int>(q));
+    const int m = averaging_factor(spacing);
+    if (m > 0) {
+        s.edit.averaging = m;
     } else {
         s.edit.spacing_bad = true;
     }
@@ -195,9 +206,7 @@ void finish_sweep(Sweepin::State& s, SweepBuffers& b, SweepOut& o, bool ended_by
     o.slopetest = -999.9f;
     list_print(out, "DBZRADIUSMIN = ", s.dbz_radius_min);
     if (first) {
-        const float q = (60.0f / e.range_resolution) / static_cast<float>(e.averaging);
-        e.run_iscanmax =
-            q >= static_cast<float>(kMaxBins) ? kMaxBins : std::max(0, static_cast<int>(q));
+        e.run_iscanmax = run_gate_count(e.range_resolution, e.averaging);
         e.run_values_fixed = true;
     }
     o.ISCANMAX = e.run_iscanmax;

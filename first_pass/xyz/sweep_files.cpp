@@ -18,6 +18,9 @@ int AppendFile::open(const std::string& path) {
     errno = 0;
     file_ = std::fopen(path.c_str(), "wb");
     if (file_ == nullptr) return errno != 0 ? errno : EIO;
+    // A sweep's records go out in a few large writes, at the latest at the sweep's end.
+    buffer_ = std::make_unique<char[]>(kBufferBytes);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,7 +57,9 @@ class AppendFile {
 
   private:
     [[noreturn]] void fail(const char* what, int err) const;
+    static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
     std::FILE* file_ = nullptr;
+    std::unique_ptr<char[]> buffer_;
     std::string path_;
 };
 

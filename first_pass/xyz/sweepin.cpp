@@ -155,7 +155,6 @@ void start_call(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
         s.flight_checked = false;
         s.scan_warning_armed = true;
         s.job.IFRANCE = 0;
-        s.files.position.open_or_throw(kPositionFile);
     }
 
     s.ustorm = s.settings.IGUESS == 1 ? s.settings.ustorm : 0.0f;
@@ -502,13 +501,7 @@ Sweepin::Sweepin(const SweepinSettings& settings, fp::FirstPassRecords& records,
 
 Sweepin::~Sweepin() = default;
 
-SweepStatus Sweepin::sweepin(SweepBuffers& buffers, SweepOut& out) {
-    State& s = *state_;
-    check_call(s, buffers, out);
-    if (s.data_ended) {
-        out.nrays = 0;
-        return SweepStatus::end_of_data;
-    }
+bool assemble_sweep(Sweepin::State& s, SweepBuffers& buffers, SweepOut& out) {
     start_call(s, buffers, out);
     if (s.set_up && s.saved) restore_saved_ray(s, buffers, out);
     if (!s.set_up) {
@@ -517,7 +510,18 @@ SweepStatus Sweepin::sweepin(SweepBuffers& buffers, SweepOut& out) {
     }
     const LoopEnd end = ray_loop(s, buffers, out);
     if (end == LoopEnd::data_end) s.data_ended = true;
-    finish_sweep(s, buffers, out, end == LoopEnd::sweep_end);
+    return end == LoopEnd::sweep_end;
+}
+
+SweepStatus Sweepin::sweepin(SweepBuffers& buffers, SweepOut& out) {
+    State& s = *state_;
+    check_call(s, buffers, out);
+    if (s.data_ended) {
+        out.nrays = 0;
+        return SweepStatus::end_of_data;
+    }
+    const bool ended_by_ray = assemble_sweep(s, buffers, out);
+    finish_sweep(s, buffers, out, ended_by_ray);
     return s.data_ended ? SweepStatus::end_of_data : SweepStatus::sweep;
 }
 

@@ -294,9 +294,7 @@ void write_radials(Sweepin::State& s, const SweepBuffers& b, const SweepOut& o) 
 
     std::string& text = f.text;
     radar_input::rayheader& hdr = s.rays->ray;
-    const std::string fltid = fp::text_of(s.records.area.fltid);
-    std::int32_t id_year = 0;
-    (void)fortran::read_formatted(fltid, "(I2)", {&id_year});
+    const std::int32_t id_year = s.header_year % 100;  // the flight id's two-digit year
 
     // 2. Headers.
     if (first) {

@@ -207,9 +207,9 @@ void open_radar(Sweepin::State& s) {
 void open_outputs(Sweepin::State& s) {
     SweepFiles& f = s.files;
     const std::pair<AppendFile*, const char*> outputs[] = {
-        {&f.edit_binary, kEditBinary},       {&f.edit_text, kEditFile},
-        {&f.radials_binary, kRadialsBinary}, {&f.radials_text, kRadialsFile},
-        {&f.realtime, kRealTimeFile},
+        {&f.position, kPositionFile},    {&f.edit_binary, kEditBinary},
+        {&f.edit_text, kEditFile},       {&f.radials_binary, kRadialsBinary},
+        {&f.radials_text, kRadialsFile}, {&f.realtime, kRealTimeFile},
     };
     for (const auto& [file, name] : outputs) {
         const int err = file->open(name);
@@ -380,8 +380,10 @@ void set_up_reader(Sweepin::State& s) {
     s.readtape_ctx->warnings = &s.io.err;
     s.ray = std::make_unique<fp::ReadtapeRay>();
     open_radar(s);
-    open_outputs(s);
+    // The outputs are created once the data are positioned, so that a run that cannot
+    // start leaves the files of the last good run in place.
     position(s);
+    open_outputs(s);
     s.arrays = std::make_unique<ReaderArrays>();
 }
 

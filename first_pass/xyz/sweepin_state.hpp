@@ -161,7 +161,21 @@ void write_progress(Sweepin::State& s, float time);
 // The end of the radar data, reported once.
 void report_end_of_data(Sweepin::State& s);
 
+// ---- one call (sweepin.cpp) -----------------------------------------------------------
+
+// The call start, the set-up on the first call and the ray loop: the sweep assembled in
+// the buffers.  True when a ray ended the sweep, false when the data ran out.
+bool assemble_sweep(Sweepin::State& s, SweepBuffers& b, SweepOut& o);
+
 // ---- the sweep-end work (sweep_end.cpp) ----------------------------------------------
+
+// The averaging factor of a gate spacing (km): int(1.2 / spacing), at least 1 and at
+// most kMaxBins; 0 for a spacing that is not positive (such a sweep is rejected).
+int averaging_factor(float spacing);
+
+// The run's returned gate count from the first sweep's spacing and averaging factor:
+// int((60 / spacing) / m), at most kMaxBins.
+int run_gate_count(float spacing, int m);
 
 // Step 13 of the ray loop: the gate spacing (km) of the ray and the averaging factor.
 void note_gate_spacing(Sweepin::State& s, float spacing);
