@@ -54,10 +54,13 @@ class FlightDir {
     }
 
     // Rewrites the IRIS files from `flight` (after its rays were changed); rays whose
-    // `keep` is false are left out of their sweep.
-    void rewrite_iris(const std::function<bool(const FlightRay&)>& keep = {}) {
+    // `keep` is false are left out of their sweep, and `edit` may change a file's volume
+    // (file index from 0) before it is written.
+    void rewrite_iris(const std::function<bool(const FlightRay&)>& keep = {},
+                      const std::function<void(int, test_support::IrisVolume&)>& edit = {}) {
         for (std::size_t k = 0; k < flight.files.size(); ++k) {
             test_support::IrisVolume v = test_support::flight_volume(flight, static_cast<int>(k));
+            if (edit) edit(static_cast<int>(k), v);
             if (keep) {
                 for (std::size_t w = 0; w < v.sweeps.size(); ++w) {
                     const int s = flight.files[k].sweeps[w];

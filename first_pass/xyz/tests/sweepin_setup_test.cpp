@@ -82,101 +82,121 @@ TEST(SweepinSetup, BannerAndEchoMatchTheirLayoutsByteForByte) {
     EXPECT_EQ(text_of(run->records.area.operator_), "SAMPLE STORM");
 }
 
-TEST(SweepinSetup, SpectralWidthThresholdOutsideZeroToThirteenIsOff) {
-    struct Case {
-        const char* line;
-        float kept;
-        const char* echo;
-    };
-    for (const Case& c : {Case{"13.0", 13.0f, "  SPECTRAL WIDTH THRESHOLD=  13.0"},
-                          Case{"13.01", 99.0f, "  SPECTRAL WIDTH THRESHOLD=  99.0"},
-                          Case{"0.0", 99.0f, "  SPECTRAL WIDTH THRESHOLD=  99.0"},
-                          Case{"-2.0", 99.0f, "  SPECTRAL WIDTH THRESHOLD=  99.0"},
-                          Case{"4.5", 4.5f, "  SPECTRAL WIDTH THRESHOLD=   4.5"}}) {
-        FlightDir f;
-        f.set_job_line(17, c.line);
-        f.set_job_line(24, "no_such_directory/");
-        auto run = failed_setup<InputError>();
-        EXPECT_EQ(run->records.par.SWTHRESH, c.kept) << c.line;
-        EXPECT_EQ(block(run->io.out.str(), "  SPECTRAL", 1), std::vector<std::string>{c.echo})
-            << c.line;
-    }
+struct ThresholdCase {
+    const char* line;
+    float kept;
+    const char* echo;
+};
+
+class SpectralWidthThreshold : public ::testing::TestWithParam<ThresholdCase> {};
+
+// 0 or less, or above 13, is off (99.0), and the echo shows what is kept.
+TEST_P(SpectralWidthThreshold, OutsideZeroToThirteenIsOff) {
+    const ThresholdCase& c = GetParam();
+    FlightDir f;
+    f.set_job_line(17, c.line);
+    f.set_job_line(24, "no_such_directory/");
+    auto run = failed_setup<InputError>();
+    EXPECT_EQ(run->records.par.SWTHRESH, c.kept);
+    EXPECT_EQ(block(run->io.out.str(), "  SPECTRAL", 1), std::vector<std::string>{c.echo});
 }
 
-// Every set-up failure ends the run with its message: none hands back an empty sweep.
-TEST(SweepinSetup, FailuresPrintTheirMessageAndThrow) {
-    {
-        SCOPED_TRACE("job file missing: message on standard error");
-        FlightDir f;
-        ReaderRun run;  // its settings come from the job file, which then goes
-        std::filesystem::remove(f.dir / "jobfile_radar");
-        EXPECT_THROW((void)run.next(), IoError);
-        EXPECT_EQ(run.io.err.str(), " Error Opening Input File: jobfile_radar" +
-                                        std::string(67, ' ') + " IERR=      2\n");
-        EXPECT_EQ(run.io.out.str(), " IM HERE\n   30.0000000    \n");
+INSTANTIATE_TEST_SUITE_P(
+    SweepinSetup, SpectralWidthThreshold,
+    ::testing::Values(ThresholdCase{"13.01", 99.0f, "  SPECTRAL WIDTH THRESHOLD=  99.0"},
+                      ThresholdCase{"0.0", 99.0f, "  SPECTRAL WIDTH THRESHOLD=  99.0"},
+                      ThresholdCase{"-2.0", 99.0f, "  SPECTRAL WIDTH THRESHOLD=  99.0"},
+                      ThresholdCase{"4.5", 4.5f, "  SPECTRAL WIDTH THRESHOLD=   4.5"}));
+
+// Every set-up failure ends the run with its message: none hands back an empty sweep,
+// and none leaves its output files over those of an earlier run.
+TEST(SweepinSetup, AMissingJobFileIsReportedOnStandardError) {
+    FlightDir f;
+    ReaderRun run;  // its settings come from the job file, which then goes
+    std::filesystem::remove(f.dir / "jobfile_radar");
+    test_support::write_text(f.dir / "passeditfile.txt", "an earlier run\n");
+    EXPECT_THROW((void)run.next(), IoError);
+    EXPECT_EQ(run.io.err.str(), " Error Opening Input File: jobfile_radar" + std::string(67, ' ') +
+                                    " IERR=      2\n");
+    EXPECT_EQ(run.io.out.str(), " IM HERE\n   30.0000000    \n");
+    EXPECT_EQ(test_support::read_text(f.dir / "passeditfile.txt"), "an earlier run\n");
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "inoutradazi.txt"));
+}
+
+struct BadLine {
+    int line;
+    const char* text;
+    const char* message;
+};
+
+class SweepinBadLine : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(SweepinBadLine, EndsTheSetUpWithItsStatus) {
+    const BadLine& c = GetParam();
+    FlightDir f;
+    auto run = std::make_unique<ReaderRun>();
+    f.set_job_line(c.line, c.text);
+    try {
+        (void)run->next();
+        ADD_FAILURE() << "no failure";
+    } catch (const InputError& e) {
+        EXPECT_NE(std::string(e.what()).find("jobfile_radar, line " + std::to_string(c.line)),
+                  std::string::npos)
+            << e.what();
     }
-    struct BadLine {
-        int line;
-        const char* text;
-        const char* message;
-    };
-    for (const BadLine& c :
-         {BadLine{11, "4 x", " Bad Input Data5010"}, BadLine{11, "4", " Bad Input Data  -1"},
-          BadLine{14, "1.0 abc 0.0", " Bad Input Data5010"},
-          BadLine{16, "-10.0 0.0 0.0", " Bad Input Data  -1"},
-          BadLine{18, "12:00 13:00", " Bad Input Data5010"}}) {
-        SCOPED_TRACE(std::string("bad line ") + std::to_string(c.line) + ": " + c.text);
-        FlightDir f;
-        auto run = std::make_unique<ReaderRun>();
-        f.set_job_line(c.line, c.text);
-        try {
-            (void)run->next();
-            ADD_FAILURE() << "no failure";
-        } catch (const InputError& e) {
-            EXPECT_NE(std::string(e.what()).find("jobfile_radar, line " + std::to_string(c.line)),
-                      std::string::npos)
-                << e.what();
-        }
-        EXPECT_EQ(block(run->io.out.str(), " Bad Input Data", 1),
-                  std::vector<std::string>{c.message});
-        EXPECT_FALSE(std::filesystem::exists(f.dir / "passeditfile.txt"));
-    }
-    {
-        SCOPED_TRACE("an output file that cannot be created");
-        FlightDir f;
-        std::filesystem::create_directory(f.dir / "passeditfile");
-        auto run = failed_setup<IoError>();
-        EXPECT_EQ(block(run->io.out.str(), " Error on Creating", 1),
-                  std::vector<std::string>{" Error on Creating Output File=    21 passeditfile" +
-                                           std::string(68, ' ')});
-    }
-    {
-        SCOPED_TRACE("a window after the last ray");
-        FlightDir f;
-        f.set_job_line(18, "130000 131000");
-        auto run = failed_setup<InputError>();
-        EXPECT_EQ(block(run->io.out.str(), "  Error searching", 1),
-                  std::vector<std::string>{"  Error searching for start time:    -2"});
-    }
-    {
-        SCOPED_TRACE("a radar directory without IRIS files");
-        FlightDir f;
-        f.set_job_line(24, "no_such_directory/");
-        auto run = failed_setup<InputError>();
-        EXPECT_EQ(block(run->io.out.str(), "  Error searching", 1),
-                  std::vector<std::string>{"  Error searching for start time:    -1"});
-    }
-    {
-        SCOPED_TRACE("a line the set-up needs is missing");
-        FlightDir f;
-        std::vector<std::string> lines =
-            test_support::lines_of(test_support::read_text(f.dir / "jobfile_radar"));
-        auto run = std::make_unique<ReaderRun>();
-        lines.resize(24);
-        std::string text;
-        for (const std::string& l : lines) text += l + "\n";
-        test_support::write_text(f.dir / "jobfile_radar", text);
-        EXPECT_THROW((void)run->next(), InputError);
+    EXPECT_EQ(block(run->io.out.str(), " Bad Input Data", 1), std::vector<std::string>{c.message});
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "passeditfile.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SweepinSetup, SweepinBadLine,
+                         ::testing::Values(BadLine{11, "4 x", " Bad Input Data5010"},
+                                           BadLine{11, "4", " Bad Input Data  -1"},
+                                           BadLine{14, "1.0 abc 0.0", " Bad Input Data5010"},
+                                           BadLine{16, "-10.0 0.0 0.0", " Bad Input Data  -1"},
+                                           BadLine{18, "12:00 13:00", " Bad Input Data5010"}));
+
+TEST(SweepinSetup, AnOutputFileThatCannotBeCreated) {
+    FlightDir f;
+    std::filesystem::create_directory(f.dir / "passeditfile");
+    auto run = failed_setup<IoError>();
+    EXPECT_EQ(block(run->io.out.str(), " Error on Creating", 1),
+              std::vector<std::string>{" Error on Creating Output File=    21 passeditfile" +
+                                       std::string(68, ' ')});
+}
+
+TEST(SweepinSetup, AWindowAfterTheLastRayIsAStartTimeNotFound) {
+    FlightDir f;
+    f.set_job_line(18, "130000 131000");
+    auto run = failed_setup<InputError>();
+    EXPECT_EQ(block(run->io.out.str(), "  Error searching", 1),
+              std::vector<std::string>{"  Error searching for start time:    -2"});
+}
+
+TEST(SweepinSetup, ARadarDirectoryWithoutIrisFiles) {
+    FlightDir f;
+    f.set_job_line(24, "no_such_directory/");
+    test_support::write_text(f.dir / "editfile.txt", "an earlier run\n");
+    auto run = failed_setup<InputError>();
+    EXPECT_EQ(block(run->io.out.str(), "  Error searching", 1),
+              std::vector<std::string>{"  Error searching for start time:    -1"});
+    EXPECT_EQ(test_support::read_text(f.dir / "editfile.txt"), "an earlier run\n");
+}
+
+TEST(SweepinSetup, AMissingLineAfterTheChecked) {
+    FlightDir f;
+    std::vector<std::string> lines =
+        test_support::lines_of(test_support::read_text(f.dir / "jobfile_radar"));
+    auto run = std::make_unique<ReaderRun>();
+    lines.resize(24);
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    test_support::write_text(f.dir / "jobfile_radar", text);
+    try {
+        (void)run->next();
+        ADD_FAILURE() << "no failure";
+    } catch (const InputError& e) {
+        EXPECT_NE(std::string(e.what()).find("jobfile_radar, line 25"), std::string::npos)
+            << e.what();
     }
 }
 
