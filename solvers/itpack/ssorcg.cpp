@@ -256,6 +256,10 @@ void itsrcg(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec 
                 pipe.d = d.data();
                 pipe.wk = wk.data();
             }
+        } else if (update) {
+            // As in the general step, the step that meets the test has formed the next
+            // iterate in u1 (a checkpoint written after the step holds it).
+            update_pass(m, RHS, u, u1, c, c1, d, dl, wk, k.t1, k.t2, k.t3, true, false, pipe.reach);
         }
         iterm(s, N, m.A, u, wk, SSORCG);
         return;
