@@ -1,15 +1,37 @@
 #include "solvers/itpack/checkpoint.hpp"
 
+#include <cstdint>
+#include <string>
+
 #include "foundation/byte_io.hpp"
+#include "foundation/errors.hpp"
+#include "foundation/output_file.hpp"
 #include "foundation/record_file.hpp"
 
 namespace eyewall::itpack {
 
 void write_checkpoint(const CheckpointPolicy& policy, std::int32_t N, std::span<const double> D,
                       std::span<const double> U) {
-    RecordWriter out(policy.file);
     const std::size_t n = static_cast<std::size_t>(N > 0 ? N : 0);
-    if (policy.form == CheckpointForm::per_entry_records) {
+    if (policy.form == CheckpointForm::one_record) {
+        // Marker, N, D, U, marker: 12 + 16 N bytes in one buffer and one write.
+        const std::size_t payload = 4 + 16 * n;
+        if (payload > static_cast<std::size_t>(INT32_MAX))
+            throw InputError("checkpoint " + policy.file + ": a record of " +
+                             std::to_string(payload) + " bytes is beyond the record form");
+        ByteWriter rec(payload + 8);
+        rec.i32le(static_cast<std::int32_t>(payload));
+        rec.i32le(N);
+        for (std::size_t i = 0; i < n; ++i) rec.f64le(D[i]);
+        for (std::size_t i = 0; i < n; ++i) rec.f64le(U[i]);
+        rec.i32le(static_cast<std::int32_t>(payload));
+        OutputFile out(policy.file);
+        out.write(std::span<const std::uint8_t>(rec.data()));
+        out.commit();
+        return;
+    }
+    RecordWriter out(policy.file);
+    {
         ByteWriter head(4);
         head.i32le(N);
         out.write(head);
@@ -20,12 +42,6 @@ void write_checkpoint(const CheckpointPolicy& policy, std::int32_t N, std::span<
             rec.f64le(U[i]);
             out.write(rec);
         }
-    } else {
-        ByteWriter rec(4 + 16 * n);
-        rec.i32le(N);
-        for (std::size_t i = 0; i < n; ++i) rec.f64le(D[i]);
-        for (std::size_t i = 0; i < n; ++i) rec.f64le(U[i]);
-        out.write(rec);
     }
     out.commit();
 }

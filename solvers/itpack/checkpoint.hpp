@@ -27,14 +27,22 @@ struct CheckpointPolicy {
     // Periodic write after a step with odd ITERNUM that did not meet the stopping test,
     // when ITERNUM + 1 is a multiple of period; 0 turns periodic writes off.
     std::int32_t period = 200;
+    // Periodic writes only after the first ITMAX steps (the build that counts its steps
+    // 1 .. ITMAX): none after the last step ITERNUM = ITMAX of a solve that does not
+    // converge.
+    bool periodic_within_itmax = false;
     // Writes after the step that meets the stopping test, by the parity of its ITERNUM.
     bool on_halt_after_odd = false;
     bool on_halt_after_even = false;
+    // The method prints "NOUT = " with IPARM(4) on its report stream before anything else.
+    bool announce_nout = false;
 
-    // Is a checkpoint due after the step of ITERNUM iternum (halt: it met the test)?
-    bool due(std::int32_t iternum, bool halt) const {
+    // Is a checkpoint due after the step of ITERNUM iternum (halt: it met the test) of a
+    // solve of at most ITMAX itmax?
+    bool due(std::int32_t iternum, bool halt, std::int32_t itmax) const {
         const bool odd = iternum % 2 != 0;
         if (halt) return odd ? on_halt_after_odd : on_halt_after_even;
+        if (periodic_within_itmax && iternum >= itmax) return false;
         return odd && period > 0 && (iternum + 1) % period == 0;
     }
 
@@ -46,10 +54,35 @@ struct CheckpointPolicy {
         p.period = 0;
         return p;
     }
+    // The one-record build of the storm-centred solvers.  Periodic writes come only after
+    // a step with odd ITERNUM, so at every 10th step for SSORCG and every 50th (not 25th)
+    // for SSORSI and JSI.
+    //   SSORCG: every 10 steps and at convergence after either parity; prints NOUT.
+    //   SSORSI: every 25 steps (so 50, 100, ...) and at convergence after an odd step.
+    //   JSI:    every 25 steps (so 50, 100, ...), never at convergence.
+    // At convergence after an odd step the record holds the iterate one step beyond the
+    // one the method returns (the step has already formed it).
+    static CheckpointPolicy one_record(std::int32_t period, bool halt_odd, bool halt_even) {
+        CheckpointPolicy p;
+        p.form = CheckpointForm::one_record;
+        p.period = period;
+        p.periodic_within_itmax = true;
+        p.on_halt_after_odd = halt_odd;
+        p.on_halt_after_even = halt_even;
+        return p;
+    }
+    static CheckpointPolicy one_record_ssorcg() {
+        CheckpointPolicy p = one_record(10, true, true);
+        p.announce_nout = true;
+        return p;
+    }
+    static CheckpointPolicy one_record_ssorsi() { return one_record(25, true, false); }
+    static CheckpointPolicy one_record_jsi() { return one_record(25, false, false); }
 };
 
-// Writes one checkpoint: D = the first N slots of A, U the iterate.  Throws IoError when
-// the file cannot be written.
+// Writes one checkpoint: D = the first N slots of A, U the iterate, through the safe
+// output (a temporary file renamed into place); the one-record form goes out framed in one
+// write.  Throws IoError when the file cannot be written.
 void write_checkpoint(const CheckpointPolicy& policy, std::int32_t N, std::span<const double> D,
                       std::span<const double> U);
 

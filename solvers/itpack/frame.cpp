@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/errors.hpp"
+#include "foundation/fortran_format.hpp"
 #include "solvers/itpack/adaptive.hpp"
 #include "solvers/itpack/fields.hpp"
 #include "solvers/itpack/transform.hpp"
@@ -215,6 +216,7 @@ void Frame::final_dump() {
 
 int run_method(SolveArgs& a, int& IER, std::ostream& out, const MethodSpec& spec,
                const CheckpointPolicy& checkpoint, const MethodSteps& steps) {
+    if (checkpoint.announce_nout) fortran::list_print(out, "NOUT = ", a.IPARM[ip::NOUT]);
     Itcom s(out);
     Frame f(s, a, spec.name, spec.code);
     if (spec.red_black_fixes_omega && a.IPARM[ip::NB] >= 0) a.IPARM[ip::IADAPT] = 2;
@@ -239,7 +241,7 @@ int run_method(SolveArgs& a, int& IER, std::ostream& out, const MethodSpec& spec
     steps.setup(s);
     for (s.ITERNUM = 0; s.ITERNUM <= s.ITMAX; ++s.ITERNUM) {
         steps.step(s, s.ITERNUM % 2 != 0);
-        if (checkpoint.due(s.ITERNUM, s.HALT)) {
+        if (checkpoint.due(s.ITERNUM, s.HALT, s.ITMAX)) {
             try {
                 write_checkpoint(checkpoint, N, a.m.A.first(n), a.U);
             } catch (...) {
