@@ -1,0 +1,304 @@
+#include "solvers/leg/profiles.hpp"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "foundation/errors.hpp"
+#include "foundation/fortran_format.hpp"
+#include "foundation/fortran_line_reader.hpp"
+#include "foundation/fortran_read.hpp"
+#include "foundation/output_file.hpp"
+#include "solvers/xyz/flight_time.hpp"
+
+namespace eyewall::leg_solver {
+
+namespace {
+
+using fortran::format;
+using fortran::list_line;
+using fortran::list_print;
+
+constexpr float kTextMissing = -999.9f;
+constexpr float kKnots = 1.944f;
+constexpr float kNauticalMiles = 0.54f;
+constexpr float kFeet = 3281.5415f;
+
+float inverse_distance(float d) {
+    return d == 0.0f ? 100.0f : 1.0f / d;
+}
+
+// The accumulators: slots 1, 2 the legs' weighted sums, 3, 4 their weights.
+struct Accumulators {
+    std::int32_t IRMAX, KMAX;
+    std::vector<float> u2, v2, w2, dbz2;
+    std::size_t at(std::int32_t i, std::int32_t slot, std::int32_t k) const {
+        return static_cast<std::size_t>(i - 1) +
+               static_cast<std::size_t>(IRMAX) *
+                   (static_cast<std::size_t>(slot - 1) + 4 * static_cast<std::size_t>(k - 1));
+    }
+};
+
+// The azimuth neighbours of a track point: grid azimuth indices (0: none) and weights.
+struct Neighbours {
+    std::array<std::int32_t, 2> j{0, 0};
+    std::array<float, 2> weight{0.0f, 0.0f};
+};
+
+bool closes_circle(const LegGrid& g) {
+    return std::fabs(static_cast<double>(g.ITMAX) * g.dtheta - 360.0) < 1e-3;
+}
+
+Neighbours azimuth_neighbours(const LegGrid& g, float az) {
+    const auto dth = static_cast<float>(g.dtheta);
+    const bool closed = closes_circle(g);
+    if (closed) {
+        float rel = std::fmod(az - g.azmin, 360.0f);
+        if (rel < 0.0f) rel += 360.0f;
+        az = g.azmin + rel;
+    }
+    Neighbours n;
+    // Outside the grid's azimuths (beyond the last one when the grid does not close).
+    const float q = (az - g.azmin) / dth;
+    const float last = static_cast<float>(closed ? g.ITMAX : g.ITMAX - 1);
+    if (!(q >= 0.0f) || !(closed ? q < last : q <= last)) return n;
+    const std::int32_t j1 = static_cast<std::int32_t>(q) + 1;
+    std::int32_t j2 = j1 + 1;
+    const float az1 = g.azmin + static_cast<float>(j1 - 1) * dth;
+    float az2 = g.azmin + static_cast<float>(j2 - 1) * dth;
+    if (j2 > g.ITMAX) {
+        if (closed) {
+            j2 = 1;
+            az2 = g.azmin + 360.0f;
+        } else {
+            j2 = 0;
+        }
+    }
+    n.j = {j1, j2};
+    n.weight = {inverse_distance(std::fabs(az - az1)), inverse_distance(std::fabs(az2 - az))};
+    return n;
+}
+
+// Adds one track point of leg `flag` (1 or 2) to the accumulators.
+void accumulate(const LegGrid& g, std::span<const float> u, std::span<const float> v,
+                std::span<const float> w, std::span<const float> dbzmax, Accumulators& a,
+                std::int32_t flag, float r, float az) {
+    const auto dr = static_cast<float>(g.dr);
+    const std::int32_t node1 = static_cast<std::int32_t>((r - g.rmin) / dr) + 1;
+    const float r1 = g.rmin + static_cast<float>(node1 - 1) * dr;
+    const std::array<std::int32_t, 2> nodes = {node1, node1 + 1};
+    const std::array<float, 2> wr = {inverse_distance(std::fabs(r - r1)),
+                                     inverse_distance(std::fabs(r1 + dr - r))};
+    const Neighbours nb = azimuth_neighbours(g, az);
+    for (std::size_t n = 0; n < 2; ++n) {
+        const std::int32_t node = nodes[n];
+        if (node < 1 || node > g.IRMAX) continue;
+        for (std::int32_t k = 1; k <= g.KMAX; ++k)
+            for (std::size_t m = 0; m < 2; ++m) {
+                if (nb.j[m] == 0) continue;
+                const float gw = wr[n] * nb.weight[m];
+                const std::size_t p = g.index(node, nb.j[m], k);
+                if (!(u[p] > kGridMissing)) continue;
+                a.u2[a.at(node, flag, k)] += gw * u[p];
+                a.v2[a.at(node, flag, k)] += gw * v[p];
+                a.w2[a.at(node, flag, k)] += gw * w[p];
+                a.u2[a.at(node, flag + 2, k)] += gw;
+            }
+        for (std::int32_t k = 1; k <= g.KMAX; ++k)
+            for (std::size_t m = 0; m < 2; ++m) {
+                if (nb.j[m] == 0) continue;
+                const float gw = wr[n] * nb.weight[m];
+                const std::size_t p = g.index(node, nb.j[m], k);
+                if (!(dbzmax[p] > kGridMissing)) continue;
+                a.dbz2[a.at(node, flag, k)] += gw * dbzmax[p];
+                a.dbz2[a.at(node, flag + 2, k)] += gw;
+            }
+    }
+}
+
+// The normalised profiles; divided by the density and with -999.9 missing (the texts) or
+// density weighted with -1e10 missing (the wind file).
+LegProfiles normalise(const LegGrid& g, const Accumulators& a, bool for_texts) {
+    const std::size_t n = static_cast<std::size_t>(g.IRMAX) * 2 * static_cast<std::size_t>(g.KMAX);
+    LegProfiles p;
+    for (auto* f : {&p.u3, &p.v3, &p.w3, &p.dbz3, &p.wspeed}) f->assign(n, 0.0f);
+    const float missing = for_texts ? kTextMissing : kGridMissing;
+    for (std::int32_t k = 1; k <= g.KMAX; ++k) {
+        const float z = g.z0 + static_cast<float>(k - 1) * static_cast<float>(g.dz);
+        const float rho = for_texts ? std::exp(-0.10437052f * z) : 1.0f;
+        for (std::int32_t i = 1; i <= g.IRMAX; ++i)
+            for (std::int32_t s = 1; s <= 2; ++s) {
+                const std::size_t q =
+                    static_cast<std::size_t>(i - 1) +
+                    static_cast<std::size_t>(g.IRMAX) *
+                        (static_cast<std::size_t>(s - 1) + 2 * static_cast<std::size_t>(k - 1));
+                const float W = a.u2[a.at(i, s + 2, k)];
+                const float Wd = a.dbz2[a.at(i, s + 2, k)];
+                if (W > 0.0f) {
+                    p.u3[q] = a.u2[a.at(i, s, k)] / W / rho;
+                    p.v3[q] = a.v2[a.at(i, s, k)] / W / rho;
+                    p.w3[q] = a.w2[a.at(i, s, k)] / W / rho;
+                    p.wspeed[q] = std::sqrt(p.u3[q] * p.u3[q] + p.v3[q] * p.v3[q]);
+                } else {
+                    p.u3[q] = p.v3[q] = p.w3[q] = p.wspeed[q] = missing;
+                }
+                p.dbz3[q] = Wd > 0.0f ? a.dbz2[a.at(i, s, k)] / Wd : missing;
+            }
+    }
+    return p;
+}
+
+// A head line with its number in the narrow field, or in the wide one when the narrow
+// field would be filled with asterisks (a vertical step of 0.5 km is 1640.8 ft, beyond
+// F5.1).
+std::string head_line(const char* narrow, const char* wide, float value) {
+    std::string line = format(narrow, {value});
+    if (line.find('*') != std::string::npos) line = format(wide, {value});
+    return line + "\n";
+}
+
+// Text of "(8F10.2)" of values, with the record ends of the format.
+std::string f10(const std::vector<fortran::Value>& values) {
+    return format("(8F10.2)", std::span<const fortran::Value>(values)) + "\n";
+}
+
+}  // namespace
+
+ProfileNames profile_names(const ProfileSettings& s, const xyz_solver::FlightDate& d) {
+    const std::int32_t tens = s.atcf_number / 10, units = s.atcf_number % 10;
+    auto name = [&](const char* leg) {
+        return fortran::trim_right(
+            format(std::string("('AL',2I1,'_',I4,8I1,'_','") + leg + "')",
+                   {tens, units, d.year, d.month_tens, d.month_units, d.day_tens, d.day_units,
+                    d.hour_tens, d.hour_units, d.minute_tens, d.minute_units}));
+    };
+    return {name("inbound_profile.txt"), name("outbound_profile.txt")};
+}
+
+LegProfiles inorout(const LegGrid& g, std::span<const float> u, std::span<const float> v,
+                    std::span<const float> w, std::span<const float> dbzmax,
+                    const ProfileSettings& s, std::ostream& out) {
+    const std::size_t np = g.points();
+    if (u.size() != np || v.size() != np || w.size() != np || dbzmax.size() != np)
+        throw InputError("inorout: a field does not hold the grid's " + std::to_string(np) +
+                         " values");
+    list_print(out, "opening inoutradazi.txt");
+    fortran::LineReader track(s.track_file);
+    list_print(out, "zeroing out u2,v2,w2,dbz2");
+
+    // Names and heads of the texts (1 inbound, 2 outbound).
+    const xyz_solver::FlightDate begin_date =
+        xyz_solver::gettimes(s.flight_id, s.window.begin.hh, s.window.begin.mm, out);
+    const ProfileNames names = profile_names(s, begin_date);
+    const std::int32_t tens = s.atcf_number / 10, units = s.atcf_number % 10;
+    const std::int32_t kfirst = g.z0 > 0.001f ? 1 : 2;
+    const std::int32_t kout = g.KMAX - kfirst + 1;
+    const float start_height = kfirst == 1 ? g.z0 : g.z0 + static_cast<float>(g.dz);
+    std::array<std::string, 2> text;
+    for (std::size_t leg = 0; leg < 2; ++leg)
+        text[leg] = format("('AL',2I1,I4)", {tens, units, begin_date.year}) + "\n";
+    for (std::size_t leg = 0; leg < 2; ++leg) {
+        const std::array<std::pair<std::int32_t, ClockTime>, 3> times = {
+            std::pair{xyz_solver::kBeginTime, s.window.begin},
+            std::pair{xyz_solver::kCompositeTime, s.centre},
+            std::pair{xyz_solver::kEndTime, s.window.end}};
+        for (const auto& [kind, t] : times) {
+            if (leg == 0 && kind == xyz_solver::kCompositeTime)
+                list_print(out, "97,IH,IM,IS = ", 97, s.centre.hh, s.centre.mm, s.centre.ss);
+            const auto d = xyz_solver::gettimes(s.flight_id, t.hh, t.mm, out);
+            text[leg] += *xyz_solver::time_line(kind, d) + "\n";
+        }
+    }
+    list_print(out, "INBOUND PROFILE OF HORIZONTAL WIND SPEED IN KNOTS");
+    text[0] += "INBOUND PROFILE OF HORIZONTAL WIND SPEED IN KNOTS\n";
+    text[1] += "OUTBOUND PROFILE OF HORIZONTAL WIND SPEED IN KNOTS\n";
+    for (std::size_t leg = 0; leg < 2; ++leg) {
+        std::string& t = text[leg];
+        t +=
+            format("(F6.1,' AVERAGE AZIMUTH FROM STORM CENTER')", {leg == 0 ? s.aziin : s.aziout}) +
+            "\n";
+        t += format("(F7.3,1X,F8.3,' LATITUDE AND LONGITUDE OF STORM CENTER')", {s.OLAT, s.OLON}) +
+             "\n";
+        t += head_line("(F6.4,1X,'RADIAL RESOLUTION IN NM')", "(F8.4,1X,'RADIAL RESOLUTION IN NM')",
+                       static_cast<float>(g.dr) * kNauticalMiles);
+        t += head_line("(F5.1,1X,'VERTICAL RESOLUTION IN FT')",
+                       "(F6.1,1X,'VERTICAL RESOLUTION IN FT')", static_cast<float>(g.dz) * kFeet);
+        t += head_line("(F6.4,1X,'STARTING RADIUS IN NM')", "(F8.4,1X,'STARTING RADIUS IN NM')",
+                       g.rmin * kNauticalMiles);
+        t += head_line("(F5.1,1X,'STARTING HEIGHT IN FT')", "(F6.1,1X,'STARTING HEIGHT IN FT')",
+                       start_height * kFeet);
+        t += format(
+                 "(2I4,' IMAX,KMAX WHERE FILE IS READ ','AS ((WINDSPEED(I,K),K=1,KMAX),I=1,IMAX)')",
+                 {g.IRMAX, kout}) +
+             "\n";
+        t += "IMAX AND KMAX ARE RADIAL AND VERTICAL DIMENSIONS, RESPECTIVELY\n";
+    }
+    Accumulators a{g.IRMAX, g.KMAX, {}, {}, {}, {}};
+    const std::size_t na = static_cast<std::size_t>(g.IRMAX) * 4 * static_cast<std::size_t>(g.KMAX);
+    for (auto* f : {&a.u2, &a.v2, &a.w2, &a.dbz2}) f->assign(na, 0.0f);
+    list_print(out, "finished zeroing out");
+
+    // The track.
+    for (;;) {
+        std::int32_t flag = 0;
+        float r = 0.0f, az = 0.0f;
+        const fortran::ReadResult rr = fortran::read_list(track, {&flag, &r, &az});
+        if (rr.status == fortran::ReadStatus::end_of_file && rr.items == 0) break;
+        fortran::require_ok(rr, track);
+        if (flag != 1 && flag != 2) continue;
+        accumulate(g, u, v, w, dbzmax, a, flag, r, az);
+    }
+
+    // The texts and the metric listing.
+    LegProfiles p = normalise(g, a, true);
+    std::string listing;
+    auto at = [&](std::int32_t i, std::int32_t leg, std::int32_t k) {
+        return static_cast<std::size_t>(i - 1) +
+               static_cast<std::size_t>(g.IRMAX) *
+                   (static_cast<std::size_t>(leg - 1) + 2 * static_cast<std::size_t>(k - 1));
+    };
+    auto section = [&](const std::string& title, const std::vector<float>& f, std::int32_t leg) {
+        listing += list_line(title) + "\n";
+        for (std::int32_t i = 1; i <= g.IRMAX; ++i) {
+            listing += f10({g.rmin + static_cast<float>(i - 1) * static_cast<float>(g.dr)});
+            std::vector<fortran::Value> col;
+            for (std::int32_t k = kfirst; k <= g.KMAX; ++k) col.emplace_back(f[at(i, leg, k)]);
+            listing += f10(col);
+        }
+    };
+    const std::array<const char*, 2> legname = {"Inbound", "Outbound"};
+    for (std::int32_t leg = 1; leg <= 2; ++leg) {
+        const std::string L = legname[static_cast<std::size_t>(leg - 1)];
+        section(leg == 1 ? "Inbound leg wind m/s" : "Outbound leg wind speed m/s", p.wspeed, leg);
+        float vmax = -999.0f, vmin = 999.0f;
+        std::vector<fortran::Value> knots;
+        for (std::int32_t i = 1; i <= g.IRMAX; ++i)
+            for (std::int32_t k = 1; k <= g.KMAX; ++k) {
+                float& x = p.wspeed[at(i, leg, k)];
+                if (x <= -999.0f) {
+                    x = -9999.0f;
+                } else {
+                    x = x * kKnots;
+                    vmax = std::max(vmax, x);
+                    vmin = std::min(vmin, x);
+                }
+            }
+        for (std::int32_t i = 1; i <= g.IRMAX; ++i)
+            for (std::int32_t k = kfirst; k <= g.KMAX; ++k)
+                knots.emplace_back(p.wspeed[at(i, leg, k)]);
+        std::string& t = text[static_cast<std::size_t>(leg - 1)];
+        t += format("(2F8.2,' MAX,MIN,WINDSPEED IN KNOTS')", {vmax, vmin}) + "\n";
+        if (!knots.empty()) t += format("(10F7.1)", std::span<const fortran::Value>(knots)) + "\n";
+        section(L + " leg radial velocity m/s", p.u3, leg);
+        section(L + " leg tangential velocity m/s", p.v3, leg);
+        section(L + " leg vertical velocity m/s", p.w3, leg);
+        section(L + " leg reflectivity dBZ", p.dbz3, leg);
+    }
+    write_file_atomically(s.listing, listing);
+    if (s.selector != 2) write_file_atomically(names.inbound, text[0]);
+    if (s.selector != 1) write_file_atomically(names.outbound, text[1]);
+
+    return normalise(g, a, false);
+}
+
+}  // namespace eyewall::leg_solver

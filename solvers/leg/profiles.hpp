@@ -1,0 +1,71 @@
+// The leg profiles: radius-height cross-sections of the solved storm-centred wind along
+// the inbound and the outbound flight leg.
+//
+// `inorout` reads the storm-relative track "inoutradazi.txt" (per line, list-directed: leg
+// flag, 1 inbound or 2 outbound; radius km; azimuth degrees counter-clockwise from east;
+// the rest of the line ignored) and, for every track point on a leg, accumulates the
+// solved fields at the two grid azimuths around the point onto the two radius nodes around
+// it with inverse-distance weights (1/distance, 100 at distance 0; each node takes the
+// values of its own radius index).  Lines of other flags are skipped, and so are points
+// outside the grid's azimuths, unless the grid closes the circle, when the azimuth wraps
+// (the neighbour after the last azimuth is the first, 360 degrees on).
+//
+// Outputs: the two profile texts for forecasters, in knots with radii in nautical miles
+// and heights in feet ("AL<storm><yyyymmddhhmm>_inbound_profile.txt" and
+// "..._outbound_profile.txt"; the leg selector 1 writes the inbound one, 2 the outbound
+// one, any other value both): 13 head lines, the "MAX,MIN,WINDSPEED IN KNOTS" line and the
+// speeds of each radius, levels kfirst .. KMAX, ten a line running on across radii
+// (kfirst = 2 when level 1 lies at the surface, z0 <= 0.001 km, else 1); a metric listing
+// ("fort.96") of both legs; and the density-weighted profiles for the leg-profile wind
+// file, IRMAX x 2 x KMAX (slot 1 inbound, 2 outbound), -1e10 where a leg has no value.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "foundation/job_file.hpp"
+#include "solvers/leg/leg_grid.hpp"
+#include "solvers/xyz/flight_time.hpp"
+
+namespace eyewall::leg_solver {
+
+inline constexpr const char* kTrackFile = "inoutradazi.txt";
+inline constexpr const char* kMetricListing = "fort.96";
+
+struct ProfileSettings {
+    std::string flight_id;  // yymmdd...: the texts' date
+    std::int32_t atcf_number = 0;
+    TimeWindow window;  // begin and end
+    ClockTime centre;
+    float OLAT = 0.0f, OLON = 0.0f;
+    float aziin = 0.0f, aziout = 0.0f;  // leg azimuths, compass degrees
+    std::int32_t selector = 3;          // 1 inbound text, 2 outbound, other both
+    std::string track_file = kTrackFile;
+    std::string listing = kMetricListing;
+};
+
+// IRMAX x 2 x KMAX profiles (i fastest, then the leg, then the level).
+struct LegProfiles {
+    std::vector<float> u3, v3, w3, dbz3, wspeed;
+};
+
+// The two text names for the storm number of the settings and the date of the begin time
+// (xyz_solver::gettimes).
+struct ProfileNames {
+    std::string inbound, outbound;
+};
+ProfileNames profile_names(const ProfileSettings& s, const xyz_solver::FlightDate& begin);
+
+// The leg profiles of the solved wind u, v, w (density weighted; u radial, v tangential)
+// and the reflectivity dbzmax, each IRMAX x ITMAX x KMAX.  Writes the selected texts and
+// the listing through the safe output and returns the wind-file profiles.  A missing
+// track file is an IoError naming it; a track line that does not read as an integer and
+// two reals is an InputError naming the file and the line.
+LegProfiles inorout(const LegGrid& g, std::span<const float> u, std::span<const float> v,
+                    std::span<const float> w, std::span<const float> dbzmax,
+                    const ProfileSettings& s, std::ostream& out);
+
+}  // namespace eyewall::leg_solver
