@@ -1,0 +1,412 @@
+#include "solvers/leg/leg_solver.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "analysis_files/divergence.hpp"
+#include "first_pass/leg/storm_files/wind_file.hpp"
+#include "foundation/errors.hpp"
+#include "foundation/fortran_format.hpp"
+#include "foundation/job_file.hpp"
+#include "foundation/output_file.hpp"
+#include "solvers/itpack/checkpoint.hpp"
+#include "solvers/leg/assembly.hpp"
+#include "solvers/leg/despeckle.hpp"
+#include "solvers/leg/fall_speed.hpp"
+#include "solvers/leg/polar_divergence.hpp"
+#include "solvers/leg/profiles.hpp"
+#include "solvers/leg/screening.hpp"
+#include "solvers/xyz/solve_driver.hpp"
+
+namespace eyewall::leg_solver {
+
+namespace {
+
+using analysis_files::WindFields;
+using analysis_files::WindHeader;
+using fortran::fixed_text;
+using fortran::format_print;
+using fortran::list_print;
+
+constexpr std::int32_t kWindUnit = 91;
+constexpr std::int32_t kInputFiles = 2;
+constexpr float kDay = 86400.0f;
+constexpr float kSmoothing = 0.02f;      // horizontal and vertical smoothing factors
+constexpr float kBoundaryFactor = 1.0f;  // bottom and top
+constexpr float kRadialWeight = 1.0f;
+constexpr float kTopThickness = 0.0f;   // m
+constexpr std::int32_t kForceW = 2;     // IWZERO: radial velocities only
+constexpr std::int32_t kViews = 2;      // independent radial velocities at a usable point
+constexpr float kZeroOutRadius = 0.0f;  // km
+constexpr const char* kProfileFullFile = "profile_full.w";
+
+std::string name80(const std::string& s) {
+    return fixed_text(s, 80);
+}
+
+// The job file, each line read and printed as leg_solver reads it.  The grid is checked
+// against the capacities right after line 9, before any other input is read.
+struct Job {
+    ProfileJobFile j;
+    float STIME = 0.0f, ETIME_ = 0.0f, TEND = 0.0f;  // ETIME is a macro of <cerrno>
+};
+
+void check_grid(const JobFileReader& job, const ProfileJobFile& j) {
+    auto refuse = [&](int line, const std::string& what) {
+        throw InputError(job.file_name() + ", line " + std::to_string(line) + ": " + what);
+    };
+    if (!(j.dr > 0.0 && j.dtheta > 0.0 && j.dz > 0.0))
+        refuse(7, "the grid spacings dr, dtheta, dz must be positive");
+    if (j.IRMAX < 1 || j.ITMAX < 1 || j.KMAX < 1)
+        refuse(9, "the grid sizes IRMAX, ITMAX, KMAX must be at least 1");
+    const std::int64_t points =
+        std::int64_t{j.IRMAX} * std::int64_t{j.ITMAX} * std::int64_t{j.KMAX};
+    if (points > kMaxGridPoints)
+        refuse(9, "a grid of " + std::to_string(points) + " points is more than the " +
+                      std::to_string(kMaxGridPoints) + " the leg solver holds");
+    if (j.KMAX > kMaxLevels)
+        refuse(9, std::to_string(j.KMAX) + " levels are more than the " +
+                      std::to_string(kMaxLevels) + " the leg solver holds");
+    if (std::int64_t{j.IRMAX} * j.ITMAX > kMaxColumns)
+        refuse(9, std::to_string(std::int64_t{j.IRMAX} * j.ITMAX) +
+                      " radius-azimuth columns are more than the " + std::to_string(kMaxColumns) +
+                      " the leg solver holds");
+    if (j.IRMAX > analysis_files::kSumRowLimit)
+        refuse(9, std::to_string(j.IRMAX) + " radii are more than the " +
+                      std::to_string(analysis_files::kSumRowLimit) +
+                      " points a sum-file or wind-file row holds");
+}
+
+Job read_job(std::ostream& out) {
+    list_print(out, "Would you like to use a command file?");
+    list_print(out, "Enter command file name");
+    JobFileReader job(kProfileJobFileName);
+    Job r;
+    ProfileJobFile& j = r.j;
+    auto line = [&](int n) { job.require(n, read_job_line(job, n, j)); };
+
+    line(1);
+    format_print(out, "('FLIGHT ID IS ',A8)", {fixed_text(j.flight_id, 8)});
+    line(2);
+    format_print(out, "('EXPERIMENT NAME IS ',A32)", {fixed_text(j.experiment, 32)});
+    format_print(out, "('NUMBER OF UF FILES TO BE INTERPOLATED IN THIS RUN '/  'WILL BE ',I3)",
+                 {kInputFiles});
+    line(3);
+    const ClockTime& b = j.time_window.begin;
+    const ClockTime& e = j.time_window.end;
+    format_print(out, "('BEGINNING TIME FOR FILE NO. ',I3,' WILL BE ',3I2)", {1, b.hh, b.mm, b.ss});
+    format_print(out, "('ENDING TIME FOR FILE NO. ',I3,' WILL BE ',3I2)", {1, e.hh, e.mm, e.ss});
+    r.STIME = b.seconds();
+    r.ETIME_ = e.seconds();
+    r.TEND = r.STIME > r.ETIME_ ? r.ETIME_ + kDay : r.ETIME_;
+    list_print(out, "STIME,ETIME,TSTART,TEND = ", r.STIME, r.ETIME_, r.STIME, r.TEND);
+    const std::array<const char*, 2> sums = {kAftSumFile, kForeSumFile};
+    for (std::int32_t n = 1; n <= kInputFiles; ++n) {
+        list_print(out, "Fallspeed projection will not be subtracted from this file");
+        format_print(out, "('INPUT INTERPOLATION SUMFILE NO. ',I3/  'WILL BE ',A80)",
+                     {n, name80(sums[static_cast<std::size_t>(n - 1)])});
+    }
+    line(4);
+    line(5);
+    line(6);
+    format_print(out, "('LATITUDE AND LONGITUDE OF ORIGIN WILL BE ',2F8.3)", {j.OLAT, j.OLON});
+    line(7);
+    format_print(
+        out,
+        "('RADIAL-, AZIMUTHAL-, AND VERTICAL-DIRECTION GRID '/  'RESOLUTIONS ARE ',"
+        "F6.2,' KM, ',F6.2,' DEGREES, AND '/  F6.2,' KM, RESPECTIVELY')",
+        {static_cast<float>(j.dr), static_cast<float>(j.dtheta), static_cast<float>(j.dz)});
+    line(8);
+    format_print(out, "('MINIMUM RADIUS FROM STORM CENTER WILL BE ',F8.3)", {j.rmin});
+    format_print(out, "('MINIMUM AZIMUTH COUNTERCLOCKWISE FROM EAST WILL BE ',  F8.3,' DEGREES')",
+                 {j.azmin});
+    format_print(out, "('HEIGHT OF LEVEL 1 WILL BE ',F8.3,' KM')", {j.z0});
+    line(9);
+    format_print(out, "('RADIAL, AZIMUTHAL, AND VERTICAL DIMENSIONS OF ARRAYS '/  'WILL BE ',3I4)",
+                 {j.IRMAX, j.ITMAX, j.KMAX});
+    check_grid(job, j);
+    const DisplacementLimits limits{0.5f * static_cast<float>(j.dr),
+                                    0.5f * static_cast<float>(j.dtheta),
+                                    0.5f * static_cast<float>(j.dz)};
+    format_print(out,
+                 "('MAXIMUM ALLOWABLE RADIAL, AZIMUTHAL, AND VERTICAL '/  'DISPLACEMENT OF "
+                 "WEIGHTED AVERAGE POSITION OF OBSERVATIONS '/  'FROM NOMINAL GRID POSITION "
+                 "WILL BE ',3F8.2,' KM')",
+                 {limits.radius, limits.azimuth, limits.height});
+    list_print(out, "Enter name of output file");
+    for (int n = 10; n <= 19; ++n) line(n);
+    line(20);
+    format_print(out, "('Melting-band height, depth are ',2F8.3,' km')", {j.HTBB, j.DBB});
+    line(21);
+    format_print(out, "('Reflecitivity below which all ice at T<0 is ',F8.3)", {j.dbz_all_ice});
+    format_print(out, "('Reflecitivity below which all water at T<0 is ',F8.3)", {j.dbz_all_water});
+    line(22);
+    line(23);
+    line(24);
+    if (j.output_file.empty())
+        throw InputError(job.file_name() + ", line 22: the leg-profile wind file has no name");
+    return r;
+}
+
+void print_fixed_settings(const ProfileJobFile& j, std::ostream& out) {
+    list_print(out, "J=1 AND J=JMAX WILL BE CONSIDERED ADJACENT");
+    format_print(out,
+                 "('MINIMUM AND MAXIMUM LEVELS OF INTERPOLATION FILE ',  'TO BE FILLED ARE ',2I4)",
+                 {1, j.KMAX});
+    format_print(out, "('HORIZONTAL AND VERTICAL SMOOTHING FACTORS ARE ',2F8.4)",
+                 {kSmoothing, kSmoothing});
+    list_print(out, "4th order continuity factor is ", j.FACTZ);
+    list_print(out, "2nd order continuity factor is ", 0.0f);
+    list_print(out, "bottom,top boundary factors are ", kBoundaryFactor, kBoundaryFactor);
+    list_print(out, "Doppler radial weight is ", kRadialWeight);
+    list_print(out, "Thickness of top in meters is ", kTopThickness);
+    list_print(out, "Synthesis will be determined from radials only");
+    list_print(out, "Do you want to force w equal to zero? (yes(1)/no(0))");
+    list_print(out, "IF YOU DONT WANT TO FORCE ZERO W ENTER 2");
+    list_print(out, "Is there a starting-guess wind3d file? y(1)/n(0)");
+    list_print(out, "Joss and Waldvogel will be used");
+    list_print(out, "How many independent VRs are needed to find a ");
+    list_print(out, "wind solution (should be greater than or equal to 2)");
+    list_print(out, "Enter maximum radius km to zero out");
+}
+
+// The header every wind file of the run carries (JMAX as given).
+WindHeader make_header(const Job& job, std::int32_t JMAX) {
+    const ProfileJobFile& j = job.j;
+    WindHeader h;
+    h.KEYWORD = "WIND";
+    h.FLTNAME = fixed_text(j.flight_id, 8);
+    h.STMNAME = fixed_text(j.experiment, 12);
+    h.RADAR = "TAIL";
+    h.EXPERIMENT = fixed_text(j.experiment, 32);
+    h.CREATIME = fixed_text("unknown", 32);
+    h.EXTRA1 = std::string(28, ' ');
+    h.IMAX = j.IRMAX;
+    h.JMAX = JMAX;
+    h.KMAX = j.KMAX;
+    h.KOUNT = 0;
+    h.NMOSM = 0;
+    h.IUNFLD = 1;
+    h.IATTEN = 0;
+    h.FLAG = 0;
+    h.EXTRA2 = h.EXTRA3 = -999;
+    h.STIME = job.STIME;
+    h.ETIME_ = job.ETIME_;
+    h.OLAT = j.OLAT;
+    h.OLON = j.OLON;
+    h.SX = static_cast<float>(j.dr);
+    h.SY = static_cast<float>(j.dtheta);
+    h.SZ = static_cast<float>(j.dz);
+    h.XZ = j.rmin;
+    h.YZ = j.azmin;
+    h.ZZ = j.z0;
+    h.ROT = 0.0f;
+    for (float* f : {&h.RA, &h.CO1, &h.CO2, &h.AZMCOR, &h.ELCOR, &h.THRESH, &h.POWERT, &h.BIEL,
+                     &h.AZBIEL, &h.STIME2, &h.EXTRA6, &h.EXTRA7})
+        *f = -999.0f;
+    h.ETIME1 = j.center_time.seconds();
+    return h;
+}
+
+WindFields fields_of(const LegGrid& g, std::int32_t JMAX, std::span<const float> u,
+                     std::span<const float> v, std::span<const float> w,
+                     std::span<const float> fifth, std::span<const float> dbz) {
+    WindFields f;
+    f.IMAX = g.IRMAX;
+    f.JMAX = JMAX;
+    f.KMAX = g.KMAX;
+    f.u.assign(u.begin(), u.end());
+    f.v.assign(v.begin(), v.end());
+    f.w.assign(w.begin(), w.end());
+    f.fifth.assign(fifth.begin(), fifth.end());
+    f.dBZ.assign(dbz.begin(), dbz.end());
+    return f;
+}
+
+void write_wind_file(const std::string& name, const WindHeader& h, const WindFields& f,
+                     const LegGrid& g, std::ostream& out) {
+    RecordWriter unit = storm_files::writeheader(kWindUnit, name, h, out);
+    storm_files::wrpln(unit, f, 0, g.z0, static_cast<float>(g.dz));
+    unit.commit();
+}
+
+// All the grids of the run, IRMAX x ITMAX x KMAX each.
+struct Work {
+    std::vector<float> u, v, w, ug, vg, wg, div, dbzmax;
+    std::vector<std::int32_t> pointflag, keepflag, kt;
+    std::vector<std::int16_t> pruning;
+    explicit Work(const LegGrid& g) {
+        const std::size_t n = g.points();
+        u.assign(n, kGridMissing);
+        v = w = u;
+        ug.assign(n, 0.0f);
+        vg = wg = ug;
+        div.assign(n, 0.0f);
+        dbzmax.assign(n, kGridMissing);
+        pointflag.assign(n, 0);
+        keepflag.assign(n, 0);
+        kt.assign(g.columns(), 0);
+        pruning.assign(n, 0);
+    }
+};
+
+int leg_solver_main(std::span<const std::string> args, std::ostream& out) {
+    const std::int32_t selector = leg_selector(args);
+    format_print(out, "(A4,2X,I2)", {fixed_text(args.empty() ? "" : args[0], 4), selector});
+    write_file_atomically("nulloutput", "");
+    const Job job = read_job(out);
+    const ProfileJobFile& j = job.j;
+    print_fixed_settings(j, out);
+    const LegGrid g{j.IRMAX, j.ITMAX, j.KMAX, j.dr, j.dtheta, j.dz, j.rmin, j.azmin, j.z0};
+    const DisplacementLimits limits{0.5f * static_cast<float>(j.dr),
+                                    0.5f * static_cast<float>(j.dtheta),
+                                    0.5f * static_cast<float>(j.dz)};
+    const double first_kept = std::round((kZeroOutRadius - j.rmin) / static_cast<float>(j.dr));
+    const auto first_kept_radius = static_cast<std::int32_t>(std::clamp(first_kept, -1e9, 1e9)) + 1;
+    const std::vector<std::string> sum_files = {kAftSumFile, kForeSumFile};
+
+    // 1. The divergence of the wind that is still missing everywhere: -1e10.
+    Work W(g);
+    analysis_files::diver(W.u, W.v, W.div, g.dims(), static_cast<float>(j.dr),
+                          static_cast<float>(j.dtheta));
+    list_print(out, "imaxb,jmaxb,kmaxb = ", g.IRMAX, g.ITMAX, g.KMAX);
+    list_print(out, "ntotal = ", static_cast<std::int32_t>(g.points()));
+
+    // 2. Screening; u, v, w are 0 everywhere afterwards.
+    SumGrids sums(g.IRMAX, g.ITMAX, g.KMAX);
+    ScreeningSettings sc;
+    sc.levels = g.KMAX;
+    sc.limits = limits;
+    sc.views_required = kViews;
+    sc.first_kept_radius = first_kept_radius;
+    Screening screened = wzero(sum_files, sc, sums, out);
+    W.pointflag = std::move(screened.pointflag);
+    W.dbzmax = std::move(screened.dbzmax);
+    std::fill(W.u.begin(), W.u.end(), 0.0f);
+    std::fill(W.v.begin(), W.v.end(), 0.0f);
+    std::fill(W.w.begin(), W.w.end(), 0.0f);
+
+    // 3. "TESTFILE".
+    const WindHeader header = make_header(job, g.ITMAX);
+    write_wind_file("TESTFILE", header, fields_of(g, g.ITMAX, W.u, W.v, W.w, W.div, W.dbzmax), g,
+                    out);
+
+    // 4. The assembly.
+    AssemblySettings as;
+    as.IWZERO = kForceW;
+    as.radial_weight = kRadialWeight;
+    as.top_factor = as.bottom_factor = kBoundaryFactor;
+    as.HTBB = j.HTBB;
+    as.DBB = j.DBB;
+    as.dbz_ice = j.dbz_all_ice;
+    as.dbz_water = j.dbz_all_water;
+    as.fall_flags = {0, 0};
+    as.levels = g.KMAX;
+    as.limits = limits;
+    as.FACTZ = j.FACTZ;
+    as.FACTRH = kSmoothing;
+    as.top_thickness = kTopThickness;
+    AssemblyGrids a{W.u,   W.v,      W.w,         W.ug,       W.vg, W.wg,
+                    W.div, W.dbzmax, W.pointflag, W.keepflag, W.kt, W.pruning};
+    LegSystem sys = sparse(g, sum_files, as, a, sums, out);
+    list_print(out, "index1(1) = ", sys.index1[0]);
+
+    // 5. "diverfile": the first guess as the assembly leaves it.
+    write_wind_file("diverfile", header, fields_of(g, g.ITMAX, W.ug, W.vg, W.wg, W.div, W.dbzmax),
+                    g, out);
+
+    // 6. The solution pass.
+    list_print(out, "BEGINNING SOLUTION LOOP NUMBER ", 1);
+    list_print(out, "n4 = ", kBlock);
+    if (sys.IPOS == 0) {
+        const std::string line =
+            "LEG_SOLVER: NO GRID POINT IS SEEN BY BOTH SUM FILES WELL ENOUGH TO SOLVE FOR THE "
+            "WIND (NO UNKNOWNS)";
+        list_print(out, line);
+        throw FatalStop(line);
+    }
+    {
+        std::vector<float> gridsol(static_cast<std::size_t>(kPositions), 0.0f);
+        std::vector<double> U(static_cast<std::size_t>(sys.IPOS), 0.0);
+        xyz_solver::SolveSystem ss;
+        ss.nn = kBlock;
+        ss.n = kPositions;
+        ss.NNNN = kMaxUnknowns;
+        ss.IPOS = sys.IPOS;
+        ss.room = kMaxEntries;
+        ss.index1 = sys.index1;
+        ss.index2 = sys.index2;
+        ss.matrix = sys.matrix.csr();
+        ss.RHS = sys.RHS;
+        xyz_solver::SolveSettings st;
+        st.ITMAX = kIterationLimit;
+        st.ZETA = 1e-10f;
+        st.start_flag = 1;
+        st.checkpoint = itpack::CheckpointPolicy::one_record_ssorcg();
+        xyz_solver::solvesparse(ss, gridsol, U, W.pointflag, st, out);
+        sys = LegSystem{};  // the matrix is no longer needed
+        const std::size_t nn = static_cast<std::size_t>(kBlock);
+        for (std::size_t p = 0; p < g.points(); ++p) {
+            W.u[p] = gridsol[p];
+            W.v[p] = gridsol[p + nn];
+            W.w[p] = gridsol[p + 2 * nn];
+        }
+    }
+    setindex4(W.u, W.v, W.w, W.keepflag);
+    diver3(W.u, W.v, W.w, g.dims(), j.dr, j.dtheta, j.dz, W.div, 1, out);
+    W.ug = W.u;
+    W.vg = W.v;
+    W.wg = W.w;
+
+    // 7. No wind on level 1; "profile_full.w"; the header of the leg-profile wind file.
+    flagbottom(W.u, W.v, W.w, g.columns());
+    write_wind_file(kProfileFullFile, header, fields_of(g, g.ITMAX, W.u, W.v, W.w, W.div, W.dbzmax),
+                    g, out);
+    RecordWriter profile_file =
+        storm_files::writeheader(kWindUnit, j.output_file, make_header(job, 2), out);
+
+    // 8. Despeckling, the fall speed and the profiles.
+    list_print(out, "calling INOROUT");
+    defrecklexz(g.IRMAX, g.ITMAX, g.KMAX, {W.u, W.v, W.w}, {sums.SUM1, sums.SUM2, sums.SUM3}, g.z0,
+                static_cast<float>(g.dz), out);
+    wchange(g.IRMAX, g.ITMAX, g.KMAX, W.w, W.dbzmax, static_cast<float>(g.dz), j.HTBB, j.DBB);
+    ProfileSettings ps;
+    ps.flight_id = j.flight_id;
+    ps.atcf_number = j.atcf_number;
+    ps.window = j.time_window;
+    ps.centre = j.center_time;
+    ps.OLAT = j.OLAT;
+    ps.OLON = j.OLON;
+    ps.aziin = j.aziin;
+    ps.aziout = j.aziout;
+    ps.selector = selector;
+    const LegProfiles prof = inorout(g, W.u, W.v, W.w, W.dbzmax, ps, out);
+
+    // 9. The planes of the leg-profile wind file; its fifth field holds no quantity and is
+    // written missing.
+    const std::vector<float> no_fifth(prof.u3.size(), kGridMissing);
+    storm_files::wrpln(profile_file,
+                       fields_of(g, 2, prof.u3, prof.v3, prof.w3, no_fifth, prof.dbz3), 0, g.z0,
+                       static_cast<float>(g.dz));
+    profile_file.commit();
+    return kExitOk;
+}
+
+}  // namespace
+
+std::int32_t leg_selector(std::span<const std::string> args) {
+    const std::string a = args.empty() ? std::string(4, ' ') : fixed_text(args[0], 4);
+    if (a == "IN  " || a == "in  ") return 1;
+    if (a == "OUT " || a == "out ") return 2;
+    return 3;
+}
+
+int run_leg_solver(std::span<const std::string> args, Io& io) {
+    return guarded_run("leg_solver", io, [&]() { return leg_solver_main(args, io.out); });
+}
+
+}  // namespace eyewall::leg_solver

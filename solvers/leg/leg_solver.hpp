@@ -1,0 +1,41 @@
+// leg_solver: the second step of the leg-profile analysis.  From the job file
+// "jobfile_radar_profile" and the two storm-centred sum files of the leg first pass
+// ("SUMFILE_aft_rt_auto_guess_profile", "SUMFILE_fore_rt_auto_guess_profile") it screens
+// every point of the radius-azimuth-height grid, assembles and solves the radial-velocity
+// fit for the density-weighted wind once (SSOR conjugate gradients to 1e-10), removes the
+// hydrometeor fall speed from the solved w and writes, in the working directory:
+//   "nulloutput"       empty
+//   "determinant"      the usable points and their determinants
+//   "TESTFILE"         wind file: no wind, w 0, the reflectivity of the sum files
+//   "diverfile"        wind file: no wind, w missing, the reflectivity
+//   "indexnorm"        the unknown numbering; "solution" the solver's last checkpoint
+//   "profile_full.w"   wind file: the solved wind (before despeckling and the fall-speed
+//                      correction), no wind on level 1
+//   <job line 22>      the leg-profile wind file: IRMAX x 2 x KMAX, the inbound (row 1)
+//                      and outbound (row 2) profiles
+//   "fort.96"          the metric listing of both profiles
+//   "AL<nn>_<yyyymmddhhmm>_inbound_profile.txt", "..._outbound_profile.txt"
+//                      the profile texts in knots, nautical miles and feet
+// Argument 1 selects the texts: "IN" or "in" the inbound one, "OUT" or "out" the outbound
+// one, anything else or nothing both (compared as 4 characters, padded with blanks).
+//
+// Exit status 0 after the last file; 1 when the solver package stops on a fault of the
+// system (with its message); 2 for bad input: a missing or malformed job file, a grid
+// beyond the capacities (refused before any other input is read), a missing or corrupt
+// sum file or track file "inoutradazi.txt".
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "foundation/program.hpp"
+
+namespace eyewall::leg_solver {
+
+// The leg selector of argument 1 (1 inbound, 2 outbound, 3 both).
+std::int32_t leg_selector(std::span<const std::string> args);
+
+int run_leg_solver(std::span<const std::string> args, Io& io);
+
+}  // namespace eyewall::leg_solver
