@@ -1,8 +1,11 @@
 // The leg solver's hot paths on synthetic sum files of a known wind seen by two beams: the
 // screening (both sum files read, the determinant of every point, the "determinant"
-// listing) and the assembly (both files read again, six entries per usable point) on a
-// grid of 100 radii x 72 azimuths x 40 levels, with data on the 12 azimuths around the two
-// legs (48,000 usable points, 144,000 unknowns).
+// listing), the assembly (both files read again, six entries per usable point) and the
+// solve to 1e-10 (the driver with "indexnorm" and the one-record checkpoint every 10
+// steps) on a grid of 100 radii x 72 azimuths x 40 levels, with data on the 12 azimuths
+// around the two legs (48,000 usable points, 144,000 unknowns); and a whole leg_solver run
+// on the synthetic leg vortex of the tests scaled to that grid, data everywhere (288,000
+// usable points, 864,000 unknowns).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,9 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "solvers/itpack/checkpoint.hpp"
 #include "solvers/leg/assembly.hpp"
+#include "solvers/leg/leg_solver.hpp"
 #include "solvers/leg/screening.hpp"
 #include "solvers/leg/tests/leg_fixtures.hpp"
+#include "solvers/leg/tests/leg_vortex.hpp"
+#include "solvers/xyz/solve_driver.hpp"
+#include "test_support/test_support.hpp"
 
 namespace eyewall::leg_solver::bench {
 namespace {
@@ -102,6 +110,69 @@ void BM_Assembly(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * ipos);
 }
 BENCHMARK(BM_Assembly)->Unit(benchmark::kMillisecond);
+
+void BM_Solve(benchmark::State& state) {
+    Scratch dir;
+    write_inputs();
+    std::ostream quiet(nullptr);
+    SumGrids sums(kGrid.IRMAX, kGrid.ITMAX, kGrid.KMAX);
+    const Screening screened = wzero(kNames, screening_settings(), sums, quiet);
+    const std::size_t n = kGrid.points();
+    std::vector<float> u(n), v(n), w(n), ug(n), vg(n), wg(n), div(n, kGridMissing);
+    std::vector<std::int32_t> pointflag = screened.pointflag, keep(n), kt(kGrid.columns(), 0);
+    std::vector<std::int16_t> pruning(n);
+    AssemblySettings s;
+    s.levels = kGrid.KMAX;
+    s.limits = screening_settings().limits;
+    AssemblyGrids a{u, v, w, ug, vg, wg, div, screened.dbzmax, pointflag, keep, kt, pruning};
+    LegSystem sys = sparse(kGrid, kNames, s, a, sums, quiet);
+    xyz_solver::SolveSystem ss;
+    ss.nn = kBlock;
+    ss.n = kPositions;
+    ss.NNNN = kMaxUnknowns;
+    ss.IPOS = sys.IPOS;
+    ss.room = kMaxEntries;
+    ss.index1 = sys.index1;
+    ss.index2 = sys.index2;
+    ss.matrix = sys.matrix.csr();
+    ss.RHS = sys.RHS;
+    xyz_solver::SolveSettings st;
+    st.ITMAX = kIterationLimit;
+    st.ZETA = 1e-10f;
+    st.checkpoint = itpack::CheckpointPolicy::one_record_ssorcg();
+    std::vector<float> gridsol(static_cast<std::size_t>(kPositions));
+    std::vector<double> U(static_cast<std::size_t>(sys.IPOS));
+    std::int32_t iterations = 0;
+    for (auto _ : state) {
+        std::fill(gridsol.begin(), gridsol.end(), 0.0f);
+        const xyz_solver::SolveOutcome r =
+            xyz_solver::solvesparse(ss, gridsol, U, pointflag, st, quiet);
+        iterations = r.iterations;
+    }
+    state.counters["unknowns"] = sys.IPOS;
+    state.counters["iterations"] = iterations;
+}
+BENCHMARK(BM_Solve)->Unit(benchmark::kMillisecond);
+
+void BM_LegSolverRun(benchmark::State& state) {
+    Scratch dir;
+    fixtures::LegCase c;
+    c.job = fixtures::leg_case_job();
+    c.job.IRMAX = kGrid.IRMAX;
+    c.job.ITMAX = kGrid.ITMAX;
+    c.job.KMAX = kGrid.KMAX;
+    c.job.dr = kGrid.dr;
+    c.job.dtheta = kGrid.dtheta;
+    c.job.dz = kGrid.dz;
+    c.leg_km = 140.0f;
+    fixtures::write_leg_case(c);
+    for (auto _ : state) {
+        const test_support::RunResult r = test_support::run_program(run_leg_solver, {"IN"});
+        if (r.status != 0) state.SkipWithError("leg_solver failed");
+    }
+    state.counters["unknowns"] = 3 * static_cast<double>(kGrid.points());
+}
+BENCHMARK(BM_LegSolverRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace eyewall::leg_solver::bench
