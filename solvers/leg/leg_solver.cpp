@@ -20,6 +20,7 @@
 #include "solvers/leg/polar_divergence.hpp"
 #include "solvers/leg/profiles.hpp"
 #include "solvers/leg/screening.hpp"
+#include "solvers/xyz/flight_time.hpp"
 #include "solvers/xyz/solve_driver.hpp"
 
 namespace eyewall::leg_solver {
@@ -91,6 +92,13 @@ Job read_job(std::ostream& out) {
 
     line(1);
     format_print(out, "('FLIGHT ID IS ',A8)", {fixed_text(j.flight_id, 8)});
+    // The profile texts take their date from the flight id: refused now rather than after
+    // the solve.
+    try {
+        xyz_solver::check_flight_id(j.flight_id);
+    } catch (const InputError& e) {
+        throw InputError(job.file_name() + ", line 1: " + e.what());
+    }
     line(2);
     format_print(out, "('EXPERIMENT NAME IS ',A32)", {fixed_text(j.experiment, 32)});
     format_print(out, "('NUMBER OF UF FILES TO BE INTERPOLATED IN THIS RUN '/  'WILL BE ',I3)",

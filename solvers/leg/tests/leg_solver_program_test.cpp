@@ -254,6 +254,11 @@ const ProgramCase kLegSolverCases[] = {
      .status = 2,
      .err = contains({"leg_solver: jobfile_radar_profile, line 7: "}),
      .outputs = {absent("determinant"), absent("TESTFILE")}},
+    {.name = "flight id without a date",
+     .setup = case_with([](LegCase& c) { c.job.flight_id = "H1030611"; }),
+     .status = 2,
+     .err = contains({"leg_solver: jobfile_radar_profile, line 1: "}),
+     .outputs = {absent("determinant")}},
     {.name = "grid beyond the capacity refused before the sum files are read",
      .setup =
          [](const fs::path&) {
