@@ -144,8 +144,11 @@ void ldplncor(RecordReader& unit, GuessFields& fields, float& dbz, int imax, int
                 iuv == 0 ? ThirdField::fall_speed : ThirdField::w_and_dbz, &dbz, out);
 }
 
-FirstGuess readwind(const std::string& name, int imax, int jmax, int kmax,
-                    const FallSpeedLimits& limits, std::ostream& out) {
+namespace {
+
+// readwind's steps; expected, when given, is the caller's grid, which the file must match.
+FirstGuess read_first_guess(const std::string& name, const analysis_files::GridDims* expected,
+                            const FallSpeedLimits& limits, std::ostream& out) {
     using fortran::list_print;
     list_print(out, "opening first_guess_fourier_xy file");
     FirstGuess guess;
@@ -157,13 +160,15 @@ FirstGuess readwind(const std::string& name, int imax, int jmax, int kmax,
     list_print(out, h.EXTRA3, h.STIME, h.ETIME_, h.OLAT, h.OLON, h.SX, h.SY, h.SZ, h.XZ, h.YZ,
                h.ZZ);
     list_print(out, "SUBTRACT WIND FIELD FROM VR YES(1)/NO(0)?");
-    if (h.IMAX != imax || h.JMAX != jmax || h.KMAX != kmax) {
-        throw GuessGridMismatch("first-guess file " + name + ": its grid of " +
-                                    std::to_string(h.IMAX) + " x " + std::to_string(h.JMAX) +
-                                    " x " + std::to_string(h.KMAX) + " points differs from the " +
-                                    std::to_string(imax) + " x " + std::to_string(jmax) + " x " +
-                                    std::to_string(kmax) + " grid of the job; no plane was read",
-                                h);
+    if (expected != nullptr &&
+        (h.IMAX != expected->IMAX || h.JMAX != expected->JMAX || h.KMAX != expected->KMAX)) {
+        throw GuessGridMismatch(
+            "first-guess file " + name + ": its grid of " + std::to_string(h.IMAX) + " x " +
+                std::to_string(h.JMAX) + " x " + std::to_string(h.KMAX) +
+                " points differs from the " + std::to_string(expected->IMAX) + " x " +
+                std::to_string(expected->JMAX) + " x " + std::to_string(expected->KMAX) +
+                " grid of the job; no plane was read",
+            h);
     }
     guess.grid =
         analysis_files::GridSpec{h.IMAX, h.JMAX, h.KMAX, h.SX, h.SY, h.SZ, h.XZ, h.YZ, h.ZZ, 0.0f};
@@ -171,6 +176,18 @@ FirstGuess readwind(const std::string& name, int imax, int jmax, int kmax,
     guess.OLON = h.OLON;
     ldpln(unit, guess.fields, h.IMAX, h.JMAX, h.KMAX, 0, h.ZZ, h.SZ, limits, out);
     return guess;
+}
+
+}  // namespace
+
+FirstGuess readwind(const std::string& name, int imax, int jmax, int kmax,
+                    const FallSpeedLimits& limits, std::ostream& out) {
+    const analysis_files::GridDims expected{imax, jmax, kmax};
+    return read_first_guess(name, &expected, limits, out);
+}
+
+FirstGuess readwind(const std::string& name, const FallSpeedLimits& limits, std::ostream& out) {
+    return read_first_guess(name, nullptr, limits, out);
 }
 
 BeamCosines beam_cosines(float az, float el) {

@@ -102,6 +102,10 @@ class GuessGridMismatch : public InputError {
 FirstGuess readwind(const std::string& name, int imax, int jmax, int kmax,
                     const FallSpeedLimits& limits, std::ostream& out);
 
+// The same on the file's own grid, whatever its size (the storm-centred first pass hands
+// the guess to its sweep reader and makes no comparison with its own grid).
+FirstGuess readwind(const std::string& name, const FallSpeedLimits& limits, std::ostream& out);
+
 // First-guess radial velocity of the gates of one ray.  x, y, z: gate positions (km,
 // east, north, height, relative to the grid origin); az: beam azimuth (degrees
 // counter-clockwise from east); el: elevation; raw_tilt: the ray's raw tilt (degrees).

@@ -295,6 +295,20 @@ TEST(Readwind, RefusesAGridOfAnotherSizeBeforeReadingAPlane) {
     EXPECT_THROW(readwind(kFirstGuessFile, 3, 2, 2, kLimits, out), FormatError);
 }
 
+TEST(Readwind, OnTheFilesOwnGridTakesAnySize) {
+    ScratchDir dir;
+    write_words(kFirstGuessFile, header_of(2, 1, 2),
+                {{900, 100, 150, 300, 0, 900, 100, 150, 300, 0},
+                 {900, 100, 150, 300, 0, 1800, 50, -200, 450, 0}});
+    std::ostringstream out;
+    const FirstGuess guess = readwind(kFirstGuessFile, kLimits, out);
+    EXPECT_EQ(guess.grid.IMAX, 2);
+    EXPECT_EQ(guess.grid.JMAX, 1);
+    EXPECT_EQ(guess.fields.u.size(), 4u);
+    EXPECT_NEAR(guess.fields.v[3], 5.0f, 1e-3f);
+    EXPECT_THROW(readwind("missing.w", kLimits, out), IoError);
+}
+
 // ---------------------------------------------------------------- radial velocity
 
 // An 11 x 11 x 3 grid of 1 km with the origin at its centre (grid point i at x = i - 6)
