@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "first_pass/common/params.hpp"
-#include "first_pass/xyz/raster_sweep_display.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 #include "foundation/record_file.hpp"
@@ -157,7 +156,7 @@ void print_interpolation_settings(const AbcdSettings& s, std::ostream& out) {
 // The windows of the sweep display with the switch on ("G" or "g"); none without it.
 std::unique_ptr<SweepDisplay> make_sweep_display(bool on, Io& io) {
     if (!on) return std::make_unique<NoDisplay>();
-    return std::make_unique<RasterSweepDisplay>(io.out);
+    return std::make_unique<RasterSweepDisplay>(io.out, kDisplayLayout);
 }
 
 // The processors this run may use (its affinity, as a container or taskset limits it).

@@ -1,8 +1,6 @@
-// The sweep display on the raster windows: without an X server it prints one message and
-// turns itself off; under Xvfb a sample-flight sweep shows with its rings, labels and colour
-// bars, and a screenshot of both windows is saved in the build tree for people to look at.
-#include "first_pass/xyz/raster_sweep_display.hpp"
-
+// xyz_gridder's sweep display on the raster windows: under Xvfb a sample-flight sweep
+// shows with its rings, labels and colour bars, and a screenshot of both windows is saved
+// in the build tree for people to look at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "first_pass/xyz/sweep_display.hpp"
 #include "raster_display/raster_window.hpp"
 #include "test_support/png.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
@@ -20,30 +19,6 @@ namespace eyewall::first_pass::xyz {
 namespace {
 
 namespace rd = raster_display;
-
-// DISPLAY unset for the test's lifetime.
-struct NoDisplayVariable {
-    const char* saved = std::getenv("DISPLAY");
-    std::string previous = saved ? saved : "";
-    NoDisplayVariable() { ::unsetenv("DISPLAY"); }
-    ~NoDisplayVariable() {
-        if (saved) ::setenv("DISPLAY", previous.c_str(), 1);
-    }
-};
-
-TEST(RasterSweepDisplayNoServer, PrintsOneMessageAndTurnsItselfOff) {
-    NoDisplayVariable no_display;
-    std::ostringstream out;
-    RasterSweepDisplay display(out);
-    EXPECT_TRUE(display.active());  // on until the opening fails
-    display.open();
-    EXPECT_FALSE(display.active());
-    display.open();  // a second opening tries nothing more
-    SweepPicture picture;
-    picture.nrays = 3;
-    display.show(picture);  // draws nothing, prints nothing more
-    EXPECT_EQ(out.str(), std::string(kNoDisplayMessage) + "\n");
-}
 
 // One sweep of the sample flight in the sweep reader's buffers, decoded from the codes the
 // flight stores (no editing), and its picture.
@@ -118,7 +93,7 @@ TEST(RasterSweepDisplayX, ShowsASampleFlightSweepWithRingsLabelsAndBars) {
     ASSERT_GT(s.picture.nrays, 100);
 
     std::ostringstream out;
-    RasterSweepDisplay display(out);
+    RasterSweepDisplay display(out, kDisplayLayout);
     display.open();
     ASSERT_TRUE(display.active()) << out.str();
     display.show(s.picture);

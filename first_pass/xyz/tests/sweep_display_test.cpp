@@ -10,12 +10,6 @@
 namespace eyewall::first_pass::xyz {
 namespace {
 
-TEST(SweepDisplay, TimeLabels) {
-    EXPECT_EQ(display_time_label(45296.7f), "123456");
-    EXPECT_EQ(display_time_label(0.0f), "000000");
-    EXPECT_EQ(display_time_label(86399.9f), "235959");
-}
-
 TEST(SweepDisplay, RangeRingsBeginAtEveryMultipleOf20Km) {
     struct Case {
         float r;

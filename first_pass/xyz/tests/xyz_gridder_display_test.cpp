@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "first_pass/xyz/raster_sweep_display.hpp"
+#include "first_pass/xyz/sweep_display.hpp"
 #include "first_pass/xyz/xyz_gridder.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
 #include "test_support/test_support.hpp"

@@ -1,4 +1,4 @@
-#include "first_pass/xyz/raster_sweep_display.hpp"
+#include "first_pass/common/raster_sweep_display.hpp"
 
 #include <algorithm>
 #include <ostream>
@@ -7,7 +7,7 @@
 #include "raster_display/sweep_display.hpp"
 #include "raster_display/sweep_rasteriser.hpp"
 
-namespace eyewall::first_pass::xyz {
+namespace eyewall::first_pass {
 
 namespace rd = raster_display;
 
@@ -25,15 +25,15 @@ struct Field {
     const Sweep& copy;
 };
 
-void show_field(const Field& f, const SweepPicture& p, std::vector<std::int16_t>& raster,
-                rd::RasterWindow& window, std::ostream& out) {
+void show_field(const Field& f, const SweepPicture& p, const DisplayLayout& layout,
+                std::vector<std::int16_t>& raster, rd::RasterWindow& window, std::ostream& out) {
     const std::size_t rays = static_cast<std::size_t>(std::max(p.nrays, 0));
     const rd::SweepFan fan{
         p.azel.first(std::min(rays, p.azel.size())),        f.copy.values(), f.copy.gate_dim(),
         std::clamp(p.gates_to_draw, 0, rd::kMaxDrawnGates), p.nrays,         p.ranges};
     rd::TenthsRaster cells{raster,       kDisplayColumns, kDisplayRows,  kDisplayColumns,
-                           kDisplayRows, kDisplayCellKm,  kDisplayCellKm};
-    const rd::ConvtSettings settings{f.mode, kDisplayRadarX, kDisplayRadarY, p.max_range,
+                           kDisplayRows, layout.cell_km,  layout.cell_km};
+    const rd::ConvtSettings settings{f.mode, layout.radar_x, layout.radar_y, p.max_range,
                                      0,      f.floor};
     // A status of 5 (a bounds message) leaves the raster partly painted; it is shown so.
     (void)rd::solo_convt(settings, fan, cells, out);
@@ -64,10 +64,10 @@ void RasterSweepDisplay::open() {
 
 void RasterSweepDisplay::show(const SweepPicture& picture) {
     if (!opened_ || picture.nrays < 1) return;
-    show_field({2, kVelocityFloor, kVelocityScale, picture.velocity}, picture, dbz_int_, velocity_,
-               out_);
-    show_field({1, kReflectivityFloor, kReflectivityScale, picture.reflectivity}, picture, dbz_int_,
-               reflectivity_, out_);
+    show_field({2, kVelocityFloor, kVelocityScale, picture.velocity}, picture, layout_, dbz_int_,
+               velocity_, out_);
+    show_field({1, kReflectivityFloor, kReflectivityScale, picture.reflectivity}, picture, layout_,
+               dbz_int_, reflectivity_, out_);
 }
 
-}  // namespace eyewall::first_pass::xyz
+}  // namespace eyewall::first_pass

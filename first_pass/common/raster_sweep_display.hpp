@@ -1,8 +1,9 @@
-// The sweep display of xyz_gridder on the X11 raster windows: the interpolation's display
-// seam (sweep_display.hpp) drawn with the raster display library.  Each sweep is
-// rasterised twice, velocity and reflectivity, into a 750 x 250 raster of 0.2 km cells with
-// the radar 75 km from the left and 20 km above the bottom edge, and shown at pixel
-// (20, 20) of its window with the frame, the colour bar and the sweep's times and beam.
+// The sweep display of the first passes on the X11 raster windows: the interpolation's
+// display seam (sweep_picture.hpp) drawn with the raster display library.  Each sweep is
+// rasterised twice, velocity and reflectivity, into a 750 x 250 raster of square cells
+// with the radar at a fixed place, and shown at pixel (20, 20) of its window with the
+// frame, the colour bar and the sweep's times and beam.  The cell size and the radar's
+// place are the pass's (DisplayLayout).
 //
 // Without an X server (DISPLAY unset or unreachable) the opening prints one message and the
 // display turns itself off for the run; the summation does not depend on it.
@@ -12,17 +13,21 @@
 #include <iosfwd>
 #include <vector>
 
-#include "first_pass/xyz/sweep_display.hpp"
+#include "first_pass/common/sweep_picture.hpp"
 #include "raster_display/raster_window.hpp"
 
-namespace eyewall::first_pass::xyz {
+namespace eyewall::first_pass {
 
 inline constexpr int kDisplayColumns = 750;  // raster and drawing box, cells
 inline constexpr int kDisplayRows = 250;
-inline constexpr float kDisplayCellKm = 0.2f;
-inline constexpr float kDisplayRadarX = 75.0f;  // km from the raster's left edge
-inline constexpr float kDisplayRadarY = 20.0f;  // km above its bottom edge
-inline constexpr int kDisplayOrigin = 20;       // the raster's cell (1, 1) at pixel (20, 20)
+inline constexpr int kDisplayOrigin = 20;  // the raster's cell (1, 1) at pixel (20, 20)
+
+// Where the sweep lies in the raster.
+struct DisplayLayout {
+    float cell_km = 0.0f;  // cell width and height, km
+    float radar_x = 0.0f;  // km from the raster's left edge
+    float radar_y = 0.0f;  // km above its bottom edge
+};
 
 // The one line printed when the windows cannot be opened.
 inline constexpr const char* kNoDisplayMessage =
@@ -32,7 +37,8 @@ class RasterSweepDisplay final : public SweepDisplay {
   public:
     // Messages (the windows' and the rasteriser's) go to out, which must outlive the
     // display.
-    explicit RasterSweepDisplay(std::ostream& out) : out_(out) {}
+    RasterSweepDisplay(std::ostream& out, const DisplayLayout& layout)
+        : out_(out), layout_(layout) {}
 
     // On from the start; off for good once the windows could not be opened.
     bool active() const override { return !failed_; }
@@ -47,6 +53,7 @@ class RasterSweepDisplay final : public SweepDisplay {
 
   private:
     std::ostream& out_;
+    DisplayLayout layout_;
     bool failed_ = false;
     bool opened_ = false;
     raster_display::RasterWindow velocity_;
@@ -54,4 +61,4 @@ class RasterSweepDisplay final : public SweepDisplay {
     std::vector<std::int16_t> dbz_int_;  // the raster of tenths, one field at a time
 };
 
-}  // namespace eyewall::first_pass::xyz
+}  // namespace eyewall::first_pass
