@@ -118,7 +118,7 @@ void collect_sweep(const AbcdSettings& s, const SweepBuffers& buffers, const Swe
         if (!usable) continue;  // no gate of the ray passes the entry tests
         vrlocate(ray, origin, motion, ranges, x, y, z, static_cast<std::int32_t>(ngates));
         const auto beam = static_cast<std::int32_t>(batch.beams.size());
-        batch.beams.push_back({beam_cosines(bearing, ray.elevation, s.grid.ROT), half});
+        batch.beams.push_back({grid_cosines(bearing, ray.elevation, s.grid.ROT), half});
         ++outcome.rays_summed;
 
         const auto v = buffers.vrswp.ray(r + 1);
@@ -249,7 +249,7 @@ void normalise_sums(const AbcdSettings& s, const GaussianSums& sums, const Guess
                     const auto p = sums.point(i, j, k, half);
                     const std::size_t n = sg.index(i, j, k, half);
                     const float weight = p[kSlotWeight];
-                    const float summer = p[kSlotSummer];
+                    const float summer = p[kSlotEchoWeight];
                     const bool present =
                         have_guess && guess.u[guess.index(i, j, k)] > kGuessPresent;
                     grids.summer[n] = summer;

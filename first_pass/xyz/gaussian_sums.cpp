@@ -36,13 +36,6 @@ float level_density(const GridSpec& grid, std::int32_t k) {
     return std::exp(-kDensityScale * grid.z_of(k));
 }
 
-BeamCosines beam_cosines(float bearing, float elevation, float rot) {
-    const float h = (bearing - rot) * kLocateDegToRad;
-    const float e = elevation * kLocateDegToRad;
-    const float ce = std::cos(e);
-    return {std::sin(h) * ce, std::cos(h) * ce, std::sin(e)};
-}
-
 GaussianSums::GaussianSums(const GridSpec& grid, const InfluenceSettings& settings,
                            unsigned threads)
     : grid_(grid), settings_(settings), threads_(std::max(1u, threads)) {
@@ -153,9 +146,6 @@ void GaussianSums::add_rows(const GateBatch& batch, std::int32_t phase, std::int
         (void)analysis_files::diffdistxyrt(gate.x, gate.y, z, 1, 1, 1, g, obs, cache);
 
         const BeamOfRay& beam = batch.beams[static_cast<std::size_t>(gate.beam)];
-        const float a = beam.cosines.a;
-        const float b = beam.cosines.b;
-        const float c = beam.cosines.c;
         const bool velocity = std::fabs(gate.v) < kVelocityLimit;
         const bool echo = gate.dbz > kEchoFloor;
         const float dbz = gate.dbz;
@@ -181,31 +171,10 @@ void GaussianSums::add_rows(const GateBatch& batch, std::int32_t phase, std::int
                     float* s = column + level_offset[n];
                     if (echo) {
                         s[kSlotDbz] += w * dbz * factor;
-                        s[kSlotSummer] += w;
+                        s[kSlotEchoWeight] += w;
                     }
                     if (velocity) {
-                        const float d = level_d[n];
-                        const float wa = w * a;
-                        const float wb = w * b;
-                        const float wc = w * c;
-                        const float wd = w * d;
-                        s[0] += w;
-                        s[1] += wa * b;
-                        s[2] += wb * d;
-                        s[3] += wb * b;
-                        s[4] += wa * d;
-                        s[5] += wa * a;
-                        s[6] += wa * c;
-                        s[7] += wb * c;
-                        s[8] += wc * c;
-                        s[9] += wc * d;
-                        s[10] += wa;
-                        s[11] += wb;
-                        s[12] += wc;
-                        s[13] += wd;
-                        s[14] += w * dx;
-                        s[15] += w * dy;
-                        s[16] += w * level_dz[n];
+                        add_velocity_terms(s, w, beam.cosines, level_d[n], dx, dy, level_dz[n]);
                     }
                 }
             }

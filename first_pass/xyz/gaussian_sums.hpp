@@ -11,10 +11,8 @@
 // all strict.  Its weight is w = exp(-((dx^2 + dy^2) / EHMAX^2 + dz^2 / EZMAX^2)) and, with
 // d = v rho(k), rho(k) = exp(-0.10437052 (ZZ + (k - 1) SZ)):
 //   reflectivity (dBZ > -31.99):  SUMDBZ += w dBZ factor, summer += w
-//   velocity (|v| < 800):         SUMWTSAVE += w, SUM1 += w a b, SUM2 += w b d,
-//       SUM3 += w b b, SUM4 += w a d, SUM5 += w a a, SUM6 += w a c, SUM7 += w b c,
-//       SUM8 += w c c, SUM9 += w c d, SUM10 += w a, SUM11 += w b, SUM12 += w c,
-//       SUM13 += w d, vels += w dx, w dy, w dz
+//   velocity (|v| < 800):         the velocity terms of first_pass/common/gaussian_terms.hpp
+//                                 with the offsets dx, dy, dz
 // all in single precision, products formed left to right.
 //
 // Each point receives its additions in the order the gates are given, whatever the number
@@ -29,6 +27,7 @@
 #include <vector>
 
 #include "analysis_files/grid_layout.hpp"
+#include "first_pass/common/gaussian_terms.hpp"
 
 namespace eyewall::first_pass::xyz {
 
@@ -52,18 +51,6 @@ InfluenceSettings influence_of_spacing(const analysis_files::GridSpec& grid);
 // Density factor of level k (from 1): exp(-0.10437052 (ZZ + (k - 1) SZ)).
 float level_density(const analysis_files::GridSpec& grid, std::int32_t k);
 
-// Direction cosines of a beam on the grid axes.
-struct BeamCosines {
-    float a = 0.0f;
-    float b = 0.0f;
-    float c = 0.0f;
-};
-
-// A beam of compass bearing (degrees clockwise from north) and elevation (degrees) on a
-// grid turned by rot degrees: a = sin(bearing - rot) cos e, b = cos(bearing - rot) cos e,
-// c = sin e.
-BeamCosines beam_cosines(float bearing, float elevation, float rot);
-
 // One gate that passed the entry tests, ready to be summed.
 struct GateSample {
     float x = 0.0f;  // earth frame, km east and north of the origin, shifted
@@ -75,7 +62,7 @@ struct GateSample {
 };
 
 struct BeamOfRay {
-    BeamCosines cosines;
+    GridCosines cosines;
     std::int32_t half = 1;  // 1 aft, 2 fore
 };
 
@@ -87,18 +74,6 @@ struct GateBatch {
         beams.clear();
         gates.clear();
     }
-};
-
-// Sums of one point, as accumulated.
-enum SumSlot : int {
-    kSlotWeight = 0,  // SUMWTSAVE
-    kSlotSum1 = 1,    // SUM1 .. SUM13 at 1 .. 13
-    kSlotVelsX = 14,
-    kSlotVelsY = 15,
-    kSlotVelsZ = 16,
-    kSlotDbz = 17,     // SUMDBZ
-    kSlotSummer = 18,  // reflectivity weight
-    kSlotCount = 20    // with one spare, for alignment
 };
 
 class GaussianSums {

@@ -304,13 +304,13 @@ TEST(Abcd, PointsWithoutAGuessKeepOnlyAWellSeenReflectivity) {
     guess.u[g.index(15, 15, 2)] = analysis_files::kGridMissing;
     GaussianSums sums(g, s.influence);
     GateBatch batch;
-    batch.beams.push_back({beam_cosines(0.0f, 0.0f, 0.0f), 1});
+    batch.beams.push_back({grid_cosines(0.0f, 0.0f, 0.0f), 1});
     for (int n = 0; n < 3; ++n)
         batch.gates.push_back({g.x_of(5), g.y_of(5), g.z_of(2), 5.0f, 30.0f, 0});
     for (int n = 0; n < 2; ++n)
         batch.gates.push_back({g.x_of(15), g.y_of(15), g.z_of(2), 5.0f, 30.0f, 0});
     sums.add(batch);
-    EXPECT_EQ(sums.point(5, 5, 2, 1)[kSlotSummer], 3.0f);
+    EXPECT_EQ(sums.point(5, 5, 2, 1)[kSlotEchoWeight], 3.0f);
     AbcdGrids grids(g.dims());
     std::ostringstream out;
     normalise_sums(s, sums, guess, grids, out);

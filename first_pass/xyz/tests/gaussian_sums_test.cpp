@@ -62,7 +62,7 @@ class ReferenceSums {
                                            kSlotCount;
                     if (gate.dbz > -31.99f) {
                         p[kSlotDbz] += w * gate.dbz * s_.dbz_factor;
-                        p[kSlotSummer] += w;
+                        p[kSlotEchoWeight] += w;
                     }
                     if (std::fabs(gate.v) < 800.0f) {
                         p[0] += w;
@@ -107,7 +107,7 @@ GateBatch random_batch(const GridSpec& g, int n, unsigned seed) {
     std::uniform_real_distribution<float> dbz(-10.0f, 50.0f);
     GateBatch batch;
     for (int r = 0; r < 8; ++r)
-        batch.beams.push_back({beam_cosines(angle(rng), elev(rng), g.ROT), 1 + r % 2});
+        batch.beams.push_back({grid_cosines(angle(rng), elev(rng), g.ROT), 1 + r % 2});
     for (int k = 0; k < n; ++k) {
         GateSample s{x(rng), y(rng), z(rng), vel(rng), dbz(rng), k % 8};
         if (k % 5 == 1) s.v = -888.8f;   // echo only
@@ -186,21 +186,21 @@ TEST(GaussianSums, AGateAboveALevelsHeightLimitDoesNotReachIt) {
     const GridSpec g{11, 11, 4, 1.0f, 1.0f, 0.5f, 5.5f, 5.5f, 0.5f, 0.0f};
     GaussianSums sums(g, influence_of_spacing(g));
     GateBatch batch;
-    batch.beams.push_back({beam_cosines(45.0f, 0.0f, 0.0f), 1});
+    batch.beams.push_back({grid_cosines(45.0f, 0.0f, 0.0f), 1});
     batch.gates.push_back({0.0f, 0.0f, 1.2f, 5.0f, 20.0f, 0});
     sums.add(batch);
     EXPECT_EQ(sums.point(6, 6, 1, 1)[kSlotWeight], 0.0f);
-    EXPECT_EQ(sums.point(6, 6, 1, 1)[kSlotSummer], 0.0f);
+    EXPECT_EQ(sums.point(6, 6, 1, 1)[kSlotEchoWeight], 0.0f);
     EXPECT_GT(sums.point(6, 6, 2, 1)[kSlotWeight], 0.0f);
     EXPECT_GT(sums.point(6, 6, 3, 1)[kSlotWeight], 0.0f);
     EXPECT_EQ(sums.point(6, 6, 2, 2)[kSlotWeight], 0.0f);  // the aft half only
 }
 
-TEST(GaussianSums, BeamCosinesOnATurnedGrid) {
-    const BeamCosines n = beam_cosines(90.0f, 0.0f, 0.0f);  // east, level
+TEST(GaussianSums, GridCosinesOnATurnedGrid) {
+    const GridCosines n = grid_cosines(90.0f, 0.0f, 0.0f);  // east, level
     EXPECT_NEAR(n.a, 1.0f, 1e-6f);
     EXPECT_NEAR(n.b, 0.0f, 1e-6f);
-    const BeamCosines t = beam_cosines(120.0f, 30.0f, 30.0f);  // the grid's x axis, raised
+    const GridCosines t = grid_cosines(120.0f, 30.0f, 30.0f);  // the grid's x axis, raised
     EXPECT_NEAR(t.a, std::cos(30.0 * M_PI / 180.0), 1e-6);
     EXPECT_NEAR(t.b, 0.0f, 1e-6f);
     EXPECT_NEAR(t.c, 0.5f, 1e-6f);
