@@ -1,0 +1,92 @@
+// `abcd`: the storm-centred interpolation of the leg-profile first pass.  It reads the leg
+// azimuth table "aziradinout" and the first guess, asks the sweep reader for one edited
+// sweep at a time, locates every usable gate of every ray inside the time window about the
+// moving storm centre and sums it (storm_sums.hpp) into the aft or fore beam, until the
+// first ray later than the end of the window; then it turns the sums into weighted means.
+// With the display switch every sweep is shown before its rays are summed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "analysis_files/sum_file.hpp"
+#include "first_pass/common/first_guess.hpp"
+#include "first_pass/common/sweep_picture.hpp"
+#include "first_pass/leg/leg_azimuth_table.hpp"
+#include "first_pass/leg/storm_gate_location.hpp"
+#include "first_pass/leg/storm_sums.hpp"
+#include "first_pass/leg/sweep_source.hpp"
+
+namespace eyewall::first_pass::leg {
+
+using first_pass::FallSpeedLimits;
+using first_pass::SweepDisplay;
+
+inline constexpr const char* kSummingsFile = "SUMMINGS";  // made empty, never written
+inline constexpr int kLocatedGates = 300;  // gates of a ray located; gates 2 .. 300 summed
+
+// The run settings the main program hands to abcd.
+struct AbcdSettings {
+    StormGrid grid;
+    StormInfluence influence;  // radii, e-folding distances, dBZ factor, levels filled
+    float XACC = 99.0f;        // printed only
+    float YACC = 99.0f;
+    float ZACC = 99.0f;
+    float max_sin_elevation = 1.0f;  // sine of the largest usable beam elevation
+    float OLAT = 0.0f;               // storm centre at the centre time, degrees
+    float OLON = 0.0f;
+    float TSTART = 0.0f;  // time window, seconds of day; TEND past 86400 across midnight
+    float TEND = 0.0f;
+    float TCENTER = 0.0f;  // centre time, on the same scale
+    float ustorm = 0.0f;   // storm motion, m/s
+    float vstorm = 0.0f;
+    FallSpeedLimits fall;                 // for the first guess
+    std::array<GateOffset, 2> offsets{};  // x and y offsets of the aft and fore beam, km
+    std::string guess_file = kFirstGuessFile;
+    std::string table_file = kLegAzimuthFile;
+    std::string summings_file = kSummingsFile;  // empty: none
+    unsigned threads = 1;                       // threads that share the summation
+};
+
+// The result arrays, (IRMAX, ITMAX, KMAX, 2) with i fastest and the beam last: the 17 sum
+// file grids (beam 1 aft, 2 fore), the velocity weights SUMWTSAVE and the reflectivity
+// weights SUMDBZWT.
+struct AbcdGrids {
+    explicit AbcdGrids(const analysis_files::GridDims& dims);
+    analysis_files::SumGrids sums;
+    std::vector<float> SUMWTSAVE;
+    std::vector<float> SUMDBZWT;
+};
+
+// How the summation ended, for the caller's report.
+struct AbcdOutcome {
+    bool data_ended = false;     // the radar data ran out before the end of the window
+    float last_time = 0.0f;      // time of the last ray examined (on the window's scale)
+    std::int32_t last_beam = 1;  // beam of the last ray examined (1 when none was)
+    std::int64_t sweeps = 0;     // sweeps with rays received
+    std::int64_t rays_summed = 0;
+    std::int64_t gates_summed = 0;
+    std::uint64_t visits = 0;        // grid points of the gates' boxes
+    std::uint64_t pairs = 0;         // gate-point pairs that passed the tests
+    double summation_seconds = 0.0;  // wall time of the Gaussian summation alone
+};
+
+// Runs the interpolation once over the time window.  Messages go to out.  The leg azimuth
+// table and the first guess are read first (a missing one is an IoError naming it, a
+// damaged one an InputError or FormatError); the first guess is taken on its own grid.
+AbcdOutcome abcd(const AbcdSettings& settings, SweepSource& source, SweepDisplay& display,
+                 AbcdGrids& grids, std::ostream& out);
+
+// The end step, for each beam: the sums become weighted means in grids (below) and
+// "SUM1,SUM2,SUM3,SUMDBZ,SUMWTSAVE = " shows point (1, 1, 1).  With WT the velocity weight
+// and DW the reflectivity weight of a point:
+//   WT > 0, DW > 0:  SUM1 .. SUM13 and the offsets divided by WT, SUMDBZ = 10 log10(Z / DW)
+//   WT > 0, DW <= 0: SUM1 .. SUM13 = 0, SUMDBZ = -1e10, the offsets their undivided sums
+//   WT <= 0:         SUM1 .. SUM13 = 0, SUMDBZ as above by DW, the offsets as summed
+void normalise_sums(const AbcdSettings& settings, const StormSums& sums, AbcdGrids& grids,
+                    std::ostream& out);
+
+}  // namespace eyewall::first_pass::leg

@@ -1,0 +1,77 @@
+#include "first_pass/leg/leg_azimuth_table.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "foundation/errors.hpp"
+#include "test_support/test_support.hpp"
+
+namespace eyewall::first_pass::leg {
+namespace {
+
+using test_support::ScratchDir;
+using ::testing::HasSubstr;
+
+LegAzimuthTable sample_table() {
+    LegAzimuthTable t;
+    for (int n = 0; n < kLegAzimuthBins; ++n) t[static_cast<std::size_t>(n)] = 1.5f * n;
+    t[0] = kEmptyAzimuthBin;
+    t[199] = 359.96f;  // prints as 360.0
+    return t;
+}
+
+TEST(LegAzimuthTable, WrittenAsSeventeenLinesAndReadBack) {
+    ScratchDir dir;
+    const std::string text = format_leg_azimuth_table(sample_table());
+    const auto lines = test_support::lines_of(text);
+    ASSERT_EQ(lines.size(), 17u);
+    EXPECT_EQ(lines[0].substr(0, 18), " -99.9   1.5   3.0");
+    EXPECT_EQ(lines[16].size(), 48u);
+    EXPECT_EQ(lines[16].substr(42), " 360.0");
+    test_support::write_text(kLegAzimuthFile, text);
+    const LegAzimuthTable t = read_leg_azimuth_table();
+    EXPECT_EQ(t[0], -99.9f);
+    EXPECT_EQ(t[10], 15.0f);
+    EXPECT_EQ(t[199], 360.0f);
+}
+
+TEST(LegAzimuthTable, AFieldWithoutPointTakesOneImpliedDecimal) {
+    ScratchDir dir;
+    std::string text = format_leg_azimuth_table(sample_table());
+    text.replace(0, 6, "   123");
+    test_support::write_text(kLegAzimuthFile, text);
+    EXPECT_EQ(read_leg_azimuth_table()[0], 12.3f);
+}
+
+TEST(LegAzimuthTable, ShortOrDamagedTablesAreRefusedNamingTheFile) {
+    ScratchDir dir;
+    const std::string good = format_leg_azimuth_table(sample_table());
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        // 199 values: the last line has seven.
+        {good.substr(0, good.size() - 7) + "\n",
+         "aziradinout, line 17: value 8 of the line (value 200 of the table) is missing"},
+        {good.substr(0, good.find('\n') + 1),
+         "aziradinout: the table ends after line 1 with 12 "
+         "of its 200 values"},
+        {"", "aziradinout: the table ends after line 0 with 0 of its 200 values"},
+        {"  abc" + good.substr(5), "aziradinout, line 1"},
+    };
+    for (const Case& c : cases) {
+        test_support::write_text(kLegAzimuthFile, c.text);
+        try {
+            read_leg_azimuth_table();
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const InputError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(c.message));
+        }
+    }
+    std::filesystem::remove(kLegAzimuthFile);
+    EXPECT_THROW(read_leg_azimuth_table(), IoError);
+}
+
+}  // namespace
+}  // namespace eyewall::first_pass::leg
