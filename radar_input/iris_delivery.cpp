@@ -219,8 +219,8 @@ int IrisReader::find_sweep_start(std::size_t from, int other) {
     from = (from + kIrisRecordBytes - 1) / kIrisRecordBytes * kIrisRecordBytes;
     for (std::size_t at = from; at + kStartBytes <= f.size(); at += kIrisRecordBytes) {
         f.seek(at);
-        const raw_prod_bhdr b = decode_raw_prod_bhdr(f.take(12), open_.swap);
-        const ingest_data_hdr h = decode_ingest_data_hdr(f.take(76), open_.swap);
+        const raw_prod_bhdr b = decode_structure<raw_prod_bhdr>(f.take(12), open_.swap);
+        const ingest_data_hdr h = decode_structure<ingest_data_hdr>(f.take(76), open_.swap);
         if (b.sweep_number != other && b.sweep_number > 0 && b.sweep_number <= open_.num_sweeps &&
             h.sweep_number == b.sweep_number) {
             f.seek(at);

@@ -84,6 +84,32 @@ void read_product_hdr(std::ostream* print, const iris_record_1& rec, rayheader& 
     }
 }
 
+namespace {
+
+// Every field of a task structure, labelled with its structure-qualified name.
+template <class S>
+void print_task_structure(std::ostream& os, const char* section, const S& s) {
+    list_print(os, section);
+    print_field_lines(os, s, IrisLayout<S>::info.qualifier, false);
+}
+
+void print_task_structures(std::ostream& os, const iris_record_2& rec) {
+    list_print(os, " Task structures:  ====================");
+    print_task_structure(os, " Task Schedule Info:", rec.sched);
+    print_task_structure(os, " Task DSP Info: ", rec.dsp);
+    print_task_structure(os, " Task Calibration Info: ", rec.calib);
+    if (rec.calib.flags & 512) list_print(os, "Warning! platform vel removed!");
+    print_task_structure(os, " Rask Range Info: ", rec.range);
+    print_task_structure(os, " Task Scan Info: ", rec.scan);
+    print_task_structure(os, " Task Misc Info: ", rec.misc);
+    print_task_structure(os, " Task End Info: ", rec.end);
+    list_print(os, " Task RHI Info: ");
+    ByteReader r(rec.scan_mode.raw, "<scan mode>");
+    list_print(os, "tsk_rhi%el_start_angle", std::int32_t(r.u16le()));
+}
+
+}  // namespace
+
 void read_task_hdr(std::ostream* print, const iris_record_2& rec, tapeheader& tape) {
     tape.prf_ta = static_cast<float>(rec.dsp.prf);
     tape.sample_size = rec.dsp.sample_size;
@@ -105,45 +131,7 @@ void read_task_hdr(std::ostream* print, const iris_record_2& rec, tapeheader& ta
         }
     }
 
-    if (print) {
-        std::ostream& os = *print;
-        list_print(os, " Task structures:  ====================");
-        list_print(os, " Task Schedule Info:");
-        list_print(os, "tsk_si%start_sec", rec.sched.start_sec);
-        list_print(os, "tsk_si%stop_sec", rec.sched.stop_sec);
-        list_print(os, " Task DSP Info: ");
-        list_print(os, "tsk_dsp%major_mode", std::int32_t(rec.dsp.major_mode));
-        list_print(os, "tsk_dsp%prf", rec.dsp.prf);
-        list_print(os, "tsk_dsp%multi_prf_mode", std::int32_t(rec.dsp.multi_prf_mode));
-        list_print(os, "tsk_dsp%sample_size", std::int32_t(rec.dsp.sample_size));
-        list_print(os, " Task Calibration Info: ");
-        list_print(os, "tsk_cal%refl_slope", std::int32_t(rec.calib.refl_slope));
-        list_print(os, "tsk_cal%noise_threshold", std::int32_t(rec.calib.noise_threshold));
-        list_print(os, "tsk_cal%sqi_threshold", std::int32_t(rec.calib.sqi_threshold));
-        list_print(os, "tsk_cal%refl_calibration", std::int32_t(rec.calib.refl_calibration));
-        list_print(os, "tsk_cal%flags", std::int32_t(rec.calib.flags));
-        if (rec.calib.flags & 512) list_print(os, "Warning! platform vel removed!");
-        list_print(os, " Rask Range Info: ");
-        list_print(os, "tsk_range%first_bin_range", rec.range.first_bin_range);
-        list_print(os, "tsk_range%last_bin_range", rec.range.last_bin_range);
-        list_print(os, "tsk_range%num_input_bins", std::int32_t(rec.range.num_input_bins));
-        list_print(os, "tsk_range%num_output_bins", std::int32_t(rec.range.num_output_bins));
-        list_print(os, "tsk_range%input_step", rec.range.input_step);
-        list_print(os, "tsk_range%output_step", rec.range.output_step);
-        list_print(os, " Task Scan Info: ");
-        list_print(os, "tsk_scan%scan_mode", std::int32_t(rec.scan.scan_mode));
-        list_print(os, "tsk_scan%angular_resolution", std::int32_t(rec.scan.angular_resolution));
-        list_print(os, "tsk_scan%num_sweeps", std::int32_t(rec.scan.num_sweeps));
-        list_print(os, " Task Misc Info: ");
-        list_print(os, "tsk_misc%wavelength", rec.misc.wavelength);
-        list_print(os, " Task End Info: ");
-        list_print(os, "tsk_end%task_major_num", std::int32_t(rec.end.task_major_num));
-        list_print(os, "tsk_end%task_minor_num", std::int32_t(rec.end.task_minor_num));
-        list_print(os, "tsk_end%task_name", rec.end.task_name);
-        list_print(os, " Task RHI Info: ");
-        ByteReader r(rec.scan_mode.raw, "<scan mode>");
-        list_print(os, "tsk_rhi%el_start_angle", std::int32_t(r.u16le()));
-    }
+    if (print) print_task_structures(*print, rec);
 }
 
 namespace {

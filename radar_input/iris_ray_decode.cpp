@@ -134,7 +134,7 @@ class WordSource {
         }
         auto b = f_.take(12);
         if (b.size() != 12) return false;
-        bhdr_ = decode_raw_prod_bhdr(b, swap_);
+        bhdr_ = decode_structure<raw_prod_bhdr>(b, swap_);
         c_.words_left = kDataWordsPerRecord;
         c_.words_read += kBlockHeaderWords;
         return true;

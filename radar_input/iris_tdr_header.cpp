@@ -14,55 +14,6 @@ namespace eyewall::radar_input {
 
 using fortran::list_print;
 
-void decode_tdr_fields(tdr_ext_header& h, bool swap) {
-    // raw holds the decoded 16-bit words in little-endian order.  The words of a file of
-    // the other byte order have been swapped one by one already; its 32-bit fields then
-    // carry their high word first.
-    ByteReader r(h.raw, "<extended header>");
-    auto i16 = [&](std::size_t off) {
-        r.seek(off);
-        return r.i16le();
-    };
-    auto i32 = [&](std::size_t off) {
-        r.seek(off);
-        if (!swap) return r.i32le();
-        const std::uint32_t hi = r.u16le();
-        const std::uint32_t lo = r.u16le();
-        return static_cast<std::int32_t>((hi << 16) | lo);
-    };
-    h.time_since_sweep_start = i32(0);
-    h.cal_sig_level = i16(4);
-    h.num_bytes = i16(6);
-    h.gps_age = i16(10);
-    h.irs_age = i16(12);
-    h.velmo_age = i16(14);
-    h.gps_lat = i32(16);
-    h.gps_long = i32(20);
-    h.gps_alt = i32(24);
-    h.gps_vel_e = i32(28);
-    h.gps_vel_n = i32(32);
-    h.gps_vel_v = i32(36);
-    h.irs_lat = i32(40);
-    h.irs_long = i32(44);
-    h.irs_vel_e = i32(48);
-    h.irs_vel_n = i32(52);
-    h.irs_vel_v = i32(56);
-    for (std::size_t k = 0; k < 8; ++k) h.irs_angles[k] = i16(60 + 2 * k);
-    h.irs_wind_vel = i32(76);
-    h.irs_wind_dir = i16(80);
-    h.velmo_lat = i32(84);
-    h.velmo_long = i32(88);
-    h.velmo_alt = i32(92);
-    h.velmo_ground_vel = i32(96);
-    h.time_stamp = i32(100);
-    h.velmo_vel_v = i32(104);
-    for (std::size_t k = 0; k < 5; ++k) h.velmo_angles[k] = i16(108 + 2 * k);
-    h.velmo_radalt_val = i32(120);
-    h.velmo_wind_vel = i32(124);
-    h.velmo_wind_dir = i16(128);
-    h.velmo_wind_vel_v = i32(132);
-}
-
 void load_TDR_hdr(std::span<const std::int16_t> words, tdr_ext_header& hdr, bool swap,
                   std::ostream* print) {
     hdr.raw.fill(0);
@@ -73,54 +24,12 @@ void load_TDR_hdr(std::span<const std::int16_t> words, tdr_ext_header& hdr, bool
         hdr.raw[2 * k + 1] = static_cast<std::uint8_t>(u >> 8);
     }
     hdr.available_bytes = static_cast<int>(2 * n);
-    decode_tdr_fields(hdr, swap);
+    // The raw bytes hold the decoded words in little-endian order; a file of the other
+    // byte order has had its words swapped one by one already.
+    decode_fields(hdr.raw, swap ? ByteOrder::word_swapped : ByteOrder::little, hdr);
     if (print) {
-        std::ostream& os = *print;
-        os << " TDR extended header words\n -----------------\n";
-        list_print(os, "time_since_sweep_start", hdr.time_since_sweep_start, "ms");
-        list_print(os, "cal_sig_level", std::int32_t(hdr.cal_sig_level));
-        list_print(os, "num_bytes", std::int32_t(hdr.num_bytes), "bytes");
-        list_print(os, "gps_age", std::int32_t(hdr.gps_age), "ms");
-        list_print(os, "irs_age", std::int32_t(hdr.irs_age), "ms");
-        list_print(os, "velmo_age", std::int32_t(hdr.velmo_age), "ms");
-        list_print(os, "gps_lat", hdr.gps_lat, iris_units::bam32_deg(hdr.gps_lat), "deg");
-        list_print(os, "gps_long", hdr.gps_long, iris_units::bam32_deg(hdr.gps_long), "deg");
-        list_print(os, "gps_alt", hdr.gps_alt, "cm");
-        list_print(os, "gps_vel_e", hdr.gps_vel_e, "cm/s");
-        list_print(os, "gps_vel_n", hdr.gps_vel_n, "cm/s");
-        list_print(os, "gps_vel_v", hdr.gps_vel_v, "cm/s");
-        list_print(os, "irs_lat", hdr.irs_lat, iris_units::bam32_deg(hdr.irs_lat), "deg");
-        list_print(os, "irs_long", hdr.irs_long, iris_units::bam32_deg(hdr.irs_long), "deg");
-        list_print(os, "irs_vel_e", hdr.irs_vel_e, "cm/s");
-        list_print(os, "irs_vel_n", hdr.irs_vel_n, "cm/s");
-        list_print(os, "irs_vel_v", hdr.irs_vel_v, "cm/s");
-        static const char* const kIrsAngles[8] = {"irs_pitch",  "irs_roll",      "irs_heading",
-                                                  "irs_drift",  "irs_tru_track", "irs_pitch_r",
-                                                  "irs_roll_r", "irs_yaw_r"};
-        for (std::size_t k = 0; k < 8; ++k) {
-            list_print(os, kIrsAngles[k], std::int32_t(hdr.irs_angles[k]),
-                       iris_units::bam16_deg(hdr.irs_angles[k]), k < 5 ? "deg" : "deg/s");
-        }
-        list_print(os, "irs_wind_vel", hdr.irs_wind_vel, "cm/s");
-        list_print(os, "irs_wind_dir", std::int32_t(hdr.irs_wind_dir),
-                   iris_units::bam16_deg(hdr.irs_wind_dir), "deg");
-        list_print(os, "velmo_lat", hdr.velmo_lat, iris_units::bam32_deg(hdr.velmo_lat), "deg");
-        list_print(os, "velmo_long", hdr.velmo_long, iris_units::bam32_deg(hdr.velmo_long), "deg");
-        list_print(os, "velmo_alt", hdr.velmo_alt, "cm");
-        list_print(os, "velmo_ground_vel", hdr.velmo_ground_vel, "cm/s");
-        list_print(os, "time_stamp", hdr.time_stamp);
-        list_print(os, "velmo_vel_v", hdr.velmo_vel_v, "cm/s");
-        static const char* const kVelmoAngles[5] = {"velmo_pitch", "velmo_roll", "velmo_heading",
-                                                    "velmo_drift", "velmo_track"};
-        for (std::size_t k = 0; k < 5; ++k) {
-            list_print(os, kVelmoAngles[k], std::int32_t(hdr.velmo_angles[k]),
-                       iris_units::bam16_deg(hdr.velmo_angles[k]), "deg");
-        }
-        list_print(os, "velmo_radalt_val", hdr.velmo_radalt_val, "cm");
-        list_print(os, "velmo_wind_vel", hdr.velmo_wind_vel, "cm/s");
-        list_print(os, "velmo_wind_dir", std::int32_t(hdr.velmo_wind_dir),
-                   iris_units::bam16_deg(hdr.velmo_wind_dir), "deg");
-        list_print(os, "velmo_wind_vel_v", hdr.velmo_wind_vel_v, "cm/s");
+        *print << " TDR extended header words\n -----------------\n";
+        print_field_lines(*print, hdr);
     }
 }
 
@@ -159,7 +68,11 @@ void read_tdr_hdr(const tdr_ext_header& h, const hidden_hdr_flags& flags, curren
     if (irs) {
         w[6] = bam32_deg(h.irs_lat);
         w[7] = bam32_deg(h.irs_long);
-        for (int k = 0; k < 8; ++k) w[8 + k] = bam16_deg(h.irs_angles[k]);
+        int k = 8;
+        for (std::int16_t a : {h.irs_pitch, h.irs_roll, h.irs_heading, h.irs_drift, h.irs_tru_track,
+                               h.irs_pitch_r, h.irs_roll_r, h.irs_yaw_r}) {
+            w[k++] = bam16_deg(a);
+        }
         w[16] = static_cast<float>(h.irs_vel_e) * 0.01f;
         w[17] = static_cast<float>(h.irs_vel_n) * 0.01f;
         w[18] = static_cast<float>(h.irs_vel_v) * 0.01f;
@@ -173,7 +86,11 @@ void read_tdr_hdr(const tdr_ext_header& h, const hidden_hdr_flags& flags, curren
         velmo_lat = bam32_deg(h.velmo_lat);
         velmo_lon = bam32_deg(h.velmo_long);
         w[21] = static_cast<float>(h.velmo_alt) * 0.01f;
-        for (int k = 0; k < 5; ++k) w[22 + k] = bam16_deg(h.velmo_angles[k]);
+        int k = 22;
+        for (std::int16_t a :
+             {h.velmo_pitch, h.velmo_roll, h.velmo_heading, h.velmo_drift, h.velmo_track}) {
+            w[k++] = bam16_deg(a);
+        }
         w[27] = static_cast<float>(h.velmo_ground_vel) * 0.01f;
         w[32] = static_cast<float>(h.velmo_vel_v) * 0.01f;
         w[28] = static_cast<float>(h.velmo_radalt_val) * 0.01f;

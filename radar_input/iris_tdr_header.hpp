@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <span>
 
+#include "radar_input/iris_fields.hpp"
 #include "radar_input/ray_records.hpp"
 
 namespace eyewall::radar_input {
@@ -16,39 +17,82 @@ namespace eyewall::radar_input {
 inline constexpr int kTdrHeaderBytes = 136;
 inline constexpr int kTdrHeaderWords = 68;
 
-// One extended header as stored (little-endian), offsets in bytes:
+// One extended header: its bytes as stored and its fields, decoded by the table below.
 struct tdr_ext_header {
     std::array<std::uint8_t, kTdrHeaderBytes> raw{};
     int available_bytes = 0;  // bytes the ray carried (136 for the tail radar's header)
 
-    std::int32_t time_since_sweep_start = 0;                   // 0 ms
-    std::int16_t cal_sig_level = 0;                            // 4
-    std::int16_t num_bytes = 0;                                // 6
-    std::int16_t gps_age = 0;                                  // 10 ms
-    std::int16_t irs_age = 0;                                  // 12 ms
-    std::int16_t velmo_age = 0;                                // 14 ms
-    std::int32_t gps_lat = 0, gps_long = 0;                    // 16, 20 BAM32
-    std::int32_t gps_alt = 0;                                  // 24 cm
-    std::int32_t gps_vel_e = 0, gps_vel_n = 0, gps_vel_v = 0;  // 28, 32, 36 cm/s
-    std::int32_t irs_lat = 0, irs_long = 0;                    // 40, 44 BAM32
-    std::int32_t irs_vel_e = 0, irs_vel_n = 0, irs_vel_v = 0;  // 48, 52, 56 cm/s
-    // 60..68: pitch, roll, heading, drift, true track; 70..74: pitch, roll, yaw rates (BAM16)
-    std::array<std::int16_t, 8> irs_angles{};
-    std::int32_t irs_wind_vel = 0;               // 76 cm/s
-    std::int16_t irs_wind_dir = 0;               // 80 BAM16
-    std::int32_t velmo_lat = 0, velmo_long = 0;  // 84, 88 BAM32
-    std::int32_t velmo_alt = 0;                  // 92 cm
-    std::int32_t velmo_ground_vel = 0;           // 96 cm/s
-    std::int32_t time_stamp = 0;                 // 100
-    std::int32_t velmo_vel_v = 0;                // 104 cm/s
-    // 108..116: pitch, roll, heading, drift, track (BAM16)
-    std::array<std::int16_t, 5> velmo_angles{};
-    std::int32_t velmo_radalt_val = 0;  // 120 cm
-    std::int32_t velmo_wind_vel = 0;    // 124 cm/s
-    std::int16_t velmo_wind_dir = 0;    // 128 BAM16
-    std::int32_t velmo_wind_vel_v = 0;  // 132 cm/s
+    std::int32_t time_since_sweep_start = 0;
+    std::int16_t cal_sig_level = 0, num_bytes = 0;
+    std::int16_t gps_age = 0, irs_age = 0, velmo_age = 0;
+    std::int32_t gps_lat = 0, gps_long = 0, gps_alt = 0;
+    std::int32_t gps_vel_e = 0, gps_vel_n = 0, gps_vel_v = 0;
+    std::int32_t irs_lat = 0, irs_long = 0;
+    std::int32_t irs_vel_e = 0, irs_vel_n = 0, irs_vel_v = 0;
+    std::int16_t irs_pitch = 0, irs_roll = 0, irs_heading = 0, irs_drift = 0, irs_tru_track = 0;
+    std::int16_t irs_pitch_r = 0, irs_roll_r = 0, irs_yaw_r = 0;
+    std::int32_t irs_wind_vel = 0;
+    std::int16_t irs_wind_dir = 0;
+    std::int32_t velmo_lat = 0, velmo_long = 0, velmo_alt = 0, velmo_ground_vel = 0;
+    std::int32_t time_stamp = 0, velmo_vel_v = 0;
+    std::int16_t velmo_pitch = 0, velmo_roll = 0, velmo_heading = 0, velmo_drift = 0;
+    std::int16_t velmo_track = 0;
+    std::int32_t velmo_radalt_val = 0, velmo_wind_vel = 0;
+    std::int16_t velmo_wind_dir = 0;
+    std::int32_t velmo_wind_vel_v = 0;
 
     bool complete() const { return available_bytes >= kTdrHeaderBytes; }
+};
+template <>
+struct IrisLayout<tdr_ext_header> {
+    using S = tdr_ext_header;
+    static constexpr StructInfo info{"TDR extended header", kTdrHeaderBytes};
+    // The reserved words at bytes 8, 82, 118 and 130 are not decoded.
+    static constexpr FieldOf<S> fields[] = {
+        {0, "time_since_sweep_start", &S::time_since_sweep_start, "ms"},  // int32: the ray time
+        {4, "cal_sig_level", &S::cal_sig_level},                          // int16
+        {6, "num_bytes", &S::num_bytes, "bytes"},                         // int16: of the header
+        {10, "gps_age", &S::gps_age, "ms"},                               // int16: of the GPS data
+        {12, "irs_age", &S::irs_age, "ms"},                        // int16: of the inertial data
+        {14, "velmo_age", &S::velmo_age, "ms"},                    // int16: of the aircraft's data
+        {16, "gps_lat", &S::gps_lat, "deg", Show::bam32},          // BAM32
+        {20, "gps_long", &S::gps_long, "deg", Show::bam32},        // BAM32, east positive
+        {24, "gps_alt", &S::gps_alt, "cm"},                        // int32: above sea level
+        {28, "gps_vel_e", &S::gps_vel_e, "cm/s"},                  // int32: east
+        {32, "gps_vel_n", &S::gps_vel_n, "cm/s"},                  // int32: north
+        {36, "gps_vel_v", &S::gps_vel_v, "cm/s"},                  // int32: up
+        {40, "irs_lat", &S::irs_lat, "deg", Show::bam32},          // BAM32, inertial
+        {44, "irs_long", &S::irs_long, "deg", Show::bam32},        // BAM32, inertial, east positive
+        {48, "irs_vel_e", &S::irs_vel_e, "cm/s"},                  // int32: inertial east
+        {52, "irs_vel_n", &S::irs_vel_n, "cm/s"},                  // int32: inertial north
+        {56, "irs_vel_v", &S::irs_vel_v, "cm/s"},                  // int32: inertial up
+        {60, "irs_pitch", &S::irs_pitch, "deg", Show::bam16},      // BAM16: nose up
+        {62, "irs_roll", &S::irs_roll, "deg", Show::bam16},        // BAM16: right wing down
+        {64, "irs_heading", &S::irs_heading, "deg", Show::bam16},  // BAM16: compass
+        {66, "irs_drift", &S::irs_drift, "deg", Show::bam16},      // BAM16: track minus heading
+        {68, "irs_tru_track", &S::irs_tru_track, "deg", Show::bam16},  // BAM16: true track
+        {70, "irs_pitch_r", &S::irs_pitch_r, "deg/s", Show::bam16},    // BAM16 per second
+        {72, "irs_roll_r", &S::irs_roll_r, "deg/s", Show::bam16},      // BAM16 per second, roll
+        {74, "irs_yaw_r", &S::irs_yaw_r, "deg/s", Show::bam16},        // BAM16 per second, yaw
+        {76, "irs_wind_vel", &S::irs_wind_vel, "cm/s"},                // int32: inertial wind speed
+        {80, "irs_wind_dir", &S::irs_wind_dir, "deg", Show::bam16},    // BAM16: from
+        {84, "velmo_lat", &S::velmo_lat, "deg", Show::bam32},          // BAM32, VELMO
+        {88, "velmo_long", &S::velmo_long, "deg", Show::bam32},     // BAM32, VELMO, east positive
+        {92, "velmo_alt", &S::velmo_alt, "cm"},                     // int32: pressure altitude
+        {96, "velmo_ground_vel", &S::velmo_ground_vel, "cm/s"},     // int32: ground speed
+        {100, "time_stamp", &S::time_stamp},                        // int32
+        {104, "velmo_vel_v", &S::velmo_vel_v, "cm/s"},              // int32: vertical
+        {108, "velmo_pitch", &S::velmo_pitch, "deg", Show::bam16},  // BAM16, VELMO pitch
+        {110, "velmo_roll", &S::velmo_roll, "deg", Show::bam16},    // BAM16, VELMO roll
+        {112, "velmo_heading", &S::velmo_heading, "deg", Show::bam16},  // BAM16, VELMO heading
+        {114, "velmo_drift", &S::velmo_drift, "deg", Show::bam16},      // BAM16, VELMO drift
+        {116, "velmo_track", &S::velmo_track, "deg", Show::bam16},      // BAM16, VELMO track
+        {120, "velmo_radalt_val", &S::velmo_radalt_val, "cm"},          // int32: radar altimeter
+        {124, "velmo_wind_vel", &S::velmo_wind_vel, "cm/s"},  // int32: flight-level wind speed
+        {128, "velmo_wind_dir", &S::velmo_wind_dir, "deg",
+         Show::bam16},                                            // BAM16: the wind blows from
+        {132, "velmo_wind_vel_v", &S::velmo_wind_vel_v, "cm/s"},  // int32: vertical wind
+    };
 };
 
 // The last extended header converted (39 reals; angles deg, lengths m, speeds m/s, ages ms).
@@ -68,9 +112,6 @@ struct hidden_hdr_flags {
 // byte order (already swapped word by word by the decoder).
 void load_TDR_hdr(std::span<const std::int16_t> words, tdr_ext_header& hdr, bool swap,
                   std::ostream* print);
-
-// Decodes the fields of hdr.raw (swap as for load_TDR_hdr).
-void decode_tdr_fields(tdr_ext_header& hdr, bool swap);
 
 // Converts the header into `cur` and the navigation words of `ray`.  A header shorter
 // than the tail radar's (available_bytes < 136) counts as having no valid source.

@@ -196,7 +196,7 @@ TEST(IrisRecords, ByteSwapping) {
     w.i32be(640);
     w.i16be(0);
     w.i16be(3);
-    const struct_header h = decode_struct_header(w.data(), true);
+    const struct_header h = decode_structure<struct_header>(w.data(), true);
     EXPECT_EQ(h.structure_id, 27);
     EXPECT_EQ(h.bytes_in_structure, 640);
     EXPECT_EQ(h.flags, 3);
@@ -207,13 +207,13 @@ TEST(IrisRecords, ByteSwapping) {
     tw.i16be(2009);
     tw.i16be(8);
     tw.i16be(23);
-    const ymds_time t = swap_time_str(decode_time(tw.data(), false));
+    const ymds_time t = swap_time_str(decode_structure<ymds_time>(tw.data(), false));
     EXPECT_EQ(t.seconds, 50709);
     EXPECT_EQ(t.milliseconds, 0x0C7B);
     EXPECT_EQ(t.year, 2009);
     EXPECT_EQ(t.month, 8);
     EXPECT_EQ(t.day, 23);
-    const ymds_time d = decode_time(tw.data(), true);
+    const ymds_time d = decode_structure<ymds_time>(tw.data(), true);
     EXPECT_EQ(d.seconds, 50709);
     EXPECT_EQ(d.day, 23);
     IrisFile swapped("swapped", w.take());

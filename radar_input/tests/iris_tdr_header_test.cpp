@@ -75,7 +75,7 @@ TEST(IrisTdrHeader, LoadKeepsEveryFieldAtItsOffset) {
     EXPECT_EQ(x.time_since_sweep_start, 1234);
     EXPECT_EQ(x.num_bytes, 136);
     EXPECT_EQ(x.irs_vel_v, -150);
-    EXPECT_EQ(x.irs_angles[2], ts::bam16_from_deg(-170.0));
+    EXPECT_EQ(x.irs_heading, ts::bam16_from_deg(-170.0));
     EXPECT_EQ(x.velmo_alt, 310000);
     EXPECT_EQ(x.velmo_wind_vel_v, -50);
 }
