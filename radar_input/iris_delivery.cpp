@@ -309,6 +309,7 @@ void IrisReader::read_sweep_rays(RayRecords& rec, int expected) {
         st.dbz.resize(columns * kMaxGates, kMissing);
         st.vel.resize(columns * kMaxGates, kMissing);
         st.width.resize(columns * kMaxGates, kMissing);
+        sweep_.column_extent.resize(columns, {0, 0, 0});
     }
     sweep_.ray_headers.assign(held, ray_header{});
     sweep_.air_hdr.assign(held, tdr_ext_header{});
@@ -318,22 +319,34 @@ void IrisReader::read_sweep_rays(RayRecords& rec, int expected) {
     IrisRayStream stream{open_.file, open_.bhdr, open_.counters, sweep_.scratch,
                          *out_,      open_.swap, false};
     const TdrSweepFields fields{sweep_.field_headers, open_.num_fields,
-                                open_.nyquist > 0 ? open_.nyquist : 0.0, data_flags_.wanted};
+                                open_.nyquist > 0 ? open_.nyquist : 0.0, data_flags_.wanted,
+                                0.01 * open_.record2.misc.wavelength};
     int failed_status = 0;
     for (int e = 1; e <= expected; ++e) {
         const bool kept = e <= held;
-        auto span_of = [&](std::vector<float>& v) {
-            auto sp = std::span<float>(v).subspan(stash::column(e), kMaxGates);
-            std::fill(sp.begin(), sp.end(), kMissing);
-            return sp;
-        };
+        const std::array<std::span<float>, 3> column = {
+            std::span<float>(st.dbz).subspan(stash::column(e), kMaxGates),
+            std::span<float>(st.vel).subspan(stash::column(e), kMaxGates),
+            std::span<float>(st.width).subspan(stash::column(e), kMaxGates)};
         if (!kept && dropped.empty()) dropped.assign(3 * kMaxGates, kMissing);
         std::span<float> d(dropped);
         TdrRay ray_read;
-        ray_read.gates = kept ? RayGates{span_of(st.dbz), span_of(st.vel), span_of(st.width)}
+        ray_read.gates = kept ? RayGates{column[0], column[1], column[2]}
                               : RayGates{d.subspan(0, kMaxGates), d.subspan(kMaxGates, kMaxGates),
                                          d.subspan(2 * kMaxGates, kMaxGates)};
         const int status = read_iris_tdr_ray(stream, fields, ray_read);
+        if (kept) {
+            // The column's gates beyond those of this ray go back to the missing value; the
+            // extent says how far an earlier ray wrote.
+            std::array<int, 3>& extent = sweep_.column_extent[e - 1];
+            for (int k = 0; k < 3; ++k) {
+                const int w = ray_read.written[k];
+                if (extent[k] > w) {
+                    std::fill(column[k].begin() + w, column[k].begin() + extent[k], kMissing);
+                }
+                extent[k] = w;
+            }
+        }
         if (kept) {
             // Also when the ray fails: its table entries hold what was decoded of it.
             sweep_.ray_headers[e - 1] = ray_read.hdr;
@@ -398,6 +411,22 @@ void IrisReader::advance() {
     }
 }
 
+namespace {
+
+// Sets gates `from` on of the three gate arrays to the missing value, writing only those
+// that the records do not hold missing already.
+void fill_missing_from(RayRecords& rec, int from) {
+    const int to = std::clamp(rec.gates_missing_from, 0, kMaxGates);
+    if (to > from) {
+        for (GateArray* a : {&rec.ray.ray_dbz, &rec.ray.ray_vel, &rec.ray.ray_width}) {
+            std::fill(a->begin() + from, a->begin() + to, kMissing);
+        }
+    }
+    rec.gates_missing_from = from;
+}
+
+}  // namespace
+
 Rvp8Status IrisReader::deliver(RayRecords& rec, int antenna) {
     auto& ray = rec.ray;
     auto& tape = rec.tape;
@@ -425,17 +454,16 @@ Rvp8Status IrisReader::deliver(RayRecords& rec, int antenna) {
             ray.angle2 = 90.0f - el;
             if (ray.angle2 < 0.0f) ray.angle2 += 360.0f;
         }
-        for (int i = 0; i < kMaxGates; ++i) {
-            const bool in = i < g;
-            ray.ray_dbz[i] = in ? st.dbz[col + i] : kMissing;
-            ray.ray_vel[i] = in ? st.vel[col + i] : kMissing;
-            ray.ray_width[i] = in ? st.width[col + i] : kMissing;
-        }
+        // The gates of the ray; those beyond it that the ray before left set go back to
+        // the missing value (the others hold it already).
+        const std::size_t gates = static_cast<std::size_t>(g);
+        std::copy_n(st.dbz.begin() + col, gates, ray.ray_dbz.begin());
+        std::copy_n(st.vel.begin() + col, gates, ray.ray_vel.begin());
+        std::copy_n(st.width.begin() + col, gates, ray.ray_width.begin());
+        fill_missing_from(rec, g);
         return Rvp8Status::ray;
     }
-    ray.ray_dbz.fill(kMissing);
-    ray.ray_vel.fill(kMissing);
-    ray.ray_width.fill(kMissing);
+    fill_missing_from(rec, 0);
     tape.nbins = tape.nbins_lf = tape.nbins_ta = 0;
     return Rvp8Status::empty_ray;
 }

@@ -394,54 +394,128 @@ void print_iris_data_type(std::ostream& os, int data_type, int& status) {
 
 namespace {
 
-// expand_ray for 8 bits per bin through a table of the 256 conversions.
-void expand_bytes(DecodedRay& s, int ngates, int word_count, int type, double scale) {
-    DecodedRay::ByteTable* t = nullptr;
-    for (int k = 0; k < s.tables_used && !t; ++k) {
-        if (s.byte_tables[k].type == type && s.byte_tables[k].scale == scale) t = &s.byte_tables[k];
+// The conversion table of all 256 one-byte values of a type and scale, made once per
+// type and scale met; values at or below the missing value are the missing value.
+const std::array<float, 256>& byte_table(DecodedRay& s, int type, double scale) {
+    for (int k = 0; k < s.tables_used; ++k) {
+        if (s.byte_tables[k].type == type && s.byte_tables[k].scale == scale) {
+            return s.byte_tables[k].value;
+        }
     }
-    if (!t) {
-        const int slot = s.tables_used < static_cast<int>(s.byte_tables.size())
-                             ? s.tables_used++
-                             : static_cast<int>(s.byte_tables.size()) - 1;
-        t = &s.byte_tables[slot];
-        int st = 0;
-        for (int n = 0; n < 256; ++n) iris_word_to_float(n, t->value[n], type, st, scale);
-        t->type = type;
-        t->scale = scale;
+    const int slot = s.tables_used < static_cast<int>(s.byte_tables.size())
+                         ? s.tables_used++
+                         : static_cast<int>(s.byte_tables.size()) - 1;
+    DecodedRay::ByteTable& t = s.byte_tables[slot];
+    int st = 0;
+    for (int n = 0; n < 256; ++n) {
+        iris_word_to_float(n, t.value[n], type, st, scale);
+        t.value[n] = std::max(t.value[n], kMissing);
     }
-    const auto& table = t->value;
+    t.type = type;
+    t.scale = scale;
+    return t.value;
+}
+
+// The 2-byte conversions 0.01 x (N - offset) of iris_word_to_float, in the same double
+// arithmetic: 0 is no data.
+void convert_hundredths(const std::int16_t* words, int n, double offset, float* dest) {
+    for (int g = 0; g < n; ++g) {
+        const auto u = static_cast<std::uint16_t>(words[g]);
+        dest[g] = u == 0 ? kMissing : static_cast<float>(0.01 * (static_cast<double>(u) - offset));
+    }
+}
+
+// Converts the first `ngates` gates of a field's decoded words into dest, exactly as
+// expand_ray and iris_word_to_float do gate by gate (values at or below the missing value
+// stored as the missing value).  The run's words were checked whole: each field is one
+// loop over its gates.
+void convert_gates(DecodedRay& s, std::span<float> dest, int ngates, int word_count, int bits,
+                   int type, double scale) {
+    const int limit = std::clamp(ngates, 0, static_cast<int>(dest.size()));
+    float* out = dest.data();
+    const std::int16_t* words = s.words.data();
     const int nw = std::clamp(word_count, 0, kRayBufferWords);
-    const int limit = std::clamp(ngates, 0, static_cast<int>(s.values.size()));
     int g = 0;
-    for (int k = 0; k < nw && g < limit; ++k) {
-        const auto u = static_cast<std::uint16_t>(s.words[k]);
-        s.values[g++] = table[u & 0xFF];  // gate 2k-1: the word's first byte
-        if (g < limit) s.values[g++] = table[u >> 8];
+    if (bits == 8) {
+        const std::array<float, 256>& table = byte_table(s, type, scale);
+        const int pairs = std::min(nw, limit / 2);
+        for (int k = 0; k < pairs; ++k) {
+            const auto u = static_cast<std::uint16_t>(words[k]);
+            out[2 * k] = table[u & 0xFF];  // gate 2k-1: the word's first byte
+            out[2 * k + 1] = table[u >> 8];
+        }
+        g = 2 * pairs;
+        if (g < limit && pairs < nw)
+            out[g++] = table[static_cast<std::uint16_t>(words[pairs]) & 0xFF];
+    } else if (bits == 16) {
+        g = std::min(nw, limit);
+        if (type == 8 || type == 9 || type == 10) {
+            convert_hundredths(words, g, 32768.0, out);
+        } else if (type == 11) {
+            convert_hundredths(words, g, 0.0, out);
+        } else {
+            int st = 0;
+            for (int k = 0; k < g; ++k) {
+                iris_word_to_float(static_cast<std::uint16_t>(words[k]), out[k], type, st, scale);
+                out[k] = std::max(out[k], kMissing);
+            }
+        }
+    }  // any other bit count converts nothing
+    std::fill(out + g, out + limit, kMissing);
+}
+
+// The scale of a type's conversion: the Nyquist velocity for 1-byte velocity and width
+// (m/s), the wavelength in cm for 1-byte KDP (degrees per km), 1 otherwise; 0 when the
+// file does not give the value the type needs.
+double scale_of(int type, const TdrSweepFields& sweep) {
+    if (type == 3 || type == 4) return sweep.nyquist > 0.0 ? sweep.nyquist : 0.0;
+    if (type == 14) return sweep.wavelength_cm > 0.0 ? sweep.wavelength_cm : 0.0;
+    return 1.0;
+}
+
+// The wanted array (0 dbz, 1 velocity, 2 width) a type goes to, or -1.
+int wanted_slot(int type, const TdrSweepFields& sweep) {
+    for (int k = 0; k < 3; ++k) {
+        if (type == sweep.wanted[k]) return k;
     }
-    for (; g < limit; ++g) s.values[g] = kMissing;
+    return -1;
+}
+
+void print_min_max(std::ostream& out, int type, int bins, std::span<const float> values) {
+    if (bins <= 0) {
+        out << "Ray is empty \n";
+        return;
+    }
+    float lo = 9999.9f, hi = -9999.9f;
+    for (float v : values) {
+        if (v > kMissing) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+    char buf[120];
+    std::snprintf(buf, sizeof buf, "Ray data type %d min: %f max: %f \n", type,
+                  static_cast<double>(lo), static_cast<double>(hi));
+    out << buf;
 }
 
 }  // namespace
 
 int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay& ray) {
-    IrisFile& f = stream.file;
     DecodedRay& scratch = stream.scratch;
     std::ostream& out = stream.out;
-    const bool swap = stream.swap;
     const bool print = stream.print;
-    const double nyquist = sweep.nyquist;
     const std::span<const ingest_data_hdr> headers = sweep.headers;
     ray_header& rhdr = ray.hdr;
-    const RayGates& gates = ray.gates;
+    const std::array<std::span<float>, 3> gates = {ray.gates.dbz, ray.gates.vel, ray.gates.width};
     int num_fields = sweep.num_fields;
     if (print) out << "in read_iris_tdr_ray. num_fields " << num_fields << " \n";
     num_fields = std::min(num_fields, static_cast<int>(headers.size()));
-    auto& values = scratch.values;
     for (int field = 0; field < num_fields; ++field) {
         if (print) out << "calling get_ray. fiel # " << field << " \n";
         const ingest_data_hdr& idh = headers[field];
-        const int st = get_ray(f, rhdr, stream.bhdr, scratch, swap, print, stream.counters, out);
+        const int st = get_ray(stream.file, rhdr, stream.bhdr, scratch, stream.swap, print,
+                               stream.counters, out);
         if (st == kGetRayEmpty) {
             rhdr.num_bins = 0;
             scratch.count = 0;
@@ -452,60 +526,42 @@ int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay
         }
         const int type = idh.data_type;
         const int bins = std::max<int>(rhdr.num_bins, 0);
-        if (type != 0) {
-            const int word_count =
-                std::min(idh.bits_per_bin == 8 ? (bins + 1) / 2 : bins, kRayBufferWords);
-            // Words beyond the decoded ones read as 0 (no data), never as stale values.
-            if (word_count > scratch.count) {
-                std::fill(scratch.words.begin() + scratch.count, scratch.words.begin() + word_count,
-                          0);
+        if (type == 0) {
+            if (bins == 1) {
+                if (print) out << "Loading TDR hdr \n";
+                load_TDR_hdr(std::span<const std::int16_t>(scratch.words.data(), scratch.count),
+                             ray.xhdr, stream.swap, print ? &out : nullptr);
+                ray.xhdr_loaded = true;
             }
-            const double scale = type == 3 ? nyquist : 1.0;
-            int est = 0;
-            const int ngates = std::min(bins, static_cast<int>(values.size()));
-            if (type == 3 && !(nyquist > 0.0)) {
-                // 1-byte velocities are scaled by the Nyquist velocity: without one they
-                // are missing.
-                std::fill_n(values.begin(), ngates, kMissing);
-            } else if (idh.bits_per_bin == 8) {
-                expand_bytes(scratch, ngates, word_count, type, scale);
-            } else {
-                expand_ray(scratch.words, std::span<float>(values.data(), ngates), word_count,
-                           ngates, idh.bits_per_bin, type, scale, est);
-            }
-            std::span<float> dest;
-            if (type == sweep.wanted[0]) {
-                dest = gates.dbz;
-            } else if (type == sweep.wanted[1]) {
-                dest = gates.vel;
-            } else if (type == sweep.wanted[2]) {
-                dest = gates.width;
-            }
-            const int nstore = std::min<int>(ngates, static_cast<int>(dest.size()));
-            for (int g = 0; g < nstore; ++g) dest[g] = values[g] <= kMissing ? kMissing : values[g];
-            if (print) {
-                if (bins <= 0) {
-                    out << "Ray is empty \n";
-                } else {
-                    float lo = 9999.9f, hi = -9999.9f;
-                    for (int g = 0; g < ngates; ++g) {
-                        if (values[g] > kMissing) {
-                            lo = std::min(lo, values[g]);
-                            hi = std::max(hi, values[g]);
-                        }
-                    }
-                    char buf[120];
-                    std::snprintf(buf, sizeof buf, "Ray data type %d min: %f max: %f \n", type,
-                                  static_cast<double>(lo), static_cast<double>(hi));
-                    out << buf;
-                }
-            }
-        } else if (bins == 1) {
-            if (print) out << "Loading TDR hdr \n";
-            load_TDR_hdr(std::span<const std::int16_t>(scratch.words.data(), scratch.count),
-                         ray.xhdr, swap, print ? &out : nullptr);
-            ray.xhdr_loaded = true;
+            continue;
         }
+        // Only the wanted types are converted (all of them with the print flag).
+        const int slot = wanted_slot(type, sweep);
+        if (slot < 0 && !print) continue;
+        const int word_count =
+            std::min(idh.bits_per_bin == 8 ? (bins + 1) / 2 : bins, kRayBufferWords);
+        // Words beyond the decoded ones read as 0 (no data), never as stale values.
+        if (word_count > scratch.count) {
+            std::fill(scratch.words.begin() + scratch.count, scratch.words.begin() + word_count, 0);
+        }
+        const int ngates = std::min(bins, static_cast<int>(scratch.values.size()));
+        const std::span<float> target =
+            print || slot < 0 ? std::span<float>(scratch.values) : gates[slot];
+        const double scale = scale_of(type, sweep);
+        if (scale == 0.0) {
+            // The file lacks what scales this type (a Nyquist velocity, a wavelength): its
+            // values are missing.
+            std::fill_n(target.begin(), std::min<std::size_t>(ngates, target.size()), kMissing);
+        } else {
+            convert_gates(scratch, target, ngates, word_count, idh.bits_per_bin, type, scale);
+        }
+        const int stored =
+            std::min<int>(ngates, slot < 0 ? 0 : static_cast<int>(gates[slot].size()));
+        if (print) {
+            if (slot >= 0) std::copy_n(scratch.values.begin(), stored, gates[slot].begin());
+            print_min_max(out, type, bins, std::span<const float>(scratch.values.data(), ngates));
+        }
+        if (slot >= 0) ray.written[slot] = stored;
     }
     return 1;
 }

@@ -117,30 +117,36 @@ struct IrisRayStream {
 };
 
 // The fields of the sweep, the same for each of its rays: their ingest data headers in file
-// order, how many a ray holds, the Nyquist velocity that scales 1-byte velocities, and
-// the data types wanted in the reflectivity, velocity and width gates (`rvp8_data_flags`).
+// order, how many a ray holds, the Nyquist velocity that scales 1-byte velocities and
+// widths, the data types wanted in the reflectivity, velocity and width gates
+// (`rvp8_data_flags`), and the wavelength that scales 1-byte KDP.  A type whose scale the
+// file does not give (0) is missing in every gate.
 struct TdrSweepFields {
     std::span<const ingest_data_hdr> headers;
     int num_fields = 0;  // used up to headers.size()
     double nyquist = 0.0;
     std::array<std::int32_t, 3> wanted = rvp8_data_flags{}.wanted;
+    double wavelength_cm = 0.0;  // scales 1-byte KDP
 };
 
 // What one ray of all fields gives: the ray header (that of the last field read; gate
 // count 0 for an empty ray), the extended header (field type 0 with gate count 1;
-// xhdr_loaded set when one came), the gates of the wanted types written into `gates`, and
-// get_ray's status when a field could not be decoded.
+// xhdr_loaded set when one came), the gates of the wanted types written into `gates` (the
+// first written[k] gates of array k; the others are not touched), and get_ray's status
+// when a field could not be decoded.
 struct TdrRay {
     ray_header hdr;
     tdr_ext_header xhdr;
     bool xhdr_loaded = false;
     RayGates gates;
+    std::array<int, 3> written{};
     int failed_status = 0;  // set only when the ray fails
 };
 
-// Reads one ray of every field of the sweep into `ray`.  Returns 1, or -1 after a get_ray
-// failure (message "Crap! get_ray error ..." on the stream's out; ray.failed_status
-// receives get_ray's status).
+// Reads one ray of every field of the sweep into `ray`, converting the wanted types only
+// (every type with the print flag, for its min and max line).  Returns 1, or -1 after a
+// get_ray failure (message "Crap! get_ray error ..." on the stream's out;
+// ray.failed_status receives get_ray's status).
 int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay& ray);
 
 }  // namespace eyewall::radar_input

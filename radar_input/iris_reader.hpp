@@ -14,6 +14,7 @@
 //   }
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <span>
@@ -140,6 +141,10 @@ class IrisReader {
     // The sweep being delivered.
     struct SweepBuffer {
         ::eyewall::radar_input::stash stash;
+        // Per stash column: gates from here on hold -999.0 in the dbz, velocity and width
+        // arrays (the gates written by the column's last ray end there).
+        std::vector<std::array<int, 3>> column_extent =
+            std::vector<std::array<int, 3>>(kMaxRays, {0, 0, 0});
         std::vector<ingest_data_hdr> field_headers;
         std::vector<ray_header> ray_headers;  // per ray of the sweep
         std::vector<tdr_ext_header> air_hdr;  // per ray of the sweep

@@ -156,6 +156,10 @@ static_assert(sizeof(tapeheader) == detail::word(4662));
 struct RayRecords {
     rayheader ray;
     tapeheader tape;
+    // Every gate of ray_dbz, ray_vel and ray_width from this index on holds -999.0: the
+    // IRIS reader writes only the gates below it and those of the new ray.  Code that
+    // writes gates above a ray's gate count sets it back to kMaxGates.
+    int gates_missing_from = kMaxGates;
 };
 
 // The current sweep as the IRIS reader holds it (gate fastest, -999.0 where no value).

@@ -305,10 +305,12 @@ struct TdrRayFixture {
     }
     // Reads the next ray of all the fields into `ray`.
     int read(double nyquist, std::array<std::int32_t, 3> wanted = rvp8_data_flags{}.wanted,
-             bool print = false) {
+             bool print = false, double wavelength_cm = 5.0) {
         IrisRayStream stream{f, bhdr, c, *scratch, out, false, print};
         return read_iris_tdr_ray(
-            stream, TdrSweepFields{hdrs, static_cast<int>(hdrs.size()), nyquist, wanted}, ray);
+            stream,
+            TdrSweepFields{hdrs, static_cast<int>(hdrs.size()), nyquist, wanted, wavelength_cm},
+            ray);
     }
 
     IrisFile f;
@@ -402,6 +404,27 @@ TEST(IrisReadTdrRay, OneByteVelocityWithoutNyquistIsMissing) {
     TdrRayFixture t(lay_out(words, 0), {{3, 8}}, 1.0f);
     ASSERT_EQ(t.read(0.0, {2, 3, 4}), 1);
     EXPECT_FLOAT_EQ(t.vel[0], kMissing);
+    EXPECT_FLOAT_EQ(t.vel[1], kMissing);
+}
+
+// One-byte width is in m/s like one-byte velocity (scaled by the Nyquist velocity), and
+// one-byte KDP in degrees per km (scaled by the wavelength in cm); a file without the
+// value that scales a type gives it missing.
+TEST(IrisReadTdrRay, OneByteWidthAndKdpHaveTheirPhysicalScales) {
+    std::vector<std::uint16_t> hdr2 = {0, 0, 0, 0, 2, 0};
+    const std::vector<std::uint16_t> ray = concat({{0x8007}, hdr2, {0xC880}, {1}});  // 128, 200
+    auto words = concat({ray, ray, ray, ray});
+    TdrRayFixture t(lay_out(words, 0), {{4, 8}, {14, 8}}, 1.0f);
+    ASSERT_EQ(t.read(12.8, {4, 14, 2}, false, 5.33), 1) << t.out.str();
+    EXPECT_FLOAT_EQ(t.dbz[0], static_cast<float>(128 * 12.8 / 256));  // 6.4 m/s
+    EXPECT_FLOAT_EQ(t.dbz[1], static_cast<float>(200 * 12.8 / 256));  // 10 m/s
+    EXPECT_FLOAT_EQ(t.vel[0], 0.0f);                                  // KDP 128: 0
+    EXPECT_FLOAT_EQ(t.vel[1],
+                    static_cast<float>(0.25 * std::pow(600.0, (200.0 - 129.0) / 126.0) / 5.33));
+    EXPECT_NEAR(t.vel[1], 1.725f, 0.001f);  // degrees per km at a wavelength of 5.33 cm
+    // Without a Nyquist velocity and without a wavelength both are missing.
+    ASSERT_EQ(t.read(0.0, {4, 14, 2}, false, 0.0), 1);
+    EXPECT_FLOAT_EQ(t.dbz[0], kMissing);
     EXPECT_FLOAT_EQ(t.vel[1], kMissing);
 }
 
