@@ -289,12 +289,12 @@ void IrisReader::read_sweep(RayRecords& rec) {
 
     read_sweep_rays(rec, expected);
     sweep_.ray_times.resize(sweep_.num_rays);
-    sweep_.stash.ray_order = delivery_order(sweep_.ray_times);
+    sweep_.ray_order = delivery_order(sweep_.ray_times);
     sweep_.position = 1;
     sweep_.read = true;
 }
 
-// Reads the sweep's rays into the stash, up to the first that cannot be decoded.
+// Reads the sweep's rays into the sweep buffer, up to the first that cannot be decoded.
 void IrisReader::read_sweep_rays(RayRecords& rec, int expected) {
     // The tables hold the sweep's announced rays, up to kMaxRaysHeld.
     const int held = std::min(expected, kMaxRaysHeld);
@@ -303,54 +303,28 @@ void IrisReader::read_sweep_rays(RayRecords& rec, int expected) {
                 " announces " + std::to_string(expected) + " rays; the reader holds " +
                 std::to_string(kMaxRaysHeld) + ": the rays beyond are dropped");
     }
-    stash& st = sweep_.stash;
-    const std::size_t columns = std::max(held, kMaxRays);
-    if (st.dbz.size() < columns * kMaxGates) {
-        st.dbz.resize(columns * kMaxGates, kMissing);
-        st.vel.resize(columns * kMaxGates, kMissing);
-        st.width.resize(columns * kMaxGates, kMissing);
-        sweep_.column_extent.resize(columns, {0, 0, 0});
-    }
     sweep_.ray_headers.assign(held, ray_header{});
     sweep_.air_hdr.assign(held, tdr_ext_header{});
     sweep_.ray_times.assign(held, -1.0f);
-    std::vector<float> dropped;  // gates of the rays beyond the tables
+    sweep_.coded.assign(held, {});
 
+    // The wanted fields are not converted now: each ray keeps where they are coded, and
+    // the delivery converts the gates of the ray it hands out.
     IrisRayStream stream{open_.file, open_.bhdr, open_.counters, sweep_.scratch,
-                         *out_,      open_.swap, false};
-    const TdrSweepFields fields{sweep_.field_headers, open_.num_fields,
-                                open_.nyquist > 0 ? open_.nyquist : 0.0, data_flags_.wanted,
-                                0.01 * open_.record2.misc.wavelength};
+                         *out_,      open_.swap, false,          true};
+    sweep_.fields = TdrSweepFields{sweep_.field_headers, open_.num_fields,
+                                   open_.nyquist > 0 ? open_.nyquist : 0.0, data_flags_.wanted,
+                                   0.01 * open_.record2.misc.wavelength};
     int failed_status = 0;
     for (int e = 1; e <= expected; ++e) {
         const bool kept = e <= held;
-        const std::array<std::span<float>, 3> column = {
-            std::span<float>(st.dbz).subspan(stash::column(e), kMaxGates),
-            std::span<float>(st.vel).subspan(stash::column(e), kMaxGates),
-            std::span<float>(st.width).subspan(stash::column(e), kMaxGates)};
-        if (!kept && dropped.empty()) dropped.assign(3 * kMaxGates, kMissing);
-        std::span<float> d(dropped);
         TdrRay ray_read;
-        ray_read.gates = kept ? RayGates{column[0], column[1], column[2]}
-                              : RayGates{d.subspan(0, kMaxGates), d.subspan(kMaxGates, kMaxGates),
-                                         d.subspan(2 * kMaxGates, kMaxGates)};
-        const int status = read_iris_tdr_ray(stream, fields, ray_read);
-        if (kept) {
-            // The column's gates beyond those of this ray go back to the missing value; the
-            // extent says how far an earlier ray wrote.
-            std::array<int, 3>& extent = sweep_.column_extent[e - 1];
-            for (int k = 0; k < 3; ++k) {
-                const int w = ray_read.written[k];
-                if (extent[k] > w) {
-                    std::fill(column[k].begin() + w, column[k].begin() + extent[k], kMissing);
-                }
-                extent[k] = w;
-            }
-        }
+        const int status = read_iris_tdr_ray(stream, sweep_.fields, ray_read);
         if (kept) {
             // Also when the ray fails: its table entries hold what was decoded of it.
             sweep_.ray_headers[e - 1] = ray_read.hdr;
             sweep_.air_hdr[e - 1] = ray_read.xhdr;
+            sweep_.coded[e - 1] = ray_read.coded;
         }
         if (status != 1) {
             failed_status = ray_read.failed_status;
@@ -413,16 +387,18 @@ void IrisReader::advance() {
 
 namespace {
 
-// Sets gates `from` on of the three gate arrays to the missing value, writing only those
-// that the records do not hold missing already.
-void fill_missing_from(RayRecords& rec, int from) {
-    const int to = std::clamp(rec.gates_missing_from, 0, kMaxGates);
-    if (to > from) {
-        for (GateArray* a : {&rec.ray.ray_dbz, &rec.ray.ray_vel, &rec.ray.ray_width}) {
-            std::fill(a->begin() + from, a->begin() + to, kMissing);
-        }
-    }
-    rec.gates_missing_from = from;
+// The three gate arrays of the ray records, in the order of gates_missing_from.
+std::array<GateArray*, 3> gate_arrays(RayRecords& rec) {
+    return {&rec.ray.ray_dbz, &rec.ray.ray_vel, &rec.ray.ray_width};
+}
+
+// Sets gates `from` on of gate array a to the missing value, writing only those that do
+// not hold it already.
+void fill_missing_from(RayRecords& rec, int a, int from) {
+    GateArray& gates = *gate_arrays(rec)[a];
+    const int to = std::clamp(rec.gates_missing_from[a], 0, kMaxGates);
+    if (to > from) std::fill(gates.begin() + from, gates.begin() + to, kMissing);
+    rec.gates_missing_from[a] = from;
 }
 
 }  // namespace
@@ -430,10 +406,8 @@ void fill_missing_from(RayRecords& rec, int from) {
 Rvp8Status IrisReader::deliver(RayRecords& rec, int antenna) {
     auto& ray = rec.ray;
     auto& tape = rec.tape;
-    const stash& st = sweep_.stash;
-    const int k = st.ray_order[sweep_.position - 1];
+    const int k = sweep_.ray_order[sweep_.position - 1];
     const ray_header& h = sweep_.ray_headers[k - 1];
-    const std::size_t col = stash::column(k);
     if (h.num_bins > 0) {
         const int g = std::min<int>(h.num_bins, kMaxGates);
         if (sweep_.has_xhdr) read_tdr_hdr(sweep_.air_hdr[k - 1], hdr_flags_, tdr_, ray);
@@ -454,16 +428,18 @@ Rvp8Status IrisReader::deliver(RayRecords& rec, int antenna) {
             ray.angle2 = 90.0f - el;
             if (ray.angle2 < 0.0f) ray.angle2 += 360.0f;
         }
-        // The gates of the ray; those beyond it that the ray before left set go back to
-        // the missing value (the others hold it already).
-        const std::size_t gates = static_cast<std::size_t>(g);
-        std::copy_n(st.dbz.begin() + col, gates, ray.ray_dbz.begin());
-        std::copy_n(st.vel.begin() + col, gates, ray.ray_vel.begin());
-        std::copy_n(st.width.begin() + col, gates, ray.ray_width.begin());
-        fill_missing_from(rec, g);
+        // The ray's gates, converted from the file; those beyond them that the ray before
+        // left set go back to the missing value (the others hold it already).
+        const std::array<GateArray*, 3> arrays = gate_arrays(rec);
+        for (int a = 0; a < 3; ++a) {
+            const int n =
+                convert_coded_field(open_.file, open_.swap, sweep_.coded[k - 1][a], sweep_.fields,
+                                    sweep_.scratch, std::span<float>(*arrays[a]).first(g));
+            fill_missing_from(rec, a, n);
+        }
         return Rvp8Status::ray;
     }
-    fill_missing_from(rec, 0);
+    for (int a = 0; a < 3; ++a) fill_missing_from(rec, a, 0);
     tape.nbins = tape.nbins_lf = tape.nbins_ta = 0;
     return Rvp8Status::empty_ray;
 }

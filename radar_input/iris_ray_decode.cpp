@@ -175,7 +175,7 @@ int get_ray_hdr(IrisFile& f, ray_header& hdr, bool swap, std::ostream* print) {
 }
 
 int get_ray(IrisFile& f, ray_header& hdr, raw_prod_bhdr& bhdr, DecodedRay& ray, bool swap,
-            bool print, RayCounters& counters, std::ostream& out) {
+            bool print, RayCounters& counters, std::ostream& out, bool keep_words) {
     WordSource src(f, bhdr, swap, counters, out);
     ray.count = 0;
     std::array<std::int16_t, 6> head{};
@@ -214,7 +214,7 @@ int get_ray(IrisFile& f, ray_header& hdr, raw_prod_bhdr& bhdr, DecodedRay& ray, 
         }
         if (m > 0) {
             if (ray.count + m > kRayBufferWords) return too_long(long(ray.count) + m);
-            if (!src.words(ray.words.data() + ray.count, m, first ? 4 : 6)) {
+            if (!src.words(keep_words ? ray.words.data() + ray.count : nullptr, m, first ? 4 : 6)) {
                 return kGetRayEndOfFile;
             }
             ray.count += m;
@@ -227,7 +227,7 @@ int get_ray(IrisFile& f, ray_header& hdr, raw_prod_bhdr& bhdr, DecodedRay& ray, 
         m -= h;
         if (m > 0) {
             if (ray.count + m > kRayBufferWords) return too_long(long(ray.count) + m);
-            std::fill_n(ray.words.begin() + ray.count, m, std::int16_t{0});
+            if (keep_words) std::fill_n(ray.words.begin() + ray.count, m, std::int16_t{0});
             ray.count += m;
         }
         return kGetRayOk;
@@ -473,6 +473,27 @@ double scale_of(int type, const TdrSweepFields& sweep) {
     return 1.0;
 }
 
+// Converts the decoded words of one field of `bins` gates into dest: its first
+// min(bins, dest.size()) gates, which it returns; words the ray did not carry are 0 (no
+// data).
+int convert_field(DecodedRay& s, int type, int bits, int bins, const TdrSweepFields& sweep,
+                  std::span<float> dest) {
+    const int word_count = std::min(bits == 8 ? (bins + 1) / 2 : bins, kRayBufferWords);
+    if (word_count > s.count) {
+        std::fill(s.words.begin() + std::max(s.count, 0), s.words.begin() + word_count, 0);
+    }
+    const int ngates = std::min(bins, static_cast<int>(dest.size()));
+    const double scale = scale_of(type, sweep);
+    if (scale == 0.0) {
+        // The file lacks what scales this type (a Nyquist velocity, a wavelength): its
+        // values are missing.
+        std::fill_n(dest.begin(), ngates, kMissing);
+    } else {
+        convert_gates(s, dest, ngates, word_count, bits, type, scale);
+    }
+    return ngates;
+}
+
 // The wanted array (0 dbz, 1 velocity, 2 width) a type goes to, or -1.
 int wanted_slot(int type, const TdrSweepFields& sweep) {
     for (int k = 0; k < 3; ++k) {
@@ -514,8 +535,15 @@ int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay
     for (int field = 0; field < num_fields; ++field) {
         if (print) out << "calling get_ray. fiel # " << field << " \n";
         const ingest_data_hdr& idh = headers[field];
+        const int type = idh.data_type;
+        // Only the extended header and the wanted types are decoded word for word (all
+        // types with the print flag); a deferred wanted type keeps its place in the file.
+        const int slot = type == 0 ? -1 : wanted_slot(type, sweep);
+        const bool defer = stream.defer && slot >= 0 && !print;
+        const CodedField at{stream.file.pos(), stream.counters, type, idh.bits_per_bin, 0, true};
+        const bool keep = type == 0 || print || (slot >= 0 && !defer);
         const int st = get_ray(stream.file, rhdr, stream.bhdr, scratch, stream.swap, print,
-                               stream.counters, out);
+                               stream.counters, out, keep);
         if (st == kGetRayEmpty) {
             rhdr.num_bins = 0;
             scratch.count = 0;
@@ -524,7 +552,6 @@ int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay
             ray.failed_status = st;
             return -1;
         }
-        const int type = idh.data_type;
         const int bins = std::max<int>(rhdr.num_bins, 0);
         if (type == 0) {
             if (bins == 1) {
@@ -533,37 +560,43 @@ int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay
                              ray.xhdr, stream.swap, print ? &out : nullptr);
                 ray.xhdr_loaded = true;
             }
-            continue;
+        } else if (defer) {
+            ray.coded[slot] = at;
+            ray.coded[slot].bins = bins;
+        } else if (print) {
+            const int n = convert_field(scratch, type, idh.bits_per_bin, bins, sweep,
+                                        std::span<float>(scratch.values));
+            if (slot >= 0) {
+                ray.written[slot] = std::min<int>(n, static_cast<int>(gates[slot].size()));
+                std::copy_n(scratch.values.begin(), ray.written[slot], gates[slot].begin());
+            }
+            print_min_max(out, type, bins, std::span<const float>(scratch.values.data(), n));
+        } else if (slot >= 0) {
+            ray.written[slot] =
+                convert_field(scratch, type, idh.bits_per_bin, bins, sweep, gates[slot]);
         }
-        // Only the wanted types are converted (all of them with the print flag).
-        const int slot = wanted_slot(type, sweep);
-        if (slot < 0 && !print) continue;
-        const int word_count =
-            std::min(idh.bits_per_bin == 8 ? (bins + 1) / 2 : bins, kRayBufferWords);
-        // Words beyond the decoded ones read as 0 (no data), never as stale values.
-        if (word_count > scratch.count) {
-            std::fill(scratch.words.begin() + scratch.count, scratch.words.begin() + word_count, 0);
-        }
-        const int ngates = std::min(bins, static_cast<int>(scratch.values.size()));
-        const std::span<float> target =
-            print || slot < 0 ? std::span<float>(scratch.values) : gates[slot];
-        const double scale = scale_of(type, sweep);
-        if (scale == 0.0) {
-            // The file lacks what scales this type (a Nyquist velocity, a wavelength): its
-            // values are missing.
-            std::fill_n(target.begin(), std::min<std::size_t>(ngates, target.size()), kMissing);
-        } else {
-            convert_gates(scratch, target, ngates, word_count, idh.bits_per_bin, type, scale);
-        }
-        const int stored =
-            std::min<int>(ngates, slot < 0 ? 0 : static_cast<int>(gates[slot].size()));
-        if (print) {
-            if (slot >= 0) std::copy_n(scratch.values.begin(), stored, gates[slot].begin());
-            print_min_max(out, type, bins, std::span<const float>(scratch.values.data(), ngates));
-        }
-        if (slot >= 0) ray.written[slot] = stored;
     }
     return 1;
+}
+
+int convert_coded_field(IrisFile& file, bool swap, const CodedField& field,
+                        const TdrSweepFields& sweep, DecodedRay& scratch, std::span<float> dest) {
+    const int n = std::clamp<int>(field.bins, 0, static_cast<int>(dest.size()));
+    if (!field.present || n == 0) return 0;
+    const std::size_t resume = file.pos();
+    file.seek(field.at);
+    RayCounters counters = field.counters;
+    raw_prod_bhdr bhdr;
+    ray_header hdr;
+    thread_local std::ostream quiet(nullptr);  // decoded once already: nothing new to say
+    const int st = get_ray(file, hdr, bhdr, scratch, swap, false, counters, quiet, true);
+    file.seek(resume);
+    if (st == kGetRayOk) {
+        convert_field(scratch, field.type, field.bits, field.bins, sweep, dest.first(n));
+    } else {
+        std::fill_n(dest.begin(), n, kMissing);
+    }
+    return n;
 }
 
 }  // namespace eyewall::radar_input

@@ -77,9 +77,10 @@ void load_ray_hdr(std::span<const std::int16_t, 6> words, ray_header& hdr, bool 
 int get_ray_hdr(IrisFile& f, ray_header& hdr, bool swap, std::ostream* print);
 
 // Decodes one coded ray.  Messages (alignment warnings, "Lost?", end of data, too long)
-// go to `out`.  Returns one of the kGetRay statuses.
+// go to `out`.  Returns one of the kGetRay statuses.  Without keep_words only the ray
+// header is decoded: the data words are passed over (ray.count still counts them).
 int get_ray(IrisFile& f, ray_header& hdr, raw_prod_bhdr& bhdr, DecodedRay& ray, bool swap,
-            bool print, RayCounters& counters, std::ostream& out);
+            bool print, RayCounters& counters, std::ostream& out, bool keep_words = true);
 
 // Converts one stored value (taken as unsigned: 0..255 for one byte, 0..65535 for two).
 void iris_word_to_float(std::int32_t stored, float& value, int data_type, int& status,
@@ -106,6 +107,8 @@ struct RayGates {
 // The coded data being read ray by ray: the file, the block header of its current record,
 // the running counters L and T, the decode buffer, and where messages go (the print flag
 // adds the field trace).  The caller owns all of it; one stream serves a whole file.
+// defer: the wanted types are not converted but their place in the file is kept
+// (TdrRay::coded), to be converted with convert_coded_field while the file is open.
 struct IrisRayStream {
     IrisFile& file;
     raw_prod_bhdr& bhdr;
@@ -114,6 +117,18 @@ struct IrisRayStream {
     std::ostream& out;
     bool swap = false;
     bool print = false;
+    bool defer = false;
+};
+
+// Where one field of a ray is coded in the file: the byte offset of its first control
+// word and the counters before it, its type, bits per bin and gate count.
+struct CodedField {
+    std::size_t at = 0;
+    RayCounters counters;
+    int type = 0;
+    int bits = 0;
+    int bins = 0;
+    bool present = false;
 };
 
 // The fields of the sweep, the same for each of its rays: their ingest data headers in file
@@ -140,7 +155,8 @@ struct TdrRay {
     bool xhdr_loaded = false;
     RayGates gates;
     std::array<int, 3> written{};
-    int failed_status = 0;  // set only when the ray fails
+    std::array<CodedField, 3> coded{};  // with a deferring stream, instead of `gates`
+    int failed_status = 0;              // set only when the ray fails
 };
 
 // Reads one ray of every field of the sweep into `ray`, converting the wanted types only
@@ -148,5 +164,11 @@ struct TdrRay {
 // get_ray failure (message "Crap! get_ray error ..." on the stream's out;
 // ray.failed_status receives get_ray's status).
 int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay& ray);
+
+// Decodes a field kept by a deferring read_iris_tdr_ray again and converts its first
+// min(gate count, dest.size()) gates into dest; returns how many (0 when the field is not
+// present).  The rest of dest is not touched; the file's position is left as it was.
+int convert_coded_field(IrisFile& file, bool swap, const CodedField& field,
+                        const TdrSweepFields& sweep, DecodedRay& scratch, std::span<float> dest);
 
 }  // namespace eyewall::radar_input

@@ -138,17 +138,17 @@ class IrisReader {
         bool warned_nyquist = false;
     };
 
-    // The sweep being delivered.
+    // The sweep being delivered (the stash): the order of its rays, their headers,
+    // extended headers and times, and where each ray's wanted fields are coded in the
+    // open file; they are converted when the ray is delivered.
     struct SweepBuffer {
-        ::eyewall::radar_input::stash stash;
-        // Per stash column: gates from here on hold -999.0 in the dbz, velocity and width
-        // arrays (the gates written by the column's last ray end there).
-        std::vector<std::array<int, 3>> column_extent =
-            std::vector<std::array<int, 3>>(kMaxRays, {0, 0, 0});
+        std::vector<int> ray_order;  // ray numbers (from 1) in delivery order
         std::vector<ingest_data_hdr> field_headers;
-        std::vector<ray_header> ray_headers;  // per ray of the sweep
-        std::vector<tdr_ext_header> air_hdr;  // per ray of the sweep
-        std::vector<float> ray_times;         // per ray of the sweep, -1 for empty rays
+        std::vector<ray_header> ray_headers;           // per ray of the sweep
+        std::vector<tdr_ext_header> air_hdr;           // per ray of the sweep
+        std::vector<float> ray_times;                  // per ray, -1 for empty rays
+        std::vector<std::array<CodedField, 3>> coded;  // per ray: dbz, vel, width
+        TdrSweepFields fields;                         // how they are converted
         int num_rays = 0;
         int position = 0;  // position within the delivery order, 1 = first
         bool read = false;

@@ -1,7 +1,8 @@
 // The ray records that every radar reader hands to the sweep readers, one ray at a time:
 // `rayheader` (the current ray: header words and three gate arrays) and `tapeheader` (the
-// radar geometry that goes with it), plus the IRIS reader's own records `stash`,
-// `rvp8_files`, `rvp8_data_flags` and `midnight`.
+// radar geometry that goes with it), plus the IRIS reader's own records `rvp8_files`,
+// `rvp8_data_flags` and `midnight` (its sweep buffer, the stash, is the reader's own:
+// iris_reader.hpp).
 //
 // Every word is 4 bytes (int32 or IEEE single) and the word numbers of the original
 // records are kept: each struct is standard-layout with its members in word order, and
@@ -156,27 +157,10 @@ static_assert(sizeof(tapeheader) == detail::word(4662));
 struct RayRecords {
     rayheader ray;
     tapeheader tape;
-    // Every gate of ray_dbz, ray_vel and ray_width from this index on holds -999.0: the
-    // IRIS reader writes only the gates below it and those of the new ray.  Code that
-    // writes gates above a ray's gate count sets it back to kMaxGates.
-    int gates_missing_from = kMaxGates;
-};
-
-// The current sweep as the IRIS reader holds it (gate fastest, -999.0 where no value).
-// It holds kMaxRays rays and grows for a sweep that announces more.
-struct stash {
-    std::vector<int> ray_order;  // ray numbers (1-based) of the sweep in delivery order
-    std::vector<float> dbz;      // kMaxGates x kMaxRays
-    std::vector<float> vel;
-    std::vector<float> width;
-
-    stash()
-        : dbz(std::size_t(kMaxGates) * kMaxRays, kMissing),
-          vel(std::size_t(kMaxGates) * kMaxRays, kMissing),
-          width(std::size_t(kMaxGates) * kMaxRays, kMissing) {}
-
-    // Gate 1 of ray `ray` (1-based) of one of the three arrays.
-    static std::size_t column(int ray) { return std::size_t(ray - 1) * kMaxGates; }
+    // Every gate of ray_dbz, ray_vel and ray_width (in this order) from these indices on
+    // holds -999.0: the IRIS reader writes only the gates below them and those of the new
+    // ray.  Code that writes gates above a ray's gate count sets them back to kMaxGates.
+    std::array<int, 3> gates_missing_from{kMaxGates, kMaxGates, kMaxGates};
 };
 
 // The current IRIS file.  The file itself is held by the reader (IrisFile); the flag and
