@@ -306,12 +306,13 @@ void IrisReader::read_sweep_rays(RayRecords& rec, int expected) {
     sweep_.ray_headers.assign(held, ray_header{});
     sweep_.air_hdr.assign(held, tdr_ext_header{});
     sweep_.ray_times.assign(held, -1.0f);
-    sweep_.coded.assign(held, {});
+    sweep_.kept.assign(held, {});
+    sweep_.words.clear();
 
-    // The wanted fields are not converted now: each ray keeps where they are coded, and
-    // the delivery converts the gates of the ray it hands out.
+    // The wanted fields are not converted now: their words are kept, and the delivery
+    // converts the gates of the ray it hands out.
     IrisRayStream stream{open_.file, open_.bhdr, open_.counters, sweep_.scratch,
-                         *out_,      open_.swap, false,          true};
+                         *out_,      open_.swap, false,          &sweep_.words};
     sweep_.fields = TdrSweepFields{sweep_.field_headers, open_.num_fields,
                                    open_.nyquist > 0 ? open_.nyquist : 0.0, data_flags_.wanted,
                                    0.01 * open_.record2.misc.wavelength};
@@ -324,7 +325,7 @@ void IrisReader::read_sweep_rays(RayRecords& rec, int expected) {
             // Also when the ray fails: its table entries hold what was decoded of it.
             sweep_.ray_headers[e - 1] = ray_read.hdr;
             sweep_.air_hdr[e - 1] = ray_read.xhdr;
-            sweep_.coded[e - 1] = ray_read.coded;
+            sweep_.kept[e - 1] = ray_read.kept;
         }
         if (status != 1) {
             failed_status = ray_read.failed_status;
@@ -428,13 +429,12 @@ Rvp8Status IrisReader::deliver(RayRecords& rec, int antenna) {
             ray.angle2 = 90.0f - el;
             if (ray.angle2 < 0.0f) ray.angle2 += 360.0f;
         }
-        // The ray's gates, converted from the file; those beyond them that the ray before
-        // left set go back to the missing value (the others hold it already).
+        // The ray's gates, converted from the kept words; those beyond them that the ray
+        // before left set go back to the missing value (the others hold it already).
         const std::array<GateArray*, 3> arrays = gate_arrays(rec);
         for (int a = 0; a < 3; ++a) {
-            const int n =
-                convert_coded_field(open_.file, open_.swap, sweep_.coded[k - 1][a], sweep_.fields,
-                                    sweep_.scratch, std::span<float>(*arrays[a]).first(g));
+            const int n = convert_kept_field(sweep_.words, sweep_.kept[k - 1][a], sweep_.fields,
+                                             sweep_.scratch, std::span<float>(*arrays[a]).first(g));
             fill_missing_from(rec, a, n);
         }
         return Rvp8Status::ray;

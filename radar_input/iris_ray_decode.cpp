@@ -429,12 +429,12 @@ void convert_hundredths(const std::int16_t* words, int n, double offset, float* 
 // expand_ray and iris_word_to_float do gate by gate (values at or below the missing value
 // stored as the missing value).  The run's words were checked whole: each field is one
 // loop over its gates.
-void convert_gates(DecodedRay& s, std::span<float> dest, int ngates, int word_count, int bits,
-                   int type, double scale) {
+void convert_gates(DecodedRay& s, std::span<const std::int16_t> field_words, std::span<float> dest,
+                   int ngates, int bits, int type, double scale) {
     const int limit = std::clamp(ngates, 0, static_cast<int>(dest.size()));
     float* out = dest.data();
-    const std::int16_t* words = s.words.data();
-    const int nw = std::clamp(word_count, 0, kRayBufferWords);
+    const std::int16_t* words = field_words.data();
+    const int nw = static_cast<int>(field_words.size());
     int g = 0;
     if (bits == 8) {
         const std::array<float, 256>& table = byte_table(s, type, scale);
@@ -473,23 +473,31 @@ double scale_of(int type, const TdrSweepFields& sweep) {
     return 1.0;
 }
 
-// Converts the decoded words of one field of `bins` gates into dest: its first
-// min(bins, dest.size()) gates, which it returns; words the ray did not carry are 0 (no
-// data).
-int convert_field(DecodedRay& s, int type, int bits, int bins, const TdrSweepFields& sweep,
-                  std::span<float> dest) {
-    const int word_count = std::min(bits == 8 ? (bins + 1) / 2 : bins, kRayBufferWords);
-    if (word_count > s.count) {
-        std::fill(s.words.begin() + std::max(s.count, 0), s.words.begin() + word_count, 0);
-    }
-    const int ngates = std::min(bins, static_cast<int>(dest.size()));
+// The words of a field of `bins` gates: (bins + 1) / 2 for 8 bits per bin, else bins, at
+// most a ray buffer's.
+int word_count_of(int bits, int bins) {
+    return std::min(bits == 8 ? (bins + 1) / 2 : bins, kRayBufferWords);
+}
+
+// The decoded words of a field, those the ray did not carry set to 0 (no data).
+std::span<const std::int16_t> field_words(DecodedRay& s, int bits, int bins) {
+    const int n = word_count_of(bits, bins);
+    if (n > s.count) std::fill(s.words.begin() + std::max(s.count, 0), s.words.begin() + n, 0);
+    return std::span<const std::int16_t>(s.words.data(), std::max(n, 0));
+}
+
+// Converts a field's words into dest: its first min(bins, dest.size()) gates, which it
+// returns.  `s` provides the one-byte tables.
+int convert_words(DecodedRay& s, std::span<const std::int16_t> words, int type, int bits, int bins,
+                  const TdrSweepFields& sweep, std::span<float> dest) {
+    const int ngates = std::clamp(bins, 0, static_cast<int>(dest.size()));
     const double scale = scale_of(type, sweep);
     if (scale == 0.0) {
         // The file lacks what scales this type (a Nyquist velocity, a wavelength): its
         // values are missing.
         std::fill_n(dest.begin(), ngates, kMissing);
     } else {
-        convert_gates(s, dest, ngates, word_count, bits, type, scale);
+        convert_gates(s, words, dest, ngates, bits, type, scale);
     }
     return ngates;
 }
@@ -537,11 +545,9 @@ int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay
         const ingest_data_hdr& idh = headers[field];
         const int type = idh.data_type;
         // Only the extended header and the wanted types are decoded word for word (all
-        // types with the print flag); a deferred wanted type keeps its place in the file.
+        // types with the print flag); the others are passed over.
         const int slot = type == 0 ? -1 : wanted_slot(type, sweep);
-        const bool defer = stream.defer && slot >= 0 && !print;
-        const CodedField at{stream.file.pos(), stream.counters, type, idh.bits_per_bin, 0, true};
-        const bool keep = type == 0 || print || (slot >= 0 && !defer);
+        const bool keep = type == 0 || print || slot >= 0;
         const int st = get_ray(stream.file, rhdr, stream.bhdr, scratch, stream.swap, print,
                                stream.counters, out, keep);
         if (st == kGetRayEmpty) {
@@ -560,43 +566,36 @@ int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay
                              ray.xhdr, stream.swap, print ? &out : nullptr);
                 ray.xhdr_loaded = true;
             }
-        } else if (defer) {
-            ray.coded[slot] = at;
-            ray.coded[slot].bins = bins;
         } else if (print) {
-            const int n = convert_field(scratch, type, idh.bits_per_bin, bins, sweep,
-                                        std::span<float>(scratch.values));
+            const int n =
+                convert_words(scratch, field_words(scratch, idh.bits_per_bin, bins), type,
+                              idh.bits_per_bin, bins, sweep, std::span<float>(scratch.values));
             if (slot >= 0) {
                 ray.written[slot] = std::min<int>(n, static_cast<int>(gates[slot].size()));
                 std::copy_n(scratch.values.begin(), ray.written[slot], gates[slot].begin());
             }
             print_min_max(out, type, bins, std::span<const float>(scratch.values.data(), n));
+        } else if (slot >= 0 && stream.kept_words != nullptr) {
+            // Kept for later: the field's words go to the store.
+            const auto words = field_words(scratch, idh.bits_per_bin, bins);
+            std::vector<std::int16_t>& store = *stream.kept_words;
+            ray.kept[slot] = KeptField{store.size(), type, idh.bits_per_bin, bins, true};
+            store.insert(store.end(), words.begin(), words.end());
         } else if (slot >= 0) {
-            ray.written[slot] =
-                convert_field(scratch, type, idh.bits_per_bin, bins, sweep, gates[slot]);
+            ray.written[slot] = convert_words(scratch, field_words(scratch, idh.bits_per_bin, bins),
+                                              type, idh.bits_per_bin, bins, sweep, gates[slot]);
         }
     }
     return 1;
 }
 
-int convert_coded_field(IrisFile& file, bool swap, const CodedField& field,
-                        const TdrSweepFields& sweep, DecodedRay& scratch, std::span<float> dest) {
-    const int n = std::clamp<int>(field.bins, 0, static_cast<int>(dest.size()));
-    if (!field.present || n == 0) return 0;
-    const std::size_t resume = file.pos();
-    file.seek(field.at);
-    RayCounters counters = field.counters;
-    raw_prod_bhdr bhdr;
-    ray_header hdr;
-    thread_local std::ostream quiet(nullptr);  // decoded once already: nothing new to say
-    const int st = get_ray(file, hdr, bhdr, scratch, swap, false, counters, quiet, true);
-    file.seek(resume);
-    if (st == kGetRayOk) {
-        convert_field(scratch, field.type, field.bits, field.bins, sweep, dest.first(n));
-    } else {
-        std::fill_n(dest.begin(), n, kMissing);
-    }
-    return n;
+int convert_kept_field(std::span<const std::int16_t> store, const KeptField& field,
+                       const TdrSweepFields& sweep, DecodedRay& tables, std::span<float> dest) {
+    if (!field.present) return 0;
+    const int words = word_count_of(field.bits, field.bins);
+    if (words < 0 || field.offset + static_cast<std::size_t>(words) > store.size()) return 0;
+    return convert_words(tables, store.subspan(field.offset, words), field.type, field.bits,
+                         field.bins, sweep, dest);
 }
 
 }  // namespace eyewall::radar_input

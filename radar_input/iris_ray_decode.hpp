@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <span>
+#include <vector>
 
 #include "radar_input/iris_structures.hpp"
 #include "radar_input/iris_tdr_header.hpp"
@@ -107,8 +108,8 @@ struct RayGates {
 // The coded data being read ray by ray: the file, the block header of its current record,
 // the running counters L and T, the decode buffer, and where messages go (the print flag
 // adds the field trace).  The caller owns all of it; one stream serves a whole file.
-// defer: the wanted types are not converted but their place in the file is kept
-// (TdrRay::coded), to be converted with convert_coded_field while the file is open.
+// kept_words: when given, the wanted types are not converted: their decoded words are
+// appended to it (TdrRay::kept says where), for convert_kept_field.
 struct IrisRayStream {
     IrisFile& file;
     raw_prod_bhdr& bhdr;
@@ -117,14 +118,13 @@ struct IrisRayStream {
     std::ostream& out;
     bool swap = false;
     bool print = false;
-    bool defer = false;
+    std::vector<std::int16_t>* kept_words = nullptr;
 };
 
-// Where one field of a ray is coded in the file: the byte offset of its first control
-// word and the counters before it, its type, bits per bin and gate count.
-struct CodedField {
-    std::size_t at = 0;
-    RayCounters counters;
+// The decoded words of one wanted field of a ray in a store of kept words: where they
+// start, the field's type, bits per bin and gate count.
+struct KeptField {
+    std::size_t offset = 0;
     int type = 0;
     int bits = 0;
     int bins = 0;
@@ -155,8 +155,8 @@ struct TdrRay {
     bool xhdr_loaded = false;
     RayGates gates;
     std::array<int, 3> written{};
-    std::array<CodedField, 3> coded{};  // with a deferring stream, instead of `gates`
-    int failed_status = 0;              // set only when the ray fails
+    std::array<KeptField, 3> kept{};  // with a stream that keeps words, instead of `gates`
+    int failed_status = 0;            // set only when the ray fails
 };
 
 // Reads one ray of every field of the sweep into `ray`, converting the wanted types only
@@ -165,10 +165,10 @@ struct TdrRay {
 // ray.failed_status receives get_ray's status).
 int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay& ray);
 
-// Decodes a field kept by a deferring read_iris_tdr_ray again and converts its first
+// Converts a field whose words read_iris_tdr_ray kept in `store`: its first
 // min(gate count, dest.size()) gates into dest; returns how many (0 when the field is not
-// present).  The rest of dest is not touched; the file's position is left as it was.
-int convert_coded_field(IrisFile& file, bool swap, const CodedField& field,
-                        const TdrSweepFields& sweep, DecodedRay& scratch, std::span<float> dest);
+// present).  The rest of dest is not touched.  `tables` provides the one-byte tables.
+int convert_kept_field(std::span<const std::int16_t> store, const KeptField& field,
+                       const TdrSweepFields& sweep, DecodedRay& tables, std::span<float> dest);
 
 }  // namespace eyewall::radar_input

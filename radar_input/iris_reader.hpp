@@ -139,16 +139,17 @@ class IrisReader {
     };
 
     // The sweep being delivered (the stash): the order of its rays, their headers,
-    // extended headers and times, and where each ray's wanted fields are coded in the
-    // open file; they are converted when the ray is delivered.
+    // extended headers and times, and the decoded words of each ray's wanted fields,
+    // converted into gates when the ray is delivered.
     struct SweepBuffer {
         std::vector<int> ray_order;  // ray numbers (from 1) in delivery order
         std::vector<ingest_data_hdr> field_headers;
-        std::vector<ray_header> ray_headers;           // per ray of the sweep
-        std::vector<tdr_ext_header> air_hdr;           // per ray of the sweep
-        std::vector<float> ray_times;                  // per ray, -1 for empty rays
-        std::vector<std::array<CodedField, 3>> coded;  // per ray: dbz, vel, width
-        TdrSweepFields fields;                         // how they are converted
+        std::vector<ray_header> ray_headers;         // per ray of the sweep
+        std::vector<tdr_ext_header> air_hdr;         // per ray of the sweep
+        std::vector<float> ray_times;                // per ray, -1 for empty rays
+        std::vector<std::int16_t> words;             // the wanted fields' words
+        std::vector<std::array<KeptField, 3>> kept;  // per ray: dbz, vel, width
+        TdrSweepFields fields;                       // how they are converted
         int num_rays = 0;
         int position = 0;  // position within the delivery order, 1 = first
         bool read = false;

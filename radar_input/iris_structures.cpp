@@ -17,7 +17,9 @@ using fortran::list_print;
 void IrisFile::load(std::string name) {
     name_ = std::move(name);
     pos_ = 0;
+    size_ = 0;
     read_file_bytes(name_, bytes_);
+    size_ = bytes_.size();
 }
 
 void open_iris_file(IrisFile& file, const std::string& name, std::ostream& out) {

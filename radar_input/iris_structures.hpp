@@ -44,26 +44,27 @@ class IrisFile {
   public:
     IrisFile() = default;
     IrisFile(std::string name, std::vector<std::uint8_t> bytes)
-        : name_(std::move(name)), bytes_(std::move(bytes)) {}
+        : name_(std::move(name)), bytes_(std::move(bytes)), size_(bytes_.size()) {}
 
     // Reads the named file into this object's buffer (whose storage is kept from file to
     // file) and rewinds.  Throws IoError when the file cannot be read.
     void load(std::string name);
-    // Forgets the file; the buffer's storage is kept for the next one.
+    // Forgets the file; the buffer is kept for the next one (a file of no more bytes is
+    // read into it without clearing it first).
     void close() {
         name_.clear();
-        bytes_.clear();
+        size_ = 0;
         pos_ = 0;
     }
 
     const std::string& name() const { return name_; }
-    std::size_t size() const { return bytes_.size(); }
+    std::size_t size() const { return size_; }
     std::size_t pos() const { return pos_; }
-    std::size_t remaining() const { return bytes_.size() - pos_; }
+    std::size_t remaining() const { return size_ - pos_; }
     void rewind() { pos_ = 0; }
-    void to_end() { pos_ = bytes_.size(); }
+    void to_end() { pos_ = size_; }
     // Moves to byte `at`, or to the end when the file is shorter.
-    void seek(std::size_t at) { pos_ = std::min(at, bytes_.size()); }
+    void seek(std::size_t at) { pos_ = std::min(at, size_); }
 
     // One little-endian 16-bit word; false at the end of the file.
     bool get_short(std::int16_t& w) {
@@ -88,7 +89,8 @@ class IrisFile {
 
   private:
     std::string name_;
-    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t> bytes_;  // the file's bytes (kept after close for the next)
+    std::size_t size_ = 0;             // the file's length
     std::size_t pos_ = 0;
 };
 

@@ -4,7 +4,9 @@
 //                   every ray of every sweep, the three wanted types kept;
 //   Deliver/<file>  the path the first passes use: open_rvp8_file on a directory holding
 //                   the file, rvp8_search, then radar_rvp8_read ray by ray to the end of
-//                   the data (the file is read from disk on every pass).
+//                   the data (the file is read from disk on every pass);
+//   Load/<file>     reading the file into the reader's buffer, the part of Deliver that
+//                   Decode does not have.
 // The wanted types are the file's own reflectivity, velocity and width types.
 #include <benchmark/benchmark.h>
 
@@ -96,6 +98,23 @@ void BM_Decode(benchmark::State& state, const RealFile& rf) {
                             static_cast<std::int64_t>(bytes.size()));
 }
 
+// Reading the file into the reader's buffer alone (part of Deliver).
+void BM_Load(benchmark::State& state, const RealFile& rf) {
+    const fs::path path = real_path(rf);
+    if (!fs::exists(path)) {
+        state.SkipWithError((path.string() + " is absent").c_str());
+        return;
+    }
+    IrisFile f;
+    for (auto _ : state) {
+        f.load(path.string());
+        benchmark::DoNotOptimize(f.size());
+        f.close();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(fs::file_size(path)));
+}
+
 // A directory holding one link to the real file, as a flight directory would.
 class FlightDir {
   public:
@@ -159,6 +178,8 @@ const int kRegistered = [] {
         benchmark::RegisterBenchmark((std::string("Decode/") + f.real).c_str(), BM_Decode, f)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("Deliver/") + f.real).c_str(), BM_Deliver, f)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("Load/") + f.real).c_str(), BM_Load, f)
             ->Unit(benchmark::kMillisecond);
     }
     return 0;
