@@ -37,10 +37,10 @@ struct Spacing64 {
 struct Diver3Stats {
     std::size_t count = 0;
     std::size_t inner_count = 0;
-    double mean = -1e10;
-    double rms = -1e10;
-    double inner_mean = -1e10;
-    double inner_rms = -1e10;
+    double mean = kGridMissing;
+    double rms = kGridMissing;
+    double inner_mean = kGridMissing;
+    double inner_rms = kGridMissing;
 };
 
 // Three-dimensional divergence du/dx + dv/dy + dw/dz by fourth-order differences that

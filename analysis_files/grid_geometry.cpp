@@ -11,7 +11,7 @@ namespace eyewall::analysis_files {
 namespace {
 
 // Missing grid value, also "not yet computed" in the polar cache.
-constexpr float kMissing = -1e10f;
+constexpr float kMissing = kGridMissing;
 
 // Clamps a bound into 1 .. size (a bound at or below 0 becomes 1 first).
 std::int32_t clamp_to_grid(std::int32_t v, std::int32_t size) {

@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <span>
 
+#include "foundation/missing_values.hpp"
+
 namespace eyewall::analysis_files {
 
 // The value of a grid point without data; a grid value is present when it is greater.
-inline constexpr float kGridMissing = -1e10f;
+inline constexpr float kGridMissing = missing_value::kGrid;
 
 // Grid sizes alone: the shape of a field (i fastest, k outermost).
 struct GridDims {

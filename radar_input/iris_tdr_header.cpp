@@ -147,7 +147,7 @@ void read_tdr_hdr(const tdr_ext_header& h, const hidden_hdr_flags& flags, curren
     if (flags.choice[3] == 1 && !irs) ray.gs = kMissing;  // no speed from missing parts
     if (flags.choice[4] == 3) {                           // flight-level wind
         ray.wd = w[30];
-        if (ray.wd > -999.0f && ray.wd < 0.0f) ray.wd += 360.0f;
+        if (ray.wd > kMissing && ray.wd < 0.0f) ray.wd += 360.0f;
         ray.ws = w[29];
         ray.vws = w[31];
     } else {

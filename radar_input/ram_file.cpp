@@ -9,12 +9,13 @@
 #include <span>
 
 #include "foundation/byte_io.hpp"
+#include "foundation/missing_values.hpp"
 
 namespace eyewall::radar_input {
 
 namespace {
 
-constexpr float kMissingMark = -999.0f;
+constexpr float kMissingMark = missing_value::kRay;
 
 // Fortran Iw.m with w = m = 2: two zero-padded digits, asterisks when it does not fit.
 std::string i2_2(std::int32_t v) {

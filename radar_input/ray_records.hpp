@@ -16,12 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/missing_values.hpp"
+
 namespace eyewall::radar_input {
 
-inline constexpr int kMaxGates = 2048;      // gates per ray
-inline constexpr int kMaxRays = 500;        // rays per sweep
-inline constexpr int kMaxFields = 10;       // data fields per sweep
-inline constexpr float kMissing = -999.0f;  // missing value written by the IRIS reader
+inline constexpr int kMaxGates = 2048;                  // gates per ray
+inline constexpr int kMaxRays = 500;                    // rays per sweep
+inline constexpr int kMaxFields = 10;                   // data fields per sweep
+inline constexpr float kMissing = missing_value::kRay;  // written by the IRIS reader
 
 // iflag values (bits 15, 14, 13: three fields present; bit 11 antenna 1, bit 12 antenna 2).
 inline constexpr std::int32_t kIflagAntenna1 = 0xE800;

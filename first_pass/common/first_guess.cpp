@@ -27,6 +27,12 @@ RecordReader readheaders(const std::string& name, GuessHeader& header) {
 
 namespace {
 
+// The missing words of a first guess's planes: a reflectivity word (tenths of dBZ) below
+// kDbzWordFloor, a direction word below kWindWordFloor and a vertical-motion word at or
+// below it carry no value.
+constexpr std::int16_t kDbzWordFloor = -999;
+constexpr std::int16_t kWindWordFloor = -9990;
+
 enum class ThirdField { fall_speed, w_only, w_and_dbz };
 
 void check_planes(const RecordReader& unit, int imax, int jmax, int kmax, int iuv) {
@@ -83,16 +89,16 @@ void read_planes(RecordReader& unit, GuessFields& fields, int imax, int jmax, in
                     const std::int16_t wword = r.i16le();
                     const std::int16_t dbzword = r.i16le();
                     r.skip(2);
-                    const bool has_dbz = dbzword >= -999;
+                    const bool has_dbz = dbzword >= kDbzWordFloor;
                     const float dbz = static_cast<float>(dbzword) / 10.0f;
                     if (dbz_out != nullptr) *dbz_out = has_dbz ? dbz : kGridMissing;
-                    if (dir >= -9990) {
+                    if (dir >= kWindWordFloor) {
                         const float s = static_cast<float>(speed) / 10.0f;
                         const float a = static_cast<float>(dir) / 10.0f * 3.14159f / 180.0f;
                         u = -s * std::sin(a);
                         v = -s * std::cos(a);
                     }
-                    if (wword > -9990 && has_dbz) {
+                    if (wword > kWindWordFloor && has_dbz) {
                         w = static_cast<float>(wword) / 100.0f;
                         if (third != ThirdField::w_only && third != ThirdField::w_and_dbz) {
                             w = fall(dbz, z) + w;
@@ -107,7 +113,8 @@ void read_planes(RecordReader& unit, GuessFields& fields, int imax, int jmax, in
                     const std::int16_t dbzword = r.i16le();
                     r.skip(4);
                     const float dbz = static_cast<float>(dbzword) / 10.0f;
-                    if (dbz_out != nullptr) *dbz_out = dbzword >= -999 ? dbz : kGridMissing;
+                    if (dbz_out != nullptr)
+                        *dbz_out = dbzword >= kDbzWordFloor ? dbz : kGridMissing;
                     if (ru > kGridMissing && rv > kGridMissing && rw > kGridMissing) {
                         u = ru;
                         v = rv;

@@ -63,7 +63,7 @@ GroundResult find_ground(const GroundRay& ray, float deg_to_rad, float beam_widt
     for (int k = k_first; k <= k_last; ++k) {
         float sum = 0.0f;
         for (int j = k; j <= k + ng2; ++j) {
-            if (j > gate_floor && dbz(j) > -32.0f) sum += dbz(j);
+            if (j > gate_floor && dbz(j) > kNoEcho) sum += dbz(j);
         }
         if (sum > res.score && dbz(k) < 80.0f) {
             res.score = sum;
@@ -114,7 +114,7 @@ void check_start(const Sweep& velocity, const Sweep& reflectivity, int i, int j,
         fortran::list_print(out, "PROBLEM WITH ICHECK IN GROUNDCHECK");
         throw FatalStop("PROBLEM WITH ICHECK IN GROUNDCHECK");
     }
-    if (reflectivity(i, j) > -32.0f) {
+    if (reflectivity(i, j) > kNoEcho) {
         fortran::list_print(out, "SWEEP(I,JSTART) GT -999.");
         fortran::list_print(out, "ICHECK,I,JSTART,SWEEP,SWEEPZ = ", d, i, j, velocity(i, j),
                             reflectivity(i, j));
@@ -179,19 +179,20 @@ void groundcheck(Sweep& velocity, Sweep& reflectivity, int ray_count, int i, int
         step = 1;
     }
     auto ray = [&](int n) { return j + n * step; };
-    if (reflectivity(i, ray(1)) > -32.0f) {
-        if (velocity(i, ray(2)) <= -32.0f) {
+    if (reflectivity(i, ray(1)) > kNoEcho) {
+        // The velocity, not the reflectivity, compared with the reflectivity floor.
+        if (velocity(i, ray(2)) <= kNoEcho) {
             remove_gate(velocity, reflectivity, i, ray(1), ray(1));
-        } else if (velocity(i, ray(3)) <= -32.0f) {
+        } else if (velocity(i, ray(3)) <= kNoEcho) {
             remove_gate(velocity, reflectivity, i, ray(1), ray(2));
-        } else if (velocity(i, ray(4)) <= -32.0f) {
+        } else if (velocity(i, ray(4)) <= kNoEcho) {
             remove_gate(velocity, reflectivity, i, ray(1), ray(3));
         }
     }
     for (int n = 1; n <= 3; ++n) {
         const int k = ray(n);
         const int next = ray(n + 1);
-        if (reflectivity(i, k) > -32.0f && reflectivity(i, next) > -32.0f &&
+        if (reflectivity(i, k) > kNoEcho && reflectivity(i, next) > kNoEcho &&
             reflectivity(i, k) - reflectivity(i, next) > 5.0f) {
             remove_gate(velocity, reflectivity, i, k, j);
         }

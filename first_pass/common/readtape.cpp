@@ -130,7 +130,7 @@ Raycor1Result raycor1(std::span<float> vel, std::span<float> dbz, params& par,
         if (par.DBZRS > 0.0f && r >= par.DBZRS) t = par.NOISE + 20.0f * std::log10(r / par.DBZRS);
         near_threshold = max_ignoring_nan(near_threshold, t);
 
-        if (v_in <= -888.0f) {
+        if (v_in <= kReaderVelocityMissing) {
             if (width < 0.0f) dbz[k] = kNoEcho;
             continue;
         }
@@ -168,7 +168,7 @@ Raycor1Result raycor1(std::span<float> vel, std::span<float> dbz, params& par,
 
     // 11. Along-ray unfolding.
     if (par.IUNFOLDFLAG == 1 && last >= 1) {
-        state.unfold_work.assign(radar_input::kMaxGates, -888.0f);
+        state.unfold_work.assign(radar_input::kMaxGates, kReaderVelocityMissing);
         unfld1(par.VREF, par.VNYQ, par.inob_of_antenna(), ibst,
                std::span<const float>(vel.data(), gates), state.unfold_work, n, state.unfold_good);
         std::copy_n(state.unfold_work.begin(),

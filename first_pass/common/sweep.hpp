@@ -13,16 +13,22 @@
 #include <span>
 #include <vector>
 
+#include "foundation/missing_values.hpp"
+
 namespace eyewall::first_pass {
 
 inline constexpr int kSweepGates = 2048;  // gate dimension of the sweep buffers
 inline constexpr int kSweepRays = 800;    // ray dimension of the sweep buffers
 
 // Missing and removed values of the edited sweep.
-inline constexpr float kVelocityFill = -888.8f;      // a gate without data
-inline constexpr float kVelocityRemoved = -888.88f;  // a velocity removed for quality
-inline constexpr float kEchoRemoved = -999.9f;       // removed as echo contamination
-inline constexpr float kNoEcho = -32.0f;             // reflectivity without echo
+inline constexpr float kVelocityFill = missing_value::kVelocityFill;        // a gate without data
+inline constexpr float kVelocityRemoved = missing_value::kVelocityRemoved;  // for quality
+inline constexpr float kEchoRemoved = missing_value::kEchoRemoved;          // echo contamination
+inline constexpr float kNoEcho = missing_value::kNoEcho;  // reflectivity without echo
+// A velocity from a reader is missing at or below kReaderVelocityMissing; the editing
+// steps after the ray editor take a velocity below kEditedVelocityMissing as missing.
+inline constexpr float kReaderVelocityMissing = missing_value::kReaderVelocity;
+inline constexpr float kEditedVelocityMissing = missing_value::kEditedVelocity;
 
 // Throws InputError unless 1 <= gate_dim <= 2048 and 1 <= ray_dim <= 800.
 void check_sweep_extents(int gate_dim, int ray_dim);

@@ -79,7 +79,7 @@ void unfld1(float reference, float vnyq, int m, int skip, std::span<const float>
     for (int g = std::max(skip, 0) + 1; g <= n; ++g) {
         const float v = in[static_cast<std::size_t>(g - 1)];
         float& result = out[static_cast<std::size_t>(g - 1)];
-        if (v < -800.0f) {
+        if (v < kEditedVelocityMissing) {
             result = kVelocityRemoved;
             continue;
         }
@@ -116,12 +116,12 @@ void unfldnew(float& reference, float vnyq, int m, int skip, int count, std::spa
     for (int g = std::max(skip, 0) + 1; g <= end; ++g) {
         const float v = in[static_cast<std::size_t>(g - 1)];
         float& result = out[static_cast<std::size_t>(g - 1)];
-        if (v < -800.0f) {
+        if (v < kEditedVelocityMissing) {
             result = kVelocityRemoved;
             ++missing_run;
             continue;
         }
-        if (missing_run >= m && (unfolded_any || g > 20) && result > -800.0f) {
+        if (missing_run >= m && (unfolded_any || g > 20) && result > kEditedVelocityMissing) {
             reference = result;
             mean.restart(reference);
             k = folds ? nint(reference / (2.0f * vnyq)) : 0;
@@ -147,7 +147,7 @@ void unfldnew(float& reference, float vnyq, int m, int skip, int count, std::spa
 namespace {
 
 bool valid(float v) {
-    return v > -800.0f;
+    return v > kEditedVelocityMissing;
 }
 
 struct Difference {

@@ -149,7 +149,7 @@ TEST(IrisFileList, EmptyDirectoryAndNamesWithoutRawAreReported) {
     EXPECT_EQ(r2.reader.open_rvp8_file(r2.rec, "odd/"), Rvp8Status::no_raw_name);
     EXPECT_EQ(r2.reader.rvp8_search(0.0f), Rvp8Status::no_raw_name);
 
-    EXPECT_THROW(r2.reader.open_rvp8_file(r2.rec, "no_such_dir/"), IoError);
+    EXPECT_THROW((void)r2.reader.open_rvp8_file(r2.rec, "no_such_dir/"), IoError);
 }
 
 TEST(IrisFileList, FailedSearchIsReportedAndNothingIsOpened) {
@@ -610,7 +610,7 @@ TEST(IrisDelivery, MissingFileEndsWithTheSystemMessage) {
     ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
     ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
     fs::remove(scratch / "d" / a);
-    EXPECT_THROW(r.reader.radar_rvp8_read(r.rec, 2), FatalStop);
+    EXPECT_THROW((void)r.reader.radar_rvp8_read(r.rec, 2), FatalStop);
     EXPECT_NE(r.out.str().find(" Coild not open file. adios "), std::string::npos);
 }
 

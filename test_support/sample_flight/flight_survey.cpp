@@ -130,11 +130,11 @@ int run_survey_flight(std::span<const std::string> args, Io& io) {
             ++s.rays;
             for (int k = 0; k < rays->tape.nbins; ++k) {
                 const float v = ray->vel[static_cast<std::size_t>(k)];
-                if (v > -800.0f) {
+                if (v > first_pass::kEditedVelocityMissing) {
                     ++s.velocity_gates;
                     s.max_speed = std::max(s.max_speed, static_cast<double>(std::fabs(v)));
                 }
-                if (ray->dbz[static_cast<std::size_t>(k)] > -32.0f) ++s.echo_gates;
+                if (ray->dbz[static_cast<std::size_t>(k)] > first_pass::kNoEcho) ++s.echo_gates;
             }
         }
 
