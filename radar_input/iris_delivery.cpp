@@ -2,6 +2,7 @@
 // stash, orders its rays by time and hands them out one per call.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <ostream>
 
 #include "foundation/errors.hpp"
@@ -444,6 +445,19 @@ Rvp8Status IrisReader::deliver(RayRecords& rec, int antenna) {
     return Rvp8Status::empty_ray;
 }
 
+bool IrisReader::file_step(const std::function<void()>& step, const char* skipping) {
+    try {
+        step();
+        return true;
+    } catch (const IrisFileEnded&) {
+        note_cut();  // the file ends inside its header records or before a sweep's start
+    } catch (const FormatError& e) {
+        message(skipping + std::string(e.what()));
+    }
+    next_file();
+    return false;
+}
+
 Rvp8Status IrisReader::radar_rvp8_read(RayRecords& rec, int antenna) {
     rec.ray.iflag = antenna == 1 ? kIflagAntenna1 : kIflagAntenna2;
     for (;;) {
@@ -460,28 +474,10 @@ Rvp8Status IrisReader::radar_rvp8_read(RayRecords& rec, int antenna) {
                 message("No IRIS file to read (the file search failed)");
                 return Rvp8Status::no_file;
             }
-            try {
-                open_file(rec, antenna);
-            } catch (const IrisFileEnded&) {
-                note_cut();  // the file ends inside its header records
-                next_file();
-                continue;
-            } catch (const FormatError& e) {
-                message(std::string("Skipping IRIS file: ") + e.what());
-                next_file();
-                continue;
-            }
+            if (!file_step([&] { open_file(rec, antenna); }, "Skipping IRIS file: ")) continue;
         }
         if (!sweep_.read) {
-            try {
-                read_sweep(rec);
-            } catch (const IrisFileEnded&) {
-                note_cut();  // the file ends before this sweep's start
-                next_file();
-                continue;
-            } catch (const FormatError& e) {
-                message(std::string("Skipping the rest of IRIS file: ") + e.what());
-                next_file();
+            if (!file_step([&] { read_sweep(rec); }, "Skipping the rest of IRIS file: ")) {
                 continue;
             }
             if (sweep_.num_rays == 0) {

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -164,6 +165,10 @@ class IrisReader {
     void reach_sweep_start();
     void read_sweep_rays(RayRecords& rec, int expected);
     void note_cut();
+    // Runs a step that reads the open file.  A file that ends inside what it reads is
+    // cut; any other format error skips the rest of the file with `skipping` and the
+    // error.  False when the file was left.
+    bool file_step(const std::function<void()>& step, const char* skipping);
     void next_file();
     void advance();
     Rvp8Status deliver(RayRecords& rec, int antenna);

@@ -23,6 +23,12 @@ struct Reader {
     std::ostringstream out;
     IrisReader reader{out};
     RayRecords rec;
+
+    // Lists the directory and positions the list at its first file.
+    bool open(const std::string& dir) {
+        return reader.open_rvp8_file(rec, dir) == Rvp8Status::ok &&
+               reader.rvp8_search(0.0f) == Rvp8Status::found;
+    }
 };
 
 // Three files across midnight: 23:58:00 on 23 August (two sweeps), 00:02:00 and 00:06:00
@@ -166,6 +172,18 @@ TEST(IrisFileList, FailedSearchIsReportedAndNothingIsOpened) {
     EXPECT_EQ(r.out.str().find("Can't open"), std::string::npos);
 }
 
+// Writes the file with its volume altered, and after it a whole file of one ray at
+// 01:05:00.1; returns the altered file's name.
+template <class Alter>
+std::string write_altered_then_whole(const fs::path& dir, const TailFile& f, Alter alter) {
+    auto volume = testing::tail_volume(f);
+    alter(volume);
+    const std::string name = test_support::iris_file_name(f.start);
+    test_support::write_iris_raw(dir / name, volume);
+    write_tail_file(dir, {day_time(23, 1, 5, 0), {{3900, {0.1}}}});
+    return name;
+}
+
 // Delivers every ray until the end of data; returns the statuses and ray times.  A cut
 // file is counted and reading goes on.
 struct Delivered {
@@ -201,8 +219,7 @@ TEST(IrisDelivery, RaysOfAllFilesInTimeOrderThenEndOfData) {
     test_support::ScratchDir scratch;
     MidnightFlight flight(scratch / "leg1");
     Reader r;
-    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "leg1/"), Rvp8Status::ok);
-    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    ASSERT_TRUE(r.open("leg1/")) << r.out.str();
     const Delivered d = deliver_all(r);
     ASSERT_EQ(d.end_status, Rvp8Status::end_of_data) << r.out.str();
     const std::vector<float> want = {86280.0f, 86281.0f, 86282.0f,  86290.0f, 86291.5f,
@@ -237,8 +254,7 @@ TEST(IrisDelivery, RayWordsFromHeaderAndExtendedHeader) {
     fs::create_directories(scratch / "d");
     write_tail_file(scratch / "d", {day_time(23, 14, 5, 9), {{50709, {0.5, 1.5}, 300}}});
     Reader r;
-    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
-    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    ASSERT_TRUE(r.open("d/")) << r.out.str();
     ASSERT_EQ(r.reader.radar_rvp8_read(r.rec, 2), Rvp8Status::ray) << r.out.str();
     const rayheader& ray = r.rec.ray;
     const tapeheader& tape = r.rec.tape;
@@ -299,8 +315,7 @@ TEST(IrisDelivery, FileWithoutExtendedHeadersCarriesNoNavigationOfTheFileBefore)
     test_support::write_iris_raw(scratch / "d" / test_support::iris_file_name(g.start, "GRD"),
                                  volume);
     Reader r;
-    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
-    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    ASSERT_TRUE(r.open("d/")) << r.out.str();
     ASSERT_EQ(r.reader.radar_rvp8_read(r.rec, 2), Rvp8Status::ray);
     EXPECT_NEAR(r.rec.ray.rlat, 25.5f, 1e-4f);
     EXPECT_NEAR(r.rec.ray.heading, 30.0f, 0.01f);
@@ -322,8 +337,7 @@ TEST(IrisDelivery, EmptyRayKeepsThePreviousTime) {
     fs::create_directories(scratch / "d");
     write_tail_file(scratch / "d", {day_time(23, 1, 0, 0), {{3600, {0.1, 0.2, kNoRay, 0.4}}}});
     Reader r;
-    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
-    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    ASSERT_TRUE(r.open("d/")) << r.out.str();
     const Delivered d = deliver_all(r);
     EXPECT_EQ(d.status, (std::vector<Rvp8Status>{Rvp8Status::ray, Rvp8Status::ray,
                                                  Rvp8Status::empty_ray, Rvp8Status::ray}));
@@ -337,8 +351,7 @@ TEST(IrisDelivery, EmptyRayAtSweepStartHasTheSweepStartTime) {
     // The ray numbers rise with time from ray 3; ray 2 is empty and comes last.
     write_tail_file(scratch / "d", {day_time(23, 1, 0, 0), {{3600, {0.5, kNoRay, 0.1, 0.2}}}});
     Reader r;
-    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
-    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    ASSERT_TRUE(r.open("d/")) << r.out.str();
     const Delivered d = deliver_all(r);
     ASSERT_EQ(d.status.size(), 4u);
     EXPECT_EQ(d.status, (std::vector<Rvp8Status>{Rvp8Status::ray, Rvp8Status::ray, Rvp8Status::ray,
@@ -355,8 +368,7 @@ TEST(IrisDelivery, NyquistOfZeroIsReported) {
     f.prf = 0;
     write_tail_file(scratch / "d", f);
     Reader r;
-    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
-    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    ASSERT_TRUE(r.open("d/")) << r.out.str();
     EXPECT_EQ(r.reader.radar_rvp8_read(r.rec, 2), Rvp8Status::ray);
     EXPECT_NE(r.out.str().find("Nyquist velocity"), std::string::npos) << r.out.str();
     EXPECT_FLOAT_EQ(r.rec.tape.vnyq_ta, 0.0f);
@@ -376,8 +388,7 @@ TEST(IrisDelivery, FileCutInsideTheFirstSweepStartEndsEarlyWithoutRays) {
     bytes.resize(2 * 6144 + 100);
     test_support::write_bytes(scratch / "d" / a, bytes);
     Reader r;
-    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
-    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    ASSERT_TRUE(r.open("d/")) << r.out.str();
     const Rvp8Status first = r.reader.radar_rvp8_read(r.rec, 2);
     EXPECT_EQ(first, Rvp8Status::file_ended_early) << r.out.str();
     ASSERT_EQ(r.reader.cuts().size(), 1u);
@@ -412,8 +423,7 @@ TEST(IrisDelivery, FileCutInsideARayDeliversTheRaysBeforeTheCut) {
     test_support::write_bytes(scratch / "d" / name, encoded.bytes);
     write_tail_file(scratch / "d", {day_time(23, 1, 5, 0), {{3900, {0.1}}}});
     Reader r;
-    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
-    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    ASSERT_TRUE(r.open("d/")) << r.out.str();
     std::vector<Rvp8Status> statuses;
     for (int k = 0; k < 5; ++k) statuses.push_back(r.reader.radar_rvp8_read(r.rec, 2));
     // Rays 1 and 2, the cut, then the next file's ray and the end of the data.
@@ -442,15 +452,12 @@ TEST(IrisDelivery, SweepCountRunningOffTheFileEndsEarly) {
     test_support::ScratchDir scratch;
     fs::create_directories(scratch / "d");
     TailFile f{day_time(23, 1, 0, 0), {{3600, {0.1, 0.2}}}};
-    auto volume = testing::tail_volume(f);
-    volume.sweep_count = 3;  // the header announces three sweeps; the file holds one
-    volume.associated_files = 12;
-    const std::string name = test_support::iris_file_name(f.start);
-    test_support::write_iris_raw(scratch / "d" / name, volume);
-    write_tail_file(scratch / "d", {day_time(23, 1, 5, 0), {{3900, {0.1}}}});
+    const std::string name = write_altered_then_whole(scratch / "d", f, [](auto& volume) {
+        volume.sweep_count = 3;  // the header announces three sweeps; the file holds one
+        volume.associated_files = 12;
+    });
     Reader r;
-    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
-    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    ASSERT_TRUE(r.open("d/")) << r.out.str();
     const Delivered d = deliver_all(r);
     EXPECT_EQ(d.end_status, Rvp8Status::end_of_data);
     ASSERT_EQ(d.time.size(), 3u);  // the one sweep, then the next file
@@ -472,8 +479,7 @@ TEST(IrisDelivery, SweepOfMoreRaysThanTheTablesHoldDropsTheRestWithAMessage) {
     for (int k = 0; k < 1003; ++k) f.sweeps[0].ray_times.push_back(0.001 * k);
     write_tail_file(scratch / "d", f);
     Reader r;
-    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
-    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    ASSERT_TRUE(r.open("d/")) << r.out.str();
     const Delivered d = deliver_all(r, 2, 2000);
     EXPECT_EQ(d.end_status, Rvp8Status::end_of_data);
     ASSERT_EQ(d.time.size(), static_cast<std::size_t>(kMaxRaysHeld) + 2) << r.out.str();
@@ -490,14 +496,10 @@ TEST(IrisDelivery, FieldCountBeyondOneRecordSkipsTheFile) {
     test_support::ScratchDir scratch;
     fs::create_directories(scratch / "d");
     TailFile f{day_time(23, 1, 0, 0), {{3600, {0.1, 0.2}}}};
-    auto volume = testing::tail_volume(f);
-    volume.associated_files = 81;
-    const std::string bad = test_support::iris_file_name(f.start);
-    test_support::write_iris_raw(scratch / "d" / bad, volume);
-    write_tail_file(scratch / "d", {day_time(23, 1, 5, 0), {{3900, {0.1}}}});
+    const std::string bad = write_altered_then_whole(
+        scratch / "d", f, [](auto& volume) { volume.associated_files = 81; });
     Reader r;
-    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
-    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    ASSERT_TRUE(r.open("d/")) << r.out.str();
     const Delivered d = deliver_all(r);
     EXPECT_EQ(d.end_status, Rvp8Status::end_of_data);
     ASSERT_EQ(d.time.size(), 1u);
@@ -513,8 +515,7 @@ TEST(IrisDelivery, EmptyRayZeroesEveryGateCountWhicheverAntenna) {
     fs::create_directories(scratch / "d");
     write_tail_file(scratch / "d", {day_time(23, 1, 0, 0), {{3600, {0.1, kNoRay}, 300}}});
     Reader r;
-    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
-    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    ASSERT_TRUE(r.open("d/")) << r.out.str();
     ASSERT_EQ(r.reader.radar_rvp8_read(r.rec, 2), Rvp8Status::ray);
     EXPECT_EQ(r.rec.tape.nbins_ta, 300);
     r.rec.tape.nbins_lf = 77;  // as a previous antenna-1 ray would leave it
@@ -533,8 +534,7 @@ TEST(IrisDelivery, FallingNumbersFromTheLastRayComeInTimeOrder) {
     fs::create_directories(scratch / "d");
     write_tail_file(scratch / "d", {day_time(23, 1, 0, 0), {{3600, {0.4, 0.3, 0.2, 0.1}}}});
     Reader r;
-    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
-    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    ASSERT_TRUE(r.open("d/")) << r.out.str();
     const Delivered d = deliver_all(r);
     ASSERT_EQ(d.time.size(), 4u);
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(d.time[k], 3600.1f + 0.1f * k, 0.001f) << k;
@@ -558,8 +558,7 @@ TEST(IrisDelivery, UndecodableRayEndsItsSweepAndTheNextSweepIsFound) {
     }
     test_support::write_bytes(scratch / "d" / test_support::iris_file_name(f.start), encoded.bytes);
     Reader r;
-    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
-    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    ASSERT_TRUE(r.open("d/")) << r.out.str();
     const Delivered d = deliver_all(r);
     EXPECT_EQ(d.end_status, Rvp8Status::end_of_data);
     ASSERT_EQ(d.time.size(), 3u) << r.out.str();
@@ -589,8 +588,7 @@ TEST(IrisDelivery, SweepThatRunsShortOfItsRecordsIsFollowedByTheNextSweepStart) 
     const std::string name = test_support::iris_file_name(f.start);
     test_support::write_bytes(scratch / "d" / name, encoded.bytes);
     Reader r;
-    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
-    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    ASSERT_TRUE(r.open("d/")) << r.out.str();
     const Delivered d = deliver_all(r);
     EXPECT_EQ(d.end_status, Rvp8Status::end_of_data);
     const std::string s = r.out.str();
@@ -607,8 +605,7 @@ TEST(IrisDelivery, MissingFileEndsWithTheSystemMessage) {
     fs::create_directories(scratch / "d");
     const std::string a = write_tail_file(scratch / "d", {day_time(23, 1, 0, 0), {{3600, {0.1}}}});
     Reader r;
-    ASSERT_EQ(r.reader.open_rvp8_file(r.rec, "d/"), Rvp8Status::ok);
-    ASSERT_EQ(r.reader.rvp8_search(0.0f), Rvp8Status::found);
+    ASSERT_TRUE(r.open("d/")) << r.out.str();
     fs::remove(scratch / "d" / a);
     EXPECT_THROW((void)r.reader.radar_rvp8_read(r.rec, 2), FatalStop);
     EXPECT_NE(r.out.str().find(" Coild not open file. adios "), std::string::npos);
