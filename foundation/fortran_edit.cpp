@@ -1,59 +1,191 @@
 #include "foundation/fortran_edit.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 namespace eyewall::fortran {
 namespace {
 
-std::string stars(int w) {
-    return std::string(static_cast<std::size_t>(w > 0 ? w : 1), '*');
+// Text of a field being built, on the stack while it is short (every field of a usual
+// width), on the heap beyond that.
+class Scratch {
+  public:
+    Scratch() = default;
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    void append(std::string_view s) {
+        if (!spilled_ && n_ + s.size() <= sizeof small_) {
+            std::memcpy(small_ + n_, s.data(), s.size());
+            n_ += s.size();
+            return;
+        }
+        spill();
+        big_.append(s);
+    }
+    void append(std::size_t count, char c) {
+        if (!spilled_ && n_ + count <= sizeof small_) {
+            std::memset(small_ + n_, c, count);
+            n_ += count;
+            return;
+        }
+        spill();
+        big_.append(count, c);
+    }
+    void push(char c) { append(1, c); }
+    std::string_view view() const { return spilled_ ? big_ : std::string_view(small_, n_); }
+
+    // printf at the end of the text.
+    template <class... A>
+    void printf(const char* fmt, A... args) {
+        if (!spilled_) {
+            const std::size_t room = sizeof small_ - n_;
+            const int n = std::snprintf(small_ + n_, room, fmt, args...);
+            if (n < 0) return;
+            if (static_cast<std::size_t>(n) < room) {
+                n_ += static_cast<std::size_t>(n);
+                return;
+            }
+            spill();
+        }
+        const int n = std::snprintf(nullptr, 0, fmt, args...);
+        if (n <= 0) return;
+        const std::size_t at = big_.size();
+        big_.resize(at + static_cast<std::size_t>(n) + 1);
+        std::snprintf(big_.data() + at, static_cast<std::size_t>(n) + 1, fmt, args...);
+        big_.resize(at + static_cast<std::size_t>(n));
+    }
+
+  private:
+    void spill() {
+        if (spilled_) return;
+        big_.assign(small_, n_);
+        spilled_ = true;
+    }
+    char small_[160];
+    std::size_t n_ = 0;
+    std::string big_;
+    bool spilled_ = false;
+};
+
+void append_stars(std::string& out, int w) {
+    out.append(static_cast<std::size_t>(w > 0 ? w : 1), '*');
 }
 
-std::string right(std::string s, int w) {
-    if (w <= 0) return s;
-    auto width = static_cast<std::size_t>(w);
-    if (s.size() > width) return stars(w);
-    return std::string(width - s.size(), ' ') + s;
-}
-
-// printf into a std::string of any length.
-template <class... A>
-std::string printf_string(const char* fmt, A... args) {
-    char buf[128];
-    int n = std::snprintf(buf, sizeof buf, fmt, args...);
-    if (n >= 0 && static_cast<std::size_t>(n) < sizeof buf)
-        return std::string(buf, static_cast<std::size_t>(n));
-    std::string s(static_cast<std::size_t>(n), '\0');
-    std::snprintf(s.data(), s.size() + 1, fmt, args...);
-    return s;
+// s right-justified in w columns (w <= 0: as it is); asterisks when it does not fit.
+void append_right(std::string& out, std::string_view s, int w) {
+    if (w <= 0) {
+        out.append(s);
+        return;
+    }
+    const auto width = static_cast<std::size_t>(w);
+    if (s.size() > width) {
+        append_stars(out, w);
+        return;
+    }
+    out.append(width - s.size(), ' ');
+    out.append(s);
 }
 
 // Infinity and NaN in a real field of width w (0: minimal).
-std::string infnan(double v, int w) {
-    bool negative = std::signbit(v) && !std::isnan(v);
+void append_infnan(std::string& out, double v, int w) {
+    const bool negative = std::signbit(v) && !std::isnan(v);
     int nb = w;
     if (nb == 0) nb = std::isnan(v) ? 3 : (negative ? 4 : 3);
-    if (nb < 3) return stars(nb);
-    if (std::isnan(v)) return right("NaN", nb);
-    if (negative && nb == 3) return stars(nb);
-    int mark = negative ? 8 : 7;
-    std::string body = nb > mark ? "Infinity" : "Inf";
-    if (negative) body = "-" + body;
-    return right(body, nb);
+    if (nb < 3) return append_stars(out, nb);
+    if (std::isnan(v)) return append_right(out, "NaN", nb);
+    if (negative && nb == 3) return append_stars(out, nb);
+    const int mark = negative ? 8 : 7;
+    if (negative) return append_right(out, nb > mark ? "-Infinity" : "-Inf", nb);
+    append_right(out, nb > mark ? "Infinity" : "Inf", nb);
 }
 
 // Fits sign + digits into w columns, dropping an optional leading zero first (always
 // dropped in the minimal width w = 0).
-std::string fit_number(bool negative, std::string digits, int w) {
-    std::string s = (negative ? "-" : "") + digits;
-    bool optional_zero = digits.size() > 1 && digits[0] == '0' && digits[1] == '.';
-    if (optional_zero && (w == 0 || s.size() > static_cast<std::size_t>(w)))
-        s = (negative ? "-" : "") + digits.substr(1);
-    if (w == 0) return s;
-    return right(s, w);
+void append_fit_number(std::string& out, bool negative, std::string_view digits, int w) {
+    const std::size_t sign = negative ? 1 : 0;
+    const bool optional_zero = digits.size() > 1 && digits[0] == '0' && digits[1] == '.';
+    if (optional_zero && (w == 0 || sign + digits.size() > static_cast<std::size_t>(w)))
+        digits.remove_prefix(1);
+    const std::size_t length = sign + digits.size();
+    if (w > 0) {
+        const auto width = static_cast<std::size_t>(w);
+        if (length > width) return append_stars(out, w);
+        out.append(width - length, ' ');
+    }
+    if (negative) out += '-';
+    out.append(digits);
+}
+
+void append_F(std::string& out, double v, int w, int d) {
+    if (std::isnan(v) || std::isinf(v)) return append_infnan(out, v, w);
+    if (d < 0) return append_stars(out, w);
+    Scratch digits;
+    digits.printf("%#.*f", d, std::fabs(v));
+    append_fit_number(out, std::signbit(v), digits.view(), w);
+}
+
+void append_E(std::string& out, double v, int w, int d, int e, char letter, int k) {
+    if (std::isnan(v) || std::isinf(v)) return append_infnan(out, v, w);
+    const int nd = k <= 0 ? d + k : d + 1;  // significant digits
+    if (nd <= 0 || k > d + 1) return append_stars(out, w);
+
+    // The significant digits, and the exponent to print.
+    Scratch sig;
+    int exponent = 0;
+    if (v == 0) {
+        sig.append(static_cast<std::size_t>(nd), '0');
+    } else {
+        // "D.DDDDe+XX": value = 0.DDDDD * 10**(XX+1)
+        Scratch s;
+        s.printf("%.*e", nd - 1, std::fabs(v));
+        const std::string_view t = s.view();
+        const std::size_t epos = t.find('e');
+        for (std::size_t i = 0; i < epos; ++i)
+            if (t[i] != '.') sig.push(t[i]);
+        exponent = std::atoi(t.data() + epos + 1) + 1 - k;
+    }
+
+    Scratch body;
+    const std::string_view digits = sig.view();
+    if (k <= 0) {
+        body.append("0.");
+        body.append(static_cast<std::size_t>(-k), '0');
+        body.append(digits);
+    } else {
+        const auto before = static_cast<std::size_t>(k);
+        body.append(digits.substr(0, before));
+        body.push('.');
+        body.append(digits.substr(std::min(before, digits.size())));
+    }
+
+    const int mag = std::abs(exponent);
+    char exp_digits[16];
+    const int ndigits = std::snprintf(exp_digits, sizeof exp_digits, "%d", mag);
+    const char sign = exponent < 0 ? '-' : '+';
+    if (e == 0) {
+        if (mag <= 99) {
+            body.push(letter);
+            body.push(sign);
+            if (mag < 10) body.push('0');
+        } else if (mag <= 999) {
+            body.push(sign);
+        } else {
+            return append_stars(out, w);
+        }
+    } else {
+        if (ndigits > e) return append_stars(out, w);
+        body.push(letter);
+        body.push(sign);
+        body.append(static_cast<std::size_t>(e - ndigits), '0');
+    }
+    body.append(std::string_view(exp_digits, static_cast<std::size_t>(ndigits)));
+    append_fit_number(out, std::signbit(v), body.view(), w);
 }
 
 // 10**n computed in the precision of T as the run-time library computes it.
@@ -70,12 +202,16 @@ T power_of_ten(int n) {
 // output is G editing with w, d, e of the kind (16/9/2 for REAL(4), 25/17/3 for REAL(8))
 // whose E form has one digit before the point (list = true).
 template <class T>
-std::string g_edit(T v, int w, int d, int e, int k, bool list) {
-    if (std::isnan(v) || std::isinf(v)) return infnan(static_cast<double>(v), w);
+void append_G(std::string& out, T v, int w, int d, int e, int k, bool list) {
+    if (std::isnan(v) || std::isinf(v)) return append_infnan(out, static_cast<double>(v), w);
     const int npad = e <= 0 ? 4 : e + 2;
+    const auto pad = static_cast<std::size_t>(npad);
     const T m = std::fabs(v);
-    const std::string pad(static_cast<std::size_t>(npad), ' ');
-    if (m == 0 && d > 0) return edit_F(static_cast<double>(v), w - npad, d - 1) + pad;
+    if (m == 0 && d > 0) {
+        append_F(out, static_cast<double>(v), w - npad, d - 1);
+        out.append(pad, ' ');
+        return;
+    }
 
     // The bounds are computed in the precision of the kind, as the run-time library does.
     const T r = T(0.5);
@@ -83,8 +219,8 @@ std::string g_edit(T v, int w, int d, int e, int k, bool list) {
     const T r_sc = T(1) - r / exp_d;
     volatile T temp = static_cast<T>(0.1 * static_cast<double>(r_sc));
     if (m < temp || r >= exp_d - m || d == 0) {
-        if (list) return edit_E(static_cast<double>(v), w, d - 1, e, 'E', 1);
-        return edit_E(static_cast<double>(v), w, d, e, 'E', k);
+        if (list) return append_E(out, static_cast<double>(v), w, d - 1, e, 'E', 1);
+        return append_E(out, static_cast<double>(v), w, d, e, 'E', k);
     }
 
     int low = 0, high = d + 1, lbound = 0, ubound = d + 1, mid = 0;
@@ -107,31 +243,54 @@ std::string g_edit(T v, int w, int d, int e, int k, bool list) {
             break;
         }
     }
-    return edit_F(static_cast<double>(v), w - npad, d + 1 - mid) + pad;
+    append_F(out, static_cast<double>(v), w - npad, d + 1 - mid);
+    out.append(pad, ' ');
+}
+
+// Iw.m (m < 0: Iw).
+void append_I(std::string& out, std::int64_t v, int w, int m) {
+    const bool negative = v < 0;
+    std::uint64_t mag =
+        negative ? std::uint64_t{0} - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + mag % 10);
+        mag /= 10;
+    } while (mag != 0);
+    auto ndigits = static_cast<std::size_t>(end - p);
+    std::size_t zeros = 0;
+    if (m >= 0) {
+        if (m == 0 && v == 0) ndigits = 0;
+        if (ndigits < static_cast<std::size_t>(m)) zeros = static_cast<std::size_t>(m) - ndigits;
+    }
+    const std::size_t length = (negative ? 1 : 0) + zeros + ndigits;
+    if (w > 0) {
+        const auto width = static_cast<std::size_t>(w);
+        if (length > width) return append_stars(out, w);
+        out.append(width - length, ' ');
+    }
+    if (negative) out += '-';
+    out.append(zeros, '0');
+    out.append(end - ndigits, ndigits);
+}
+
+template <class Append>
+std::string edited(Append append) {
+    std::string s;
+    append(s);
+    return s;
 }
 
 }  // namespace
 
 std::string edit_I(std::int64_t v, int w, int m) {
-    bool negative = v < 0;
-    std::uint64_t mag =
-        negative ? std::uint64_t{0} - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-    std::string digits = std::to_string(mag);
-    if (m >= 0) {
-        if (m == 0 && v == 0) digits.clear();
-        if (digits.size() < static_cast<std::size_t>(m))
-            digits.insert(0, static_cast<std::size_t>(m) - digits.size(), '0');
-    }
-    std::string s = (negative ? "-" : "") + digits;
-    if (w == 0) return s;
-    return right(s, w);
+    return edited([&](std::string& s) { append_I(s, v, w, m); });
 }
 
 std::string edit_F(double v, int w, int d) {
-    if (std::isnan(v) || std::isinf(v)) return infnan(v, w);
-    if (d < 0) return stars(w);
-    std::string digits = printf_string("%#.*f", d, std::fabs(v));
-    return fit_number(std::signbit(v), digits, w);
+    return edited([&](std::string& s) { append_F(s, v, w, d); });
 }
 
 void append_edit_F(std::string& out, float v, int w, int d) {
@@ -140,7 +299,7 @@ void append_edit_F(std::string& out, float v, int w, int d) {
     constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
     const double mag = std::fabs(static_cast<double>(v));
     if (w <= 0 || w > 40 || d < 0 || d > 8 || !std::isfinite(v) || !(mag * kScale[d] < 9.0e15)) {
-        out += edit_F(static_cast<double>(v), w, d);
+        append_F(out, static_cast<double>(v), w, d);
         return;
     }
     auto q = static_cast<std::uint64_t>(std::nearbyint(mag * kScale[d]));
@@ -167,79 +326,15 @@ void append_edit_F(std::string& out, float v, int w, int d) {
 }
 
 void append_edit_I(std::string& out, std::int64_t v, int w) {
-    if (w <= 0 || w > 40) {
-        out += edit_I(v, w);
-        return;
-    }
-    char field[64];
-    char* end = field + sizeof field;
-    char* p = end;
-    const bool negative = v < 0;
-    std::uint64_t mag =
-        negative ? std::uint64_t{0} - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-    do {
-        *--p = static_cast<char>('0' + mag % 10);
-        mag /= 10;
-    } while (mag != 0);
-    if (negative) *--p = '-';
-    if (end - p > w) {
-        out.append(static_cast<std::size_t>(w), '*');
-        return;
-    }
-    while (end - p < w) *--p = ' ';
-    out.append(p, static_cast<std::size_t>(w));
+    append_I(out, v, w, -1);
 }
 
 std::string edit_E(double v, int w, int d, int e, char letter, int k) {
-    if (std::isnan(v) || std::isinf(v)) return infnan(v, w);
-    const int nd = k <= 0 ? d + k : d + 1;  // significant digits
-    if (nd <= 0 || k > d + 1) return stars(w);
-
-    std::string sig;
-    int exponent = 0;  // printed exponent
-    if (v == 0) {
-        sig.assign(static_cast<std::size_t>(nd), '0');
-    } else {
-        // "D.DDDDe+XX": value = 0.DDDDD * 10**(XX+1)
-        std::string s = printf_string("%.*e", nd - 1, std::fabs(v));
-        std::size_t epos = s.find('e');
-        for (std::size_t i = 0; i < epos; ++i)
-            if (s[i] != '.') sig += s[i];
-        exponent = std::atoi(s.c_str() + epos + 1) + 1 - k;
-    }
-
-    std::string mantissa;
-    if (k <= 0) {
-        mantissa = "0." + std::string(static_cast<std::size_t>(-k), '0') + sig;
-    } else {
-        mantissa = sig.substr(0, static_cast<std::size_t>(k)) + "." +
-                   sig.substr(static_cast<std::size_t>(k));
-    }
-
-    int mag = std::abs(exponent);
-    std::string exp_digits = std::to_string(mag);
-    char sign = exponent < 0 ? '-' : '+';
-    std::string exp_text;
-    if (e == 0) {
-        if (mag <= 99) {
-            exp_text = std::string(1, letter) + sign + (mag < 10 ? "0" : "") + exp_digits;
-        } else if (mag <= 999) {
-            exp_text = std::string(1, sign) + exp_digits;
-        } else {
-            return stars(w);
-        }
-    } else {
-        if (exp_digits.size() > static_cast<std::size_t>(e)) return stars(w);
-        exp_text = std::string(1, letter) + sign +
-                   std::string(static_cast<std::size_t>(e) - exp_digits.size(), '0') + exp_digits;
-    }
-    bool negative = std::signbit(v);
-    std::string body = mantissa + exp_text;
-    return fit_number(negative, body, w);
+    return edited([&](std::string& s) { append_E(s, v, w, d, e, letter, k); });
 }
 
 std::string edit_L(bool v, int w) {
-    return right(v ? "T" : "F", w < 1 ? 1 : w);
+    return edited([&](std::string& s) { append_right(s, v ? "T" : "F", w < 1 ? 1 : w); });
 }
 
 std::string edit_A(std::string_view s, int w) {
@@ -249,23 +344,37 @@ std::string edit_A(std::string_view s, int w) {
     return std::string(width - s.size(), ' ') + std::string(s);
 }
 
-std::string list_integer(std::int32_t v) {
-    return edit_I(v, 11);
-}
-std::string list_integer(std::int64_t v) {
-    return edit_I(v, 20);
-}
 std::string edit_G(float v, int w, int d, int e, int k) {
-    return g_edit<float>(v, w, d, e, k, false);
+    return edited([&](std::string& s) { append_G<float>(s, v, w, d, e, k, false); });
 }
 std::string edit_G(double v, int w, int d, int e, int k) {
-    return g_edit<double>(v, w, d, e, k, false);
+    return edited([&](std::string& s) { append_G<double>(s, v, w, d, e, k, false); });
+}
+
+void append_list_integer(std::string& out, std::int32_t v) {
+    append_I(out, v, 11, -1);
+}
+void append_list_integer(std::string& out, std::int64_t v) {
+    append_I(out, v, 20, -1);
+}
+void append_list_real(std::string& out, float v) {
+    append_G<float>(out, v, 16, 9, 2, 1, true);
+}
+void append_list_real(std::string& out, double v) {
+    append_G<double>(out, v, 25, 17, 3, 1, true);
+}
+
+std::string list_integer(std::int32_t v) {
+    return edited([&](std::string& s) { append_list_integer(s, v); });
+}
+std::string list_integer(std::int64_t v) {
+    return edited([&](std::string& s) { append_list_integer(s, v); });
 }
 std::string list_real(float v) {
-    return g_edit<float>(v, 16, 9, 2, 1, true);
+    return edited([&](std::string& s) { append_list_real(s, v); });
 }
 std::string list_real(double v) {
-    return g_edit<double>(v, 25, 17, 3, 1, true);
+    return edited([&](std::string& s) { append_list_real(s, v); });
 }
 
 }  // namespace eyewall::fortran

@@ -34,9 +34,9 @@ std::string edit_G(double v, int w, int d, int e = 0, int k = 0);
 std::string edit_L(bool v, int w);
 std::string edit_A(std::string_view s, int w = -1);
 
-// The same fields appended to `out`, for records written by the thousand: a single
-// precision Fw.d with d <= 8 and an Iw (w > 0) are laid out without any allocation once
-// `out` has grown to its working size.  Results are those of edit_F and edit_I.
+// The same fields appended to `out`, for records written by the thousand: laid out
+// without any allocation once `out` has grown to its working size (a single precision
+// Fw.d with d <= 8 also without printf).  Results are those of edit_F and edit_I.
 void append_edit_F(std::string& out, float v, int w, int d);
 void append_edit_I(std::string& out, std::int64_t v, int w);
 
@@ -45,5 +45,10 @@ std::string list_integer(std::int32_t v);  // 11 columns
 std::string list_integer(std::int64_t v);  // 20 columns
 std::string list_real(float v);            // 16 columns (REAL(4))
 std::string list_real(double v);           // 25 columns (REAL(8))
+// The same appended to `out`, without any allocation once `out` has grown.
+void append_list_integer(std::string& out, std::int32_t v);
+void append_list_integer(std::string& out, std::int64_t v);
+void append_list_real(std::string& out, float v);
+void append_list_real(std::string& out, double v);
 
 }  // namespace eyewall::fortran

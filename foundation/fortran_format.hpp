@@ -54,9 +54,18 @@ class ListWriter {
     // The statement's text without the final newline (lines separated by '\n' where the
     // run-time library would start a new record).
     std::string str() const { return text_; }
+    std::string_view view() const { return text_; }
+
+    // Starts a new statement in the same text buffer (its capacity is kept, so a writer
+    // used again lays out its lines without allocating).
+    void clear() {
+        text_.clear();
+        last_was_char_ = false;
+        started_ = false;
+    }
 
   private:
-    void item(const std::string& formatted, bool is_char);
+    void separate(bool is_char);
     std::string text_;
     bool last_was_char_ = false;
     bool started_ = false;
@@ -69,10 +78,20 @@ std::string list_line(const T&... items) {
     return w.str();
 }
 
-// Writes one list-directed statement and its newline.
+namespace detail {
+// The writer that list_print reuses for every statement of the calling thread.
+ListWriter& print_writer();
+}  // namespace detail
+
+// Writes one list-directed statement and its newline.  Its text is laid out in a buffer
+// kept from one statement to the next, so messages printed sweep after sweep cost no
+// allocation once the longest has been written.
 template <class... T>
 void list_print(std::ostream& os, const T&... items) {
-    os << list_line(items...) << '\n';
+    ListWriter& w = detail::print_writer();
+    w.clear();
+    ((void)(w << items), ...);
+    os << w.view() << '\n';
 }
 
 }  // namespace eyewall::fortran

@@ -265,10 +265,9 @@ void find_segments(const Sweep& vel, IntSweep& marks, IntSweep& ends, int j, int
 void check_block(SweepUnfolder& unfolder, Sweep& vel, const Sweep& keep, int first, int last,
                  int nbins, float vnyq, int iguess, float allowed, const char* side,
                  std::ostream& out) {
-    const std::string name(side);
     const Difference a = unfolder.block_difference(first, last);
     if (a.pairs > 0) {
-        fortran::list_print(out, "difference on " + name + " side is ", a.mean());
+        fortran::list_print(out, "difference on ", side, " side is ", a.mean());
         if (std::fabs(a.mean()) > vnyq) {
             const float change = a.mean() > 0.0f ? -2.0f * vnyq : 2.0f * vnyq;
             for (int j = first; j <= last; ++j) unfolder.shift(j, 1, nbins, change);
@@ -282,7 +281,7 @@ void check_block(SweepUnfolder& unfolder, Sweep& vel, const Sweep& keep, int fir
     }
     const Difference c = unfolder.block_difference(first, last);
     if (c.pairs > 0) {
-        fortran::list_print(out, "second difference on " + name + " side is ", c.mean());
+        fortran::list_print(out, "second difference on ", side, " side is ", c.mean());
     }
     if (iguess == 1 && (a.pairs > 0 || c.pairs > 0)) return;
 
@@ -303,7 +302,7 @@ void check_block(SweepUnfolder& unfolder, Sweep& vel, const Sweep& keep, int fir
         change = 2.0f * vnyq;
     }
     if (std::fabs(change) > 0.001f) {
-        fortran::list_print(out, name + " change = ", change);
+        fortran::list_print(out, side, " change = ", change);
         for (int j = first; j <= last; ++j) unfolder.shift(j, 1, nbins, change);
     }
 }

@@ -22,11 +22,14 @@ using i8 = std::int64_t;
 struct ListCase {
     std::string label;
     std::function<std::string()> produce;
+    // The statement through list_print (empty: the text of produce and a newline).
+    std::function<void(std::ostream&)> print;
 };
 
 template <class... T>
 ListCase lc(std::string label, T... items) {
-    return {std::move(label), [=] { return list_line(items...); }};
+    return {std::move(label), [=] { return list_line(items...); },
+            [=](std::ostream& os) { list_print(os, items...); }};
 }
 
 std::vector<ListCase> list_cases() {
@@ -137,18 +140,22 @@ std::vector<ListCase> list_cases() {
         lc("long reals", 1.5f, 3.0f, 4.5f, 6.0f, 7.5f, 9.0f, 10.5f, 12.0f),
         lc("long chars", std::string(70, 'x'), std::string(30, 'y')),
         lc("long mixed", std::string(75, 'z'), 123456),
-        {"empty list", [] { return list_line(); }},
+        {"empty list", [] { return list_line(); }, [](std::ostream& os) { list_print(os); }},
     };
-    c.push_back({"long ints", [] {
+    c.push_back({"long ints",
+                 [] {
                      ListWriter w;
                      for (int i = 1; i <= 12; ++i) w << i;
                      return w.str();
-                 }});
-    c.push_back({"long reals8", [] {
+                 },
+                 nullptr});
+    c.push_back({"long reals8",
+                 [] {
                      ListWriter w;
                      for (int i = 1; i <= 6; ++i) w << static_cast<double>(i) / 7.0;
                      return w.str();
-                 }});
+                 },
+                 nullptr});
     return c;
 }
 
@@ -163,6 +170,25 @@ TEST(FortranListOutput, MatchesGfortranGoldenTable) {
     }
     // every golden case is exercised
     EXPECT_EQ(cases.size(), golden.size());
+}
+
+// list_print lays every statement out in one buffer kept between statements: printed one
+// after another, long and short, the lines are still those of the table.
+TEST(FortranListOutput, PrintedStatementsInSuccessionMatchTheGoldenTable) {
+    const auto golden = testing::read_golden("fortran_list_golden.txt");
+    std::ostringstream printed;
+    std::string expected;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& c : list_cases()) {
+            if (c.print) {
+                c.print(printed);
+            } else {
+                printed << c.produce() << '\n';
+            }
+            expected += golden.at(c.label) + '\n';
+        }
+    }
+    EXPECT_EQ(printed.str(), expected);
 }
 
 TEST(FortranListOutput, OtherIntegerTypesTakeTheLayoutOfTheirSize) {
