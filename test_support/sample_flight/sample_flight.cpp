@@ -169,12 +169,7 @@ void xy_to_latlon(const SampleGrid& g, double x, double y, double& lat, double& 
     lon = g.olon + x / (k * kEarthKm * std::cos(0.5 * (lat + g.olat) * k));
 }
 
-namespace {
-
-// Position of a gate: straight beam over a spherical earth.
-struct GatePos {
-    double x, y, z;
-};
+namespace {}  // namespace
 
 GatePos gate_position(const AircraftState& ac, const Beam& b, double range_km) {
     const double a = ac.alt_m / 1000.0;
@@ -190,6 +185,8 @@ GatePos gate_position(const AircraftState& ac, const Beam& b, double range_km) {
     p.y = ac.y + (hnorm > 0 ? s * b.north / hnorm : 0.0);
     return p;
 }
+
+namespace {
 
 // Slant range at which the beam meets the sea, or -1.
 double surface_range(const AircraftState& ac, const Beam& b) {

@@ -96,6 +96,13 @@ struct Beam {
 // positive), degrees, from the aircraft's heading, pitch and roll.
 Beam beam_direction(double heading, double pitch, double roll, double rotation, double tilt);
 
+// Position of a gate (grid frame, km) at a slant range along the beam: a straight beam over
+// a spherical earth.
+struct GatePos {
+    double x = 0, y = 0, z = 0;
+};
+GatePos gate_position(const AircraftState& ac, const Beam& b, double range_km);
+
 // Folds a velocity into [-nyquist, nyquist).
 double fold_velocity(double v, double nyquist);
 

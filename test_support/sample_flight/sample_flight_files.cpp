@@ -159,6 +159,9 @@ JobFile sample_job(const SampleFlight& f) {
     j.DBZSLOPE = 1.0f;
     j.SWTHRESH = 8.0f;
     j.sweep_window = window;
+    // The solver's fourth-order continuity factor (0 would leave out continuity and
+    // smoothing).
+    j.FACTZ = 100.0f;
     // The fall-speed law with the sweep reader's own constants.
     j.HTBB = 5.5f;
     j.DBB = 2.0f;

@@ -273,6 +273,7 @@ TEST(SampleFlightFiles, JobFileHasItsTwentySixLinesAndAGridOverTheLeg) {
     EXPECT_EQ(lines[2][6], ' ');
     EXPECT_EQ(lines[17], lines[2]);
     EXPECT_EQ(lines[4], "120000");
+    EXPECT_EQ(lines[18], "     100.0");
     EXPECT_EQ(fortran::trim_right(lines[21]), "090823H1_1200_xy.w");
     EXPECT_EQ(fortran::trim_right(lines[23]), "iris/");
     EXPECT_EQ(job.IMAX, f.grid.imax);
