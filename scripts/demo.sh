@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The main job on a sample flight: builds the suite (Release), writes a synthetic
-# tail-radar flight through a storm into ./sample_flight and runs the Cartesian first pass
-# xyz_gridder in it: the settings it takes from the job file, then the two sum files it
-# writes for the solver.
+# tail-radar flight through a storm of known wind into ./sample_flight, runs the Cartesian
+# first pass xyz_gridder and the Cartesian wind solver xyz_solver in it, and scores the
+# analysed wind (and, beside it, the first guess at the same points) against the flight's
+# truth with score_wind.  Options are passed to make_sample_flight (e.g. --leg-km 78 --seed 7).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install.sh
@@ -13,14 +14,19 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DEYEWALL_TESTS=OFF "${launcher[@]}" >/dev/null
-cmake --build build/release -j"$(nproc)" --target make_sample_flight xyz_gridder
+cmake --build build/release -j"$(nproc)" --target make_sample_flight xyz_gridder xyz_solver_program score_wind
 bin=$PWD/build/release
 "$bin/test_support/make_sample_flight" --out sample_flight "$@"
 cd sample_flight
 "$bin/first_pass/xyz/xyz_gridder" > xyz_gridder.out
+echo "xyz_gridder: $(ls SUMFILE_aft_helped SUMFILE_fore_helped | tr '\n' ' ')(report in xyz_gridder.out)"
+"$bin/solvers/xyz/xyz_solver" > xyz_solver.out
+analysis=$(sed -n 22p jobfile_radar | sed 's/ *$//')
+echo "xyz_solver: $analysis, diverfile and the knot listings $(ls AL*_level*.txt | tr '\n' ' ')(report in xyz_solver.out)"
+grep -E "HAS CONVERGED|WARNING" xyz_solver.out || true
 echo
-echo "xyz_gridder settings (all of its report is in sample_flight/xyz_gridder.out):"
-sed -n '/^ FLIGHT NAME IS/,/^ Gaussian distance weighted/p' xyz_gridder.out
+"$bin/test_support/score_wind"
 echo
-ls -l SUMFILE_aft_helped SUMFILE_fore_helped
+"$bin/test_support/score_wind" --at "$analysis" first_guess_fourier_xy.w
+echo
 echo "Files in $(pwd): $(ls | tr '\n' ' ')"

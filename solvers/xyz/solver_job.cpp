@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <ostream>
 
 #include "foundation/errors.hpp"
@@ -176,8 +177,15 @@ void check_output_name(const std::string& name, const std::string& job_file) {
     if (name.empty()) throw InputError(job_file + ", line 22: no output wind file named");
     struct stat st {};
     if (::lstat(name.c_str(), &st) != 0) {
-        if (errno == ENOENT) return;  // created by the run
-        throw IoError(name, errno, "cannot examine the output wind file named on line 22");
+        if (errno != ENOENT)
+            throw IoError(name, errno, "cannot examine the output wind file named on line 22");
+        // Created by the run, in a folder that must be there.
+        const std::filesystem::path folder = std::filesystem::path(name).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+            throw InputError(job_file + ", line 22: the folder of the output wind file \"" + name +
+                             "\" does not exist");
+        return;
     }
     if (!S_ISREG(st.st_mode))
         throw InputError(job_file + ", line 22: the output wind file \"" + name +

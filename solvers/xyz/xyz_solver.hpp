@@ -65,12 +65,13 @@ struct SolverJob {
 
 // Reads "jobfile_radar" (file) line by line, printing each setting as it goes.  The grid
 // of line 9 is checked as soon as it is read; the output name of line 22 is checked for a
-// plain, non-empty path that is not an existing directory, device or link.  Throws
-// InputError (naming the file and the line) or IoError.
+// plain, non-empty path that is not an existing directory, device or link (check_output_name).
+// Throws InputError (naming the file and the line) or IoError.
 SolverJob read_solver_job(const std::string& file, std::ostream& out);
 
 // Refuses (InputError naming line 22) an output name that cannot be written as a regular
-// file: empty, or an existing entry that is not a regular file.
+// file: empty, an existing entry that is not a regular file, or a name in a folder that
+// does not exist.
 void check_output_name(const std::string& name, const std::string& job_file);
 
 // The header of both output files: the first guess's texts, counters, origin and radar

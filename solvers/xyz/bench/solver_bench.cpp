@@ -3,7 +3,9 @@
 // whole `sparse`, which reads both sum files again, and the continuity pass alone into the
 // structured build), the SSOR CG solve of such a system (a uniform wind with the first
 // guess equal to it, and a vortex with a first guess 20 % weak), and the peak resident
-// memory of a run through screening, assembly and a few solve iterations at 200 x 200 x 40.
+// memory of a run through screening, assembly and a few solve iterations at 200 x 200 x 40;
+// the program xyz_solver itself at 200 x 200 x 40 (time and peak memory), and the whole
+// first analysis chain (xyz_gridder, then xyz_solver) on a 10-minute sample flight leg.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,13 +15,22 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
+#include <sstream>
 #include <string>
 
+#include "analysis_files/wind_header.hpp"
+#include "analysis_files/wind_planes.hpp"
+#include "first_pass/xyz/xyz_gridder.hpp"
+#include "foundation/job_file.hpp"
 #include "solvers/xyz/assembly.hpp"
 #include "solvers/xyz/continuity_pass.hpp"
 #include "solvers/xyz/solve_driver.hpp"
 #include "solvers/xyz/sum_screening.hpp"
 #include "solvers/xyz/tests/synthetic_run.hpp"
+#include "solvers/xyz/xyz_solver.hpp"
+#include "test_support/sample_flight.hpp"
+#include "test_support/wind_score.hpp"
 
 namespace eyewall::xyz_solver::bench {
 namespace {
@@ -224,6 +235,118 @@ void BM_PeakMemory200x200x40(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PeakMemory200x200x40)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Runs a program in-process with its streams discarded; its status must be 0.
+double timed_run(int (*run)(std::span<const std::string>, Io&), benchmark::State& state) {
+    std::istringstream in;
+    std::ostream quiet(nullptr);
+    Io io{in, quiet, quiet};
+    const auto t0 = std::chrono::steady_clock::now();
+    const int status = run({}, io);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (status != 0) state.SkipWithError("the program failed");
+    return s;
+}
+
+// The program's inputs for a grid: the job file, a first guess of the wind and two sum
+// files of it seen by horizontal beams 40 degrees apart (written row by row).
+void write_program_inputs(const GridDims& d) {
+    const fixtures::Wind wind{10.0f, -5.0f, 0.0f};
+    JobFile j;
+    j.flight_id = "100914H1";
+    j.experiment = "BENCHMARK";
+    j.time_window = {{12, 0, 0}, {12, 10, 0}};
+    j.center_time = {12, 5, 0};
+    j.SX = j.SY = 2.0;
+    j.SZ = 0.5;
+    j.ZZ = 0.5f;
+    j.IMAX = d.IMAX;
+    j.JMAX = d.JMAX;
+    j.KMAX = d.KMAX;
+    j.sweep_window = j.time_window;
+    j.FACTZ = 100.0f;
+    j.HTBB = 5.5f;
+    j.DBB = 2.0f;
+    j.dbz_all_ice = 99.0f;
+    j.dbz_all_water = 100.0f;
+    j.output_file = "bench_xy.w";
+    j.radarfile = "iris/";
+    j.atcf_number = 1;
+    write_job_file(kJobFileName, j);
+
+    analysis_files::WindHeader h;
+    h.KEYWORD = "WIND";
+    h.FLTNAME = j.flight_id;
+    h.IMAX = d.IMAX;
+    h.JMAX = d.JMAX;
+    h.KMAX = d.KMAX;
+    h.SX = h.SY = 2.0f;
+    h.SZ = 0.5f;
+    h.ZZ = 0.5f;
+    RecordWriter guess(kFirstGuessFile);
+    guess.write(analysis_files::encode_wind_header(h));
+    const analysis_files::WindWords words =
+        analysis_files::pack_wind_point(wind.u, wind.v, wind.w, 0.0f, 20.0f, 1.0f);
+    ByteWriter row;
+    for (std::int32_t i = 0; i < d.IMAX; ++i)
+        for (std::int16_t w : words) row.i16le(w);
+    for (std::int32_t r = 0; r < d.JMAX * d.KMAX; ++r) guess.write(row);
+    guess.commit();
+    fixtures::write_uniform_sum_file(kAftSumFile, d, 0.5f, 0.5, {250.0f, 0.0f}, wind);
+    fixtures::write_uniform_sum_file(kForeSumFile, d, 0.5f, 0.5, {290.0f, 0.0f}, wind);
+}
+
+// xyz_solver as a program on a 200 x 200 x 40 job: its time and the peak resident memory
+// of the run (inputs written beforehand, peak reset before the run).
+void BM_ProgramPeakMemory200x200x40(benchmark::State& state) {
+    Scratch scratch;
+    const GridDims d{200, 200, 40};
+    write_program_inputs(d);
+    for (auto _ : state) {
+        const bool reset = reset_peak_resident();
+        const std::int64_t before = peak_resident();
+        const double seconds = timed_run(run_xyz_solver, state);
+        const std::int64_t peak = peak_resident();
+        const double pts = static_cast<double>(d.points());
+        state.counters["run_s"] = seconds;
+        state.counters["peak_bytes_per_point"] = static_cast<double>(peak) / pts;
+        state.counters["baseline_bytes_per_point"] = static_cast<double>(before) / pts;
+        state.counters["peak_reset"] = reset ? 1 : 0;
+    }
+}
+BENCHMARK(BM_ProgramPeakMemory200x200x40)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The first analysis chain on a 10-minute leg (78 km at 130 m/s): xyz_gridder, then
+// xyz_solver, in the flight directory written beforehand.  Run it under `taskset -c 0,1`
+// for the time on two cores.  Reports each program's time, the peak resident memory of the
+// chain per grid point, and the analysis's score against the flight's truth.
+void BM_ChainTenMinuteLeg(benchmark::State& state) {
+    Scratch scratch;
+    test_support::SampleFlightOptions o;
+    o.leg_km = 78.0;
+    const test_support::SampleFlight f = test_support::plan_sample_flight(o);
+    test_support::write_sample_flight(".", f);
+    const double points = static_cast<double>(f.grid.imax) * f.grid.jmax * f.grid.kmax;
+    for (auto _ : state) {
+        const bool reset = reset_peak_resident();
+        const double gridder = timed_run(first_pass::xyz::run_xyz_gridder, state);
+        const double solver = timed_run(run_xyz_solver, state);
+        const std::int64_t peak = peak_resident();
+        state.counters["gridder_s"] = gridder;
+        state.counters["solver_s"] = solver;
+        state.counters["chain_s"] = gridder + solver;
+        state.counters["leg_s"] = f.t_end - f.t_start;
+        state.counters["points"] = points;
+        state.counters["peak_bytes_per_point"] = static_cast<double>(peak) / points;
+        state.counters["peak_reset"] = reset ? 1 : 0;
+    }
+    const test_support::WindScore s =
+        test_support::score_wind(read_job_file().output_file, "truth_ruv.w");
+    state.counters["u_rms"] = s.u.rms;
+    state.counters["v_rms"] = s.v.rms;
+    state.counters["w_rms"] = s.w.rms;
+}
+BENCHMARK(BM_ChainTenMinuteLeg)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace eyewall::xyz_solver::bench

@@ -513,6 +513,20 @@ const ProgramCase kCases[] = {
      .status = 2,
      .err = contains({"is not a regular file"}),
      .outputs = {absent(kDiverFile)}},
+    {.name = "line 22 in a folder that does not exist",
+     .setup = with_job_line(22, "analyses/fixture_xy.w"),
+     .status = 2,
+     .err = contains({"jobfile_radar, line 22: the folder of the output wind file "
+                      "\"analyses/fixture_xy.w\" does not exist"}),
+     .outputs = {absent(kDiverFile)}},
+    {.name = "line 22 in a folder",
+     .setup =
+         [](const fs::path& dir) {
+             with_job_line(22, "analyses/fixture_xy.w")(dir);
+             fs::create_directory(dir / "analyses");
+         },
+     .status = 0,
+     .outputs = {exists("analyses/fixture_xy.w")}},
     {.name = "line 22 with blanks around the name",
      .setup = with_job_line(22, "  fixture_xy.w   "),
      .status = 0,

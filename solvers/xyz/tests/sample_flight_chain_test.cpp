@@ -1,0 +1,70 @@
+// The first analysis chain end to end: a sample flight through a storm of known wind,
+// xyz_gridder, xyz_solver, and the analysed wind scored against the flight's truth.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iostream>
+#include <vector>
+
+#include "first_pass/xyz/xyz_gridder.hpp"
+#include "foundation/job_file.hpp"
+#include "solvers/xyz/xyz_solver.hpp"
+#include "test_support/sample_flight.hpp"
+#include "test_support/test_support.hpp"
+#include "test_support/wind_score.hpp"
+
+namespace eyewall::xyz_solver {
+namespace {
+
+using test_support::WindScore;
+
+// A leg long enough that most of the points both beams see lie away from the leg's ends,
+// where one beam reaches a point only from further off than the other.
+constexpr double kLegKm = 50.0;
+
+void print(const char* what, const WindScore& s) {
+    std::cout << "  " << what << ": u " << s.u.rms << " (" << s.u.points << " points), v "
+              << s.v.rms << ", w " << s.w.rms << " (" << s.w.points << " points) m/s rms\n";
+}
+
+class SampleFlightChain : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(SampleFlightChain, AnalysisScoresWithinBoundsOverMostOfTheCoverage) {
+    test_support::ScratchDir dir;
+    test_support::SampleFlightOptions o;
+    o.seed = GetParam();
+    o.leg_km = kLegKm;
+    const test_support::SampleFlight f = test_support::plan_sample_flight(o);
+    test_support::write_sample_flight(".", f);
+
+    const auto gridder = test_support::run_program(first_pass::xyz::run_xyz_gridder, {});
+    ASSERT_EQ(gridder.status, 0) << gridder.err;
+    const auto solver = test_support::run_program(run_xyz_solver, {});
+    ASSERT_EQ(solver.status, 0) << solver.err;
+    EXPECT_NE(solver.out.find("SSORCG  HAS CONVERGED"), std::string::npos);
+
+    const std::string analysis = read_job_file().output_file;
+    const WindScore a = test_support::score_wind(analysis, "truth_ruv.w");
+    // The first guess where the analysis has a wind.
+    const WindScore g = test_support::score_wind(kFirstGuessFile, "truth_ruv.w",
+                                                 test_support::wind_points(analysis));
+    const std::vector<std::uint8_t> coverage = test_support::dual_beam_coverage(f);
+    const WindScore c = test_support::score_wind(analysis, "truth_ruv.w", coverage);
+    std::cout << "  seed " << o.seed << ", leg " << kLegKm << " km: " << c.truth_echo
+              << " grid points with echo in both beams' reach, " << c.u.points
+              << " of them analysed\n";
+    print("analysis   ", a);
+    print("first guess", g);
+    print("analysis within both beams' reach", c);
+
+    EXPECT_LE(a.u.rms, 2.0);
+    EXPECT_LE(a.v.rms, 2.0);
+    EXPECT_LE(a.w.rms, 1.5);
+    EXPECT_GE(c.u.points, c.truth_echo / 2);
+    EXPECT_GT(c.truth_echo, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SampleFlightChain, ::testing::Values(1u, 7u));
+
+}  // namespace
+}  // namespace eyewall::xyz_solver
