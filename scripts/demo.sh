@@ -16,7 +16,7 @@ fi
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DEYEWALL_TESTS=OFF "${launcher[@]}" >/dev/null
 cmake --build build/release -j"$(nproc)" --target make_sample_flight xyz_gridder xyz_solver_program score_wind
 bin=$PWD/build/release
-"$bin/test_support/make_sample_flight" --out sample_flight "$@"
+"$bin/test_support/sample_flight/make_sample_flight" --out sample_flight "$@"
 cd sample_flight
 "$bin/first_pass/xyz/xyz_gridder" > xyz_gridder.out
 echo "xyz_gridder: $(ls SUMFILE_aft_helped SUMFILE_fore_helped | tr '\n' ' ')(report in xyz_gridder.out)"
@@ -25,8 +25,8 @@ analysis=$(sed -n 22p jobfile_radar | sed 's/ *$//')
 echo "xyz_solver: $analysis, diverfile and the knot listings $(ls AL*_level*.txt | tr '\n' ' ')(report in xyz_solver.out)"
 grep -E "HAS CONVERGED|WARNING" xyz_solver.out || true
 echo
-"$bin/test_support/score_wind"
+"$bin/test_support/sample_flight/score_wind"
 echo
-"$bin/test_support/score_wind" --at "$analysis" first_guess_fourier_xy.w
+"$bin/test_support/sample_flight/score_wind" --at "$analysis" first_guess_fourier_xy.w
 echo
 echo "Files in $(pwd): $(ls | tr '\n' ' ')"

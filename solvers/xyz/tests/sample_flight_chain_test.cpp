@@ -9,9 +9,9 @@
 #include "first_pass/xyz/xyz_gridder.hpp"
 #include "foundation/job_file.hpp"
 #include "solvers/xyz/xyz_solver.hpp"
-#include "test_support/sample_flight.hpp"
+#include "test_support/sample_flight/sample_flight.hpp"
+#include "test_support/sample_flight/wind_score.hpp"
 #include "test_support/test_support.hpp"
-#include "test_support/wind_score.hpp"
 
 namespace eyewall::xyz_solver {
 namespace {
