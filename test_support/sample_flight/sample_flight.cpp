@@ -19,11 +19,8 @@ constexpr double kDeg = kPi / 180.0;
 constexpr double kEarthKm = 6366.0;
 constexpr double kDensityScale = 0.10437052;  // 1/km, density exp(-k z)
 
-constexpr int kRaysPerSweep = 240;
-constexpr double kRayStepDeg = 1.5;
-constexpr std::int64_t kRayMs = 25;        // 60 degrees per second
+constexpr std::int64_t kRayMs = 25;        // 60 degrees per second at 240 rays a sweep
 constexpr std::int64_t kSweepGapMs = 110;  // tilt change between sweeps
-constexpr std::int64_t kSweepMs = kRaysPerSweep * kRayMs + kSweepGapMs;
 constexpr double kTiltDeg = 20.0;
 constexpr double kWavelengthM = 0.032;
 constexpr int kFirstDataGate = 5;  // gates 1..4 (within 0.6 km) hold no data
@@ -235,8 +232,7 @@ IrisTime iris_time_of(std::int64_t ms_of_flight_day, int year, int month, int da
 // Storage position of the ray of time index i in sweep s: rays are stored rising or
 // falling from a start index, so sweeps begin anywhere in the numbering; sweep 0 is in
 // plain time order (earliest ray first) and sweep 1 in reverse order (earliest ray last).
-int stored_index(int sweep, int i) {
-    const int n = kRaysPerSweep;
+int stored_index(int sweep, int i, int n) {
     if (sweep == 0) return i;
     if (sweep == 1) return n - 1 - i;
     const bool falling = sweep % 4 == 3;
@@ -327,6 +323,8 @@ SampleFlight plan_sample_flight(const SampleFlightOptions& o) {
             "attitude out of range: |pitch| and |roll| at most 10, |drift| at most 20 degrees");
     if (o.sweeps_per_file < 1 || o.sweeps_per_file > 50)
         throw InputError("sweeps per file must lie between 1 and 50");
+    if (o.rays_per_sweep < 20 || o.rays_per_sweep > 1000)
+        throw InputError("rays per sweep must lie between 20 and 1000");
     if (!(o.ground_speed > 50.0 && o.ground_speed < 250.0))
         throw InputError("ground speed must lie between 50 and 250 m/s");
     SampleFlight f;
@@ -336,9 +334,12 @@ SampleFlight plan_sample_flight(const SampleFlightOptions& o) {
 
     // Times in whole milliseconds of the first day; the aircraft passes the storm centre
     // at the centre time, half way along the leg.
+    const int rays_per_sweep = o.rays_per_sweep;
+    const double ray_step = 360.0 / rays_per_sweep;
+    const std::int64_t sweep_ms = rays_per_sweep * kRayMs + kSweepGapMs;
     const int sweeps = std::max(
-        2, static_cast<int>(std::ceil(o.leg_km * 1000.0 / o.ground_speed / (kSweepMs / 1000.0))));
-    const std::int64_t duration = sweeps * kSweepMs;
+        2, static_cast<int>(std::ceil(o.leg_km * 1000.0 / o.ground_speed / (sweep_ms / 1000.0))));
+    const std::int64_t duration = sweeps * sweep_ms;
     const std::int64_t t_center_ms = o.cross_midnight ? 86410000 : 43200000;
     const std::int64_t t0 = t_center_ms - (duration / 2 / 10) * 10;
     f.storm.t_center = t_center_ms / 1000.0;
@@ -356,20 +357,20 @@ SampleFlight plan_sample_flight(const SampleFlightOptions& o) {
     if (g.imax > 200 || g.jmax > 200) throw InputError("the leg needs a grid beyond 200 points");
 
     for (int s = 0; s < sweeps; ++s) {
-        const std::int64_t ts = t0 + s * kSweepMs;
+        const std::int64_t ts = t0 + s * sweep_ms;
         f.sweep_starts.push_back(iris_time_of(ts, 2009, 8, 23));
         const double tilt = s % 2 == 0 ? kTiltDeg : -kTiltDeg;  // fore, aft, fore, ...
         const double rotation0 = std::fmod(97.5 * s, 360.0);
-        for (int i = 0; i < kRaysPerSweep; ++i) {
+        for (int i = 0; i < rays_per_sweep; ++i) {
             FlightRay r;
             r.file = s / o.sweeps_per_file;
             r.sweep = s;
             r.time_index = i;
-            r.stored_index = stored_index(s, i);
+            r.stored_index = stored_index(s, i, rays_per_sweep);
             r.empty = is_empty_ray(s, i);
             r.ms_since_sweep_start = static_cast<int>(i * kRayMs);
             r.time = (ts + i * kRayMs) / 1000.0;
-            r.rotation = std::fmod(rotation0 + i * kRayStepDeg, 360.0);
+            r.rotation = std::fmod(rotation0 + i * ray_step, 360.0);
             r.tilt = tilt;
             r.aircraft = aircraft_at(f, r.time);
             const StormPoint w =
@@ -420,18 +421,19 @@ IrisVolume flight_volume(const SampleFlight& f, int file) {
     for (int s : ff.sweeps) {
         IrisSweep sw;
         sw.start = f.sweep_starts[static_cast<std::size_t>(s)];
-        sw.rays_per_360 = kRaysPerSweep;
+        const int n = f.options.rays_per_sweep;
+        sw.rays_per_360 = n;
         sw.fixed_angle = s % 2 == 0 ? kTiltDeg : -kTiltDeg;
-        sw.rays.resize(kRaysPerSweep);
-        for (int i = 0; i < kRaysPerSweep; ++i) {
-            const FlightRay& r = f.rays[static_cast<std::size_t>(s * kRaysPerSweep + i)];
+        sw.rays.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const FlightRay& r = f.rays[static_cast<std::size_t>(s * n + i)];
             IrisRay& out = sw.rays[static_cast<std::size_t>(r.stored_index)];
             if (r.empty) {
                 out.fields.assign(4, empty_field_ray());
                 continue;
             }
             const IrisRayHeader h = tail_ray_header(
-                r.tilt, r.rotation, r.tilt, std::fmod(r.rotation + kRayStepDeg, 360.0), f.gates,
+                r.tilt, r.rotation, r.tilt, std::fmod(r.rotation + 360.0 / n, 360.0), f.gates,
                 static_cast<unsigned>(r.ms_since_sweep_start / 1000));
             TdrNavigation n;
             n.time_since_sweep_start_s = r.ms_since_sweep_start / 1000.0;

@@ -35,6 +35,7 @@ struct SampleFlightOptions {
     double track = 90.0;          // compass bearing of the ground track
     bool cross_midnight = false;  // start the leg just before midnight
     int sweeps_per_file = 4;
+    int rays_per_sweep = 240;  // one turn of the antenna, 25 ms a ray
     double altitude_m = 3000.0;
     double ground_speed = 130.0;  // m/s
     double noise_ms = 0.7;        // standard deviation of the velocity noise
@@ -164,7 +165,8 @@ IrisVolume flight_volume(const SampleFlight& flight, int file);
 JobFile sample_job(const SampleFlight& flight);
 
 // make_sample_flight [--out DIR] [--leg-km L] [--seed N] [--nyquist V] [--pitch P]
-//                    [--roll R] [--drift D] [--sweeps-per-file N] [--midnight]
+//                    [--roll R] [--drift D] [--sweeps-per-file N] [--rays-per-sweep N]
+//                    [--midnight]
 int run_make_sample_flight(std::span<const std::string> args, Io& io);
 
 }  // namespace eyewall::test_support

@@ -244,10 +244,16 @@ int run_make_sample_flight(std::span<const std::string> args, Io& io) {
                 if (n != std::floor(n))
                     throw InputError("bad value for " + a + ": \"" + val + "\"");
                 o.sweeps_per_file = static_cast<int>(std::clamp(n, -1.0, 1000.0));
+            } else if (a == "--rays-per-sweep") {
+                const double n = number_arg(a, val);
+                if (n != std::floor(n))
+                    throw InputError("bad value for " + a + ": \"" + val + "\"");
+                o.rays_per_sweep = static_cast<int>(std::clamp(n, -1.0, 100000.0));
             } else {
-                throw InputError("unknown option " + a +
-                                 " (options: --out DIR --leg-km L --seed N --nyquist V --pitch P "
-                                 "--roll R --drift D --sweeps-per-file N --midnight)");
+                throw InputError(
+                    "unknown option " + a +
+                    " (options: --out DIR --leg-km L --seed N --nyquist V --pitch P "
+                    "--roll R --drift D --sweeps-per-file N --rays-per-sweep N --midnight)");
             }
         }
         if (out_dir.empty()) throw InputError("empty output directory name");

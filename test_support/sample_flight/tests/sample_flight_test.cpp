@@ -511,6 +511,18 @@ TEST(SampleFlightFiles, SweepsStartAtIndexOneAndAtIndexN) {
     EXPECT_EQ(coded[0], 0x8005);
 }
 
+TEST(SampleFlightFiles, RaysPerSweepMakeOneTurnOfTheAntenna) {
+    SampleFlightOptions o = small_options();
+    o.rays_per_sweep = 801;
+    const SampleFlight f = plan_sample_flight(o);
+    const IrisVolume v = flight_volume(f, 0);
+    ASSERT_EQ(v.sweeps[0].rays.size(), 801u);
+    EXPECT_EQ(v.sweeps[0].rays_per_360, 801);
+    EXPECT_EQ(f.rays.size(), f.sweep_starts.size() * 801);
+    EXPECT_NEAR(f.rays[800].rotation - f.rays[0].rotation, 800 * 360.0 / 801, 1e-9);
+    EXPECT_NEAR(f.rays[801].time - f.rays[800].time, 0.135, 1e-9);  // 25 ms and the gap
+}
+
 TEST(SampleFlightFiles, MidnightCrossingRunsTimesOnAndNamesTheNextDay) {
     SampleFlightOptions o = small_options();
     o.cross_midnight = true;
@@ -586,6 +598,13 @@ const ProgramCase kMakeSampleFlightCases[] = {
      .args = {"--sweeps-per-file", "0"},
      .status = 2,
      .err = contains({"sweeps per file must lie between 1 and 50"})},
+    {.name = "rays per sweep",
+     .args = {"--out", "f4", "--leg-km", "2", "--rays-per-sweep", "801"},
+     .out = contains({" written to f4"})},
+    {.name = "too many rays per sweep",
+     .args = {"--rays-per-sweep", "1001"},
+     .status = 2,
+     .err = contains({"rays per sweep must lie between 20 and 1000"})},
     {.name = "unknown option",
      .args = {"--bogus", "1"},
      .status = 2,
