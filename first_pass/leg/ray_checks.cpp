@@ -1,0 +1,133 @@
+#include "first_pass/leg/ray_checks.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "first_pass/common/sweep.hpp"
+
+namespace eyewall::first_pass::leg {
+
+namespace {
+
+constexpr float kUnusableRange = 1000.0f;  // km
+constexpr float kRemovedReflectivity = -888.88f;
+
+}  // namespace
+
+void clear_falling_ranges(std::span<float> ranges) {
+    for (std::size_t i = 1; i < ranges.size(); ++i) {
+        if (ranges[i - 1] > ranges[i]) ranges[i] = kUnusableRange;
+    }
+}
+
+void cut_ranges_from_first_drop(std::span<float> ranges) {
+    for (std::size_t i = 1; i < ranges.size(); ++i) {
+        if (ranges[i - 1] > ranges[i]) {
+            std::fill(ranges.begin() + static_cast<std::ptrdiff_t>(i), ranges.end(),
+                      kUnusableRange);
+            return;
+        }
+    }
+}
+
+bool track_off(float track, float ground_speed_east, float ground_speed_north, float limit) {
+    float ground = 57.295826f * std::atan2(ground_speed_east, ground_speed_north);
+    if (ground < 0.0f) ground += 360.0f;
+    float d = track - ground;
+    if (d > 180.0f) d -= 360.0f;
+    if (d < -180.0f) d += 360.0f;
+    return d > limit;
+}
+
+void check_ray(radar_input::rayheader& ray, radar_input::tapeheader& tape, float track,
+               std::int32_t antenna_type, std::span<float> vel, std::span<float> dbz) {
+    const std::span<float> ranges(tape.ranges_ta);
+    const std::size_t gates = std::min({vel.size(), dbz.size(), ranges.size()});
+    const auto nbins = static_cast<std::size_t>(std::clamp(tape.nbins, 0, static_cast<int>(gates)));
+
+    // 1. Falling ranges.
+    clear_falling_ranges(ranges);
+
+    // 2. Echo too weak for its range.
+    for (std::size_t i = 0; i < nbins; ++i) {
+        const float r = ranges[i];
+        if (!(dbz[i] > kNoEcho) || !(r > 0.0f)) continue;
+        if (dbz[i] - 10.0f * std::log10(r / 10.0f) < -100.0f) {
+            ray.ray_vel[i] = kVelocityRemoved;
+            ray.ray_dbz[i] = kNoEcho;
+            vel[i] = kVelocityRemoved;
+            dbz[i] = kRemovedReflectivity;
+        }
+    }
+
+    // 3. Track against the ground track.
+    if (track_off(track, ray.gse, ray.gsn, 1.0f)) {
+        std::fill_n(vel.begin(), gates, kVelocityFill);
+        std::fill_n(dbz.begin(), gates, kNoEcho);
+    }
+
+    // 4. The ORVA antenna's reflectivity.
+    if (antenna_type == kAntennaOrva) {
+        for (std::size_t i = 0; i < gates; ++i) {
+            if (dbz[i] > kNoEcho) dbz[i] += 7.0f;
+        }
+    }
+
+    // 5, 6. Attitude and vertical motion.
+    const bool flat = std::fabs(ray.angle1) < 0.001f;
+    if (flat || std::fabs(ray.roll) > 5.0f || std::fabs(ray.vgs) > 15.0f) {
+        std::fill_n(vel.begin(), gates, kVelocityRemoved);
+    }
+    if (flat) std::fill_n(dbz.begin(), gates, kNoEcho);
+
+    // 7. Reflectivity too strong to be weather.
+    for (std::size_t i = 0; i < gates; ++i) {
+        if (dbz[i] > 60.0f) {
+            dbz[i] = kNoEcho;
+            vel[i] = kVelocityRemoved;
+        }
+    }
+
+    // 8. Ranges from the first drop on.
+    cut_ranges_from_first_drop(ranges);
+}
+
+bool LateRays::skip(float time, float tend) {
+    if (time > tend + 1000.0f && count_ < 100) {
+        ++count_;
+        return true;
+    }
+    if (time > tend) count_ = 0;
+    return false;
+}
+
+Boundary SweepDetection::next(float angle1, std::int32_t isweep, std::int32_t antenna_type,
+                              int stored, int max_rays) {
+    float sign = 1.0f;
+    if (angle1 != 0.0f) {
+        sign = angle1 * previous_tilt;
+        previous_tilt = angle1;
+    }
+    if (antenna_type != kAntennaFrench) sign = isweep == sweep_number ? 1.0f : -1.0f;
+
+    switch (phase) {
+        case Phase::first_ray:
+            sweep_number = isweep;
+            phase = Phase::waiting;
+            return Boundary::pass_over;
+        case Phase::waiting:
+            if (!(sign < 0.0f)) return Boundary::pass_over;
+            phase = Phase::storing;
+            sweep_number = isweep;
+            return Boundary::first_sweep;
+        case Phase::storing:
+            break;
+    }
+    if (sign < 0.0f || stored >= max_rays) {
+        sweep_number = isweep;
+        return Boundary::close;
+    }
+    return Boundary::store;
+}
+
+}  // namespace eyewall::first_pass::leg

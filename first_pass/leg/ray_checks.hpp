@@ -1,0 +1,89 @@
+// The leg sweep reader's tests on a single ray: the checks that blank a ray or some of its
+// gates, the count of rays far beyond the end of the sweep time window, and the sweep
+// boundary that decides whether a ray is passed over, stored or closes the sweep.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "radar_input/ray_records.hpp"
+
+namespace eyewall::first_pass::leg {
+
+// Antenna types of job-file line 25 that the checks tell apart.
+inline constexpr std::int32_t kAntennaOrva = 0;    // reflectivity 7 dB low
+inline constexpr std::int32_t kAntennaFrench = 1;  // sweeps end on a change of tilt sign
+
+// Gate ranges of the tail radar, gates 2 .. n: a range below the one before it becomes
+// 1000 km (the comparison uses the range already replaced before it).
+void clear_falling_ranges(std::span<float> ranges);
+
+// From the first gate whose range lies below the one before it, every range becomes
+// 1000 km.
+void cut_ranges_from_first_drop(std::span<float> ranges);
+
+// The aircraft track (`TRACK`, degrees) against the ground track of the ground speeds
+// (east, north): true when the track exceeds the ground track by more than `limit`
+// degrees.  Differences are brought into -180 .. 180 first; negative ones never count.
+bool track_off(float track, float ground_speed_east, float ground_speed_north, float limit);
+
+// The checks of one accepted ray, in order, on the ray records and on the reader's gates
+// of the ray (vel, dbz: at least kMaxGates each; gate i at tape.ranges_ta(i)):
+//   1. falling gate ranges become 1000 km (clear_falling_ranges);
+//   2. gates 1..nbins with echo whose reflectivity less 10 log10(range / 10 km) is below
+//      -100: the ray record's velocity -888.88 and reflectivity -32, the reader's velocity
+//      and reflectivity -888.88;
+//   3. a track more than 1 degree right of the ground track blanks the ray (-888.8, -32);
+//   4. antenna type 0: 7 dB added to every reflectivity above -32;
+//   5. a flat ray record tilt (below 0.001 degrees) or a roll beyond 5 degrees removes the
+//      velocities (-888.88), a flat tilt the reflectivities too (-32);
+//   6. a vertical ground speed beyond 15 m/s removes the velocities (-888.88);
+//   7. reflectivities above 60 dBZ become -32 with the velocity -888.88;
+//   8. the ranges from the first drop on become 1000 km (cut_ranges_from_first_drop).
+void check_ray(radar_input::rayheader& ray, radar_input::tapeheader& tape, float track,
+               std::int32_t antenna_type, std::span<float> vel, std::span<float> dbz);
+
+// Rays more than 1000 s after the window's end are skipped, at most 100 in a row; a ray
+// after the end that is not skipped starts the count again.
+class LateRays {
+  public:
+    // True when the ray at `time` is skipped.
+    bool skip(float time, float tend);
+    void reset() { count_ = 0; }
+
+  private:
+    int count_ = 0;
+};
+
+// Where the ray loop stands.
+enum class Phase {
+    first_ray,  // the job file was just read: the first ray only records its sweep number
+    waiting,    // the rest of the sweep in progress at the start time is passed over
+    storing,    // rays are stored until the sweep changes
+};
+
+enum class Boundary {
+    pass_over,    // not used: read the next ray
+    first_sweep,  // the first sweep of the run begins with this ray: store it
+    store,        // store the ray in the current sweep
+    close,        // the sweep is complete; this ray opens the next one
+};
+
+// The sweep detection: the sweep number of the current sweep, the tilt of the previous
+// ray and the phase.
+struct SweepDetection {
+    Phase phase = Phase::storing;
+    std::int32_t sweep_number = 0;
+    float previous_tilt = 0.0f;
+
+    // A ray of raw tilt `angle1` and sweep number `isweep`, with `stored` rays in the
+    // sweep.  The sign test: angle1 times the previous tilt for a non-zero tilt (which
+    // becomes the previous one), +1 for a zero tilt; antenna types other than the French
+    // one replace it by +1 for the same sweep number and -1 for another.  A negative sign
+    // begins the first sweep (when waiting) or closes the current one, as does a full
+    // buffer (stored == max_rays).
+    Boundary next(float angle1, std::int32_t isweep, std::int32_t antenna_type, int stored,
+                  int max_rays);
+};
+
+}  // namespace eyewall::first_pass::leg

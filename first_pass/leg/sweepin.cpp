@@ -1,0 +1,435 @@
+// The leg sweep reader's calls: the start of every call, the ray that opened the sweep, the
+// ray loop with its checks, track files, sweep boundary and ray storage, the sweep close,
+// and the edits of the closed sweep.
+#include "first_pass/leg/sweepin.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "first_pass/common/gate_location.hpp"
+#include "first_pass/leg/first_guess_vr.hpp"
+#include "first_pass/leg/surface.hpp"
+#include "first_pass/leg/sweepin_state.hpp"
+#include "first_pass/leg/track_files.hpp"
+#include "foundation/errors.hpp"
+#include "foundation/fortran_format.hpp"
+#include "radar_input/ram_file.hpp"
+
+namespace eyewall::first_pass::leg {
+
+namespace fp = eyewall::first_pass;
+using fortran::format_print;
+using fortran::list_print;
+
+namespace {
+
+constexpr float kDegToRad = 0.017453292f;
+constexpr const char* kProgressFile = "lastsweep.txt";
+
+std::size_t col(int j) {
+    return static_cast<std::size_t>(j - 1);
+}
+
+// ---- per-ray work ---------------------------------------------------------------------
+
+// Gate positions of a ray about the moving storm centre (the reader's gate ranges, all
+// 2048 gates), its gate heights into column `column` of zrsweep and its first-guess radial
+// velocity into column `column` of vrrad.
+void locate_ray(Sweepin::State& s, SweepBuffers& b, int column, const fp::RayPosition& where,
+                std::span<const float> velocity) {
+    const SweepinSettings& set = s.settings;
+    const FirstGuess& guess = *set.guess;
+    fp::vrlocater(where, fp::AnalysisOrigin{guess.OLAT, guess.OLON},
+                  fp::StormMotion{set.ustorm, set.vstorm, set.center_time}, s.rdtaiin, s.gx, s.gy,
+                  s.gz, kMaxBins);
+    std::copy(s.gz.begin(), s.gz.end(), s.zrsweep.ray(column).begin());
+    GuessRay ray{s.gx, s.gy, s.gz, velocity, where.direction, where.elevation};
+    first_guess_radial_velocity_of_measured_gates(guess, ray, b.vrrad.ray(column));
+}
+
+fp::RayPosition position_of(float time, float lat, float lon, float alt, float el, float az) {
+    fp::RayPosition p;
+    p.time = time;
+    p.aircraft_lat = lat;
+    p.aircraft_lon = lon;
+    p.altitude = alt;
+    p.elevation = el;
+    p.direction = az;
+    return p;
+}
+
+// Surface echo of a downward ray (rotation strictly between 91 and 269 degrees) of the
+// current ray record: -999.9 in vel and dbz from the first surface gate on when that gate
+// is above 1, the whole ray when no surface is found.
+void remove_surface(Sweepin::State& s, float rotation, std::span<float> vel, std::span<float> dbz) {
+    if (!(rotation > 91.0f && rotation < 269.0f)) return;
+    const GroundResult g = leg::find_ground(s.rays->ray, s.rays->tape, kDegToRad,
+                                            s.settings.build.beam_width, s.records.par.IBST[0]);
+    int from = 0;
+    if (g.ibeg > 1) {
+        from = g.ibeg;
+    } else if (g.ibeg == -1) {
+        from = 1;
+    } else {
+        return;
+    }
+    for (std::size_t k = static_cast<std::size_t>(from - 1); k < vel.size(); ++k) {
+        vel[k] = fp::kEchoRemoved;
+        dbz[k] = fp::kEchoRemoved;
+    }
+}
+
+// Column j of the sweep from a ray's gates: gates 1..IBST missing, IBST+1..nbins the ray's,
+// the rest missing.
+void store_gates(Sweepin::State& s, SweepBuffers& b, int j, std::span<const float> vel,
+                 std::span<const float> dbz) {
+    const int ibst = std::clamp(s.records.par.IBST[0], 0, kMaxBins);
+    const int nbins = std::clamp(s.rays->tape.nbins, 0, kMaxBins);
+    auto v = b.vrswp.ray(j);
+    auto z = b.refswp.ray(j);
+    std::fill(v.begin(), v.end(), fp::kVelocityFill);
+    std::fill(z.begin(), z.end(), fp::kNoEcho);
+    for (int i = ibst + 1; i <= nbins; ++i) {
+        v[col(i)] = vel[col(i)];
+        z[col(i)] = dbz[col(i)];
+    }
+}
+
+// ---- the start of a call ----------------------------------------------------------------
+
+void start_call(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
+    std::fill(s.raw_rotation.begin(), s.raw_rotation.end(), 0.0f);
+    std::fill(s.ray_vws.begin(), s.ray_vws.end(), fp::kVelocityFill);
+    if (!s.set_up) {
+        s.outputs = std::make_unique<TrackOutputs>();
+        s.job.antenna_type = 0;
+        s.last_track_time = 0.0f;
+    }
+    s.detection.phase = Phase::storing;
+    s.detection.previous_tilt = 0.0f;
+    o.nrays = 0;
+    b.vrswp.fill(fp::kVelocityFill);
+    b.refswp.fill(fp::kNoEcho);
+}
+
+// The ray that closed the previous sweep becomes ray 1.
+void restore_carried_ray(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
+    const CarriedRay& c = *s.carried;
+    o.nrays = 1;
+    o.rayaz[0] = c.azimuth;
+    o.rayel[0] = c.elevation;
+    o.raylat[0] = c.latitude;
+    o.raylon[0] = c.longitude;
+    o.rayalt[0] = c.altitude;
+    o.raytime[0] = c.time;
+    o.azel[0] = {c.rotation, c.tilt};
+    o.raytilt[0] = c.raw_tilt;
+    s.raw_rotation[0] = c.raw_rotation;
+    s.ray_vref[0] = c.VREF;
+    s.ray_vws[0] = c.vws;
+    s.ray_rotation[0] = c.rotation;
+    store_gates(s, b, 1, c.binone, c.refone);
+    locate_ray(s, b, 1,
+               position_of(c.time, c.latitude, c.longitude, c.altitude, c.elevation, c.azimuth),
+               b.vrswp.ray(1));
+}
+
+// ---- the ray loop ---------------------------------------------------------------------
+
+enum class LoopEnd { sweep_closed, data_ended };
+
+// Reads rays until one is accepted: not empty and with gates.  Every ray read goes to
+// "BINOUT".  False when the data ended.
+bool read_accepted_ray(Sweepin::State& s, const SweepOut& o) {
+    fp::area1& area = s.records.area;
+    fp::ReadtapeRay& r = *s.ray;
+    for (;;) {
+        read_ray(s);
+        if (area.iraystat == fp::kRayReadError) return false;
+        if (std::fabs(s.records.par.VREF) > 100.0f) r.vel.fill(fp::kVelocityFill);
+        append_gate_dump(s.outputs->text, o.nrays, s.settings.build.program, r.vel);
+        s.outputs->binout.write(s.outputs->text);
+        s.outputs->text.clear();
+        if (area.iraystat == fp::kRayEmpty || s.rays->tape.nbins == 0) continue;
+        s.nbinsmax = std::max(s.nbinsmax, std::clamp(s.rays->tape.nbins, 0, kMaxBins));
+        return true;
+    }
+}
+
+// The storm-relative track of the aircraft, a line a second at most.
+void write_track(Sweepin::State& s) {
+    const fp::ReadtapeRay& r = *s.ray;
+    if (!(r.time - s.last_track_time >= 1.0f)) return;
+    const radar_input::rayheader& h = s.rays->ray;
+    TrackInputs in;
+    in.time = r.time;
+    in.latitude = r.latitude;
+    in.longitude = r.longitude;
+    in.OLAT = s.settings.guess->OLAT;
+    in.OLON = s.settings.guess->OLON;
+    in.center_time = s.settings.center_time;
+    in.ustorm = s.settings.ustorm;
+    in.vstorm = s.settings.vstorm;
+    in.aziin = s.job.aziin;
+    in.aziout = s.job.aziout;
+    in.ihr = h.ihr;
+    in.imin = h.imin;
+    in.ucom = h.ucom;
+    in.vcom = h.vcom;
+    in.vws = h.vws;
+    in.gs = h.gs;
+    in.vgs = h.vgs;
+    const TrackPoint p = storm_relative_position(in);
+    TrackOutputs& files = *s.outputs;
+    append_track_line(files.text, p);
+    files.track.write(files.text);
+    files.text.clear();
+    append_aircraft_line(files.text, p);
+    files.aircraft.write(files.text);
+    files.text.clear();
+    s.last_track_time = r.time;
+}
+
+// Ray storage: the ray becomes ray nrays + 1 of the sweep.
+void store_ray(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
+    fp::ReadtapeRay& r = *s.ray;
+    const fp::params& par = s.records.par;
+    radar_input::rayheader& h = s.rays->ray;
+    const int j = o.nrays + 1;
+    locate_ray(s, b, j,
+               position_of(r.time, r.latitude, r.longitude, r.altitude, r.elevation, r.azimuth),
+               r.vel);
+    o.nrays = j;
+    const std::size_t k = col(j);
+    o.raylat[k] = r.latitude;
+    o.raylon[k] = r.longitude;
+    o.rayalt[k] = r.altitude;
+    o.rayaz[k] = r.azimuth;
+    o.rayel[k] = r.elevation;
+    o.raytime[k] = r.time;
+    s.ray_vws[k] = h.vws;
+    remove_surface(s, par.ROTATION, r.vel, r.dbz);
+    o.azel[k] = {par.ROTATION, par.TILT};
+    o.raytilt[k] = h.angle1;
+    s.raw_rotation[k] = h.angle2;
+    s.ray_vref[k] = par.VREF;
+    s.ray_rotation[k] = par.ROTATION;
+    store_gates(s, b, j, r.vel, r.dbz);
+
+    // A progress line a minute.
+    const auto second = static_cast<std::int64_t>(r.time);
+    if (second % 60 == 0 && second != s.last_stored_second) {
+        const radar_input::HourMinSec t = radar_input::ctme1(r.time);
+        h.ihr = t.hours;
+        h.imin = t.minutes;
+        h.isec = t.seconds;
+        format_print(
+            s.io.out, s.progress_format,
+            std::initializer_list<fortran::Value>{t.hours, t.minutes, t.seconds, r.latitude,
+                                                  r.longitude, r.altitude, r.azimuth, r.elevation});
+    }
+    s.last_stored_second = second;
+}
+
+// The wall clock: hour, minute, second and the date ccyymmdd.
+std::string processor_time_line() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[48];
+    std::snprintf(date, sizeof date, "%04d%02d%02d", (local.tm_year + 1900) % 10000,
+                  local.tm_mon + 1, local.tm_mday);
+    return fortran::format("('PROCESSOR TIME IS ',3I2.2,' on ',A)",
+                           {local.tm_hour, local.tm_min, local.tm_sec, std::string(date)});
+}
+
+// The sweep close: "lastsweep.txt", and the ray that closed the sweep carried to the next.
+void close_sweep(Sweepin::State& s) {
+    fp::ReadtapeRay& r = *s.ray;
+    const fp::params& par = s.records.par;
+    const radar_input::rayheader& h = s.rays->ray;
+    const radar_input::HourMinSec t = radar_input::ctme1(r.time);
+    const std::string processor = processor_time_line();
+    write_file_atomically(
+        kProgressFile,
+        fortran::format("('VERTICAL PROFILE  PROCESSING COMPLETED ON ','SWEEP ENDING AT ',3I2.2)",
+                        {t.hours, t.minutes, t.seconds}) +
+            "\n" + processor + "\n");
+    list_print(s.io.out, "SWEEP END TIME IS ");
+    format_print(s.io.out, "(3I2)", {t.hours, t.minutes, t.seconds});
+    s.io.out << processor << '\n';
+
+    CarriedRay c;
+    c.time = r.time;
+    c.latitude = r.latitude;
+    c.longitude = r.longitude;
+    c.altitude = r.altitude;
+    c.azimuth = r.azimuth;
+    c.elevation = r.elevation;
+    c.VREF = par.VREF;
+    c.rotation = par.ROTATION;
+    c.tilt = par.TILT;
+    c.raw_tilt = h.angle1;
+    c.raw_rotation = h.angle2;
+    c.vws = h.vws;
+    c.binone.fill(fp::kVelocityFill);
+    c.refone.fill(fp::kNoEcho);
+    const int ibst = std::clamp(par.IBST[0], 0, kMaxBins);
+    const int nbins = std::clamp(s.rays->tape.nbins, 0, kMaxBins);
+    for (int i = ibst + 1; i <= nbins; ++i) {
+        c.binone[col(i)] = r.vel[col(i)];
+        c.refone[col(i)] = r.dbz[col(i)];
+    }
+    remove_surface(s, par.ROTATION, c.binone, c.refone);
+    s.carried = c;
+}
+
+// The rays after the last one of a sweep window that ran out of data.
+void report_end_of_data(Sweepin::State& s) {
+    const radar_input::HourMinSec t = radar_input::ctme1(s.ray->time);
+    list_print(s.io.out,
+               "END OF RADAR DATA BEFORE THE END OF THE SWEEP WINDOW; LAST RAY AT " +
+                   fortran::format("(I2.2,':',I2.2,':',I2.2)", {t.hours, t.minutes, t.seconds}));
+}
+
+LoopEnd ray_loop(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
+    const fp::area1& area = s.records.area;
+    for (;;) {
+        if (!read_accepted_ray(s, o)) return LoopEnd::data_ended;
+        fp::ReadtapeRay& r = *s.ray;
+        radar_input::rayheader& h = s.rays->ray;
+        check_ray(h, s.rays->tape, s.records.par.TRACK, s.job.antenna_type, r.vel, r.dbz);
+        if (s.late.skip(r.time, area.tend)) continue;
+        write_track(s);
+        if (r.time < area.tbeg) continue;
+
+        const Boundary boundary =
+            s.detection.next(h.angle1, h.isweep_ta, s.job.antenna_type, o.nrays, kMaxRays);
+        switch (boundary) {
+            case Boundary::pass_over:
+                continue;
+            case Boundary::close:
+                close_sweep(s);
+                return LoopEnd::sweep_closed;
+            case Boundary::first_sweep: {
+                // The sweep's gate ranges, fixed for the run.
+                const int ibst = std::clamp(s.records.par.IBST[0], 0, kMaxBins);
+                std::fill(s.rdtaiin.begin(), s.rdtaiin.end(), 1000.0f);
+                for (int i = ibst + 1; i <= s.nbinsmax; ++i) {
+                    s.rdtaiin[col(i)] = s.rays->tape.ranges_ta[col(i)];
+                }
+                s.ranges_fixed = true;
+                break;
+            }
+            case Boundary::store:
+                break;
+        }
+        store_ray(s, b, o);
+    }
+}
+
+}  // namespace
+
+// ---- the reader --------------------------------------------------------------------------
+
+SweepBuffers::SweepBuffers()
+    : vrswp(kMaxBins, kMaxRays, fp::kVelocityFill),
+      refswp(kMaxBins, kMaxRays, fp::kNoEcho),
+      vrrad(kMaxBins, kMaxRays, 0.0f),
+      vnyq(kMaxBins, kMaxRays),
+      sweepsave(kMaxBins, kMaxRays, fp::kVelocityFill) {}
+
+SweepOut::SweepOut()
+    : gate_range(kMaxBins, 1000.0f),
+      azel(kMaxRays, KeyPair{0.0f, 0.0f}),
+      rayaz(kMaxRays),
+      rayel(kMaxRays),
+      raytime(kMaxRays),
+      raylat(kMaxRays),
+      raylon(kMaxRays),
+      rayalt(kMaxRays),
+      raytilt(kMaxRays) {}
+
+Sweepin::State::State(const SweepinSettings& s, fp::FirstPassRecords& r, Io& i)
+    : settings(s),
+      records(r),
+      io(i),
+      report(i),
+      rdtaiin(kMaxBins, 1000.0f),
+      zrsweep(kMaxBins, kMaxRays, 0.0f),
+      ray_vref(kMaxRays),
+      ray_vws(kMaxRays),
+      raw_rotation(kMaxRays),
+      ray_rotation(kMaxRays),
+      gx(kMaxBins),
+      gy(kMaxBins),
+      gz(kMaxBins) {
+    if (s.guess == nullptr) throw InputError("leg sweep reader: no first guess given");
+}
+
+Sweepin::Sweepin(const SweepinSettings& settings, fp::FirstPassRecords& records, Io& io)
+    : state_(std::make_unique<State>(settings, records, io)) {}
+
+Sweepin::~Sweepin() = default;
+
+SweepStatus Sweepin::sweepin(SweepBuffers& b, SweepOut& o) {
+    State& s = *state_;
+    if (s.spent) throw InputError("leg sweep reader: called again after its set-up failed");
+    if (s.finished) throw InputError("leg sweep reader: called after finish()");
+    if (s.data_ended) {
+        o.nrays = 0;
+        return SweepStatus::end_of_data;
+    }
+    start_call(s, b, o);
+    if (s.set_up && s.carried) restore_carried_ray(s, b, o);
+    if (!s.set_up) {
+        s.spent = true;
+        const bool positioned = set_up_reader(s);
+        s.spent = false;
+        s.set_up = true;
+        if (!positioned) s.data_ended = true;
+    }
+    s.nbinsmax = 0;
+    s.last_stored_second = 0;
+
+    LoopEnd end = LoopEnd::data_ended;
+    if (!s.data_ended) end = ray_loop(s, b, o);
+    if (end == LoopEnd::data_ended) {
+        s.data_ended = true;
+        report_end_of_data(s);
+    } else {
+        o.nrays -= 1;  // the sweep closes one ray short
+    }
+
+    SweepEditInputs in;
+    in.rays = o.nrays;
+    in.nbins = std::clamp(s.rays->tape.nbins, 0, kMaxBins);
+    in.nbinsmax = s.nbinsmax;
+    in.altitude_km = s.ray->altitude / 1000.0f;
+    in.vnyq = s.rays->tape.vnyq_ta;
+    in.IBST = s.records.par.IBST[0];
+    in.INOB = s.records.par.INOB[0];
+    in.rotation = s.ray_rotation;
+    in.raw_rotation = s.raw_rotation;
+    in.vref = s.ray_vref;
+    in.vws = s.ray_vws;
+    in.ranges = s.rdtaiin;
+    in.zrsweep = &s.zrsweep;
+    edit_sweep(s.settings.build, in, b, o, s.edit, s.io.out);
+    o.nrays = std::max(o.nrays, 0);
+    return s.data_ended ? SweepStatus::end_of_data : SweepStatus::sweep;
+}
+
+void Sweepin::finish() {
+    State& s = *state_;
+    if (s.finished) return;
+    s.finished = true;
+    if (!s.outputs) return;
+    s.outputs->binout.commit();
+    s.outputs->track.commit();
+    s.outputs->aircraft.commit();
+}
+
+}  // namespace eyewall::first_pass::leg

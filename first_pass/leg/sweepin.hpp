@@ -1,0 +1,137 @@
+// The sweep reader of the leg-profile first pass.  `sweepin` hands the storm-centred
+// interpolation one edited sweep of the tail radar per call: on the first call it reads its
+// lines of "jobfile_radar", opens the IRIS directory of line 24, checks the flight and
+// positions the data at the start of the sweep time window; every call then reads rays
+// with `readtape`, checks each, writes the aircraft's storm-relative track, stores the rays
+// of one sweep, edits the sweep as a whole (vertical wind, the aircraft's surroundings,
+// the surface echo, continuity, speckles, unfolding along and across the rays) and cuts
+// every ray to 300 gates.
+//
+//   Sweepin reader(settings, records, io);            // settings.build: kP3Reader or kPlainReader
+//   auto buffers = std::make_unique<SweepBuffers>();  // 2048 gates x 800 rays, caller-owned
+//   SweepOut sweep;
+//   for (;;) {
+//       const SweepStatus s = reader.sweepin(*buffers, sweep);
+//       ... use rays 1..sweep.nrays ...
+//       if (s == SweepStatus::end_of_data || <past the window>) break;
+//   }
+//   reader.finish();                                   // the track files and BINOUT
+//
+// The two builds of leg_gridder (leg_gridder_p3 and leg_gridder) carry one reader with the
+// settings of ReaderBuild: the beam width of the surface search, the half-width of the
+// altitude ring and the near-aircraft edit.
+//
+// Files, in the current directory: "jobfile_radar" (read), the IRIS directory of its line
+// 24, and the outputs "BINOUT" (the velocity gates of every ray read), "inoutradazi.txt"
+// (the storm-relative track, one 24-character line a second), "aircraftdata.txt" (the same
+// lines extended to 122 characters with the flight-level wind) and "lastsweep.txt" (the
+// progress file, rewritten at every sweep).  The first three are written as the run goes
+// and put in place by finish(); a run that fails leaves the previous files as they were.
+// Messages go to the report unit: standard error until the job file's first nine lines
+// have been read, standard output after.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "first_pass/common/first_guess.hpp"
+#include "first_pass/common/params.hpp"
+#include "first_pass/common/sweep.hpp"
+#include "foundation/program.hpp"
+
+namespace eyewall::first_pass::leg {
+
+using first_pass::FirstGuess;
+using first_pass::KeyPair;
+using first_pass::Sweep;
+
+inline constexpr int kMaxBins = first_pass::kSweepGates;  // gates per ray
+inline constexpr int kMaxRays = first_pass::kSweepRays;   // rays per sweep
+inline constexpr int kCutGates = 300;                     // gates delivered per ray
+
+// What differs between the builds of leg_gridder.
+struct ReaderBuild {
+    const char* program;      // the program the reader serves
+    float beam_width;         // degrees, of the surface search on downward rays
+    float ring_half_width;    // km: the altitude ring spans the aircraft altitude +- this
+    bool near_aircraft_edit;  // removes weak echo around the aircraft
+};
+inline constexpr ReaderBuild kP3Reader{"leg_gridder_p3", 1.6f, 2.0f, true};
+inline constexpr ReaderBuild kPlainReader{"leg_gridder", 2.7f, 3.0f, false};
+
+// What the interpolation hands the reader for the whole run.
+struct SweepinSettings {
+    ReaderBuild build = kP3Reader;
+    // The first guess: the wind on its grid and the grid's origin (OLAT, OLON), which the
+    // reader takes as the storm centre at the centre time.  The caller keeps it alive for
+    // the reader's lifetime.
+    const FirstGuess* guess = nullptr;
+    float ustorm = 0.0f;       // storm motion, m/s
+    float vstorm = 0.0f;       //
+    float center_time = 0.0f;  // seconds of day at which the centre lies at OLAT, OLON
+};
+
+// Gate-by-ray buffers (gate fastest, kMaxBins by kMaxRays) owned by the caller and filled
+// by every call.  Columns 1..nrays hold the sweep.
+struct SweepBuffers {
+    SweepBuffers();
+
+    Sweep vrswp;      // edited radial velocity, m/s; -888.8 missing; gates beyond 300 missing
+    Sweep refswp;     // reflectivity, dBZ; -32 no echo (at or below -20 dBZ delivered as -32)
+    Sweep vrrad;      // first-guess radial velocity of each gate, m/s; -888.8 none
+    Sweep vnyq;       // Nyquist velocity of each gate, m/s
+    Sweep sweepsave;  // the unfolded velocities of the gates in use, before the 300-gate cut
+};
+
+// What one call returns besides the buffers.  Per-ray lists hold kMaxRays entries; rays
+// 1..nrays (index 0..nrays-1) are in the order read.
+struct SweepOut {
+    SweepOut();
+
+    std::int32_t nrays = 0;         // rays of the sweep (0: none)
+    std::vector<float> gate_range;  // kMaxBins gate ranges, km (1000: not to be used)
+    std::vector<KeyPair> azel;      // corrected rotation and tilt, degrees
+    std::vector<float> rayaz;       // beam azimuth, degrees counter-clockwise from east
+    std::vector<float> rayel;       // beam elevation, degrees
+    std::vector<float> raytime;     // seconds of day (past 86400 after midnight)
+    std::vector<float> raylat;      // aircraft latitude, degrees
+    std::vector<float> raylon;      // aircraft longitude, degrees
+    std::vector<float> rayalt;      // aircraft altitude, m
+    std::vector<float> raytilt;     // tilt as the ray record holds it, degrees (fore positive)
+    std::int32_t done = 0;          // 1 once a sweep has been edited
+};
+
+enum class [[nodiscard]] SweepStatus{
+    sweep,        // a sweep (nrays may be 0: ask again)
+    end_of_data,  // the data ran out: these are the last rays, later calls return none
+};
+
+// The sweep reader: owns its state across calls (the settings read from the job file, the
+// radar input, the sweep detection, the ray that opened the next sweep, the open outputs).
+class Sweepin {
+  public:
+    // records: the program's `params` and `area1`, filled by the set-up and by every ray.
+    // io: messages (the report unit io.err until the job file's line 9 has been read).
+    Sweepin(const SweepinSettings& settings, first_pass::FirstPassRecords& records, Io& io);
+    ~Sweepin();
+    Sweepin(const Sweepin&) = delete;
+    Sweepin& operator=(const Sweepin&) = delete;
+
+    // One sweep.  The first call does the set-up; a set-up failure ("jobfile_radar"
+    // missing, a bad line, the start time not found) prints the system's message and throws
+    // (IoError or InputError); the reader is then spent and every later call throws too.
+    SweepStatus sweepin(SweepBuffers& buffers, SweepOut& out);
+
+    // Puts "BINOUT", "inoutradazi.txt" and "aircraftdata.txt" in place (IoError on a
+    // failed write).  Once, at the end of a good run; the reader reads nothing after it.
+    void finish();
+
+    // The reader's state, defined and used only inside first_pass/leg.
+    struct State;
+
+  private:
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace eyewall::first_pass::leg

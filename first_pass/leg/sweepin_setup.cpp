@@ -1,0 +1,273 @@
+// The leg sweep reader's set-up on its first call: its lines of "jobfile_radar" with their
+// echo, the fixed settings, the radar source, the flight check and the positioning at the
+// start of the sweep time window.
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "first_pass/leg/sweepin_state.hpp"
+#include "foundation/errors.hpp"
+#include "foundation/fortran_format.hpp"
+#include "foundation/fortran_read.hpp"
+#include "foundation/job_file.hpp"
+#include "radar_input/disc_records.hpp"
+
+namespace eyewall::first_pass::leg {
+
+namespace fp = eyewall::first_pass;
+using fortran::fixed_text;
+using fortran::format_print;
+using fortran::list_print;
+
+namespace {
+
+// A read of lines 11 to 18 that failed: " Bad Input Data" and the status on the report
+// unit, then the failure naming the file and the line.
+void check_line(ReportUnit& report, JobFileReader& job, int n, const fortran::ReadResult& r) {
+    if (r.ok()) return;
+    format_print(*report.lpr, "(1X,'Bad Input Data',I4)", {r.iostat()});
+    throw InputError(job.describe(n, r));
+}
+
+// A line read without a check must still be present and well formed.
+void require_present(JobFileReader& job, int n) {
+    std::string first;
+    job.require(n, job.read_formatted(n, "(A1)", {&first}));
+}
+
+}  // namespace
+
+JobSettings read_sweep_job(JobFileReader& job, fp::FirstPassRecords& records,
+                           radar_input::tapeheader& tape, ReportUnit& report) {
+    fp::params& par = records.par;
+    fp::area1& area = records.area;
+    JobSettings js;
+    std::ostream& out = report.io.out;
+
+    // Lines 1 to 10.
+    std::string fltid;
+    std::string name;
+    job.require(1, job.read_formatted(1, "(A8)", {&fltid}));
+    job.require(2, job.read_formatted(2, "(A12)", {&name}));
+    fp::assign_text(area.fltid, fltid);
+    fp::assign_text(area.operator_, name);
+    for (int n = 3; n <= 9; ++n) require_present(job, n);
+    area.lpr = 6;
+    report.lpr = &report.io.out;
+    job.require(10, job.read_list(10, {&js.LUNRT}));
+    list_print(out, "LUNRT = ", js.LUNRT);
+    js.tape_switch = js.LUNRT >= 7 ? 1 : 0;
+
+    std::ostream& lpr = *report.lpr;
+    format_print(lpr, "(1X,'TELM program to write doppler on disc: ',A)",
+                 {fixed_text(kJobFileName, 80)});
+    format_print(lpr,
+                 "(2X,'Date:',1X,A8,2X,'Name: ',A12,/,2X,'Line-Printer:',1X,I2,2X,'Tape-LU#:',I2)",
+                 {fixed_text(fltid, 8), fixed_text(name, 12), area.lpr, js.LUNRT});
+    area.iram = 'N';
+    area.WD = 0.0f;
+    area.WS = 1.0f;
+    format_print(lpr, "(2X,'IUNFOLDFLAG= ',I1,' WD= ',F6.1,' WS= ',F6.1)",
+                 {par.IUNFOLDFLAG, area.WD, area.WS});
+
+    // Lines 11 to 18, each checked and echoed.
+    JobFile j;
+    check_line(report, job, 11, read_job_line(job, 11, j));
+    if (j.IBST < 0 || j.IBST > kMaxBins || j.INOB < 0 || j.INOB > kMaxBins) {
+        throw InputError(job.file_name() + ", line 11: IBST = " + std::to_string(j.IBST) +
+                         " and INOB = " + std::to_string(j.INOB) + " must lie in 0 to " +
+                         std::to_string(kMaxBins));
+    }
+    par.IBST[0] = j.IBST;
+    par.INOB[0] = j.INOB;
+    format_print(lpr, "(2X,'IBST= ',I4,' INOB= ',I4)", {j.IBST, j.INOB});
+
+    fp::CorrectionSets& c = js.corrections;
+    const fortran::Format angles_echo("(2X,A,F6.2,2X,'ELCOR= ',F6.2,2X,'RDELCORTA= ',F6.2)");
+    const fortran::Format attitude_echo("(2X,A,F5.1,2X,'DCOR= ',F5.1,2X,'RCOR= ',F5.1)");
+    for (std::size_t half : {0u, 1u}) {
+        const BeamCorrections& bc = half == 0 ? j.aft : j.fore;
+        const int line = half == 0 ? 12 : 14;
+        check_line(report, job, line, read_job_line(job, line, j));
+        c.rotation[half] = bc.AZMCOR;
+        c.tilt[half] = bc.ELCOR;
+        c.range_delay[half] = bc.RDELCOR;
+        tape.RDELCORTA = bc.RDELCOR;
+        format_print(lpr, angles_echo,
+                     std::initializer_list<fortran::Value>{
+                         half == 0 ? "TA AZMCOR=" : "TF AZMCOR=", bc.AZMCOR, bc.ELCOR, bc.RDELCOR});
+        check_line(report, job, line + 1, read_job_line(job, line + 1, j));
+        c.pitch[half] = bc.PCOR;
+        c.drift[half] = bc.DCOR;
+        c.roll[half] = bc.RCOR;
+        format_print(lpr, attitude_echo,
+                     std::initializer_list<fortran::Value>{
+                         half == 0 ? "TA PCOR= " : "TF PCOR= ", bc.PCOR, bc.DCOR, bc.RCOR});
+    }
+
+    check_line(report, job, 16, read_job_line(job, 16, j));
+    par.NOISE = j.NOISE;
+    par.DBZRS = j.DBZRS;
+    par.DBZCOR = j.DBZCOR;
+    par.DBZSLOPE = j.DBZSLOPE;
+    format_print(lpr,
+                 "(2X,'NOISE VALUE= ',F5.1,2X,'DBZRS= ',F5.1,'DBZSLOPE= ',F5.1,2X,'DBZCOR= ',"
+                 "F5.1)",
+                 {par.NOISE, par.DBZRS, par.DBZSLOPE, par.DBZCOR});
+
+    check_line(report, job, 17, read_job_line(job, 17, j));
+    par.SWTHRESH = (j.SWTHRESH <= 0.0f || j.SWTHRESH > 13.0f) ? 99.0f : j.SWTHRESH;
+    format_print(lpr, "(2X,'SPECTRAL WIDTH THRESHOLD= ',F5.1)", {par.SWTHRESH});
+    area.VT = 'N';
+    par.HTBB = 5.5f;
+    par.DBB = 2.0f;
+    par.IRSW = 0;
+    format_print(lpr, "(2X,'VT= ',A1,' HTBB= ',F6.2,' DBB= ',F6.2,' IRSW= ',I1)",
+                 {area.VT, par.HTBB, par.DBB, par.IRSW});
+    if (area.VT == 'N') par.HTBB = -99.0f;
+    par.IATTEN = 0;
+
+    check_line(report, job, 18, read_job_line(job, 18, j));
+    js.window = j.sweep_window;
+    const ClockTime& b = js.window.begin;
+    const ClockTime& e = js.window.end;
+    format_print(lpr, "(2X,'Start Time:',3I2.2,2X,'End Time:',3I2.2)",
+                 {b.hh, b.mm, b.ss, e.hh, e.mm, e.ss});
+
+    // Lines 19 to 25.
+    for (int n = 19; n <= 21; ++n) {
+        float skipped = 0.0f;
+        job.require(n, job.read_list(n, {&skipped}));
+    }
+    require_present(job, 22);
+    job.require(23, job.read_list(23, {&js.aziin, &js.aziout}));
+    std::string radar;
+    job.require(24, job.read_formatted(24, "(A80)", {&radar}));
+    js.radarfile = fortran::trim_right(radar);
+    std::int32_t ifrance = 0;
+    job.require(25, job.read_list(25, {&ifrance}));
+    js.antenna_type = ifrance == 3 ? 2 : ifrance;
+    return js;
+}
+
+namespace {
+
+void read_job(Sweepin::State& s) {
+    list_print(s.io.out, "go to jobfile reading");
+    s.detection.phase = Phase::first_ray;
+    std::optional<JobFileReader> opened;
+    try {
+        opened.emplace(kJobFileName);
+    } catch (const IoError& e) {
+        format_print(*s.report.lpr, "(1X,'Error Opening Input File: ',A,1X,'IERR= ',I6)",
+                     {fixed_text(kJobFileName, 80), e.error_number()});
+        throw;
+    }
+    s.job = read_sweep_job(*opened, s.records, s.rays->tape, s.report);
+}
+
+// The radar source: the tape entry points, or the IRIS directory.
+void open_radar(Sweepin::State& s) {
+    fp::area1& area = s.records.area;
+    if (s.job.tape_switch == 1) {
+        std::int32_t unit = 0;
+        radar_input::tapeopen(s.job.LUNRT, 0, unit);
+        area.lunr = unit;
+        radar_input::tapecontrol(unit, 2, 1);
+        return;
+    }
+    area.lunr = 80;
+    std::string dir = s.job.radarfile;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    // The listing's status is not looked at: a directory that cannot be listed fails the
+    // start-time search.
+    try {
+        (void)radar_input::open_rvp8_file(*s.iris, *s.rays, dir);
+    } catch (const IoError& e) {
+        list_print(s.io.out, std::string("Cannot list the radar directory: ") + e.what());
+    }
+    list_print(s.io.out, "OPENED RADAR DIRECTORY");
+}
+
+// The start-time search: the IRIS search, or the tape's, which finds nothing to refuse.
+int search_start(Sweepin::State& s) {
+    if (s.job.tape_switch == 1) {
+        std::int32_t status = 0;
+        radar_input::tapesearch(s.records.area.lunr, 2, 2, s.records.area.tbeg, status);
+        return status;
+    }
+    return radar_input::rvp8_search(*s.iris, s.records.area.tbeg);
+}
+
+}  // namespace
+
+void read_ray(Sweepin::State& s) {
+    fp::readtape(*s.readtape_ctx, *s.ray, s.job.tape_switch, s.job.corrections);
+}
+
+void set_time_window(Sweepin::State& s) {
+    fp::area1& area = s.records.area;
+    area.tbeg = s.job.window.begin.seconds();
+    area.tend = s.job.window.end.seconds();
+    if (area.tend < area.tbeg) area.tend += 86400.0f;
+}
+
+void check_flight(radar_input::rayheader& ray, std::int32_t aircraft, const std::string& job_id,
+                  std::ostream& out) {
+    char letter = 'H';
+    if (aircraft == 43) {
+        letter = 'I';
+    } else if (aircraft != 42) {
+        list_print(out, "NAIRCRAFT = ", aircraft);
+        list_print(out, "NAIRCRAFT DOES NOET EQUAL 42 OR 43");
+    }
+    std::int32_t year = ray.iyear - 2000;
+    if (year < 0) year = ray.iyear - 1900;
+    ray.iyear = year;
+    const std::string data_id =
+        fortran::format("(3I2.2,A)", {year, ray.imonth, ray.iday, std::string(1, letter)});
+    out << data_id << '\n';
+    const std::string data_id7 = fixed_text(data_id, 7);
+    const std::string job_id7 = fixed_text(job_id, 7);
+    format_print(out, "(A7)", {data_id7, job_id7});
+    list_print(out, "IDAYS FROM JOBFILE = ", job_id7);
+    list_print(out, "IDAYS FROM TAPE = ", data_id7);
+    if (job_id7 != data_id7) list_print(out, "flight id on jobfile inconsistent with tape");
+}
+
+bool set_up_reader(Sweepin::State& s) {
+    s.iris = std::make_unique<radar_input::IrisReader>(s.io.out);
+    s.rays = std::make_unique<radar_input::RayRecords>();
+    s.source = std::make_unique<fp::IrisRaySource>(*s.iris);
+    s.readtape_ctx = std::make_unique<fp::ReadtapeContext>(
+        fp::ReadtapeContext{s.records, *s.rays, *s.source, s.io.out});
+    s.ray = std::make_unique<fp::ReadtapeRay>();
+
+    read_job(s);
+    open_radar(s);
+    set_time_window(s);
+
+    // Positioning at the start time.
+    std::ostream& out = s.io.out;
+    const float tbeg = s.records.area.tbeg;
+    (void)search_start(s);
+    list_print(out, "returned from rvp8_search first");
+    read_ray(s);
+    if (s.records.area.iraystat != fp::kRayReadError) {
+        check_flight(s.rays->ray, s.rays->tape.NAIRCRAFT, fp::text_of(s.records.area.fltid), out);
+    }
+    list_print(out, "calling tapesearch");
+    const int status = search_start(s);
+    list_print(out, "CALLED RVP8_SEARCH");
+    if (status < 0) {
+        format_print(*s.report.lpr, "(1X,' Error searching for start time:',i6)", {status});
+        throw InputError("radar directory \"" + s.job.radarfile +
+                         "\": the start time of the sweep window was not found");
+    }
+    read_ray(s);
+    if (s.records.area.iraystat == fp::kRayReadError) return false;
+    if (s.ray->time - tbeg >= 1.0f) list_print(out, "TIME IS ", s.ray->time);
+    return true;
+}
+
+}  // namespace eyewall::first_pass::leg

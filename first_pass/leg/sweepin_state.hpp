@@ -1,0 +1,115 @@
+// The leg sweep reader's own state, shared by the files that make up `sweepin`: the
+// settings kept from the job file, the radar input and the ray just read, the sweep
+// detection, the ray that opened the next sweep, the per-ray lists and gate heights of the
+// sweep, the open outputs.  Internal to first_pass/leg.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "first_pass/common/readtape.hpp"
+#include "first_pass/common/sweep.hpp"
+#include "first_pass/leg/ray_checks.hpp"
+#include "first_pass/leg/sweep_edits.hpp"
+#include "first_pass/leg/sweepin.hpp"
+#include "first_pass/leg/sweepin_job.hpp"
+#include "first_pass/leg/track_files.hpp"
+#include "foundation/fortran_write.hpp"
+#include "foundation/job_file.hpp"
+#include "foundation/output_file.hpp"
+#include "radar_input/iris_reader.hpp"
+#include "radar_input/ray_records.hpp"
+
+namespace eyewall::first_pass::leg {
+
+// The ray that closed the previous sweep: ray 1 of the next.
+struct CarriedRay {
+    float time = 0.0f;
+    float latitude = 0.0f;
+    float longitude = 0.0f;
+    float altitude = 0.0f;
+    float azimuth = 0.0f;
+    float elevation = 0.0f;
+    float rotation = 0.0f;  // corrected
+    float tilt = 0.0f;
+    float raw_tilt = 0.0f;
+    float raw_rotation = 0.0f;
+    float VREF = 0.0f;
+    float vws = 0.0f;
+    radar_input::GateArray binone{};
+    radar_input::GateArray refone{};
+};
+
+// The run's text outputs, written as the run goes and put in place by finish().
+struct TrackOutputs {
+    OutputFile binout{kGateDumpFile};
+    OutputFile track{kTrackFile};
+    OutputFile aircraft{kAircraftFile};
+    std::string text;  // records being built
+};
+
+struct Sweepin::State {
+    State(const SweepinSettings& s, first_pass::FirstPassRecords& r, Io& i);
+
+    SweepinSettings settings;
+    first_pass::FirstPassRecords& records;
+    Io& io;
+    ReportUnit report;  // io.err until job-file line 9 has been read, then io.out
+
+    bool set_up = false;      // the first call's set-up has run
+    bool spent = false;       // the set-up failed: no call may run
+    bool data_ended = false;  // the radar data ran out; later calls return no rays
+    bool finished = false;    // finish() has put the outputs in place
+    JobSettings job;
+
+    // Radar input and the ray just read.
+    std::unique_ptr<radar_input::IrisReader> iris;
+    std::unique_ptr<radar_input::RayRecords> rays;
+    std::unique_ptr<first_pass::IrisRaySource> source;
+    std::unique_ptr<first_pass::ReadtapeContext> readtape_ctx;
+    std::unique_ptr<first_pass::ReadtapeRay> ray;
+
+    // The ray loop.
+    SweepDetection detection;
+    LateRays late;
+    float last_track_time = 0.0f;         // time of the last line of the track files
+    std::int64_t last_stored_second = 0;  // int(t) of the last stored ray
+    int nbinsmax = 0;                     // largest gate count of the rays read in this call
+    bool ranges_fixed = false;            // rdtaiin has been taken from the first sweep
+    std::optional<CarriedRay> carried;
+
+    // The sweep: gate ranges (km), gate heights (km) and the reader's per-ray lists.
+    std::vector<float> rdtaiin;
+    Sweep zrsweep;
+    std::vector<float> ray_vref;
+    std::vector<float> ray_vws;
+    std::vector<float> raw_rotation;
+    std::vector<float> ray_rotation;  // corrected rotation, for the edits
+    // One ray's gate positions.
+    std::vector<float> gx, gy, gz;
+
+    SweepEditWork edit;
+    std::unique_ptr<TrackOutputs> outputs;
+
+    fortran::Format progress_format{"(\" Writing: \",3i2.2,1x,2(f8.3,1x),3(f12.4,1x))"};
+};
+
+// ---- set-up (sweepin_setup.cpp) -------------------------------------------------------
+
+// Reads the job file, echoes it, opens the radar source, checks the flight and positions
+// the data at the start of the window.  On a failure the message is printed and an
+// InputError or IoError is thrown.  Returns false when the data ended during positioning.
+bool set_up_reader(Sweepin::State& s);
+
+// Reads the next ray with readtape and the run's correction sets.
+void read_ray(Sweepin::State& s);
+
+// The run's time window (seconds of day): line 18 of the job file; an end before the start
+// lies on the next day.
+void set_time_window(Sweepin::State& s);
+
+}  // namespace eyewall::first_pass::leg

@@ -1,0 +1,312 @@
+#include "first_pass/leg/sweepin.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "first_pass/common/first_guess.hpp"
+#include "first_pass/leg/track_files.hpp"
+#include "foundation/errors.hpp"
+#include "foundation/fortran_format.hpp"
+#include "foundation/job_file.hpp"
+#include "test_support/sample_flight.hpp"
+#include "test_support/test_support.hpp"
+
+namespace eyewall::first_pass::leg {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::lines_of;
+using test_support::read_text;
+using test_support::ScratchDir;
+using test_support::write_text;
+
+// A sample flight in a scratch directory and a leg reader over it.
+struct LegFlight {
+    ScratchDir dir;
+    test_support::SampleFlight flight;
+    JobFile job;
+    FirstGuess guess;
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    Io io{in, out, err};
+    FirstPassRecords records;
+    std::unique_ptr<Sweepin> reader;
+    std::unique_ptr<SweepBuffers> buffers = std::make_unique<SweepBuffers>();
+    SweepOut sweep;
+
+    explicit LegFlight(const test_support::SampleFlightOptions& o) {
+        flight = test_support::plan_sample_flight(o);
+        test_support::write_sample_flight(dir.path(), flight);
+        job = test_support::sample_job(flight);
+    }
+    void rewrite_job() { write_job_file(dir / kJobFileName, job); }
+    void open(const ReaderBuild& build = kP3Reader) {
+        std::ostringstream quiet;
+        guess =
+            first_pass::readwind(first_pass::kFirstGuessFile, job.IMAX, job.JMAX, job.KMAX,
+                                 {job.dbz_all_ice, job.dbz_all_water, job.HTBB, job.DBB}, quiet);
+        SweepinSettings s;
+        s.build = build;
+        s.guess = &guess;
+        s.ustorm = job.storm_u;
+        s.vstorm = job.storm_v;
+        s.center_time = job.center_time.seconds();
+        reader = std::make_unique<Sweepin>(s, records, io);
+    }
+    SweepStatus next() { return reader->sweepin(*buffers, sweep); }
+    // Time of ray i (from 0) of sweep s (from 0) as the reader sees it.
+    float time_of(int s, int i) const {
+        const auto n = static_cast<std::size_t>(flight.options.rays_per_sweep);
+        return static_cast<float>(
+            flight.rays[static_cast<std::size_t>(s) * n + static_cast<std::size_t>(i)].time);
+    }
+};
+
+test_support::SampleFlightOptions three_sweeps() {
+    test_support::SampleFlightOptions o;
+    o.leg_km = 2.0;
+    return o;
+}
+
+bool contains(const std::string& text, const std::string& what) {
+    return text.find(what) != std::string::npos;
+}
+
+// Three sweeps of 240 rays: the sweep in progress at the start time (sweep 0) is passed
+// over, sweep 1 closes when sweep 2 begins and loses its last ray, sweep 2 (one empty
+// ray) runs to the end of the data and keeps all its rays.
+TEST(LegSweepin, ThreeSweepFlightGivesTheSweepsAfterTheFirstChange) {
+    LegFlight f(three_sweeps());
+    ASSERT_EQ(f.flight.sweep_starts.size(), 3u);
+    f.open();
+
+    ASSERT_EQ(f.next(), SweepStatus::sweep);
+    EXPECT_EQ(f.sweep.nrays, 239);
+    EXPECT_EQ(f.sweep.raytime[0], f.time_of(1, 0));
+    EXPECT_EQ(f.sweep.raytime[238], f.time_of(1, 238));
+    for (int j = 0; j < 239; ++j)
+        EXPECT_NEAR(f.sweep.raytilt[static_cast<std::size_t>(j)], -20.0f, 0.01f);
+    EXPECT_EQ(f.sweep.done, 1);
+    EXPECT_FLOAT_EQ(f.sweep.gate_range[0], 1000.0f);  // within IBST
+    EXPECT_FLOAT_EQ(f.sweep.gate_range[4], 0.75f);
+    EXPECT_FLOAT_EQ(f.sweep.gate_range[299], 45.0f);
+    EXPECT_EQ(f.sweep.gate_range[300], 1000.0f);
+    // The first ray of the first sweep is located like every other: its first guess is
+    // formed (not left at 0) wherever it has a velocity.
+    int formed = 0;
+    for (int i = 1; i <= kMaxBins; ++i) {
+        const float g = f.buffers->vrrad(i, 1);
+        EXPECT_NE(g, 0.0f) << i;
+        if (g > -800.0f) ++formed;
+    }
+    EXPECT_GT(formed, 50);
+    // Delivered gates: 300 at most, missing codes made one.
+    for (int j = 1; j <= 239; ++j) {
+        EXPECT_EQ(f.buffers->vrswp(301, j), kVelocityFill);
+        for (int i = 1; i <= 300; ++i) {
+            const float v = f.buffers->vrswp(i, j);
+            ASSERT_TRUE(v == kVelocityFill || (v > -100.0f && v < 100.0f))
+                << i << " " << j << " " << v;
+            const float z = f.buffers->refswp(i, j);
+            ASSERT_TRUE(z == kNoEcho || z > -20.0f) << z;
+        }
+    }
+    const std::string progress = read_text(f.dir / "lastsweep.txt");
+    EXPECT_TRUE(
+        progress.starts_with("VERTICAL PROFILE  PROCESSING COMPLETED ON SWEEP ENDING AT 1200"))
+        << progress;
+    EXPECT_EQ(lines_of(progress).size(), 2u);
+    EXPECT_TRUE(lines_of(progress)[1].starts_with("PROCESSOR TIME IS "));
+
+    ASSERT_EQ(f.next(), SweepStatus::end_of_data);
+    EXPECT_EQ(f.sweep.nrays, 239);
+    EXPECT_EQ(f.sweep.raytime[0], f.time_of(2, 0));  // the ray that closed sweep 1
+    EXPECT_EQ(f.sweep.raytime[238], f.time_of(2, 239));
+    EXPECT_NEAR(f.sweep.raytilt[100], 20.0f, 0.01f);
+    ASSERT_EQ(f.next(), SweepStatus::end_of_data);
+    EXPECT_EQ(f.sweep.nrays, 0);
+
+    const std::string out = f.out.str();
+    EXPECT_TRUE(contains(out, "\n SWEEP END TIME IS \n12 0 3\n")) << out.substr(0, 3000);
+    EXPECT_TRUE(contains(out, " END OF RADAR DATA BEFORE THE END OF THE SWEEP WINDOW"));
+    EXPECT_TRUE(contains(out, " REMOVE DATA INSIDE ") || contains(out, " KEEP DATA"));
+    EXPECT_TRUE(contains(out, " IDAYS FROM TAPE = 090823H\n"));
+    EXPECT_FALSE(contains(out, "inconsistent"));
+    EXPECT_EQ(f.err.str(), "");
+
+    // The track files and BINOUT are in place once the reader has finished.
+    EXPECT_FALSE(fs::exists(f.dir / kTrackFile));
+    f.reader->finish();
+    const std::vector<std::string> track = lines_of(read_text(f.dir / kTrackFile));
+    const std::vector<std::string> aircraft = lines_of(read_text(f.dir / kAircraftFile));
+    ASSERT_GT(track.size(), 15u);
+    ASSERT_EQ(track.size(), aircraft.size());
+    int previous = -1;
+    for (std::size_t k = 0; k < track.size(); ++k) {
+        const std::string& line = track[k];
+        ASSERT_EQ(line.size(), 24u) << line;
+        EXPECT_EQ(aircraft[k].size(), 122u);
+        EXPECT_EQ(aircraft[k].substr(0, 24), line);
+        std::int32_t flag = 0, hh = 0, m1 = 0, m2 = 0, s1 = 0, s2 = 0;
+        float radius = 0, azimuth = 0;
+        ASSERT_TRUE(fortran::read_formatted(line, "(I1,2F8.2,X,I2,4I1)",
+                                            {&flag, &radius, &azimuth, &hh, &m1, &m2, &s1, &s2})
+                        .ok());
+        EXPECT_EQ(flag, leg_flag(azimuth, f.job.aziin, f.job.aziout)) << line;
+        // One line a second at most.
+        const int second = hh * 3600 + (m1 * 10 + m2) * 60 + s1 * 10 + s2;
+        EXPECT_GT(second, previous) << line;
+        previous = second;
+    }
+    // The aircraft crosses the centre: inbound, then outbound.
+    EXPECT_EQ(track.front()[0], '1');
+    EXPECT_EQ(track.back()[0], '2');
+    const std::vector<std::string> dump = lines_of(read_text(f.dir / kGateDumpFile));
+    ASSERT_EQ(dump.size() % 207, 0u);
+    EXPECT_EQ(dump.size() / 207, 719u);  // every ray the loop read, the empty one too
+    EXPECT_EQ(dump[0], " 7040 NUM_RAYS =            0");
+    EXPECT_EQ(dump[1], " BIN IN leg_gridder_p3");
+    EXPECT_EQ(dump[207 * 718 + 0], " 7040 NUM_RAYS =          238");
+}
+
+// An 801-ray sweep: the 801st ray closes the sweep at 800 stored rays and is carried; the
+// next sweep change closes the sweep it opened at once, one stored ray, none delivered.
+TEST(LegSweepin, AFullBufferClosesTheSweepAndCarriesTheNextRay) {
+    test_support::SampleFlightOptions o = three_sweeps();
+    o.rays_per_sweep = 801;
+    o.leg_km = 6.0;
+    LegFlight f(o);
+    ASSERT_EQ(f.flight.sweep_starts.size(), 3u);
+    f.open();
+    ASSERT_EQ(f.next(), SweepStatus::sweep);
+    EXPECT_EQ(f.sweep.nrays, 799);
+    EXPECT_EQ(f.sweep.raytime[798], f.time_of(1, 798));
+    ASSERT_EQ(f.next(), SweepStatus::sweep);
+    EXPECT_EQ(f.sweep.nrays, 0);
+    // Sweep 2 holds one empty ray: 800 stored when the data run out, all delivered.
+    ASSERT_EQ(f.next(), SweepStatus::end_of_data);
+    EXPECT_EQ(f.sweep.nrays, 800);
+    EXPECT_EQ(f.sweep.raytime[0], f.time_of(2, 0));
+    EXPECT_EQ(f.sweep.raytime[799], f.time_of(2, 800));
+}
+
+// Rays far beyond the end of the window: 100 skipped, the 101st taken.  The plain build's
+// reader has no near-aircraft edit.
+TEST(LegSweepin, RaysLongAfterTheWindowAreThinnedAndThePlainBuildKeepsNearData) {
+    LegFlight f(three_sweeps());
+    const float start = f.time_of(0, 0);
+    auto clock = [](float t) {
+        const int s = static_cast<int>(t);
+        return ClockTime{s / 3600, s / 60 % 60, s % 60};
+    };
+    f.job.sweep_window = {clock(start - 3000.0f), clock(start - 1600.0f)};
+    f.rewrite_job();
+    f.open(kPlainReader);
+    std::vector<int> rays;
+    for (int k = 0; k < 5; ++k) {
+        const SweepStatus st = f.next();
+        rays.push_back(f.sweep.nrays);
+        if (st == SweepStatus::end_of_data) break;
+    }
+    f.reader->finish();
+    // 718 rays with data after the positioning: rays 101, 202, ..., 707 are taken.
+    const std::vector<std::string> track = lines_of(read_text(f.dir / kTrackFile));
+    EXPECT_EQ(track.size(), 7u);
+    // Ray 101 begins the wait, 303 the first sweep (with 404); 505 closes it and with 606
+    // and 707 makes the last.
+    EXPECT_EQ(rays, (std::vector<int>{1, 3}));
+    EXPECT_FALSE(contains(f.out.str(), "REMOVE DATA INSIDE"));
+    EXPECT_FALSE(contains(f.out.str(), "KEEP DATA"));
+}
+
+// ---- set-up failures ----------------------------------------------------------------------
+
+struct FailureCase {
+    const char* name;
+    // Edits the sample job file's text (nullptr: no job file at all).
+    std::string (*edit)(const std::string&);
+    const char* report;  // on standard output or error
+    const char* error;   // in the exception's message
+};
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string replace_line(const std::string& text, int n, const std::string& line) {
+    std::vector<std::string> lines = lines_of(text);
+    lines[static_cast<std::size_t>(n - 1)] = line;
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+const FailureCase kFailures[] = {
+    {"no job file", nullptr, " Error Opening Input File: jobfile_radar" /* padded to 80 */,
+     "jobfile_radar"},
+    {"a bad line 11", [](const std::string& t) { return replace_line(t, 11, "   4   x"); },
+     " Bad Input Data5010", "jobfile_radar, line 11"},
+    {"a bad line 18", [](const std::string& t) { return replace_line(t, 18, "11xx52 120006"); },
+     " Bad Input Data5010", "jobfile_radar, line 18"},
+    {"IBST beyond the gates", [](const std::string& t) { return replace_line(t, 11, "3000 10"); },
+     "  TELM program", "IBST = 3000"},
+    {"a short job file",
+     [](const std::string& t) {
+         std::vector<std::string> lines = lines_of(t);
+         std::string out;
+         for (int k = 0; k < 22; ++k) out += lines[static_cast<std::size_t>(k)] + "\n";
+         return out;
+     },
+     "  Start Time:", "jobfile_radar, line 23"},
+    {"a radar directory without IRIS files",
+     [](const std::string& t) { return replace_line(t, 24, "empty/"); },
+     " Error searching for start time:", "start time of the sweep window was not found"},
+};
+
+class LegSweepinSetUp : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(LegSweepinSetUp, FailsWithTheMessageAndNoLaterCall) {
+    const FailureCase& c = GetParam();
+    ScratchDir dir;
+    fs::create_directories(dir / "empty");
+    JobFile job;
+    {
+        test_support::SampleFlightOptions o = three_sweeps();
+        job = test_support::sample_job(test_support::plan_sample_flight(o));
+    }
+    if (c.edit != nullptr) write_text(dir / kJobFileName, c.edit(format_job_file(job)));
+    FirstGuess guess;
+    SweepinSettings s;
+    s.guess = &guess;
+    FirstPassRecords records;
+    std::istringstream in;
+    std::ostringstream out, err;
+    Io io{in, out, err};
+    Sweepin reader(s, records, io);
+    auto buffers = std::make_unique<SweepBuffers>();
+    SweepOut sweep;
+    try {
+        (void)reader.sweepin(*buffers, sweep);
+        FAIL() << "no failure";
+    } catch (const SuiteError& e) {
+        EXPECT_TRUE(contains(e.what(), c.error)) << e.what();
+    }
+    EXPECT_TRUE(contains(out.str() + err.str(), c.report)) << out.str() << err.str();
+    if (c.edit == nullptr) {
+        EXPECT_EQ(err.str(), fortran::format("(1X,'Error Opening Input File: ',A,1X,'IERR= ',I6)",
+                                             {fortran::fixed_text(kJobFileName, 80), 2}) +
+                                 "\n");
+    }
+    EXPECT_THROW((void)reader.sweepin(*buffers, sweep), InputError);
+    reader.finish();
+    EXPECT_FALSE(fs::exists(dir / kGateDumpFile));
+}
+INSTANTIATE_TEST_SUITE_P(Leg, LegSweepinSetUp, ::testing::ValuesIn(kFailures));
+
+}  // namespace
+}  // namespace eyewall::first_pass::leg
