@@ -177,22 +177,16 @@ Raycor1Result raycor1(std::span<float> vel, std::span<float> dbz, params& par,
     return Raycor1Result::edited;
 }
 
-RayStatus readtape(ReadtapeContext& ctx, ReadtapeRay& out, std::int32_t tape_flag,
-                   const CorrectionSets& corrections) {
-    params& par = ctx.records.par;
-    area1& area = ctx.records.area;
-    radar_input::rayheader& ray = ctx.rays.ray;
-    radar_input::tapeheader& tape = ctx.rays.tape;
-
-    // 1. Fill values.
-    area.iraystat = kRayGood;
+void start_ray(ReadtapeContext& ctx, ReadtapeRay& out) {
+    ctx.records.area.iraystat = kRayGood;
     out.vel.fill(kVelocityFill);
     out.vel2.fill(kVelocityFill);
     out.dbz.fill(kNoEcho);
     out.dbz2.fill(kNoEcho);
+}
 
-    // 2. The next ray.  A cut file is reported once and reading goes on in the next one.
-    std::int32_t status = 0;
+std::int32_t read_ray_records(ReadtapeContext& ctx, std::int32_t tape_flag) {
+    const area1& area = ctx.records.area;
     if (tape_flag == 0) {
         radar_input::Rvp8Status st;
         while ((st = ctx.source.read_next(area.lunr, radar_input::kTailAntenna, ctx.rays)) ==
@@ -201,38 +195,21 @@ RayStatus readtape(ReadtapeContext& ctx, ReadtapeRay& out, std::int32_t tape_fla
             fortran::list_print(ctx.out, warning);
             if (ctx.warnings != nullptr) *ctx.warnings << warning << '\n';
         }
-        status = static_cast<std::int32_t>(st);
-    } else {
-        // The tape entry point reads nothing and sets no status: take that as no ray.
-        status = -1;
-        radar_input::radartaperead(area.lunr, radar_input::kTailAntenna, 0.0f, 0.0f, status);
-        if (status != 0)
-            fortran::list_print(ctx.out, "returned from radartaperead ierr = ", status);
+        return static_cast<std::int32_t>(st);
     }
+    // The tape entry point reads nothing and sets no status: take that as no ray.
+    std::int32_t status = -1;
+    radar_input::radartaperead(area.lunr, radar_input::kTailAntenna, 0.0f, 0.0f, status);
+    if (status != 0) fortran::list_print(ctx.out, "returned from radartaperead ierr = ", status);
+    return status;
+}
 
-    // 3. Failed reads.
-    if (status < 0) {
-        area.iraystat = status == static_cast<std::int32_t>(radar_input::Rvp8Status::empty_ray)
-                            ? kRayEmpty
-                            : kRayReadError;
-        return RayStatus{area.iraystat};
-    }
-    // A ray without a usable Nyquist velocity cannot be folded: it is skipped like an
-    // empty ray.
-    if (!(tape.vnyq_ta > 0.0f) || !std::isfinite(tape.vnyq_ta)) {
-        fortran::list_print(ctx.out, "ray rejected: Nyquist velocity not positive", tape.vnyq_ta,
-                            "time", ray.raytime);
-        area.iraystat = kRayEmpty;
-        return RayStatus::empty;
-    }
-    if (tape.nbins < 0 || tape.nbins > radar_input::kMaxGates) {
-        fortran::list_print(ctx.out, "ray rejected: gate count out of range", tape.nbins, "time",
-                            ray.raytime);
-        area.iraystat = kRayEmpty;
-        return RayStatus::empty;
-    }
+void correct_ray_angles(ReadtapeContext& ctx, ReadtapeRay& out, const CorrectionSets& corrections) {
+    params& par = ctx.records.par;
+    radar_input::rayheader& ray = ctx.rays.ray;
+    const radar_input::tapeheader& tape = ctx.rays.tape;
 
-    // 4. The correction set: fore when the tilt is 0 or more (or not a number).
+    // The correction set: fore when the tilt is 0 or more (or not a number).
     const std::size_t set = ray.angle1 < 0.0f ? 0 : 1;
     par.PCOR = corrections.pitch[set];
     par.DCOR = corrections.drift[set];
@@ -240,8 +217,8 @@ RayStatus readtape(ReadtapeContext& ctx, ReadtapeRay& out, std::int32_t tape_fla
     par.AZMCOR = corrections.rotation[set];
     par.ELCOR = corrections.tilt[set];
 
-    // 5. Raw angles.
-    area.iraystat = kRayGood;
+    // Raw angles.
+    ctx.records.area.iraystat = kRayGood;
     out.time = ray.raytime;
     par.ROTATION = ray.angle2;
     out.rotation_plus_roll = ray.angle2 + par.RCOR + ray.roll;
@@ -250,24 +227,23 @@ RayStatus readtape(ReadtapeContext& ctx, ReadtapeRay& out, std::int32_t tape_fla
     par.VNYQ = tape.vnyq_ta;
     par.TRACK = std::fmod(ray.heading + par.DRIFT + 360.0f, 360.0f);
 
-    // 6. Attitude correction; pitch and roll are corrected in the ray header.
+    // Attitude correction; pitch and roll are corrected in the ray header.
     radar_input::anglecor(ray.pitch, par.DRIFT, ray.roll, par.ROTATION, par.TILT,
                           radar_input::kTailAntenna,
                           {par.PCOR, par.DCOR, par.RCOR, par.AZMCOR, par.ELCOR});
+}
 
-    // 7. Edit the ray; both pairs of gate arrays receive the same values.
-    par.IUNFOLDFLAG = 0;
-    raycor1(out.vel, out.dbz, par, ray, tape, ctx.raycor, ctx.att);
-    par.IUNFOLDFLAG = 0;
-    out.vel2 = out.vel;
-    out.dbz2 = out.dbz;
+void deliver_ray(ReadtapeContext& ctx, ReadtapeRay& out) {
+    const params& par = ctx.records.par;
+    area1& area = ctx.records.area;
+    radar_input::rayheader& ray = ctx.rays.ray;
 
-    // 8. Earth-relative beam angles.
+    // Earth-relative beam angles.
     const BeamDirection beam = convertangles(par.TRACK, par.ROTATION, par.TILT);
     out.azimuth = beam.azimuth;
     out.elevation = beam.elevation;
 
-    // 9. Flight-level data from the ram file; its status is not looked at.
+    // Flight-level data from the ram file; its status is not looked at.
     if (area.iram == 'Y' && ctx.ram != nullptr) {
         radar_input::RamValues v;
         v.latitude = ray.rlat;
@@ -291,12 +267,60 @@ RayStatus readtape(ReadtapeContext& ctx, ReadtapeRay& out, std::int32_t tape_fla
         ray.vgs = v.vertical_ground_speed;
     }
 
-    // 10. Position and flight-level wind.
+    // Position and flight-level wind.
     out.latitude = ray.rlat;
     out.longitude = ray.rlon;
     out.altitude = ray.ralt;
     area.WD = ray.wd;
     area.WS = ray.ws;
+}
+
+RayStatus readtape(ReadtapeContext& ctx, ReadtapeRay& out, std::int32_t tape_flag,
+                   const CorrectionSets& corrections) {
+    params& par = ctx.records.par;
+    area1& area = ctx.records.area;
+    const radar_input::rayheader& ray = ctx.rays.ray;
+    const radar_input::tapeheader& tape = ctx.rays.tape;
+
+    // 1, 2. Fill values; the next ray.  A cut file is reported once and reading goes on
+    // in the next one.
+    start_ray(ctx, out);
+    const std::int32_t status = read_ray_records(ctx, tape_flag);
+
+    // 3. Failed reads.
+    if (status < 0) {
+        area.iraystat = status == static_cast<std::int32_t>(radar_input::Rvp8Status::empty_ray)
+                            ? kRayEmpty
+                            : kRayReadError;
+        return RayStatus{area.iraystat};
+    }
+    // A ray without a usable Nyquist velocity cannot be folded: it is skipped like an
+    // empty ray.
+    if (!(tape.vnyq_ta > 0.0f) || !std::isfinite(tape.vnyq_ta)) {
+        fortran::list_print(ctx.out, "ray rejected: Nyquist velocity not positive", tape.vnyq_ta,
+                            "time", ray.raytime);
+        area.iraystat = kRayEmpty;
+        return RayStatus::empty;
+    }
+    if (tape.nbins < 0 || tape.nbins > radar_input::kMaxGates) {
+        fortran::list_print(ctx.out, "ray rejected: gate count out of range", tape.nbins, "time",
+                            ray.raytime);
+        area.iraystat = kRayEmpty;
+        return RayStatus::empty;
+    }
+
+    // 4 - 6. The correction set, the raw angles and the attitude correction.
+    correct_ray_angles(ctx, out, corrections);
+
+    // 7. Edit the ray; both pairs of gate arrays receive the same values.
+    par.IUNFOLDFLAG = 0;
+    raycor1(out.vel, out.dbz, par, ctx.rays.ray, tape, ctx.raycor, ctx.att);
+    par.IUNFOLDFLAG = 0;
+    out.vel2 = out.vel;
+    out.dbz2 = out.dbz;
+
+    // 8 - 10. Beam angles, ram-file data, position and flight-level wind.
+    deliver_ray(ctx, out);
     return RayStatus::good;
 }
 

@@ -145,4 +145,24 @@ struct ReadtapeContext {
 RayStatus readtape(ReadtapeContext& ctx, ReadtapeRay& out, std::int32_t tape_flag,
                    const CorrectionSets& corrections);
 
+// ---- The steps of readtape, shared with the leg first pass's debug ray reader ---------
+
+// Sets iraystat 0 and fills both gate pairs with kVelocityFill and kNoEcho.
+void start_ray(ReadtapeContext& ctx, ReadtapeRay& out);
+
+// Reads the next ray into the ray records: through the ray source (tape_flag 0; a cut file
+// is reported on `out` and `warnings` and reading goes on) or the tape entry point
+// (prints "returned from radartaperead ierr = " for its non-zero status).  Returns the
+// reader's status: 0 a ray, negative none.
+std::int32_t read_ray_records(ReadtapeContext& ctx, std::int32_t tape_flag);
+
+// Chooses the correction set by the sign of the ray's tilt (fore for 0 or more), fills
+// `params` with the ray's angles, drift, Nyquist velocity and track, sets the time and
+// the rotation plus roll of `out`, and corrects the angles for the attitude (`anglecor`).
+void correct_ray_angles(ReadtapeContext& ctx, ReadtapeRay& out, const CorrectionSets& corrections);
+
+// The beam's azimuth and elevation (`convertangles`), the ram-file data when `iram` is
+// 'Y', the aircraft position of `out` and `WD`, `WS` of `area1`.
+void deliver_ray(ReadtapeContext& ctx, ReadtapeRay& out);
+
 }  // namespace eyewall::first_pass
