@@ -44,7 +44,7 @@ void locate_ray(Sweepin::State& s, SweepBuffers& b, int column, const fp::RayPos
     fp::vrlocater(where, fp::AnalysisOrigin{guess.OLAT, guess.OLON},
                   fp::StormMotion{set.ustorm, set.vstorm, set.center_time}, s.rdtaiin, s.gx, s.gy,
                   s.gz, kMaxBins);
-    std::copy(s.gz.begin(), s.gz.end(), s.zrsweep.ray(column).begin());
+    std::copy(s.gz.begin(), s.gz.end(), s.arrays->zrsweep.ray(column).begin());
     GuessRay ray{s.gx, s.gy, s.gz, velocity, where.direction, where.elevation};
     first_guess_radial_velocity_of_measured_gates(guess, ray, b.vrrad.ray(column));
 }
@@ -143,16 +143,15 @@ enum class LoopEnd { sweep_closed, data_ended };
 // Reads rays until one is accepted: not empty and with gates.  Every ray read goes to
 // "BINOUT".  False when the data ended.
 bool read_accepted_ray(Sweepin::State& s, const SweepOut& o) {
-    fp::area1& area = s.records.area;
     fp::ReadtapeRay& r = *s.ray;
     for (;;) {
-        read_ray(s);
-        if (area.iraystat == fp::kRayReadError) return false;
+        const fp::RayStatus status = read_ray(s);
+        if (status == fp::RayStatus::read_error) return false;
         if (std::fabs(s.records.par.VREF) > 100.0f) r.vel.fill(fp::kVelocityFill);
         append_gate_dump(s.outputs->text, o.nrays, s.settings.build.program, r.vel);
         s.outputs->binout.write(s.outputs->text);
         s.outputs->text.clear();
-        if (area.iraystat == fp::kRayEmpty || s.rays->tape.nbins == 0) continue;
+        if (status == fp::RayStatus::empty || s.rays->tape.nbins == 0) continue;
         s.nbinsmax = std::max(s.nbinsmax, std::clamp(s.rays->tape.nbins, 0, kMaxBins));
         return true;
     }
@@ -358,7 +357,6 @@ Sweepin::State::State(const SweepinSettings& s, fp::FirstPassRecords& r, Io& i)
       io(i),
       report(i),
       rdtaiin(kMaxBins, 1000.0f),
-      zrsweep(kMaxBins, kMaxRays, 0.0f),
       ray_vref(kMaxRays),
       ray_vws(kMaxRays),
       raw_rotation(kMaxRays),
@@ -387,6 +385,7 @@ SweepStatus Sweepin::sweepin(SweepBuffers& b, SweepOut& o) {
     if (!s.set_up) {
         s.spent = true;
         const bool positioned = set_up_reader(s);
+        s.arrays = std::make_unique<State::SweepArrays>();
         s.spent = false;
         s.set_up = true;
         if (!positioned) s.data_ended = true;
@@ -416,8 +415,8 @@ SweepStatus Sweepin::sweepin(SweepBuffers& b, SweepOut& o) {
     in.vref = s.ray_vref;
     in.vws = s.ray_vws;
     in.ranges = s.rdtaiin;
-    in.zrsweep = &s.zrsweep;
-    edit_sweep(s.settings.build, in, b, o, s.edit, s.io.out);
+    in.zrsweep = &s.arrays->zrsweep;
+    edit_sweep(s.settings.build, in, b, o, s.arrays->edit, s.io.out);
     o.nrays = std::max(o.nrays, 0);
     return s.data_ended ? SweepStatus::end_of_data : SweepStatus::sweep;
 }
@@ -426,6 +425,7 @@ void Sweepin::finish() {
     State& s = *state_;
     if (s.finished) return;
     s.finished = true;
+    if (s.spent) s.outputs.reset();  // a failed set-up leaves the earlier files in place
     if (!s.outputs) return;
     s.outputs->binout.commit();
     s.outputs->track.commit();

@@ -182,7 +182,7 @@ void open_radar(Sweepin::State& s) {
     // The listing's status is not looked at: a directory that cannot be listed fails the
     // start-time search.
     try {
-        (void)radar_input::open_rvp8_file(*s.iris, *s.rays, dir);
+        (void)s.iris->open_rvp8_file(*s.rays, dir);
     } catch (const IoError& e) {
         list_print(s.io.out, std::string("Cannot list the radar directory: ") + e.what());
     }
@@ -196,13 +196,13 @@ int search_start(Sweepin::State& s) {
         radar_input::tapesearch(s.records.area.lunr, 2, 2, s.records.area.tbeg, status);
         return status;
     }
-    return radar_input::rvp8_search(*s.iris, s.records.area.tbeg);
+    return static_cast<int>(s.iris->rvp8_search(s.records.area.tbeg));
 }
 
 }  // namespace
 
-void read_ray(Sweepin::State& s) {
-    fp::readtape(*s.readtape_ctx, *s.ray, s.job.tape_switch, s.job.corrections);
+fp::RayStatus read_ray(Sweepin::State& s) {
+    return fp::readtape(*s.readtape_ctx, *s.ray, s.job.tape_switch, s.job.corrections);
 }
 
 void set_time_window(Sweepin::State& s) {
@@ -241,6 +241,7 @@ bool set_up_reader(Sweepin::State& s) {
     s.source = std::make_unique<fp::IrisRaySource>(*s.iris);
     s.readtape_ctx = std::make_unique<fp::ReadtapeContext>(
         fp::ReadtapeContext{s.records, *s.rays, *s.source, s.io.out});
+    s.readtape_ctx->warnings = &s.io.err;
     s.ray = std::make_unique<fp::ReadtapeRay>();
 
     read_job(s);
@@ -252,8 +253,7 @@ bool set_up_reader(Sweepin::State& s) {
     const float tbeg = s.records.area.tbeg;
     (void)search_start(s);
     list_print(out, "returned from rvp8_search first");
-    read_ray(s);
-    if (s.records.area.iraystat != fp::kRayReadError) {
+    if (read_ray(s) != fp::RayStatus::read_error) {
         check_flight(s.rays->ray, s.rays->tape.NAIRCRAFT, fp::text_of(s.records.area.fltid), out);
     }
     list_print(out, "calling tapesearch");
@@ -264,8 +264,7 @@ bool set_up_reader(Sweepin::State& s) {
         throw InputError("radar directory \"" + s.job.radarfile +
                          "\": the start time of the sweep window was not found");
     }
-    read_ray(s);
-    if (s.records.area.iraystat == fp::kRayReadError) return false;
+    if (read_ray(s) == fp::RayStatus::read_error) return false;
     if (s.ray->time - tbeg >= 1.0f) list_print(out, "TIME IS ", s.ray->time);
     return true;
 }

@@ -83,8 +83,13 @@ struct Sweepin::State {
     std::optional<CarriedRay> carried;
 
     // The sweep: gate ranges (km), gate heights (km) and the reader's per-ray lists.
+    // The gate-by-ray arrays are made once the set-up has succeeded.
+    struct SweepArrays {
+        Sweep zrsweep{kMaxBins, kMaxRays, 0.0f};
+        SweepEditWork edit;
+    };
     std::vector<float> rdtaiin;
-    Sweep zrsweep;
+    std::unique_ptr<SweepArrays> arrays;
     std::vector<float> ray_vref;
     std::vector<float> ray_vws;
     std::vector<float> raw_rotation;
@@ -92,7 +97,6 @@ struct Sweepin::State {
     // One ray's gate positions.
     std::vector<float> gx, gy, gz;
 
-    SweepEditWork edit;
     std::unique_ptr<TrackOutputs> outputs;
 
     fortran::Format progress_format{"(\" Writing: \",3i2.2,1x,2(f8.3,1x),3(f12.4,1x))"};
@@ -106,7 +110,7 @@ struct Sweepin::State {
 bool set_up_reader(Sweepin::State& s);
 
 // Reads the next ray with readtape and the run's correction sets.
-void read_ray(Sweepin::State& s);
+first_pass::RayStatus read_ray(Sweepin::State& s);
 
 // The run's time window (seconds of day): line 18 of the job file; an end before the start
 // lies on the next day.
