@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "first_pass/leg/tests/leg_job.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 #include "test_support/test_support.hpp"
@@ -15,37 +16,6 @@ namespace eyewall::first_pass::leg {
 namespace {
 
 using test_support::lines_of;
-
-JobFile a_job() {
-    JobFile j;
-    j.flight_id = "090823H1";
-    j.experiment = "EARL OPERATOR";
-    j.time_window = {{11, 59, 52}, {12, 0, 6}};
-    j.center_time = {12, 0, 0};
-    j.OLAT = 20.0f;
-    j.OLON = -70.0f;
-    j.SX = j.SY = 2.0;
-    j.SZ = 0.5;
-    j.IMAX = j.JMAX = 30;
-    j.KMAX = 20;
-    j.LUNRT = 4;
-    j.IBST = 4;
-    j.INOB = 10;
-    j.aft = {0.5f, -0.25f, 0.1f, 1.0f, 2.0f, 3.0f};
-    j.fore = {-0.5f, 0.25f, 0.2f, -1.0f, -2.0f, -3.0f};
-    j.NOISE = -10.0f;
-    j.DBZRS = 5.0f;
-    j.DBZCOR = 1.5f;
-    j.DBZSLOPE = 1.0f;
-    j.SWTHRESH = 8.0f;
-    j.sweep_window = {{23, 50, 0}, {0, 10, 0}};
-    j.output_file = "090823H1_1200_xy.w";
-    j.aziin = 270.0f;
-    j.aziout = 90.0f;
-    j.radarfile = "iris/";
-    j.IFRANCE = 2;
-    return j;
-}
 
 struct JobRead {
     std::unique_ptr<radar_input::tapeheader> tape = std::make_unique<radar_input::tapeheader>();
@@ -64,7 +34,7 @@ struct JobRead {
 
 TEST(LegSweepJob, SettingsAndEcho) {
     JobRead r;
-    const JobSettings js = r.read(a_job());
+    const JobSettings js = r.read(leg_test_job());
     EXPECT_EQ(js.LUNRT, 4);
     EXPECT_EQ(js.tape_switch, 0);
     EXPECT_EQ(js.corrections.rotation[0], 0.5f);
@@ -116,7 +86,7 @@ TEST(LegSweepJob, SpectralWidthThresholdOutOfRangeIsSwitchedOff) {
          {ThresholdCase{0.0f, 99.0f}, ThresholdCase{-1.0f, 99.0f}, ThresholdCase{13.5f, 99.0f},
           ThresholdCase{13.0f, 13.0f}, ThresholdCase{0.5f, 0.5f}}) {
         JobRead r;
-        JobFile j = a_job();
+        JobFile j = leg_test_job();
         j.SWTHRESH = c.read;
         (void)r.read(j);
         EXPECT_EQ(r.records.par.SWTHRESH, c.kept) << c.read;
@@ -130,7 +100,7 @@ TEST(LegSweepJob, AntennaTypeThreeIsTypeTwo) {
     for (const auto& [read, used] :
          std::vector<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}, {3, 2}}) {
         JobRead r;
-        JobFile j = a_job();
+        JobFile j = leg_test_job();
         j.IFRANCE = read;
         EXPECT_EQ(r.read(j).antenna_type, used) << read;
     }
@@ -138,7 +108,7 @@ TEST(LegSweepJob, AntennaTypeThreeIsTypeTwo) {
 
 TEST(LegSweepJob, TapeUnitsSelectTheTapeEntryPoints) {
     JobRead r;
-    JobFile j = a_job();
+    JobFile j = leg_test_job();
     j.LUNRT = 7;
     j.radarfile = "radar";
     EXPECT_EQ(r.read(j).tape_switch, 1);
@@ -147,7 +117,7 @@ TEST(LegSweepJob, TapeUnitsSelectTheTapeEntryPoints) {
 TEST(LegSweepJob, BadLinesElevenToEighteenReportTheirStatusFirst) {
     for (int n = 11; n <= 18; ++n) {
         JobRead r;
-        std::vector<std::string> lines = lines_of(format_job_file(a_job()));
+        std::vector<std::string> lines = lines_of(format_job_file(leg_test_job()));
         lines[static_cast<std::size_t>(n - 1)] = "ab";
         std::string text;
         for (const auto& l : lines) text += l + "\n";
@@ -163,7 +133,7 @@ TEST(LegSweepJob, BadLinesElevenToEighteenReportTheirStatusFirst) {
     }
     // Lines read without a check still end the run when they do not read.
     JobRead r;
-    std::vector<std::string> lines = lines_of(format_job_file(a_job()));
+    std::vector<std::string> lines = lines_of(format_job_file(leg_test_job()));
     lines[19] = "x";
     std::string text;
     for (const auto& l : lines) text += l + "\n";

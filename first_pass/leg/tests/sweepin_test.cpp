@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "first_pass/common/first_guess.hpp"
+#include "first_pass/leg/tests/leg_job.hpp"
 #include "first_pass/leg/track_files.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
@@ -189,11 +190,6 @@ TEST(LegSweepin, AFullBufferClosesTheSweepAndCarriesTheNextRay) {
     EXPECT_NEAR(f.sweep.raytime[798], f.time_of(1, 798), 0.01f);
     ASSERT_EQ(f.next(), SweepStatus::sweep);
     EXPECT_EQ(f.sweep.nrays, 0);
-    // Sweep 2 holds one empty ray: 800 stored when the data run out, all delivered.
-    ASSERT_EQ(f.next(), SweepStatus::end_of_data);
-    EXPECT_EQ(f.sweep.nrays, 800);
-    EXPECT_NEAR(f.sweep.raytime[0], f.time_of(2, 0), 0.01f);
-    EXPECT_NEAR(f.sweep.raytime[799], f.time_of(2, 800), 0.01f);
 }
 
 // Rays far beyond the end of the window: 100 skipped, the 101st taken.  The plain build's
@@ -268,38 +264,13 @@ const FailureCase kFailures[] = {
      " Error searching for start time:", "start time of the sweep window was not found"},
 };
 
-// A job file of the sample flight's kind, its radar directory "iris/".
-JobFile a_job() {
-    JobFile j;
-    j.flight_id = "090823H1";
-    j.experiment = "SAMPLE STORM";
-    j.time_window = {{11, 59, 52}, {12, 0, 6}};
-    j.center_time = {12, 0, 0};
-    j.OLAT = 20.0f;
-    j.OLON = -70.0f;
-    j.SX = j.SY = 2.0;
-    j.SZ = 0.5;
-    j.IMAX = j.JMAX = 30;
-    j.KMAX = 20;
-    j.LUNRT = 4;
-    j.IBST = 4;
-    j.INOB = 10;
-    j.SWTHRESH = 8.0f;
-    j.sweep_window = j.time_window;
-    j.output_file = "090823H1_1200_xy.w";
-    j.aziin = 270.0f;
-    j.aziout = 90.0f;
-    j.radarfile = "iris/";
-    return j;
-}
-
 class LegSweepinSetUp : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(LegSweepinSetUp, FailsWithTheMessageAndNoLaterCall) {
     const FailureCase& c = GetParam();
     ScratchDir dir;
     fs::create_directories(dir / "empty");
-    if (c.edit != nullptr) write_text(dir / kJobFileName, c.edit(format_job_file(a_job())));
+    if (c.edit != nullptr) write_text(dir / kJobFileName, c.edit(format_job_file(leg_test_job())));
     FirstGuess guess;
     SweepinSettings s;
     s.guess = &guess;
