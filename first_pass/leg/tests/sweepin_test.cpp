@@ -221,6 +221,28 @@ TEST(LegSweepin, RaysLongAfterTheWindowAreThinnedAndThePlainBuildKeepsNearData) 
     EXPECT_FALSE(contains(f.out.str(), "KEEP DATA"));
 }
 
+// A window that begins after the data: the last file is read to its end, no ray reaches the
+// window, and the end of the data ends it with an empty sweep.
+TEST(LegSweepin, AWindowAfterTheDataEndsWithTheData) {
+    test_support::SampleFlightOptions o = three_sweeps();
+    o.sweeps_per_file = 1;
+    LegFlight f(o);
+    const int end = static_cast<int>(f.time_of(2, 239)) + 100;
+    f.job.sweep_window = {{end / 3600, end / 60 % 60, end % 60},
+                          {end / 3600, end / 60 % 60 + 1, 0}};
+    f.rewrite_job();
+    f.open();
+    EXPECT_EQ(f.next(), SweepStatus::end_of_data);
+    EXPECT_EQ(f.sweep.nrays, 0);
+    EXPECT_EQ(f.next(), SweepStatus::end_of_data);
+    EXPECT_TRUE(
+        contains(f.out.str(),
+                 " END OF RADAR DATA BEFORE THE END OF THE SWEEP WINDOW; LAST RAY AT 12:00:09\n"));
+    f.reader->finish();
+    // The track of the rays before the window is written all the same.
+    EXPECT_EQ(lines_of(read_text(f.dir / kTrackFile)).size(), 6u);
+}
+
 // ---- set-up failures ----------------------------------------------------------------------
 
 struct FailureCase {
