@@ -303,6 +303,7 @@ LoopEnd ray_loop(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
         if (s.late.skip(r.time, area.tend)) continue;
         write_track(s);
         if (r.time < area.tbeg) continue;
+        s.reached_window = true;
 
         const Boundary boundary =
             s.detection.next(h.angle1, h.isweep_ta, s.job.antenna_type, o.nrays, kMaxRays);
@@ -384,18 +385,23 @@ SweepStatus Sweepin::sweepin(SweepBuffers& b, SweepOut& o) {
     if (s.set_up && s.carried) restore_carried_ray(s, b, o);
     if (!s.set_up) {
         s.spent = true;
-        const bool positioned = set_up_reader(s);
+        set_up_reader(s);
         s.arrays = std::make_unique<State::SweepArrays>();
         s.spent = false;
         s.set_up = true;
-        if (!positioned) s.data_ended = true;
     }
     s.nbinsmax = 0;
     s.last_stored_second = 0;
 
-    LoopEnd end = LoopEnd::data_ended;
-    if (!s.data_ended) end = ray_loop(s, b, o);
+    const LoopEnd end = ray_loop(s, b, o);
     if (end == LoopEnd::data_ended) {
+        if (!s.reached_window) {
+            // The data ran out before any ray reached the window: the start was never
+            // found, and the reader is spent like any other failed set-up.
+            s.spent = true;
+            start_time_not_found(s, static_cast<int>(radar_input::Rvp8Status::time_not_found),
+                                 "no ray of the data reaches the sweep window");
+        }
         s.data_ended = true;
         report_end_of_data(s);
     } else {

@@ -235,7 +235,13 @@ void check_flight(radar_input::rayheader& ray, std::int32_t aircraft, const std:
     if (job_id7 != data_id7) list_print(out, "flight id on jobfile inconsistent with tape");
 }
 
-bool set_up_reader(Sweepin::State& s) {
+void start_time_not_found(Sweepin::State& s, int status, const std::string& why) {
+    format_print(*s.report.lpr, "(1X,' Error searching for start time:',i6)", {status});
+    throw InputError("radar directory \"" + s.job.radarfile + "\": start time not found (" + why +
+                     ")");
+}
+
+void set_up_reader(Sweepin::State& s) {
     s.iris = std::make_unique<radar_input::IrisReader>(s.io.out);
     s.rays = std::make_unique<radar_input::RayRecords>();
     s.source = std::make_unique<fp::IrisRaySource>(*s.iris);
@@ -259,14 +265,12 @@ bool set_up_reader(Sweepin::State& s) {
     list_print(out, "calling tapesearch");
     const int status = search_start(s);
     list_print(out, "CALLED RVP8_SEARCH");
-    if (status < 0) {
-        format_print(*s.report.lpr, "(1X,' Error searching for start time:',i6)", {status});
-        throw InputError("radar directory \"" + s.job.radarfile +
-                         "\": the start time of the sweep window was not found");
+    if (status < 0) start_time_not_found(s, status, "the search failed");
+    if (read_ray(s) == fp::RayStatus::read_error) {
+        start_time_not_found(s, static_cast<int>(radar_input::Rvp8Status::time_not_found),
+                             "the data hold no ray");
     }
-    if (read_ray(s) == fp::RayStatus::read_error) return false;
     if (s.ray->time - tbeg >= 1.0f) list_print(out, "TIME IS ", s.ray->time);
-    return true;
 }
 
 }  // namespace eyewall::first_pass::leg

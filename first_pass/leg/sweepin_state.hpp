@@ -60,10 +60,11 @@ struct Sweepin::State {
     Io& io;
     ReportUnit report;  // io.err until job-file line 9 has been read, then io.out
 
-    bool set_up = false;      // the first call's set-up has run
-    bool spent = false;       // the set-up failed: no call may run
-    bool data_ended = false;  // the radar data ran out; later calls return no rays
-    bool finished = false;    // finish() has put the outputs in place
+    bool set_up = false;          // the first call's set-up has run
+    bool spent = false;           // the set-up failed: no call may run
+    bool data_ended = false;      // the radar data ran out; later calls return no rays
+    bool reached_window = false;  // a ray at or after the window's start has been read
+    bool finished = false;        // finish() has put the outputs in place
     JobSettings job;
 
     // Radar input and the ray just read.
@@ -106,8 +107,12 @@ struct Sweepin::State {
 
 // Reads the job file, echoes it, opens the radar source, checks the flight and positions
 // the data at the start of the window.  On a failure the message is printed and an
-// InputError or IoError is thrown.  Returns false when the data ended during positioning.
-bool set_up_reader(Sweepin::State& s);
+// InputError or IoError is thrown.
+void set_up_reader(Sweepin::State& s);
+
+// The set-up failure of a start time that cannot be found: " Error searching for start
+// time:" with the status on the report unit, and an InputError saying why.
+[[noreturn]] void start_time_not_found(Sweepin::State& s, int status, const std::string& why);
 
 // Reads the next ray with readtape and the run's correction sets.
 first_pass::RayStatus read_ray(Sweepin::State& s);

@@ -221,9 +221,9 @@ TEST(LegSweepin, RaysLongAfterTheWindowAreThinnedAndThePlainBuildKeepsNearData) 
     EXPECT_FALSE(contains(f.out.str(), "KEEP DATA"));
 }
 
-// A window that begins after the data: the last file is read to its end, no ray reaches the
-// window, and the end of the data ends it with an empty sweep.
-TEST(LegSweepin, AWindowAfterTheDataEndsWithTheData) {
+// A window that begins after the data: the last file is read to its end and no ray
+// reaches the window: the start time is not found.
+TEST(LegSweepin, AWindowAfterTheDataIsAStartTimeNotFound) {
     test_support::SampleFlightOptions o = three_sweeps();
     o.sweeps_per_file = 1;
     LegFlight f(o);
@@ -232,15 +232,19 @@ TEST(LegSweepin, AWindowAfterTheDataEndsWithTheData) {
                           {end / 3600, end / 60 % 60 + 1, 0}};
     f.rewrite_job();
     f.open();
-    EXPECT_EQ(f.next(), SweepStatus::end_of_data);
-    EXPECT_EQ(f.sweep.nrays, 0);
-    EXPECT_EQ(f.next(), SweepStatus::end_of_data);
-    EXPECT_TRUE(
-        contains(f.out.str(),
-                 " END OF RADAR DATA BEFORE THE END OF THE SWEEP WINDOW; LAST RAY AT 12:00:09\n"));
+    try {
+        (void)f.next();
+        FAIL() << "no failure";
+    } catch (const InputError& e) {
+        EXPECT_TRUE(contains(e.what(),
+                             "iris/\": start time not found (no ray of the data "
+                             "reaches the sweep window)"))
+            << e.what();
+    }
+    EXPECT_TRUE(contains(f.out.str(), "\n  Error searching for start time:    -2\n"));
+    EXPECT_THROW((void)f.next(), InputError);
     f.reader->finish();
-    // The track of the rays before the window is written all the same.
-    EXPECT_EQ(lines_of(read_text(f.dir / kTrackFile)).size(), 6u);
+    EXPECT_FALSE(fs::exists(f.dir / kTrackFile));
 }
 
 // ---- set-up failures ----------------------------------------------------------------------
@@ -283,7 +287,7 @@ const FailureCase kFailures[] = {
      "  Start Time:", "jobfile_radar, line 23"},
     {"a radar directory without IRIS files",
      [](const std::string& t) { return replace_line(t, 24, "empty/"); },
-     " Error searching for start time:", "start time of the sweep window was not found"},
+     " Error searching for start time:", "start time not found (the search failed)"},
 };
 
 class LegSweepinSetUp : public ::testing::TestWithParam<FailureCase> {};
