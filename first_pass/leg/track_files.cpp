@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "first_pass/common/sweep.hpp"
 #include "foundation/fortran_edit.hpp"
 #include "foundation/fortran_format.hpp"
 
@@ -12,11 +13,11 @@ namespace {
 constexpr float kKmPerDegree = 111.1f;
 
 void put_F(std::string& out, float v, int w, int d) {
-    out += fortran::edit_F(static_cast<double>(v), w, d);
+    fortran::append_edit_F(out, v, w, d);
 }
 
 void put_I(std::string& out, std::int32_t v, int w) {
-    out += fortran::edit_I(v, w);
+    fortran::append_edit_I(out, v, w);
 }
 
 // An angle difference brought into -180 .. 180 degrees, as a size.
@@ -119,8 +120,14 @@ void append_aircraft_line(std::string& out, const TrackPoint& p) {
 }
 
 void append_gates_10f8_1(std::string& out, std::span<const float> values) {
+    out.reserve(out.size() + values.size() * 8 + values.size() / 10 + 1);
     for (std::size_t i = 0; i < values.size(); ++i) {
-        put_F(out, values[i], 8, 1);
+        // Most gates of a ray hold no data: their field is always the same.
+        if (values[i] == kVelocityFill) {
+            out.append("  -888.8");
+        } else {
+            put_F(out, values[i], 8, 1);
+        }
         if (i % 10 == 9 || i + 1 == values.size()) out += '\n';
     }
 }
