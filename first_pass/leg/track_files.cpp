@@ -1,8 +1,9 @@
 #include "first_pass/leg/track_files.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 
-#include "first_pass/common/sweep.hpp"
 #include "foundation/fortran_edit.hpp"
 #include "foundation/fortran_format.hpp"
 
@@ -120,13 +121,21 @@ void append_aircraft_line(std::string& out, const TrackPoint& p) {
 }
 
 void append_gates_10f8_1(std::string& out, std::span<const float> values) {
-    out.reserve(out.size() + values.size() * 8 + values.size() / 10 + 1);
+    out.reserve(out.size() + values.size() * 9 / 8 + 9);
+    // Runs of one value (the missing gates of a ray) repeat the field last laid out.
+    char field[8] = {};
+    std::uint32_t field_bits = 0;
+    bool have_field = false;
     for (std::size_t i = 0; i < values.size(); ++i) {
-        // Most gates of a ray hold no data: their field is always the same.
-        if (values[i] == kVelocityFill) {
-            out.append("  -888.8");
+        const auto bits = std::bit_cast<std::uint32_t>(values[i]);
+        if (have_field && bits == field_bits) {
+            out.append(field, sizeof field);
         } else {
+            const std::size_t at = out.size();
             put_F(out, values[i], 8, 1);
+            std::memcpy(field, out.data() + at, sizeof field);
+            field_bits = bits;
+            have_field = true;
         }
         if (i % 10 == 9 || i + 1 == values.size()) out += '\n';
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -168,12 +169,17 @@ TEST(LegSweepin, ThreeSweepFlightGivesTheSweepsAfterTheFirstChange) {
     // The aircraft crosses the centre: inbound, then outbound.
     EXPECT_EQ(track.front()[0], '1');
     EXPECT_EQ(track.back()[0], '2');
-    const std::vector<std::string> dump = lines_of(read_text(f.dir / kGateDumpFile));
-    ASSERT_EQ(dump.size() % 207, 0u);
-    EXPECT_EQ(dump.size() / 207, 719u);  // every ray the loop read, the empty one too
-    EXPECT_EQ(dump[0], " 7040 NUM_RAYS =            0");
-    EXPECT_EQ(dump[1], " BIN IN leg_gridder_p3");
-    EXPECT_EQ(dump[207 * 718 + 0], " 7040 NUM_RAYS =          238");
+    // "BINOUT": 207 lines for every ray the loop read (the empty one too): the count of
+    // rays stored (30 characters), the label (22), 204 lines of ten gates and one of eight.
+    const std::uintmax_t block = 30 + 23 + 204 * 81 + 65;
+    EXPECT_EQ(fs::file_size(f.dir / kGateDumpFile), 719 * block);
+    std::ifstream dump(f.dir / kGateDumpFile, std::ios::binary);
+    std::string head(53, ' ');
+    dump.read(head.data(), 53);
+    EXPECT_EQ(head, " 7040 NUM_RAYS =            0\n BIN IN leg_gridder_p3\n");
+    dump.seekg(static_cast<std::streamoff>(718 * block));
+    dump.read(head.data(), 30);
+    EXPECT_EQ(head.substr(0, 30), " 7040 NUM_RAYS =          238\n");
 }
 
 // An 801-ray sweep: the 801st ray closes the sweep at 800 stored rays and is carried; the

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/fortran_edit.hpp"
 #include "foundation/fortran_write.hpp"
 #include "test_support/test_support.hpp"
 
@@ -146,6 +147,17 @@ TEST(LegGateDump, TwoHundredSevenLinesPerRay) {
     for (std::size_t k = 2; k < 206; ++k) EXPECT_EQ(lines[k].size(), 80u) << k;
     EXPECT_EQ(lines[206].size(), 64u);  // gates 2041 to 2048
     EXPECT_EQ(lines[206].substr(56), "    -0.5");
+}
+
+TEST(LegGateDump, RepeatedValuesKeepTheirOwnFields) {
+    const std::vector<float> v = {-999.0f, -999.0f, 0.0f,  -0.0f, -0.0f,   0.0f,
+                                  1e9f,    1e9f,    3.25f, 3.25f, -888.8f, -888.8f};
+    std::string out;
+    append_gates_10f8_1(out, v);
+    std::string want;
+    for (float x : v) want += fortran::edit_F(x, 8, 1);
+    want.insert(80, "\n");
+    EXPECT_EQ(out, want + "\n");
 }
 
 }  // namespace
