@@ -17,7 +17,7 @@
 #include "first_pass/leg/track_files.hpp"
 #include "foundation/job_file.hpp"
 #include "foundation/output_file.hpp"
-#include "test_support/sample_flight.hpp"
+#include "test_support/sample_flight/sample_flight.hpp"
 #include "test_support/test_support.hpp"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 #include "foundation/job_file.hpp"
-#include "test_support/sample_flight.hpp"
+#include "test_support/sample_flight/sample_flight.hpp"
 #include "test_support/test_support.hpp"
 
 namespace eyewall::first_pass::leg {
@@ -180,22 +180,6 @@ TEST(LegSweepin, ThreeSweepFlightGivesTheSweepsAfterTheFirstChange) {
     dump.seekg(static_cast<std::streamoff>(718 * block));
     dump.read(head.data(), 30);
     EXPECT_EQ(head.substr(0, 30), " 7040 NUM_RAYS =          238\n");
-}
-
-// An 801-ray sweep: the 801st ray closes the sweep at 800 stored rays and is carried; the
-// next sweep change closes the sweep it opened at once, one stored ray, none delivered.
-TEST(LegSweepin, AFullBufferClosesTheSweepAndCarriesTheNextRay) {
-    test_support::SampleFlightOptions o = three_sweeps();
-    o.rays_per_sweep = 801;
-    o.leg_km = 6.0;
-    LegFlight f(o);
-    ASSERT_EQ(f.flight.sweep_starts.size(), 3u);
-    f.open();
-    ASSERT_EQ(f.next(), SweepStatus::sweep);
-    EXPECT_EQ(f.sweep.nrays, 799);
-    EXPECT_NEAR(f.sweep.raytime[798], f.time_of(1, 798), 0.01f);
-    ASSERT_EQ(f.next(), SweepStatus::sweep);
-    EXPECT_EQ(f.sweep.nrays, 0);
 }
 
 // Rays far beyond the end of the window: 100 skipped, the 101st taken.  The plain build's

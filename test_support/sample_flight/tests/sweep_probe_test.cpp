@@ -54,11 +54,18 @@ const ProgramCase kSweepProbeCases[] = {
      .err = empty(),
      .outputs = {exists("sweep_probe.log"), exists("passeditfile.txt"), exists("inoutradazi.txt")},
      .check = check_sweeps},
-    {.name = "an argument",
+    {.name = "an unknown reader",
      .args = {"extra"},
      .setup = write_flight,
      .status = 2,
-     .err = lines({"sweep_probe: takes no arguments; run it in the flight directory"})},
+     .err = lines({"sweep_probe: unknown reader \"extra\"; arguments: none (the Cartesian "
+                   "reader), leg_gridder_p3 or leg_gridder (the leg reader of that program); "
+                   "run it in the flight directory"}),
+     .outputs = {absent("sweep_probe.log")}},
+    {.name = "two arguments",
+     .args = {"leg_gridder", "leg_gridder_p3"},
+     .status = 2,
+     .err = contains({"sweep_probe: arguments: none"})},
     {.name = "no job file",
      .status = 2,
      .err = contains({"sweep_probe: jobfile_radar"}),
@@ -79,6 +86,79 @@ const ProgramCase kSweepProbeCases[] = {
      .outputs = {file_contains("sweep_probe.log", {"  Error searching for start time:    -2"})}},
 };
 EYEWALL_PROGRAM_TABLE(SweepProbeProgram, run_sweep_probe, kSweepProbeCases);
+
+// The leg-profile reader over three sweeps (the leg of 2 km): sweep 0, in progress at the
+// window's start, is passed over; sweep 1 closes when sweep 2 begins, one ray short; sweep
+// 2 (one empty ray) ends with the data and keeps every ray.  With 801 rays a sweep, the
+// 801st ray closes sweep 1 at 800 rays and is carried: the sweep it opens closes at the
+// next ray, one ray stored and none delivered.
+const SampleFlight& three_sweeps(int rays_per_sweep) {
+    static const SampleFlight turns[2] = {[] {
+                                              SampleFlightOptions o;
+                                              o.leg_km = 2.0;
+                                              return plan_sample_flight(o);
+                                          }(),
+                                          [] {
+                                              SampleFlightOptions o;
+                                              o.leg_km = 6.0;
+                                              o.rays_per_sweep = 801;
+                                              return plan_sample_flight(o);
+                                          }()};
+    return turns[rays_per_sweep == 801 ? 1 : 0];
+}
+
+void write_three_sweeps(const std::filesystem::path& dir) {
+    write_sample_flight(dir, three_sweeps(240));
+}
+
+// The rows' first ray times: the first ray of sweeps 1 and 2.
+void check_leg_sweeps(const std::filesystem::path& dir, const RunResult& r) {
+    const std::vector<std::string> rows = lines_of(r.out);
+    ASSERT_EQ(rows.size(), 2u);
+    const SampleFlight& f = three_sweeps(240);
+    for (std::size_t k = 0; k < 2; ++k) {
+        std::istringstream row(rows[k]);
+        int number = 0, rays = 0;
+        double tilt = 0, first = 0, last = 0;
+        row >> number >> rays >> tilt >> first >> last;
+        EXPECT_NEAR(first, f.rays[240 * (k + 1)].time, 0.006);
+    }
+    const std::string log = read_text(dir / "sweep_probe.log");
+    EXPECT_NE(log.find(" END OF RADAR DATA BEFORE THE END OF THE SWEEP WINDOW"), std::string::npos);
+}
+
+const ProgramCase kLegSweepProbeCases[] = {
+    {.name = "the leg reader of leg_gridder_p3",
+     .args = {"leg_gridder_p3"},
+     .setup = write_three_sweeps,
+     .out = contains({"    1  239  -20.00", "    2  239   20.00"}),
+     .err = empty(),
+     .outputs = {file_contains("sweep_probe.log", {" REMOVE DATA INSIDE", " SWEEP END TIME IS"}),
+                 file_contains("BINOUT", {" BIN IN leg_gridder_p3\n"}), exists("inoutradazi.txt"),
+                 exists("aircraftdata.txt"), exists("lastsweep.txt")},
+     .check = check_leg_sweeps},
+    {.name = "the leg reader of leg_gridder",
+     .args = {"leg_gridder"},
+     .setup = write_three_sweeps,
+     .out = contains({"    1  239  -20.00", "    2  239   20.00"}),
+     .outputs = {file_contains("BINOUT", {" BIN IN leg_gridder\n"})},
+     .check =
+         [](const std::filesystem::path& dir, const RunResult&) {
+             const std::string log = read_text(dir / "sweep_probe.log");
+             EXPECT_EQ(log.find("REMOVE DATA INSIDE"), std::string::npos);
+             EXPECT_EQ(log.find("KEEP DATA"), std::string::npos);
+         }},
+    {.name = "the leg reader over sweeps of 801 rays",
+     .args = {"leg_gridder_p3"},
+     .setup = [](const std::filesystem::path& dir) { write_sample_flight(dir, three_sweeps(801)); },
+     .out = contains({"    1  799  -20.00", "    2    0    0.00", "    3  800   20.00"})},
+    {.name = "the leg reader without a job file",
+     .args = {"leg_gridder"},
+     .status = 2,
+     .err = contains({"sweep_probe: jobfile_radar"}),
+     .outputs = {absent("sweep_probe.log"), absent("BINOUT")}},
+};
+EYEWALL_PROGRAM_TABLE(LegSweepProbeProgram, run_sweep_probe, kLegSweepProbeCases);
 
 }  // namespace
 }  // namespace eyewall::test_support
