@@ -30,15 +30,6 @@ void cut_ranges_from_first_drop(std::span<float> ranges) {
     }
 }
 
-bool track_off(float track, float ground_speed_east, float ground_speed_north, float limit) {
-    float ground = 57.295826f * std::atan2(ground_speed_east, ground_speed_north);
-    if (ground < 0.0f) ground += 360.0f;
-    float d = track - ground;
-    if (d > 180.0f) d -= 360.0f;
-    if (d < -180.0f) d += 360.0f;
-    return d > limit;
-}
-
 void check_ray(radar_input::rayheader& ray, radar_input::tapeheader& tape, float track,
                std::int32_t antenna_type, std::span<float> vel, std::span<float> dbz) {
     const std::span<float> ranges(tape.ranges_ta);
@@ -61,7 +52,7 @@ void check_ray(radar_input::rayheader& ray, radar_input::tapeheader& tape, float
     }
 
     // 3. Track against the ground track.
-    if (track_off(track, ray.gse, ray.gsn, 1.0f)) {
+    if (first_pass::track_off(track, ray.gse, ray.gsn, 1.0f)) {
         std::fill_n(vel.begin(), gates, kVelocityFill);
         std::fill_n(dbz.begin(), gates, kNoEcho);
     }
@@ -90,15 +81,6 @@ void check_ray(radar_input::rayheader& ray, radar_input::tapeheader& tape, float
 
     // 8. Ranges from the first drop on.
     cut_ranges_from_first_drop(ranges);
-}
-
-bool LateRays::skip(float time, float tend) {
-    if (time > tend + 1000.0f && count_ < 100) {
-        ++count_;
-        return true;
-    }
-    if (time > tend) count_ = 0;
-    return false;
 }
 
 Boundary SweepDetection::next(float angle1, std::int32_t isweep, std::int32_t antenna_type,

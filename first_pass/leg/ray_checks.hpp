@@ -1,14 +1,17 @@
 // The leg sweep reader's tests on a single ray: the checks that blank a ray or some of its
-// gates, the count of rays far beyond the end of the sweep time window, and the sweep
-// boundary that decides whether a ray is passed over, stored or closes the sweep.
+// gates, and the sweep boundary that decides whether a ray is passed over, stored or
+// closes the sweep.  The count of rays far beyond the window is first_pass::LateRays.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
+#include "first_pass/common/ray_screen.hpp"
 #include "radar_input/ray_records.hpp"
 
 namespace eyewall::first_pass::leg {
+
+using first_pass::LateRays;
 
 // Antenna types of job-file line 25 that the checks tell apart.
 inline constexpr std::int32_t kAntennaOrva = 0;    // reflectivity 7 dB low
@@ -21,11 +24,6 @@ void clear_falling_ranges(std::span<float> ranges);
 // From the first gate whose range lies below the one before it, every range becomes
 // 1000 km.
 void cut_ranges_from_first_drop(std::span<float> ranges);
-
-// The aircraft track (`TRACK`, degrees) against the ground track of the ground speeds
-// (east, north): true when the track exceeds the ground track by more than `limit`
-// degrees.  Differences are brought into -180 .. 180 first; negative ones never count.
-bool track_off(float track, float ground_speed_east, float ground_speed_north, float limit);
 
 // The checks of one accepted ray, in order, on the ray records and on the reader's gates
 // of the ray (vel, dbz: at least kMaxGates each; gate i at tape.ranges_ta(i)):
@@ -42,18 +40,6 @@ bool track_off(float track, float ground_speed_east, float ground_speed_north, f
 //   8. the ranges from the first drop on become 1000 km (cut_ranges_from_first_drop).
 void check_ray(radar_input::rayheader& ray, radar_input::tapeheader& tape, float track,
                std::int32_t antenna_type, std::span<float> vel, std::span<float> dbz);
-
-// Rays more than 1000 s after the window's end are skipped, at most 100 in a row; a ray
-// after the end that is not skipped starts the count again.
-class LateRays {
-  public:
-    // True when the ray at `time` is skipped.
-    bool skip(float time, float tend);
-    void reset() { count_ = 0; }
-
-  private:
-    int count_ = 0;
-};
 
 // Where the ray loop stands.
 enum class Phase {

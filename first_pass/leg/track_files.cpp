@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "first_pass/common/ray_screen.hpp"
 #include "foundation/fortran_edit.hpp"
 #include "foundation/fortran_format.hpp"
 
@@ -23,9 +24,7 @@ void put_I(std::string& out, std::int32_t v, int w) {
 
 // An angle difference brought into -180 .. 180 degrees, as a size.
 float folded_size(float d) {
-    if (d > 180.0f) d -= 360.0f;
-    if (d < -180.0f) d += 360.0f;
-    return std::fabs(d);
+    return std::fabs(first_pass::wrap180(d));
 }
 
 // The 24 characters both track files begin with.

@@ -243,7 +243,7 @@ bool screen_ray(Sweepin::State& s) {
     }
 
     // 6. Track against the ground track.
-    if (track_off(par.TRACK, hdr.gse, hdr.gsn)) {
+    if (fp::track_off(par.TRACK, hdr.gse, hdr.gsn, 2.0f)) {
         r.vel.fill(fp::kVelocityFill);
         r.vel2.fill(fp::kVelocityFill);
         r.dbz.fill(fp::kNoEcho);

@@ -144,20 +144,6 @@ const CheckCase kCheckCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Leg, LegRayChecks, ::testing::ValuesIn(kCheckCases));
 
-TEST(LegLateRays, HundredSkippedThenOneProcessedThenCountingAgain) {
-    LateRays late;
-    const float tend = 40000.0f;
-    for (int k = 1; k <= 100; ++k) EXPECT_TRUE(late.skip(tend + 1500.0f, tend)) << k;
-    EXPECT_FALSE(late.skip(tend + 1500.0f, tend));
-    EXPECT_TRUE(late.skip(tend + 1500.0f, tend));
-    // Within 1000 s of the end a ray is kept and starts the count again.
-    EXPECT_FALSE(late.skip(tend + 1000.0f, tend));
-    for (int k = 1; k <= 100; ++k) EXPECT_TRUE(late.skip(tend + 1001.0f, tend)) << k;
-    EXPECT_FALSE(late.skip(tend + 1001.0f, tend));
-    // Rays before the end neither count nor reset.
-    EXPECT_FALSE(late.skip(tend - 5.0f, tend));
-}
-
 struct Ray {
     float tilt;
     std::int32_t sweep;

@@ -1,4 +1,4 @@
-// The rays the sweep reader passes over or blanks, case by case.
+// The rays the Cartesian sweep reader passes over, case by case.
 #include "first_pass/xyz/ray_screen.hpp"
 
 #include <gtest/gtest.h>
@@ -30,27 +30,6 @@ TEST(RayScreen, RaysOutOfReach) {
     }
 }
 
-// The ground track of the ground speeds against the aircraft track: only a track more
-// than 2 degrees clockwise of it blanks the ray.
-TEST(RayScreen, TrackAgainstTheGroundTrack) {
-    auto speeds = [](float bearing, float& east, float& north) {
-        east = 130.0f * std::sin(bearing * 0.017453292f);
-        north = 130.0f * std::cos(bearing * 0.017453292f);
-    };
-    struct Case {
-        float track;
-        float ground;
-        bool blanked;
-    };
-    for (const Case& c :
-         {Case{92.1f, 90.0f, true}, Case{87.0f, 90.0f, false}, Case{91.9f, 90.0f, false},
-          Case{1.5f, 359.0f, true}, Case{358.0f, 1.0f, false}, Case{180.0f, 180.0f, false}}) {
-        float e = 0, n = 0;
-        speeds(c.ground, e, n);
-        EXPECT_EQ(track_off(c.track, e, n), c.blanked) << c.track << " over " << c.ground;
-    }
-}
-
 TEST(RayScreen, HeadingAndTrackOnOneScale) {
     struct Case {
         float heading;
@@ -63,18 +42,6 @@ TEST(RayScreen, HeadingAndTrackOnOneScale) {
           Case{359.95f, 0.02f, true}, Case{-10.0f, 352.0f, false}}) {
         EXPECT_EQ(heading_unusable(c.heading, c.track), c.skipped) << c.heading << " " << c.track;
     }
-}
-
-TEST(RayScreen, RaysLongAfterTheWindowAreSkippedAHundredInARow) {
-    LateRays late;
-    const float tend = 1000.0f;
-    EXPECT_FALSE(late.skip(2000.0f, tend));  // 1000 s after the end is accepted
-    for (int k = 0; k < 100; ++k) EXPECT_TRUE(late.skip(2001.0f, tend)) << k;
-    EXPECT_FALSE(late.skip(2001.0f, tend));  // the 101st is accepted
-    EXPECT_TRUE(late.skip(2001.0f, tend));   // and the count starts again
-    EXPECT_FALSE(late.skip(1500.0f, tend));  // a ray within 1000 s resets it
-    for (int k = 0; k < 100; ++k) EXPECT_TRUE(late.skip(5000.0f, tend)) << k;
-    EXPECT_FALSE(late.skip(999.0f, tend));
 }
 
 }  // namespace
