@@ -171,8 +171,6 @@ void write_track(Sweepin::State& s) {
     in.center_time = s.settings.center_time;
     in.ustorm = s.settings.ustorm;
     in.vstorm = s.settings.vstorm;
-    in.aziin = s.job.aziin;
-    in.aziout = s.job.aziout;
     in.ihr = h.ihr;
     in.imin = h.imin;
     in.ucom = h.ucom;
@@ -180,12 +178,13 @@ void write_track(Sweepin::State& s) {
     in.vws = h.vws;
     in.gs = h.gs;
     in.vgs = h.vgs;
-    const TrackPoint p = storm_relative_position(in);
+    TrackPoint p = first_pass::storm_relative_position(in);
+    p.flag = leg_flag(p.azimuth, s.job.aziin, s.job.aziout);
     TrackOutputs& files = *s.outputs;
-    append_track_line(files.text, p);
+    first_pass::append_track_line(files.text, p);
     files.track.write(files.text);
     files.text.clear();
-    append_aircraft_line(files.text, p);
+    first_pass::append_aircraft_line(files.text, p);
     files.aircraft.write(files.text);
     files.text.clear();
     s.last_track_time = r.time;

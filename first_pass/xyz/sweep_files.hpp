@@ -18,11 +18,12 @@
 #include <string_view>
 #include <vector>
 
+#include "first_pass/common/storm_track.hpp"
 #include "foundation/byte_io.hpp"
 
 namespace eyewall::first_pass::xyz {
 
-inline constexpr const char* kPositionFile = "inoutradazi.txt";
+inline constexpr const char* kPositionFile = first_pass::kTrackFile;
 inline constexpr const char* kPositionListing = "fort.96";
 inline constexpr const char* kProgressFile = "lastsweep.txt";
 inline constexpr const char* kRadialsFile = "passeditfile.txt";

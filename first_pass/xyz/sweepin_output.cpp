@@ -6,6 +6,7 @@
 #include <string>
 
 #include "first_pass/common/date_time.hpp"
+#include "first_pass/common/storm_track.hpp"
 #include "first_pass/xyz/ray_screen.hpp"
 #include "first_pass/xyz/sweepin_state.hpp"
 #include "foundation/errors.hpp"
@@ -103,60 +104,43 @@ void write_position(Sweepin::State& s, float t) {
     s.last_position_time = t;
     const fp::ReadtapeRay& r = *s.ray;
     const radar_input::rayheader& hdr = s.rays->ray;
-    const float olat = s.settings.OLAT;
-    const float olon = s.settings.OLON;
 
-    // 1-3. Position relative to the storm centre at the ray's time.
-    const float a = (olat + r.latitude) / 2.0f;
-    const float cos_a = std::cos(a * 3.14159f / 180.0f);
-    const float xm = (s.center_time - t) * s.ustorm / 1000.0f;
-    const float ym = (s.center_time - t) * s.vstorm / 1000.0f;
-    float dx = (r.longitude - olon) * cos_a * 111.1f + xm;
-    float dy = (r.latitude - olat) * 111.1f + ym;
-    float radius = std::sqrt(dx * dx + dy * dy);
-    if (std::fabs(dx) < 0.0001f && std::fabs(dy) < 0.0001f) radius = dx = dy = 0.0001f;
-    float azimuth = std::atan2(dy, dx) * 57.295826f;
-    if (radius > 1000.0f) radius = dx = dy = 0.0001f;
-    if (azimuth < 0.0f) azimuth += 360.0f;
+    // 1-3, 5. Position relative to the storm centre at the ray's time, time digits.
+    fp::TrackInputs in;
+    in.time = t;
+    in.latitude = r.latitude;
+    in.longitude = r.longitude;
+    in.OLAT = s.settings.OLAT;
+    in.OLON = s.settings.OLON;
+    in.center_time = s.center_time;
+    in.ustorm = s.ustorm;
+    in.vstorm = s.vstorm;
+    in.ihr = hdr.ihr;
+    in.imin = hdr.imin;
+    in.ucom = hdr.ucom;
+    in.vcom = hdr.vcom;
+    in.vws = hdr.vws;
+    in.gs = hdr.gs;
+    in.vgs = hdr.vgs;
+    fp::TrackPoint p = fp::storm_relative_position(in);
 
-    // 4. Inbound or outbound leg.
-    float leg_in = 90.0f - s.job.aziin;
-    float leg_out = 90.0f - s.job.aziout;
-    if (leg_in < 0.0f) leg_in += 360.0f;
-    if (leg_out < 0.0f) leg_out += 360.0f;
-    const float d1 = std::fabs(wrap180(azimuth - leg_in));
-    const float d2 = std::fabs(wrap180(azimuth - leg_out));
-    int flag = 0;
-    if (d1 < 45.0f && t < s.center_time) {
-        flag = 1;
-    } else if (d2 < 45.0f && t > s.center_time) {
-        flag = 2;
+    // 4. Inbound before the centre time, outbound after it.
+    const fp::LegDifferences d = fp::leg_differences(p.azimuth, s.job.aziin, s.job.aziout);
+    if (d.inbound < 45.0f && t < s.center_time) {
+        p.flag = 1;
+    } else if (d.outbound < 45.0f && t > s.center_time) {
+        p.flag = 2;
     }
-
-    // 5. Time digits.
-    const auto whole = static_cast<std::int32_t>(t);
-    const std::int32_t hours = whole / 3600;
-    const std::int32_t sec = whole - 3600 * hdr.ihr;
-    const std::int32_t sec2 = sec - 60 * hdr.imin;
 
     // 6. The record, and its extended form in the unit-96 listing.
     std::string& text = s.files.text;
     text.clear();
-    const std::initializer_list<Value> base{
-        flag, radius, azimuth, hours, sec / 600, sec / 60 - 10 * (sec / 600), sec2 / 10, sec2 % 10};
-    text = fortran::format("(I1,2F8.2,X,I2,4I1)", base);
-    s.files.position.write_line(text);
-
+    fp::append_track_line(text, p);
+    s.files.position.write(text);
     if (!s.files.listing.is_open()) s.files.listing.open_or_throw(kPositionListing);
-    const float u = hdr.ucom;
-    const float v = hdr.vcom;
-    const float center_lat = olat - ym / 111.1f;
-    const float center_lon = olon - (xm / 111.1f) / cos_a;
-    s.files.listing.write_line(fortran::format(
-        "(I1,2F8.2,X,I2,4I1,6F8.2,5F10.4)",
-        {flag, radius, azimuth, hours, sec / 600, sec / 60 - 10 * (sec / 600), sec2 / 10, sec2 % 10,
-         (u * dx + v * dy) / radius, (v * dx - u * dy) / radius, dx, dy, u, v, center_lat,
-         center_lon, hdr.vws, hdr.gs, hdr.vgs}));
+    text.clear();
+    fp::append_aircraft_line(text, p);
+    s.files.listing.write(text);
 }
 
 // ---- progress -----------------------------------------------------------------------
