@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "first_pass/common/speckle_filter.hpp"
+#include "first_pass/common/sweep_screens.hpp"
 #include "first_pass/common/unfold.hpp"
 #include "first_pass/leg/surface.hpp"
 #include "foundation/fortran_format.hpp"
@@ -19,58 +20,15 @@ float at(std::span<const float> v, int i) {
     return v[static_cast<std::size_t>(i - 1)];
 }
 
-// The flags of one field: 1 keeps a gate, 0 removes it.  A valid gate is kept when it has
-// two valid neighbours in a row both along the ray and across the rays.
-template <class Valid>
-void continuity_flags(int gates, int rays, int dim, std::vector<std::uint8_t>& keep, Valid valid) {
-    auto pair_of = [](bool m2, bool m1, bool p1, bool p2) {
-        return (m1 && p1) || (m2 && m1) || (p1 && p2);
-    };
-    auto ok = [&](int i, int j) {
-        return i >= 1 && i <= gates && j >= 1 && j <= rays && valid(i, j);
-    };
-    for (int j = 1; j <= rays; ++j) {
-        std::uint8_t* flag = keep.data() + static_cast<std::size_t>(j - 1) * dim;
-        for (int i = 1; i <= gates; ++i) {
-            flag[i - 1] = 1;
-            if (!valid(i, j)) continue;
-            const bool along = pair_of(ok(i - 2, j), ok(i - 1, j), ok(i + 1, j), ok(i + 2, j));
-            const bool across = pair_of(ok(i, j - 2), ok(i, j - 1), ok(i, j + 1), ok(i, j + 2));
-            if (!(along && across)) flag[i - 1] = 0;
-        }
-    }
-}
-
 }  // namespace
 
 SweepEditWork::SweepEditWork()
-    : keep(static_cast<std::size_t>(kMaxBins) * kMaxRays, 1),
+    : marks(static_cast<std::size_t>(kMaxBins) * kMaxRays, 0),
       speckle(kMaxBins, kMaxRays),
       segments(kMaxBins, kMaxRays),
       segment_ends(kMaxBins, kMaxRays),
       ray_in(kMaxBins),
       ray_out(kMaxBins) {}
-
-void vertical_wind_check(Sweep& vrswp, std::span<const float> vws, int gates, int rays) {
-    gates = std::clamp(gates, 0, vrswp.gate_dim());
-    float sum = 0.0f;
-    int count = 0;
-    float largest = 0.0f;
-    for (int j = 1; j <= rays; ++j) {
-        const float w = at(vws, j);
-        if (std::fabs(w) > 100.0f) {
-            std::fill_n(vrswp.ray(j).begin(), gates, kEchoRemoved);
-            continue;
-        }
-        sum += w;
-        ++count;
-        largest = std::max(largest, std::fabs(w));
-    }
-    const float mean = count > 0 ? std::fabs(sum / static_cast<float>(count)) : 999.9f;
-    if (largest > 30.0f || mean > 15.0f) {
-        for (int j = 1; j <= rays; ++j) std::fill_n(vrswp.ray(j).begin(), gates, kVelocityFill);
-    }
-}
 
 DownwardPart downward_part(std::span<const float> rotation, int rays, std::span<const float> ranges,
                            int IBST, int nbins, float altitude_km, float ring_half_width) {
@@ -181,26 +139,26 @@ void surface_edge_trim(Sweep& vrswp, Sweep& refswp, std::span<const float> rotat
 }
 
 void continuity_test(Sweep& vrswp, Sweep& refswp, int gates, int rays,
-                     std::vector<std::uint8_t>& keep) {
+                     std::vector<std::uint8_t>& marks) {
     gates = std::clamp(gates, 0, vrswp.gate_dim());
     rays = std::clamp(rays, 0, vrswp.ray_dim());
     if (gates == 0 || rays == 0) return;
     const int dim = vrswp.gate_dim();
-    keep.resize(static_cast<std::size_t>(dim) * static_cast<std::size_t>(vrswp.ray_dim()));
+    marks.resize(static_cast<std::size_t>(dim) * static_cast<std::size_t>(vrswp.ray_dim()));
     auto remove = [&](Sweep& field, float value) {
         for (int j = 1; j <= rays; ++j) {
-            const std::uint8_t* flag = keep.data() + static_cast<std::size_t>(j - 1) * dim;
+            const std::uint8_t* mark = marks.data() + static_cast<std::size_t>(j - 1) * dim;
             for (int i = 1; i <= gates; ++i) {
-                if (flag[i - 1] == 0) field(i, j) = value;
+                if (mark[i - 1] != 0) field(i, j) = value;
             }
         }
     };
     for (int pass = 0; pass < 3; ++pass) {
-        continuity_flags(gates, rays, dim, keep,
-                         [&](int i, int j) { return vrswp(i, j) > -800.0f; });
+        first_pass::mark_discontinuous(gates, rays, dim, marks,
+                                       [&](int i, int j) { return vrswp(i, j) > -800.0f; });
         remove(vrswp, kEchoRemoved);
-        continuity_flags(gates, rays, dim, keep,
-                         [&](int i, int j) { return refswp(i, j) > kNoEcho; });
+        first_pass::mark_discontinuous(gates, rays, dim, marks,
+                                       [&](int i, int j) { return refswp(i, j) > kNoEcho; });
         remove(refswp, kNoEcho);
     }
 }
@@ -228,7 +186,7 @@ void edit_sweep(const ReaderBuild& build, const SweepEditInputs& in, SweepBuffer
     const Sweep& z = *in.zrsweep;
     if (rays >= 1) {
         // 2. Vertical wind.
-        vertical_wind_check(b.vrswp, in.vws, in.nbins, rays);
+        first_pass::vertical_wind_screen(b.vrswp, in.vws, in.nbins, rays);
         // 3 - 6. The downward part of the sweep.
         const DownwardPart part = downward_part(in.rotation, rays, in.ranges, in.IBST, in.nbins, a,
                                                 build.ring_half_width);
@@ -247,7 +205,7 @@ void edit_sweep(const ReaderBuild& build, const SweepEditInputs& in, SweepBuffer
     const int gates_max = std::clamp(in.nbinsmax, 0, kMaxBins);
     if (rays_used > 0) {
         // 7. Continuity.
-        continuity_test(b.vrswp, b.refswp, in.nbins, rays_used, work.keep);
+        continuity_test(b.vrswp, b.refswp, in.nbins, rays_used, work.marks);
         // 8. Speckles.
         first_pass::defreckle(gates_max, rays_used, in.raw_rotation, b.vrswp, work.speckle, in.vnyq,
                               msg, work.sweep_work);

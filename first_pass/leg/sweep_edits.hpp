@@ -1,5 +1,6 @@
 // The edits of a closed sweep of the leg sweep reader, in the order edit_sweep applies
-// them: the vertical-wind check, the near-aircraft edit (leg_gridder_p3 only), the
+// them: the vertical-wind screen (first_pass/common/sweep_screens.hpp), the near-aircraft
+// edit (leg_gridder_p3 only), the
 // altitude ring, the surface-edge trim, the continuity test, despeckling, unfolding along
 // and across the rays, and the 300-gate cut.  Each step works on explicit arrays so that it
 // can be checked alone.  Sweeps are gate by ray (gate fastest), counted from 1; `gates` and
@@ -23,12 +24,6 @@
 namespace eyewall::first_pass::leg {
 
 using first_pass::IntSweep;
-
-// A ray with a flight-level vertical wind beyond 100 m/s in size loses velocity gates
-// 1..gates (-999.9); when the largest of the others exceeds 30 m/s or the size of their
-// mean exceeds 15 m/s (999.9 when there is none), every velocity of the sweep becomes
-// -888.8.  vws holds one value per ray.
-void vertical_wind_check(Sweep& vrswp, std::span<const float> vws, int gates, int rays);
 
 // The downward part of the sweep and the altitude ring, fixed before the edits that use
 // them.
@@ -71,9 +66,9 @@ void surface_edge_trim(Sweep& vrswp, Sweep& refswp, std::span<const float> rotat
 // Three passes; in each, every valid velocity (above -800) that lacks two valid neighbours
 // in a row along the ray (i-1 and i+1, i-2 and i-1, or i+1 and i+2, within 1..gates) or
 // across the rays (within 1..rays) is removed (-999.9), then likewise every reflectivity
-// above -32 (-32).  keep is the flag work space.
+// above -32 (-32).  marks is the work space.
 void continuity_test(Sweep& vrswp, Sweep& refswp, int gates, int rays,
-                     std::vector<std::uint8_t>& keep);
+                     std::vector<std::uint8_t>& marks);
 
 // Gates 1..300 of rays 1..rays keep velocities above -888.8 (else -888.8) and
 // reflectivities above -20 (else -32); gates beyond 300 become -888.8 and -32.
@@ -100,7 +95,7 @@ struct SweepEditInputs {
 // Work space of the edits, made once per reader.
 struct SweepEditWork {
     SweepEditWork();
-    std::vector<std::uint8_t> keep;
+    std::vector<std::uint8_t> marks;
     Sweep speckle;
     IntSweep segments;
     IntSweep segment_ends;

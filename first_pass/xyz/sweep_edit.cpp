@@ -21,26 +21,6 @@ ReaderArrays::ReaderArrays()
       unfold_ref(fp::kSweepGates),
       speckle_marks(static_cast<std::size_t>(fp::kSweepGates) * fp::kSweepRays, 0) {}
 
-void vertical_wind_screen(Sweep& vrswp, std::span<const float> vws, int gates, int rays) {
-    float sum = 0.0f;
-    int count = 0;
-    float largest = 0.0f;
-    for (int j = 1; j <= rays; ++j) {
-        const float w = vws[static_cast<std::size_t>(j - 1)];
-        if (std::fabs(w) <= 100.0f) {
-            sum += w;
-            ++count;
-            largest = std::max(largest, std::fabs(w));
-        } else {
-            std::fill_n(vrswp.ray(j).begin(), gates, fp::kEchoRemoved);
-        }
-    }
-    const float mean = count > 0 ? std::fabs(sum / static_cast<float>(count)) : 999.9f;
-    if (largest > 30.0f || mean > 15.0f) {
-        for (int j = 1; j <= rays; ++j) std::fill_n(vrswp.ray(j).begin(), gates, fp::kVelocityFill);
-    }
-}
-
 void altitude_ring(Sweep& vrswp, Sweep& refswp, const Sweep& height, std::span<const float> ranges,
                    int ibst, int gates, int rays, float altitude_km, std::ostream& out) {
     int inside = 1;
@@ -75,27 +55,11 @@ void altitude_ring(Sweep& vrswp, Sweep& refswp, const Sweep& height, std::span<c
 void speckle_filter(Sweep& vrswp, Sweep& refswp, int gates, int rays,
                     std::vector<std::uint8_t>& marks) {
     if (gates <= 0 || rays <= 0) return;
-    const auto dim = static_cast<std::size_t>(refswp.gate_dim());
-    marks.resize(dim * static_cast<std::size_t>(refswp.ray_dim()));
-    auto filled = [&](int i, int j) {
-        return i >= 1 && i <= gates && j >= 1 && j <= rays && refswp(i, j) > -31.95f;
-    };
-    auto kept = [](bool m2, bool m1, bool p1, bool p2) {
-        return (m1 && p1) || (m2 && m1) || (p1 && p2);
-    };
+    const int dim = refswp.gate_dim();
+    marks.resize(static_cast<std::size_t>(dim) * static_cast<std::size_t>(refswp.ray_dim()));
     for (int pass = 0; pass < 3; ++pass) {
-        for (int j = 1; j <= rays; ++j) {
-            std::uint8_t* mark = marks.data() + static_cast<std::size_t>(j - 1) * dim;
-            for (int i = 1; i <= gates; ++i) {
-                mark[i - 1] = 0;
-                if (!(refswp(i, j) > -31.95f)) continue;
-                const bool along =
-                    kept(filled(i - 2, j), filled(i - 1, j), filled(i + 1, j), filled(i + 2, j));
-                const bool across = along && kept(filled(i, j - 2), filled(i, j - 1),
-                                                  filled(i, j + 1), filled(i, j + 2));
-                if (!across) mark[i - 1] = 1;
-            }
-        }
+        fp::mark_discontinuous(gates, rays, dim, marks,
+                               [&](int i, int j) { return refswp(i, j) > -31.95f; });
         for (int j = 1; j <= rays; ++j) {
             const std::uint8_t* mark = marks.data() + static_cast<std::size_t>(j - 1) * dim;
             for (int i = 1; i <= gates; ++i) {

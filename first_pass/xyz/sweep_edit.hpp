@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "first_pass/common/sweep.hpp"
+#include "first_pass/common/sweep_screens.hpp"
 
 namespace eyewall::first_pass::xyz {
 
 using first_pass::IntSweep;
 using first_pass::Sweep;
+using first_pass::vertical_wind_screen;
 
 // The reader's own gate-by-ray arrays, kept in step with the sweep, and the work space of
 // the sweep-end edits: made once, when the set-up has succeeded.
@@ -48,12 +50,6 @@ struct SweepEditState {
     // gaterange as last computed (returned with every sweep).
     std::vector<float> gaterange;
 };
-
-// Vertical-wind screen: a ray whose flight-level vertical wind exceeds 100 m/s in size
-// loses its velocities (-999.9); when the largest of the others exceeds 30 m/s or the size
-// of their mean exceeds 15 m/s (999.9 when there is none), every velocity of the sweep
-// becomes -888.8.  vws holds one value per ray.
-void vertical_wind_screen(Sweep& vrswp, std::span<const float> vws, int gates, int rays);
 
 // The altitude ring: the gates (from ibst + 1) whose range lies within 3 km of the
 // aircraft altitude `altitude_km`, where echo below 20 dBZ or at 0.5 km height or less is

@@ -35,52 +35,6 @@ struct SmallSweep {
     }
 };
 
-TEST(LegVerticalWind, OneRayAtThirtyOneMetresASecondRemovesEveryVelocity) {
-    SmallSweep s(5);
-    std::vector<float> vws(kMaxRays, 0.5f);
-    vws[2] = 31.0f;
-    vertical_wind_check(s.b->vrswp, vws, 400, 5);
-    for (int j = 1; j <= 5; ++j) {
-        EXPECT_EQ(s.b->vrswp(1, j), kVelocityFill);
-        EXPECT_EQ(s.b->vrswp(400, j), kVelocityFill);
-        EXPECT_EQ(s.b->vrswp(401, j), kVelocityFill);  // the buffer's fill
-        EXPECT_EQ(s.b->refswp(200, j), 30.0f);
-    }
-}
-
-TEST(LegVerticalWind, LimitsAndRaysBeyondAHundred) {
-    // 30 m/s largest and a mean of 15 keep everything.
-    {
-        SmallSweep s(2);
-        std::vector<float> vws = {30.0f, 0.0f};
-        vertical_wind_check(s.b->vrswp, vws, 400, 2);
-        EXPECT_EQ(s.b->vrswp(7, 1), 10.0f);
-    }
-    {
-        SmallSweep s(2);
-        std::vector<float> vws = {15.5f, 15.0f};  // mean 15.25
-        vertical_wind_check(s.b->vrswp, vws, 400, 2);
-        EXPECT_EQ(s.b->vrswp(7, 2), kVelocityFill);
-    }
-    // One ray beyond 100 m/s loses its own gates only.
-    {
-        SmallSweep s(3);
-        std::vector<float> vws = {1.0f, -101.0f, 1.0f};
-        vertical_wind_check(s.b->vrswp, vws, 400, 3);
-        EXPECT_EQ(s.b->vrswp(7, 1), 10.0f);
-        EXPECT_EQ(s.b->vrswp(7, 2), kEchoRemoved);
-        EXPECT_EQ(s.b->vrswp(401, 2), kVelocityFill);
-    }
-    // All beyond 100: none counted, mean 999.9, the whole sweep -888.8.
-    {
-        SmallSweep s(2);
-        std::vector<float> vws = {150.0f, -150.0f};
-        vertical_wind_check(s.b->vrswp, vws, 400, 2);
-        EXPECT_EQ(s.b->vrswp(7, 1), kVelocityFill);
-        EXPECT_EQ(s.b->vrswp(7, 2), kVelocityFill);
-    }
-}
-
 TEST(LegDownwardPart, RingOfEachBuildAtThreeKilometres) {
     std::vector<float> ranges(kMaxBins, 1000.0f);
     for (int i = 1; i <= 400; ++i) ranges[i - 1] = 0.125f * static_cast<float>(i - 1);  // from 0
