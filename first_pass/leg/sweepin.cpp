@@ -5,10 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <ctime>
 
 #include "first_pass/common/gate_location.hpp"
+#include "first_pass/common/progress.hpp"
 #include "first_pass/leg/first_guess_vr.hpp"
 #include "first_pass/leg/surface.hpp"
 #include "first_pass/leg/sweepin_state.hpp"
@@ -26,7 +25,6 @@ using fortran::list_print;
 namespace {
 
 constexpr float kDegToRad = 0.017453292f;
-constexpr const char* kProgressFile = "lastsweep.txt";
 
 std::size_t col(int j) {
     return static_cast<std::size_t>(j - 1);
@@ -231,30 +229,17 @@ void store_ray(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
     s.last_stored_second = second;
 }
 
-// The wall clock: hour, minute, second and the date ccyymmdd.
-std::string processor_time_line() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char date[48];
-    std::snprintf(date, sizeof date, "%04d%02d%02d", (local.tm_year + 1900) % 10000,
-                  local.tm_mon + 1, local.tm_mday);
-    return fortran::format("('PROCESSOR TIME IS ',3I2.2,' on ',A)",
-                           {local.tm_hour, local.tm_min, local.tm_sec, std::string(date)});
-}
-
 // The sweep close: "lastsweep.txt", and the ray that closed the sweep carried to the next.
 void close_sweep(Sweepin::State& s) {
     fp::ReadtapeRay& r = *s.ray;
     const fp::params& par = s.records.par;
     const radar_input::rayheader& h = s.rays->ray;
     const radar_input::HourMinSec t = radar_input::ctme1(r.time);
-    const std::string processor = processor_time_line();
-    write_file_atomically(
-        kProgressFile,
+    const std::string processor = first_pass::processor_time_line();
+    first_pass::write_progress_file(
         fortran::format("('VERTICAL PROFILE  PROCESSING COMPLETED ON ','SWEEP ENDING AT ',3I2.2)",
-                        {t.hours, t.minutes, t.seconds}) +
-            "\n" + processor + "\n");
+                        {t.hours, t.minutes, t.seconds}),
+        processor);
     list_print(s.io.out, "SWEEP END TIME IS ");
     format_print(s.io.out, "(3I2)", {t.hours, t.minutes, t.seconds});
     s.io.out << processor << '\n';
@@ -284,12 +269,9 @@ void close_sweep(Sweepin::State& s) {
     s.carried = c;
 }
 
-// The rays after the last one of a sweep window that ran out of data.
+// The data ran out before the window did.
 void report_end_of_data(Sweepin::State& s) {
-    const radar_input::HourMinSec t = radar_input::ctme1(s.ray->time);
-    list_print(s.io.out,
-               "END OF RADAR DATA BEFORE THE END OF THE SWEEP WINDOW; LAST RAY AT " +
-                   fortran::format("(I2.2,':',I2.2,':',I2.2)", {t.hours, t.minutes, t.seconds}));
+    list_print(s.io.out, first_pass::end_of_data_message(s.ray->time));
 }
 
 LoopEnd ray_loop(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {

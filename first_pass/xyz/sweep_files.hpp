@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "first_pass/common/progress.hpp"
 #include "first_pass/common/storm_track.hpp"
 #include "foundation/byte_io.hpp"
 
@@ -25,7 +26,7 @@ namespace eyewall::first_pass::xyz {
 
 inline constexpr const char* kPositionFile = first_pass::kTrackFile;
 inline constexpr const char* kPositionListing = "fort.96";
-inline constexpr const char* kProgressFile = "lastsweep.txt";
+inline constexpr const char* kProgressFile = first_pass::kProgressFile;
 inline constexpr const char* kRadialsFile = "passeditfile.txt";
 inline constexpr const char* kRadialsBinary = "passeditfile";
 inline constexpr const char* kRealTimeFile = "realtimefile.txt";

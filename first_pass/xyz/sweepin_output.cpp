@@ -6,6 +6,7 @@
 #include <string>
 
 #include "first_pass/common/date_time.hpp"
+#include "first_pass/common/progress.hpp"
 #include "first_pass/common/storm_track.hpp"
 #include "first_pass/xyz/ray_screen.hpp"
 #include "first_pass/xyz/sweepin_state.hpp"
@@ -88,13 +89,6 @@ void append_seconds(std::string& text, double secs) {
     }
 }
 
-// A clock time of the run's time scale (past 86400 after midnight) for the operator.
-radar_input::HourMinSec clock_of(float time) {
-    radar_input::HourMinSec t = radar_input::ctme1(time);
-    t.hours = ((t.hours % 24) + 24) % 24;
-    return t;
-}
-
 }  // namespace
 
 // ---- storm-relative positions -------------------------------------------------------
@@ -146,31 +140,18 @@ void write_position(Sweepin::State& s, float t) {
 // ---- progress -----------------------------------------------------------------------
 
 void write_progress(Sweepin::State& s, float time) {
-    const radar_input::HourMinSec t = clock_of(time);
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char date[40];
-    std::snprintf(date, sizeof date, "%04d%02d%02d", (local.tm_year + 1900) % 10000,
-                  local.tm_mon + 1, local.tm_mday);
-    const std::string processor =
-        fortran::format("('PROCESSOR TIME IS ',3I2.2,' on ',A)",
-                        {local.tm_hour, local.tm_min, local.tm_sec, std::string(date)});
-    const std::string text =
-        fortran::format("('3D PROCESSING COMPLETED ON SWEEP ENDING AT ',3I2.2)",
-                        {t.hours, t.minutes, t.seconds}) +
-        "\n" + processor + "\n";
-    write_file_atomically(kProgressFile, text);
+    const radar_input::HourMinSec t = fp::clock_of(time);
+    const std::string processor = fp::processor_time_line();
+    fp::write_progress_file(fortran::format("('3D PROCESSING COMPLETED ON SWEEP ENDING AT ',3I2.2)",
+                                            {t.hours, t.minutes, t.seconds}),
+                            processor);
     s.io.out << processor << '\n';
     list_print(s.io.out, "SWEEP END TIME IS");
     format_print(s.io.out, "(3I2)", {t.hours, t.minutes, t.seconds});
 }
 
 void report_end_of_data(Sweepin::State& s) {
-    const radar_input::HourMinSec t = clock_of(s.ray->time);
-    list_print(s.io.out,
-               "END OF RADAR DATA BEFORE THE END OF THE SWEEP WINDOW; LAST RAY AT " +
-                   fortran::format("(I2.2,':',I2.2,':',I2.2)", {t.hours, t.minutes, t.seconds}));
+    list_print(s.io.out, fp::end_of_data_message(s.ray->time));
 }
 
 // ---- the radials and real-time files --------------------------------------------------

@@ -1,0 +1,28 @@
+// Progress reports of the sweep readers: the progress file "lastsweep.txt", rewritten at
+// every sweep end with the reader's own completion line and the wall-clock line, and the
+// message of data that end before the sweep window does.
+#pragma once
+
+#include <string>
+
+#include "radar_input/ram_file.hpp"
+
+namespace eyewall::first_pass {
+
+inline constexpr const char* kProgressFile = "lastsweep.txt";
+
+// "PROCESSOR TIME IS hhmmss on ccyymmdd" of the wall clock (local time).
+std::string processor_time_line();
+
+// Rewrites "lastsweep.txt" with the two lines (each with its newline); IoError when it
+// cannot be written, the earlier file then staying as it was.
+void write_progress_file(const std::string& done_line, const std::string& processor_line);
+
+// Hours, minutes and seconds of a time of the run's scale (past 86400 after midnight),
+// rounded to the second, with the hours brought within the day.
+radar_input::HourMinSec clock_of(float time);
+
+// "END OF RADAR DATA BEFORE THE END OF THE SWEEP WINDOW; LAST RAY AT hh:mm:ss".
+std::string end_of_data_message(float last_ray_time);
+
+}  // namespace eyewall::first_pass
