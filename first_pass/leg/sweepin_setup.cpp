@@ -2,9 +2,9 @@
 // echo, the fixed settings, the radar source, the flight check and the positioning at the
 // start of the sweep time window.
 #include <algorithm>
-#include <optional>
 #include <string>
 
+#include "first_pass/common/sweep_job.hpp"
 #include "first_pass/leg/sweepin_state.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
@@ -20,14 +20,6 @@ using fortran::format_print;
 using fortran::list_print;
 
 namespace {
-
-// A read of lines 11 to 18 that failed: " Bad Input Data" and the status on the report
-// unit, then the failure naming the file and the line.
-void check_line(ReportUnit& report, JobFileReader& job, int n, const fortran::ReadResult& r) {
-    if (r.ok()) return;
-    format_print(*report.lpr, "(1X,'Bad Input Data',I4)", {r.iostat()});
-    throw InputError(job.describe(n, r));
-}
 
 // A line read without a check must still be present and well formed.
 void require_present(JobFileReader& job, int n) {
@@ -71,68 +63,9 @@ JobSettings read_sweep_job(JobFileReader& job, fp::FirstPassRecords& records,
                  {par.IUNFOLDFLAG, area.WD, area.WS});
 
     // Lines 11 to 18, each checked and echoed.
-    JobFile j;
-    check_line(report, job, 11, read_job_line(job, 11, j));
-    if (j.IBST < 0 || j.IBST > kMaxBins || j.INOB < 0 || j.INOB > kMaxBins) {
-        throw InputError(job.file_name() + ", line 11: IBST = " + std::to_string(j.IBST) +
-                         " and INOB = " + std::to_string(j.INOB) + " must lie in 0 to " +
-                         std::to_string(kMaxBins));
-    }
-    par.IBST[0] = j.IBST;
-    par.INOB[0] = j.INOB;
-    format_print(lpr, "(2X,'IBST= ',I4,' INOB= ',I4)", {j.IBST, j.INOB});
-
-    fp::CorrectionSets& c = js.corrections;
-    const fortran::Format angles_echo("(2X,A,F6.2,2X,'ELCOR= ',F6.2,2X,'RDELCORTA= ',F6.2)");
-    const fortran::Format attitude_echo("(2X,A,F5.1,2X,'DCOR= ',F5.1,2X,'RCOR= ',F5.1)");
-    for (std::size_t half : {0u, 1u}) {
-        const BeamCorrections& bc = half == 0 ? j.aft : j.fore;
-        const int line = half == 0 ? 12 : 14;
-        check_line(report, job, line, read_job_line(job, line, j));
-        c.rotation[half] = bc.AZMCOR;
-        c.tilt[half] = bc.ELCOR;
-        c.range_delay[half] = bc.RDELCOR;
-        tape.RDELCORTA = bc.RDELCOR;
-        format_print(lpr, angles_echo,
-                     std::initializer_list<fortran::Value>{
-                         half == 0 ? "TA AZMCOR=" : "TF AZMCOR=", bc.AZMCOR, bc.ELCOR, bc.RDELCOR});
-        check_line(report, job, line + 1, read_job_line(job, line + 1, j));
-        c.pitch[half] = bc.PCOR;
-        c.drift[half] = bc.DCOR;
-        c.roll[half] = bc.RCOR;
-        format_print(lpr, attitude_echo,
-                     std::initializer_list<fortran::Value>{
-                         half == 0 ? "TA PCOR= " : "TF PCOR= ", bc.PCOR, bc.DCOR, bc.RCOR});
-    }
-
-    check_line(report, job, 16, read_job_line(job, 16, j));
-    par.NOISE = j.NOISE;
-    par.DBZRS = j.DBZRS;
-    par.DBZCOR = j.DBZCOR;
-    par.DBZSLOPE = j.DBZSLOPE;
-    format_print(lpr,
-                 "(2X,'NOISE VALUE= ',F5.1,2X,'DBZRS= ',F5.1,'DBZSLOPE= ',F5.1,2X,'DBZCOR= ',"
-                 "F5.1)",
-                 {par.NOISE, par.DBZRS, par.DBZSLOPE, par.DBZCOR});
-
-    check_line(report, job, 17, read_job_line(job, 17, j));
-    par.SWTHRESH = (j.SWTHRESH <= 0.0f || j.SWTHRESH > 13.0f) ? 99.0f : j.SWTHRESH;
-    format_print(lpr, "(2X,'SPECTRAL WIDTH THRESHOLD= ',F5.1)", {par.SWTHRESH});
-    area.VT = 'N';
-    par.HTBB = 5.5f;
-    par.DBB = 2.0f;
-    par.IRSW = 0;
-    format_print(lpr, "(2X,'VT= ',A1,' HTBB= ',F6.2,' DBB= ',F6.2,' IRSW= ',I1)",
-                 {area.VT, par.HTBB, par.DBB, par.IRSW});
-    if (area.VT == 'N') par.HTBB = -99.0f;
-    par.IATTEN = 0;
-
-    check_line(report, job, 18, read_job_line(job, 18, j));
-    js.window = j.sweep_window;
-    const ClockTime& b = js.window.begin;
-    const ClockTime& e = js.window.end;
-    format_print(lpr, "(2X,'Start Time:',3I2.2,2X,'End Time:',3I2.2)",
-                 {b.hh, b.mm, b.ss, e.hh, e.mm, e.ss});
+    const fp::SweepJobLines lines = fp::read_sweep_job_lines(job, records, tape, lpr);
+    js.corrections = lines.corrections;
+    js.window = lines.window;
 
     // Lines 19 to 25.
     for (int n = 19; n <= 21; ++n) {
@@ -155,15 +88,8 @@ namespace {
 void read_job(Sweepin::State& s) {
     list_print(s.io.out, "go to jobfile reading");
     s.detection.phase = Phase::first_ray;
-    std::optional<JobFileReader> opened;
-    try {
-        opened.emplace(kJobFileName);
-    } catch (const IoError& e) {
-        format_print(*s.report.lpr, "(1X,'Error Opening Input File: ',A,1X,'IERR= ',I6)",
-                     {fixed_text(kJobFileName, 80), e.error_number()});
-        throw;
-    }
-    s.job = read_sweep_job(*opened, s.records, s.rays->tape, s.report);
+    const std::unique_ptr<JobFileReader> job = fp::open_sweep_job(*s.report.lpr);
+    s.job = read_sweep_job(*job, s.records, s.rays->tape, s.report);
 }
 
 // The radar source: the tape entry points, or the IRIS directory.

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "first_pass/common/date_time.hpp"
+#include "first_pass/common/sweep_job.hpp"
 #include "first_pass/xyz/sweepin_state.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
@@ -28,14 +28,6 @@ namespace {
 constexpr int kMaxSearches = 3;
 constexpr int kTimeNotFound = static_cast<int>(radar_input::Rvp8Status::time_not_found);
 
-// A read of lines 11 to 18 that failed: " Bad Input Data" and the status, then the
-// failure naming the file and the line.
-void check_line(Sweepin::State& s, JobFileReader& job, int n, const fortran::ReadResult& r) {
-    if (r.ok()) return;
-    format_print(*s.lpr, "(1X,'Bad Input Data',I4)", {r.iostat()});
-    throw InputError(job.describe(n, r));
-}
-
 // A line the set-up reads without a check must still be present and well formed.
 void require_line(JobFileReader& job, int n) {
     if (job.line(n) == nullptr) {
@@ -50,14 +42,7 @@ void read_job(Sweepin::State& s) {
     JobSettings& js = s.job;
 
     // 2. Open the job file.
-    std::optional<JobFileReader> opened;
-    try {
-        opened.emplace(kJobFileName);
-    } catch (const IoError& e) {
-        format_print(*s.lpr, "(1X,'Error Opening Input File: ',A,1X,'IERR= ',I6)",
-                     {fixed_text(kJobFileName, 80), e.error_number()});
-        throw;
-    }
+    const std::unique_ptr<JobFileReader> opened = fp::open_sweep_job(*s.lpr);
     JobFileReader& job = *opened;
 
     // 3. Flight id, operator, lines 3 to 9 skipped, the radar unit.
@@ -90,74 +75,13 @@ void read_job(Sweepin::State& s) {
     format_print(lpr, "(2X,'IUNFOLDFLAG= ',I1,' WD= ',F6.1,' WS= ',F6.1)",
                  {par.IUNFOLDFLAG, area.WD, area.WS});
 
-    // 6. Lines 11 to 17, each checked and echoed.
+    // 6 - 8. Lines 11 to 18, each checked and echoed.
+    const fp::SweepJobLines lines = fp::read_sweep_job_lines(job, s.records, tape, lpr);
+    js.corrections = lines.corrections;
+    const ClockTime& b = lines.window.begin;
+    const ClockTime& e = lines.window.end;
+
     JobFile j;
-    check_line(s, job, 11, read_job_line(job, 11, j));
-    if (j.IBST < 0 || j.IBST > kMaxBins || j.INOB < 0 || j.INOB > kMaxBins) {
-        throw InputError(job.file_name() + ", line 11: IBST = " + std::to_string(j.IBST) +
-                         " and INOB = " + std::to_string(j.INOB) + " must lie in 0 to " +
-                         std::to_string(kMaxBins));
-    }
-    par.IBST[0] = j.IBST;
-    par.INOB[0] = j.INOB;
-    format_print(lpr, "(2X,'IBST= ',I4,' INOB= ',I4)", {par.IBST[0], par.INOB[0]});
-
-    fp::CorrectionSets& c = js.corrections;
-    const fortran::Format angles_echo("(2X,A,F6.2,2X,'ELCOR= ',F6.2,2X,'RDELCORTA= ',F6.2)");
-    const fortran::Format attitude_echo("(2X,A,F5.1,2X,'DCOR= ',F5.1,2X,'RCOR= ',F5.1)");
-    for (int half : {0, 1}) {
-        const BeamCorrections& bc = half == 0 ? j.aft : j.fore;
-        const int line = half == 0 ? 12 : 14;
-        const auto h = static_cast<std::size_t>(half);
-        check_line(s, job, line, read_job_line(job, line, j));
-        c.rotation[h] = bc.AZMCOR;
-        c.tilt[h] = bc.ELCOR;
-        c.range_delay[h] = bc.RDELCOR;
-        tape.RDELCORTA = bc.RDELCOR;
-        format_print(
-            lpr, angles_echo,
-            std::initializer_list<fortran::Value>{
-                half == 0 ? "TA AZMCOR=" : "TF AZMCOR=", c.rotation[h], c.tilt[h], tape.RDELCORTA});
-        check_line(s, job, line + 1, read_job_line(job, line + 1, j));
-        c.pitch[h] = bc.PCOR;
-        c.drift[h] = bc.DCOR;
-        c.roll[h] = bc.RCOR;
-        format_print(lpr, attitude_echo,
-                     std::initializer_list<fortran::Value>{
-                         half == 0 ? "TA PCOR= " : "TF PCOR= ", c.pitch[h], c.drift[h], c.roll[h]});
-    }
-
-    check_line(s, job, 16, read_job_line(job, 16, j));
-    par.NOISE = j.NOISE;
-    par.DBZRS = j.DBZRS;
-    par.DBZCOR = j.DBZCOR;
-    par.DBZSLOPE = j.DBZSLOPE;
-    format_print(lpr,
-                 "(2X,'NOISE VALUE= ',F5.1,2X,'DBZRS= ',F5.1,'DBZSLOPE= ',F5.1,2X,'DBZCOR= ',"
-                 "F5.1)",
-                 {par.NOISE, par.DBZRS, par.DBZSLOPE, par.DBZCOR});
-
-    check_line(s, job, 17, read_job_line(job, 17, j));
-    par.SWTHRESH = (j.SWTHRESH <= 0.0f || j.SWTHRESH > 13.0f) ? 99.0f : j.SWTHRESH;
-    format_print(lpr, "(2X,'SPECTRAL WIDTH THRESHOLD= ',F5.1)", {par.SWTHRESH});
-
-    // 7. Fall-speed settings, echoed, then off.
-    area.VT = 'N';
-    par.HTBB = 5.5f;
-    par.DBB = 2.0f;
-    par.IRSW = 0;
-    format_print(lpr, "(2X,'VT= ',A1,' HTBB= ',F6.2,' DBB= ',F6.2,' IRSW= ',I1)",
-                 {area.VT, par.HTBB, par.DBB, par.IRSW});
-    if (area.VT == 'N') par.HTBB = -99.0f;
-    par.IATTEN = 0;
-
-    // 8. The sweep time window.
-    check_line(s, job, 18, read_job_line(job, 18, j));
-    const ClockTime& b = j.sweep_window.begin;
-    const ClockTime& e = j.sweep_window.end;
-    format_print(lpr, "(2X,'Start Time:',3I2.2,2X,'End Time:',3I2.2)",
-                 {b.hh, b.mm, b.ss, e.hh, e.mm, e.ss});
-
     // 9. Lines 19 to 26.
     for (int n = 19; n <= 22; ++n) job.require(n, read_job_line(job, n, j));
     job.require(23, read_job_line(job, 23, j));

@@ -1,0 +1,105 @@
+#include "first_pass/common/sweep_job.hpp"
+
+#include <string>
+
+#include "first_pass/common/sweep.hpp"
+#include "foundation/errors.hpp"
+#include "foundation/fortran_write.hpp"
+
+namespace eyewall::first_pass {
+
+namespace {
+
+// A read that failed: " Bad Input Data" and the status, then the failure naming the file
+// and the line.
+void check_line(std::ostream& lpr, JobFileReader& job, int n, const fortran::ReadResult& r) {
+    if (r.ok()) return;
+    fortran::format_print(lpr, "(1X,'Bad Input Data',I4)", {r.iostat()});
+    throw InputError(job.describe(n, r));
+}
+
+}  // namespace
+
+std::unique_ptr<JobFileReader> open_sweep_job(std::ostream& lpr) {
+    try {
+        return std::make_unique<JobFileReader>(kJobFileName);
+    } catch (const IoError& e) {
+        fortran::format_print(lpr, "(1X,'Error Opening Input File: ',A,1X,'IERR= ',I6)",
+                              {fortran::fixed_text(kJobFileName, 80), e.error_number()});
+        throw;
+    }
+}
+
+SweepJobLines read_sweep_job_lines(JobFileReader& job, FirstPassRecords& records,
+                                   radar_input::tapeheader& tape, std::ostream& lpr) {
+    params& par = records.par;
+    area1& area = records.area;
+    SweepJobLines out;
+    JobFile j;
+
+    check_line(lpr, job, 11, read_job_line(job, 11, j));
+    if (j.IBST < 0 || j.IBST > kSweepGates || j.INOB < 0 || j.INOB > kSweepGates) {
+        throw InputError(job.file_name() + ", line 11: IBST = " + std::to_string(j.IBST) +
+                         " and INOB = " + std::to_string(j.INOB) + " must lie in 0 to " +
+                         std::to_string(kSweepGates));
+    }
+    par.IBST[0] = j.IBST;
+    par.INOB[0] = j.INOB;
+    fortran::format_print(lpr, "(2X,'IBST= ',I4,' INOB= ',I4)", {j.IBST, j.INOB});
+
+    CorrectionSets& c = out.corrections;
+    const fortran::Format angles_echo("(2X,A,F6.2,2X,'ELCOR= ',F6.2,2X,'RDELCORTA= ',F6.2)");
+    const fortran::Format attitude_echo("(2X,A,F5.1,2X,'DCOR= ',F5.1,2X,'RCOR= ',F5.1)");
+    for (std::size_t half : {0u, 1u}) {
+        const BeamCorrections& bc = half == 0 ? j.aft : j.fore;
+        const int line = half == 0 ? 12 : 14;
+        check_line(lpr, job, line, read_job_line(job, line, j));
+        c.rotation[half] = bc.AZMCOR;
+        c.tilt[half] = bc.ELCOR;
+        c.range_delay[half] = bc.RDELCOR;
+        tape.RDELCORTA = bc.RDELCOR;
+        fortran::format_print(
+            lpr, angles_echo,
+            std::initializer_list<fortran::Value>{
+                half == 0 ? "TA AZMCOR=" : "TF AZMCOR=", bc.AZMCOR, bc.ELCOR, bc.RDELCOR});
+        check_line(lpr, job, line + 1, read_job_line(job, line + 1, j));
+        c.pitch[half] = bc.PCOR;
+        c.drift[half] = bc.DCOR;
+        c.roll[half] = bc.RCOR;
+        fortran::format_print(
+            lpr, attitude_echo,
+            std::initializer_list<fortran::Value>{half == 0 ? "TA PCOR= " : "TF PCOR= ", bc.PCOR,
+                                                  bc.DCOR, bc.RCOR});
+    }
+
+    check_line(lpr, job, 16, read_job_line(job, 16, j));
+    par.NOISE = j.NOISE;
+    par.DBZRS = j.DBZRS;
+    par.DBZCOR = j.DBZCOR;
+    par.DBZSLOPE = j.DBZSLOPE;
+    fortran::format_print(
+        lpr, "(2X,'NOISE VALUE= ',F5.1,2X,'DBZRS= ',F5.1,'DBZSLOPE= ',F5.1,2X,'DBZCOR= ',F5.1)",
+        {par.NOISE, par.DBZRS, par.DBZSLOPE, par.DBZCOR});
+
+    check_line(lpr, job, 17, read_job_line(job, 17, j));
+    par.SWTHRESH = (j.SWTHRESH <= 0.0f || j.SWTHRESH > 13.0f) ? 99.0f : j.SWTHRESH;
+    fortran::format_print(lpr, "(2X,'SPECTRAL WIDTH THRESHOLD= ',F5.1)", {par.SWTHRESH});
+    area.VT = 'N';
+    par.HTBB = 5.5f;
+    par.DBB = 2.0f;
+    par.IRSW = 0;
+    fortran::format_print(lpr, "(2X,'VT= ',A1,' HTBB= ',F6.2,' DBB= ',F6.2,' IRSW= ',I1)",
+                          {area.VT, par.HTBB, par.DBB, par.IRSW});
+    if (area.VT == 'N') par.HTBB = -99.0f;
+    par.IATTEN = 0;
+
+    check_line(lpr, job, 18, read_job_line(job, 18, j));
+    out.window = j.sweep_window;
+    const ClockTime& b = out.window.begin;
+    const ClockTime& e = out.window.end;
+    fortran::format_print(lpr, "(2X,'Start Time:',3I2.2,2X,'End Time:',3I2.2)",
+                          {b.hh, b.mm, b.ss, e.hh, e.mm, e.ss});
+    return out;
+}
+
+}  // namespace eyewall::first_pass
