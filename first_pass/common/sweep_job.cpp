@@ -4,7 +4,9 @@
 
 #include "first_pass/common/sweep.hpp"
 #include "foundation/errors.hpp"
+#include "foundation/fortran_format.hpp"
 #include "foundation/fortran_write.hpp"
+#include "radar_input/disc_records.hpp"
 
 namespace eyewall::first_pass {
 
@@ -100,6 +102,33 @@ SweepJobLines read_sweep_job_lines(JobFileReader& job, FirstPassRecords& records
     fortran::format_print(lpr, "(2X,'Start Time:',3I2.2,2X,'End Time:',3I2.2)",
                           {b.hh, b.mm, b.ss, e.hh, e.mm, e.ss});
     return out;
+}
+
+void set_sweep_window(const TimeWindow& window, area1& area) {
+    area.tbeg = window.begin.seconds();
+    area.tend = window.end.seconds();
+    if (area.tend < area.tbeg) area.tend += 86400.0f;
+}
+
+void open_radar_source(std::int32_t LUNRT, const std::string& directory, area1& area,
+                       radar_input::IrisReader& iris, radar_input::RayRecords& rays,
+                       std::ostream& out) {
+    if (LUNRT >= 7) {
+        std::int32_t unit = 0;
+        radar_input::tapeopen(LUNRT, 0, unit);
+        area.lunr = unit;
+        radar_input::tapecontrol(unit, 2, 1);
+        return;
+    }
+    area.lunr = 80;
+    std::string dir = directory;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    try {
+        (void)iris.open_rvp8_file(rays, dir);
+    } catch (const IoError& e) {
+        fortran::list_print(out, std::string("Cannot list the radar directory: ") + e.what());
+    }
+    fortran::list_print(out, "OPENED RADAR DIRECTORY");
 }
 
 }  // namespace eyewall::first_pass

@@ -1,13 +1,17 @@
-// What both sweep readers do alike with "jobfile_radar": open it with its own message, and
-// read lines 11 to 18, each with a status check and an echo on the report unit.
+// What both sweep readers do alike at their set-up: open "jobfile_radar" with its own
+// message, read lines 11 to 18, each with a status check and an echo on the report unit,
+// take the sweep time window in seconds of day, and open the radar source.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "first_pass/common/params.hpp"
 #include "first_pass/common/readtape.hpp"
 #include "foundation/job_file.hpp"
+#include "radar_input/iris_reader.hpp"
 #include "radar_input/ray_records.hpp"
 
 namespace eyewall::first_pass {
@@ -35,5 +39,18 @@ struct SweepJobLines {
 // throws InputError naming the file and the line.
 SweepJobLines read_sweep_job_lines(JobFileReader& job, FirstPassRecords& records,
                                    radar_input::tapeheader& tape, std::ostream& lpr);
+
+// tbeg and tend of `area1` from the window, seconds of day; an end before the start lies
+// on the next day (+86400), as the ray times after midnight do.
+void set_sweep_window(const TimeWindow& window, area1& area);
+
+// The radar source: LUNRT 7 or more selects the tape entry points (`tapeopen`, and
+// `tapecontrol` backing up two files), which read nothing; otherwise the IRIS directory
+// (radar unit `lunr` 80), listed by the reader.  The listing's status is not looked at: a
+// directory that cannot be listed fails the start-time search.  Prints "OPENED RADAR
+// DIRECTORY" for the directory.
+void open_radar_source(std::int32_t LUNRT, const std::string& directory, area1& area,
+                       radar_input::IrisReader& iris, radar_input::RayRecords& rays,
+                       std::ostream& out);
 
 }  // namespace eyewall::first_pass

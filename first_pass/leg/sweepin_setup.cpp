@@ -92,29 +92,6 @@ void read_job(Sweepin::State& s) {
     s.job = read_sweep_job(*job, s.records, s.rays->tape, s.report);
 }
 
-// The radar source: the tape entry points, or the IRIS directory.
-void open_radar(Sweepin::State& s) {
-    fp::area1& area = s.records.area;
-    if (s.job.tape_switch == 1) {
-        std::int32_t unit = 0;
-        radar_input::tapeopen(s.job.LUNRT, 0, unit);
-        area.lunr = unit;
-        radar_input::tapecontrol(unit, 2, 1);
-        return;
-    }
-    area.lunr = 80;
-    std::string dir = s.job.radarfile;
-    if (!dir.empty() && dir.back() != '/') dir += '/';
-    // The listing's status is not looked at: a directory that cannot be listed fails the
-    // start-time search.
-    try {
-        (void)s.iris->open_rvp8_file(*s.rays, dir);
-    } catch (const IoError& e) {
-        list_print(s.io.out, std::string("Cannot list the radar directory: ") + e.what());
-    }
-    list_print(s.io.out, "OPENED RADAR DIRECTORY");
-}
-
 // The start-time search: the IRIS search, or the tape's, which finds nothing to refuse.
 int search_start(Sweepin::State& s) {
     if (s.job.tape_switch == 1) {
@@ -129,13 +106,6 @@ int search_start(Sweepin::State& s) {
 
 fp::RayStatus read_ray(Sweepin::State& s) {
     return fp::readtape(*s.readtape_ctx, *s.ray, s.job.tape_switch, s.job.corrections);
-}
-
-void set_time_window(Sweepin::State& s) {
-    fp::area1& area = s.records.area;
-    area.tbeg = s.job.window.begin.seconds();
-    area.tend = s.job.window.end.seconds();
-    if (area.tend < area.tbeg) area.tend += 86400.0f;
 }
 
 void check_flight(radar_input::rayheader& ray, std::int32_t aircraft, const std::string& job_id,
@@ -177,8 +147,8 @@ void set_up_reader(Sweepin::State& s) {
     s.ray = std::make_unique<fp::ReadtapeRay>();
 
     read_job(s);
-    open_radar(s);
-    set_time_window(s);
+    fp::open_radar_source(s.job.LUNRT, s.job.radarfile, s.records.area, *s.iris, *s.rays, s.io.out);
+    fp::set_sweep_window(s.job.window, s.records.area);
 
     // Positioning at the start time.
     std::ostream& out = s.io.out;

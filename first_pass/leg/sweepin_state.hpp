@@ -117,8 +117,4 @@ void set_up_reader(Sweepin::State& s);
 // Reads the next ray with readtape and the run's correction sets.
 first_pass::RayStatus read_ray(Sweepin::State& s);
 
-// The run's time window (seconds of day): line 18 of the job file; an end before the start
-// lies on the next day.
-void set_time_window(Sweepin::State& s);
-
 }  // namespace eyewall::first_pass::leg

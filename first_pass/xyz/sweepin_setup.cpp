@@ -78,11 +78,9 @@ void read_job(Sweepin::State& s) {
     // 6 - 8. Lines 11 to 18, each checked and echoed.
     const fp::SweepJobLines lines = fp::read_sweep_job_lines(job, s.records, tape, lpr);
     js.corrections = lines.corrections;
-    const ClockTime& b = lines.window.begin;
-    const ClockTime& e = lines.window.end;
 
-    JobFile j;
     // 9. Lines 19 to 26.
+    JobFile j;
     for (int n = 19; n <= 22; ++n) job.require(n, read_job_line(job, n, j));
     job.require(23, read_job_line(job, 23, j));
     js.aziin = j.aziin;
@@ -99,32 +97,13 @@ void read_job(Sweepin::State& s) {
     js.atcf = j.atcf_number;
 
     // 13. The window in seconds of day; an end before the start passes midnight.
-    area.tbeg = b.seconds();
-    area.tend = e.seconds();
-    if (area.tend < area.tbeg) area.tend += 86400.0f;
+    fp::set_sweep_window(lines.window, area);
 }
 
 // 10. The radar source.
 void open_radar(Sweepin::State& s) {
-    if (s.job.tape_switch == 1) {
-        std::int32_t unit = 0;
-        radar_input::tapeopen(s.job.LUNRT, 0, unit);
-        s.records.area.lunr = unit;
-        radar_input::tapecontrol(unit, 2, 1);
-        return;
-    }
-    s.records.area.lunr = 80;
-    list_print(s.io.out, "OPENING RADAR DIRECTORY");
-    std::string dir = s.job.radarfile;
-    if (!dir.empty() && dir.back() != '/') dir += '/';
-    // The listing's status is not looked at here: a directory that cannot be listed
-    // fails the start-time search.
-    try {
-        (void)s.iris->open_rvp8_file(*s.rays, dir);
-    } catch (const IoError& e) {
-        list_print(s.io.out, std::string("Cannot list the radar directory: ") + e.what());
-    }
-    list_print(s.io.out, "OPENED RADAR DIRECTORY");
+    if (s.job.tape_switch == 0) list_print(s.io.out, "OPENING RADAR DIRECTORY");
+    fp::open_radar_source(s.job.LUNRT, s.job.radarfile, s.records.area, *s.iris, *s.rays, s.io.out);
 }
 
 // 12. The output files.
