@@ -31,16 +31,31 @@ ScratchDir::~ScratchDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-std::vector<std::uint8_t> read_bytes(const std::filesystem::path& p) {
+namespace {
+
+// The whole file in one read (files of many megabytes are read in tests).
+template <class Bytes>
+Bytes read_whole(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
     if (!f) throw std::runtime_error("cannot open " + p.string());
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f), {});
+    f.seekg(0, std::ios::end);
+    const std::streamoff size = f.tellg();
+    f.seekg(0, std::ios::beg);
+    if (size < 0) throw std::runtime_error("cannot read " + p.string());
+    Bytes out(static_cast<std::size_t>(size), 0);
+    f.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size));
+    if (f.gcount() != size) throw std::runtime_error("cannot read " + p.string());
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> read_bytes(const std::filesystem::path& p) {
+    return read_whole<std::vector<std::uint8_t>>(p);
 }
 
 std::string read_text(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    if (!f) throw std::runtime_error("cannot open " + p.string());
-    return std::string(std::istreambuf_iterator<char>(f), {});
+    return read_whole<std::string>(p);
 }
 
 void write_bytes(const std::filesystem::path& p, std::span<const std::uint8_t> bytes) {
