@@ -319,7 +319,8 @@ BENCHMARK(BM_ProgramPeakMemory200x200x40)->Unit(benchmark::kSecond)->Iterations(
 // The first analysis chain on a 10-minute leg (78 km at 130 m/s): xyz_gridder, then
 // xyz_solver, in the flight directory written beforehand.  Run it under `taskset -c 0,1`
 // for the time on two cores.  Reports each program's time, the peak resident memory of the
-// chain per grid point, and the analysis's score against the flight's truth.
+// chain per grid point (and what the process held before it: the flight itself), and the
+// analysis's score against the flight's truth with the first guess's at the same points.
 void BM_ChainTenMinuteLeg(benchmark::State& state) {
     Scratch scratch;
     test_support::SampleFlightOptions o;
@@ -329,6 +330,7 @@ void BM_ChainTenMinuteLeg(benchmark::State& state) {
     const double points = static_cast<double>(f.grid.imax) * f.grid.jmax * f.grid.kmax;
     for (auto _ : state) {
         const bool reset = reset_peak_resident();
+        const std::int64_t before = peak_resident();
         const double gridder = timed_run(first_pass::xyz::run_xyz_gridder, state);
         const double solver = timed_run(run_xyz_solver, state);
         const std::int64_t peak = peak_resident();
@@ -338,13 +340,20 @@ void BM_ChainTenMinuteLeg(benchmark::State& state) {
         state.counters["leg_s"] = f.t_end - f.t_start;
         state.counters["points"] = points;
         state.counters["peak_bytes_per_point"] = static_cast<double>(peak) / points;
+        state.counters["baseline_bytes_per_point"] = static_cast<double>(before) / points;
         state.counters["peak_reset"] = reset ? 1 : 0;
     }
-    const test_support::WindScore s =
-        test_support::score_wind(read_job_file().output_file, "truth_ruv.w");
+    const std::string analysis = read_job_file().output_file;
+    const test_support::WindScore s = test_support::score_wind(analysis, "truth_ruv.w");
+    const test_support::WindScore g = test_support::score_wind(kFirstGuessFile, "truth_ruv.w",
+                                                               test_support::wind_points(analysis));
     state.counters["u_rms"] = s.u.rms;
     state.counters["v_rms"] = s.v.rms;
     state.counters["w_rms"] = s.w.rms;
+    state.counters["guess_u_rms"] = g.u.rms;
+    state.counters["guess_v_rms"] = g.v.rms;
+    state.counters["guess_w_rms"] = g.w.rms;
+    state.counters["compared"] = static_cast<double>(s.u.points);
 }
 BENCHMARK(BM_ChainTenMinuteLeg)->Unit(benchmark::kSecond)->Iterations(1);
 

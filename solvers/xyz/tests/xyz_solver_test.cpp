@@ -57,8 +57,9 @@ Wind known(int i, int j, int k) {
     return {(10.0f + 0.5f * static_cast<float>(j - 5)) / rho,
             (-5.0f + 0.4f * static_cast<float>(i - 5)) / rho, 0.0f};
 }
+// Tenths of a dBZ that the reflectivity words must round (181, 206, ... not 180, 205, ...).
 float known_dbz(int, int, int k) {
-    return 18.0f + 2.5f * static_cast<float>(k);
+    return 18.06f + 2.5f * static_cast<float>(k);
 }
 
 // Where the aft file's observations lie too far off (5 km, beyond XACC = 4 km): these
@@ -313,8 +314,9 @@ void expect_output_header(const WindHeader& h) {
         EXPECT_EQ(got, want);
 }
 
+// The reflectivity word: round(10 dBZ).
 std::int16_t dbz_word(int i, int j, int k) {
-    return analysis_files::pack_reflectivity(known_dbz(i, j, k));
+    return static_cast<std::int16_t>(std::lround(10.0f * known_dbz(i, j, k)));
 }
 
 // The analysis: the known wind where both beams qualify, missing elsewhere; the
@@ -527,6 +529,10 @@ const ProgramCase kCases[] = {
          },
      .status = 0,
      .outputs = {exists("analyses/fixture_xy.w")}},
+    {.name = "line 22 is taken as it stands: no expansion",
+     .setup = with_job_line(22, "$HOME_~*.w"),
+     .status = 0,
+     .outputs = {exists("$HOME_~*.w"), absent(kOutput)}},
     {.name = "line 22 with blanks around the name",
      .setup = with_job_line(22, "  fixture_xy.w   "),
      .status = 0,
@@ -573,6 +579,33 @@ const ProgramCase kCases[] = {
      .outputs = no_outputs()},
 };
 EYEWALL_PROGRAM_TABLE(XyzSolverProgram, run_xyz_solver, kCases);
+
+// The screening's reach and the top layer follow the grid spacing; a vertical reach below
+// 1 km is raised to 1 km.
+TEST(XyzSolverJob, ReachAndTopLayerFollowTheSpacing) {
+    struct Case {
+        double SZ;
+        float ZACC, top_thickness;
+    };
+    for (const Case c :
+         {Case{0.4, 1.0f, 401.0f}, Case{0.5, 1.0f, 501.0f}, Case{1.0, 2.0f, 1001.0f}}) {
+        SCOPED_TRACE(testing::Message() << "SZ " << c.SZ);
+        test_support::ScratchDir dir;
+        JobFile j = fixture_job(Fixture{});
+        j.SX = 1.5;
+        j.SY = 2.5;
+        j.SZ = c.SZ;
+        write_job_file(dir / kJobFileName, j);
+        std::ostringstream out;
+        const SolverJob s = read_solver_job(kJobFileName, out);
+        EXPECT_EQ(s.screening.XACC, 3.0f);
+        EXPECT_EQ(s.screening.YACC, 5.0f);
+        EXPECT_EQ(s.screening.ZACC, c.ZACC);
+        EXPECT_FLOAT_EQ(s.assembly.top_thickness, c.top_thickness);
+        EXPECT_EQ(s.N1, 10 * 10 * 8 + 1000);
+        EXPECT_EQ(s.nn1, 3 * 10 * 10 * 8 + 5000);
+    }
+}
 
 }  // namespace
 }  // namespace eyewall::xyz_solver
