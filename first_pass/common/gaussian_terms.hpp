@@ -1,6 +1,6 @@
-// Steps of the Gaussian summation that both first passes share: the direction cosines of
-// a beam on a turned grid, and the sums of one grid point with the velocity terms that an
-// observation adds to them.
+// Steps of the Gaussian summation that both first passes share: the threads it may use, the
+// direction cosines of a beam on a turned grid, and the sums of one grid point with the velocity
+// terms that an observation adds to them.
 //
 // An observation of weight w, beam direction cosines a, b, c and density-weighted radial
 // velocity d, offset dx, dy, dz from the point, adds
@@ -26,6 +26,10 @@ enum SumSlot : int {
     kSlotEchoWeight = 18,  // the weight of the reflectivity observations
     kSlotCount = 20        // with one spare, for alignment
 };
+
+// Threads for the summation: the processors this run may use (its affinity, as a
+// container or taskset limits it), at most 8.
+unsigned summation_threads();
 
 // Direction cosines of a beam on the grid axes.
 struct GridCosines {

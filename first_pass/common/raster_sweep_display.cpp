@@ -45,6 +45,16 @@ void show_field(const Field& f, const SweepPicture& p, const DisplayLayout& layo
 
 }  // namespace
 
+bool display_switch(std::span<const std::string> args) {
+    return !args.empty() && !args[0].empty() && (args[0][0] == 'G' || args[0][0] == 'g');
+}
+
+std::unique_ptr<SweepDisplay> make_sweep_display(bool on, std::ostream& out,
+                                                 const DisplayLayout& layout) {
+    if (!on) return std::make_unique<NoDisplay>();
+    return std::make_unique<RasterSweepDisplay>(out, layout);
+}
+
 void RasterSweepDisplay::open() {
     if (failed_ || opened_) return;
     const rd::WindowStatus v = rd::rasx_open_window(velocity_, kVelocityTitle, out_);

@@ -11,6 +11,9 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "first_pass/common/sweep_picture.hpp"
@@ -60,5 +63,12 @@ class RasterSweepDisplay final : public SweepDisplay {
     raster_display::RasterWindow reflectivity_;
     std::vector<std::int16_t> dbz_int_;  // the raster of tenths, one field at a time
 };
+
+// The display switch of the command line: argument 1 beginning with "G" or "g".
+bool display_switch(std::span<const std::string> args);
+
+// The display of a run: the raster windows with the switch on, none without it.
+std::unique_ptr<SweepDisplay> make_sweep_display(bool on, std::ostream& out,
+                                                 const DisplayLayout& layout);
 
 }  // namespace eyewall::first_pass

@@ -1,12 +1,9 @@
 #include "first_pass/xyz/xyz_gridder.hpp"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
-#include <thread>
 
 #include "first_pass/common/params.hpp"
 #include "foundation/errors.hpp"
@@ -27,7 +24,6 @@ constexpr float kDbzFactor = 1.0f;
 constexpr float kShift = 0.0f;
 constexpr float kDisplacementLimit = 50.0f;  // XACC, YACC, ZACC, km (printed only)
 constexpr float kMaxElevation = 90.0f;       // degrees
-constexpr unsigned kMaxThreads = 8;
 
 const char* sum_file_name(int file) {
     return file == 1 ? kAftSumFile : kForeSumFile;
@@ -153,21 +149,6 @@ void print_interpolation_settings(const AbcdSettings& s, std::ostream& out) {
     list_print(out, "Gaussian distance weighted interpolation will be used");
 }
 
-// The windows of the sweep display with the switch on ("G" or "g"); none without it.
-std::unique_ptr<SweepDisplay> make_sweep_display(bool on, Io& io) {
-    if (!on) return std::make_unique<NoDisplay>();
-    return std::make_unique<RasterSweepDisplay>(io.out, kDisplayLayout);
-}
-
-// The processors this run may use (its affinity, as a container or taskset limits it).
-unsigned summation_threads() {
-    unsigned n = std::thread::hardware_concurrency();
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) n = static_cast<unsigned>(CPU_COUNT(&set));
-    return std::clamp(n, 1u, kMaxThreads);
-}
-
 }  // namespace
 
 analysis_files::GridSpec grid_of_job(const JobFile& j) {
@@ -201,8 +182,7 @@ void check_job_grid(const JobFile& j) {
 
 int run_xyz_gridder(std::span<const std::string> args, Io& io) {
     return guarded_run("xyz_gridder", io, [&]() {
-        const bool display_on =
-            !args.empty() && !args[0].empty() && (args[0][0] == 'G' || args[0][0] == 'g');
+        const bool display_on = display_switch(args);
         AbcdSettings s;
         read_job(io, s);
         const analysis_files::GridSpec& g = s.grid;
@@ -222,7 +202,8 @@ int run_xyz_gridder(std::span<const std::string> args, Io& io) {
 
         FirstPassRecords records;
         SweepReaderSource source(records, io);
-        std::unique_ptr<SweepDisplay> display = make_sweep_display(display_on, io);
+        std::unique_ptr<SweepDisplay> display =
+            make_sweep_display(display_on, io.out, kDisplayLayout);
         AbcdGrids grids(g.dims());
         const AbcdOutcome outcome = abcd(s, source, *display, grids, io.out);
 
