@@ -49,17 +49,24 @@ void print_setup(const AbcdSettings& s, std::ostream& out) {
     list_print(out, "ZACC = ", s.ZACC);
 }
 
-// What the ray loop keeps from ray to ray.
-struct RayLoopState {
-    bool summed = false;    // a ray inside the window has been summed
-    bool finished = false;  // a ray beyond the end of the window was examined
-    float last_time = 0.0f;
-    std::int32_t last_beam = 1;
-};
+// NBINMAX, the highest gate whose range lies strictly between 0 and 200 km (at least 1).
+int highest_gate_in_range(std::span<const float> ranges) {
+    int n = 1;
+    for (std::size_t g = 0; g < ranges.size(); ++g) {
+        if (ranges[g] > 0.0f && ranges[g] < kRangeCap) n = static_cast<int>(g) + 1;
+    }
+    return n;
+}
 
-// Runs the ray loop over one sweep: decides which rays are summed, locates their gates
-// and places the usable ones on the grid into batch.  Sets state.finished at the first
-// ray later than TEND.
+}  // namespace
+
+void cap_ranges(std::span<const float> ranges, std::vector<float>& capped) {
+    capped.assign(ranges.begin(), ranges.end());
+    for (float& r : capped) {
+        if (r > kRangeCap) r = kCappedRange;
+    }
+}
+
 void collect_sweep(const AbcdSettings& s, const StormSums& sums, const LegSweep& sweep,
                    std::span<const float> ranges, RayLoopState& state,
                    std::vector<StormGate>& batch, AbcdOutcome& outcome) {
@@ -116,25 +123,6 @@ void collect_sweep(const AbcdSettings& s, const StormSums& sums, const LegSweep&
         ++outcome.rays_summed;
     }
 }
-
-// NBINMAX, the highest gate whose range lies strictly between 0 and 200 km (at least 1).
-int highest_gate_in_range(std::span<const float> ranges) {
-    int n = 1;
-    for (std::size_t g = 0; g < ranges.size(); ++g) {
-        if (ranges[g] > 0.0f && ranges[g] < kRangeCap) n = static_cast<int>(g) + 1;
-    }
-    return n;
-}
-
-// The gate ranges for location: every range above 200 km becomes 200.01.
-void cap_ranges(std::span<const float> ranges, std::vector<float>& capped) {
-    capped.assign(ranges.begin(), ranges.end());
-    for (float& r : capped) {
-        if (r > kRangeCap) r = kCappedRange;
-    }
-}
-
-}  // namespace
 
 AbcdGrids::AbcdGrids(const analysis_files::GridDims& dims)
     : sums(dims.IMAX, dims.JMAX, dims.KMAX, 2),

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,27 @@ struct AbcdOutcome {
     std::uint64_t pairs = 0;         // gate-point pairs that passed the tests
     double summation_seconds = 0.0;  // wall time of the Gaussian summation alone
 };
+
+// What the ray loop keeps from ray to ray and sweep to sweep.
+struct RayLoopState {
+    bool summed = false;    // a ray inside the window has been summed
+    bool finished = false;  // a ray beyond the end of the window was examined
+    float last_time = 0.0f;
+    std::int32_t last_beam = 1;
+};
+
+// The gate ranges for location: every range above 200 km becomes 200.01.
+void cap_ranges(std::span<const float> ranges, std::vector<float>& capped);
+
+// The ray loop over one sweep: decides which rays are summed (a ray's time below the
+// window's begin counts as the next day's once a ray has been summed; the first ray later
+// than TEND ends the summation), locates gates 2 .. 300 of each about the moving storm
+// centre and places those that pass the entry tests (a velocity above -800 or a
+// reflectivity above -30 dBZ, a range strictly between 0.1 and 200 km, the elevation
+// within the limit) on the grid, in order, into batch.
+void collect_sweep(const AbcdSettings& settings, const StormSums& sums, const LegSweep& sweep,
+                   std::span<const float> capped_ranges, RayLoopState& state,
+                   std::vector<StormGate>& batch, AbcdOutcome& outcome);
 
 // Runs the interpolation once over the time window.  Messages go to out.  The leg azimuth
 // table and the first guess are read first (a missing one is an IoError naming it, a
