@@ -2,6 +2,12 @@
 // aircraft track, the beam geometry and the writer of a whole flight directory
 //   <dir>/iris/TDRyymmddhhmmss.RAWnnnn   IRIS RAW files, several sweeps each
 //   <dir>/jobfile_radar                  the 26-line job file, grid covering the leg
+//   <dir>/jobfile_radar_profile          the leg-profile job file: a storm-centred grid of
+//                                        1.5 km radii, 24 azimuths and the same levels
+//   <dir>/rtmax.txt                      the azimuthal radius of influence of the leg pass
+//   <dir>/aziradin, aziradout            the inbound and the outbound leg's azimuth from
+//                                        the storm centre in each 1.5 km radius bin
+//   <dir>/aziradinout                    the table the leg pass reads: the inbound one
 //   <dir>/first_guess_fourier_xy.w       first guess (WIND planes) from a smoothed vortex
 //   <dir>/truth_ruv.w                    the analytic u, v, w and reflectivity (RUV planes)
 //
@@ -163,6 +169,21 @@ IrisVolume flight_volume(const SampleFlight& flight, int file);
 
 // The job file.
 JobFile sample_job(const SampleFlight& flight);
+
+// The leg-profile job file: lines 1 to 6 and 10 to 21 as in the job file; radii of 1.5 km
+// from 1.5 km (the bins of the leg azimuth table) reaching 10 km beyond the leg's ends, 24
+// azimuths of 15 degrees from east, the job file's levels.
+ProfileJobFile sample_profile_job(const SampleFlight& flight);
+
+// The azimuthal radius of influence written to "rtmax.txt", km.
+inline constexpr double kSampleRtmaxKm = 6.0;
+
+// The leg azimuth table of one half of the leg (leg 1 inbound, the rays before the centre
+// time; 2 outbound, the rays from it on): for radius bin n (from 1, the storm-relative
+// distances r with nint(r / 1.5) = n) the vector-mean azimuth (degrees counter-clockwise
+// from east) of the aircraft about the moving storm centre; -99.9 for a bin the aircraft
+// did not cross.
+std::vector<float> sample_leg_azimuths(const SampleFlight& flight, int leg);
 
 // make_sample_flight [--out DIR] [--leg-km L] [--seed N] [--nyquist V] [--pitch P]
 //                    [--roll R] [--drift D] [--sweeps-per-file N] [--rays-per-sweep N]

@@ -29,6 +29,9 @@ ClockTime clock_time(double seconds_of_flight_day) {
             static_cast<std::int32_t>(s % 60)};
 }
 
+// Radius bins of the leg azimuth table, km.
+constexpr double kLegBinKm = 1.5;
+
 std::string fixed(double v, int decimals) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
@@ -107,6 +110,12 @@ void write_truth(const std::filesystem::path& path, const SampleFlight& f) {
     out.commit();
 }
 
+void write_text_file(const std::filesystem::path& path, const std::string& text) {
+    OutputFile out(path.string());
+    out.write(text);
+    out.commit();
+}
+
 void prepare_iris_dir(const std::filesystem::path& iris, const SampleFlight& f) {
     std::filesystem::create_directories(iris);
     std::set<std::string> ours;
@@ -178,6 +187,59 @@ JobFile sample_job(const SampleFlight& f) {
     return j;
 }
 
+ProfileJobFile sample_profile_job(const SampleFlight& f) {
+    const JobFile j = sample_job(f);
+    ProfileJobFile p;
+    static_cast<JobFileCommon&>(p) = j;
+    p.dr = kLegBinKm;
+    p.dtheta = 15.0;
+    p.dz = j.SZ;
+    p.rmin = static_cast<float>(kLegBinKm);
+    p.azmin = 0.0f;
+    p.z0 = j.ZZ;
+    p.ROT = 0.0f;
+    p.IRMAX =
+        std::min(200, static_cast<int>(std::ceil((f.options.leg_km / 2.0 + 10.0) / kLegBinKm)));
+    p.ITMAX = 24;
+    p.KMAX = j.KMAX;
+    p.output_file = fortran::format("(a8,'_',2i2.2,'_profile.w')",
+                                    {f.flight_id, j.center_time.hh, j.center_time.mm});
+    p.atcf_number = j.atcf_number;
+    p.aziin = j.aziin;
+    p.aziout = j.aziout;
+    return p;
+}
+
+std::vector<float> sample_leg_azimuths(const SampleFlight& f, int leg) {
+    constexpr int kBins = 200;
+    std::vector<double> count(kBins + 1, 0.0), sines(kBins + 1, 0.0), cosines(kBins + 1, 0.0);
+    const StormModel& s = f.storm;
+    for (const FlightRay& ray : f.rays) {
+        if ((leg == 1) != (ray.time < s.t_center)) continue;  // the other half
+        const double x =
+            ray.aircraft.x - (s.center_x + (ray.time - s.t_center) * s.motion_u / 1000.0);
+        const double y =
+            ray.aircraft.y - (s.center_y + (ray.time - s.t_center) * s.motion_v / 1000.0);
+        const long n = std::lround(std::hypot(x, y) / kLegBinKm);
+        if (n < 1 || n > kBins) continue;
+        const double a = std::atan2(y, x);
+        count[static_cast<std::size_t>(n)] += 1.0;
+        sines[static_cast<std::size_t>(n)] += std::sin(a);
+        cosines[static_cast<std::size_t>(n)] += std::cos(a);
+    }
+    std::vector<float> table;
+    for (std::size_t n = 1; n <= kBins; ++n) {
+        if (count[n] == 0.0) {
+            table.push_back(-99.9f);
+            continue;
+        }
+        double a = std::atan2(sines[n], cosines[n]) * 180.0 / M_PI;
+        if (a < 0.0) a += 360.0;
+        table.push_back(static_cast<float>(a));
+    }
+    return table;
+}
+
 void write_sample_flight(const std::filesystem::path& dir, const SampleFlight& f) {
     try {
         std::filesystem::create_directories(dir);
@@ -186,6 +248,15 @@ void write_sample_flight(const std::filesystem::path& dir, const SampleFlight& f
         for (std::size_t k = 0; k < f.files.size(); ++k)
             write_iris_raw(iris / f.files[k].name, flight_volume(f, static_cast<int>(k)));
         write_job_file(dir / kJobFileName, sample_job(f));
+        write_job_file(dir / kProfileJobFileName, sample_profile_job(f));
+        write_text_file(dir / "rtmax.txt", fixed(kSampleRtmaxKm, 1) + "\n");
+        for (int leg = 1; leg <= 2; ++leg) {
+            const std::vector<float> azimuths = sample_leg_azimuths(f, leg);
+            const std::vector<fortran::Value> values(azimuths.begin(), azimuths.end());
+            const std::string table = fortran::format("(12F6.1)", values) + "\n";
+            write_text_file(dir / (leg == 1 ? "aziradin" : "aziradout"), table);
+            if (leg == 1) write_text_file(dir / "aziradinout", table);
+        }
         write_first_guess(dir / "first_guess_fourier_xy.w", f);
         write_truth(dir / "truth_ruv.w", f);
     } catch (const std::filesystem::filesystem_error& e) {
