@@ -103,10 +103,10 @@ void BM_LegReaderTextOutputOfOneSampleLeg(benchmark::State& state) {
             text.clear();
         }
         for (std::size_t k = 0; k < seconds; ++k) {
-            leg::append_track_line(text, p);
+            first_pass::append_track_line(text, p);
             track.write(text);
             text.clear();
-            leg::append_aircraft_line(text, p);
+            first_pass::append_aircraft_line(text, p);
             aircraft.write(text);
             text.clear();
         }
