@@ -163,6 +163,30 @@ struct LiteralGate {
     int beam_index = 1;
 };
 
+// Gates 2 .. 300 of a scripted ray (gate g at 0.5 g km) as the literal summation takes
+// them: placed by the storm-centred gate location about the centre moving with the
+// settings' storm motion, with the beam's direction cosines from the ray's azimuth and
+// elevation, in the fore beam when the tilt is above 0.
+inline std::vector<LiteralGate> literal_ray_gates(const AbcdSettings& s, const TestRay& ray) {
+    std::vector<float> ranges;
+    for (int g = 1; g <= kLocatedGates; ++g) ranges.push_back(0.5f * static_cast<float>(g));
+    const float bearing = 90.0f - ray.azimuth;
+    RayPosition pos{ray.time, ray.lat, ray.lon, ray.altitude, ray.elevation, bearing};
+    StormRelativeGates located;
+    vrlocate(pos, {s.OLAT, s.OLON}, {s.ustorm, s.vstorm, s.TCENTER}, {}, ranges, kLocatedGates,
+             located);
+    const float h = bearing * 0.017453292f, e = ray.elevation * 0.017453292f;
+    const GridCosines beam{std::sin(h) * std::cos(e), std::cos(h) * std::cos(e), std::sin(e)};
+    std::vector<LiteralGate> gates;
+    for (std::size_t g = 1; g < kLocatedGates; ++g) {
+        gates.push_back({{located.x[g], located.y[g], located.z[g], located.rad[g], located.azi[g],
+                          ray.gates[g].first, ray.gates[g].second},
+                         beam,
+                         ray.tilt > 0.0f ? 2 : 1});
+    }
+    return gates;
+}
+
 // The raw sums of every point, (IRMAX, ITMAX, KMAX, 2) with i fastest, slots as the
 // summation keeps them; and the octant distances, 8 per point.
 struct LiteralSums {

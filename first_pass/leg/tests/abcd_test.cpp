@@ -83,20 +83,7 @@ TEST(LegAbcd, OneRayAgreesWithTheLiteralGateStep) {
     EXPECT_TRUE(run.outcome.data_ended);
 
     // The literal step over gates 2 .. 300, placed by the storm-centred gate location.
-    std::vector<float> ranges;
-    for (int g = 1; g <= kLocatedGates; ++g) ranges.push_back(0.5f * g);
-    RayPosition pos{ray.time, ray.lat, ray.lon, ray.altitude, ray.elevation, 80.0f};
-    StormRelativeGates located;
-    vrlocate(pos, {s.OLAT, s.OLON}, {1.0f, 2.0f, s.TCENTER}, {}, ranges, kLocatedGates, located);
-    const float h = 80.0f * 0.017453292f, e = -3.0f * 0.017453292f;
-    const GridCosines beam{std::sin(h) * std::cos(e), std::cos(h) * std::cos(e), std::sin(e)};
-    std::vector<LiteralGate> gates;
-    for (std::size_t g = 1; g < kLocatedGates; ++g) {
-        gates.push_back({{located.x[g], located.y[g], located.z[g], located.rad[g], located.azi[g],
-                          ray.gates[g].first, ray.gates[g].second},
-                         beam,
-                         1});
-    }
+    const std::vector<LiteralGate> gates = literal_ray_gates(moving, ray);
     const LiteralSums literal = literal_sums(moving, table, gates);
     const StormGrid& g = s.grid;
     const analysis_files::SumGrids& r = grids.sums;

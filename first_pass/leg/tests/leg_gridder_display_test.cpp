@@ -3,9 +3,6 @@
 // byte those of a run without the display (the program table covers "g" without an X
 // server).
 #include <gtest/gtest.h>
-// Xlib's macros (None, Bool, ...) after GoogleTest's headers.
-#include <X11/Xlib.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +10,7 @@
 #include "first_pass/common/raster_sweep_display.hpp"
 #include "first_pass/leg/leg_gridder.hpp"
 #include "first_pass/leg/sweep_display.hpp"
+#include "first_pass/leg/tests/window_title.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
 #include "test_support/test_support.hpp"
 #include "test_support/xvfb.hpp"
@@ -22,17 +20,6 @@ namespace {
 
 using test_support::read_bytes;
 using test_support::run_program;
-
-// The window's title as the window manager sees it.
-std::string title_of(raster_display::RasterWindow& w) {
-    char* name = nullptr;
-    std::string title;
-    if (XFetchName(w.display(), w.window_id(), &name) != 0 && name != nullptr) {
-        title = name;
-        XFree(name);
-    }
-    return title;
-}
 
 // What the run's display saw: the titles of its windows once they were open, and the
 // sweeps drawn.

@@ -501,21 +501,7 @@ TEST(LegGridder, OneScriptedRayAgreesWithTheLiteralGateStep) {
     EXPECT_THAT(run.out, ::testing::HasSubstr(" ended writeabcd for file            2\n"));
 
     // The literal step, with the ray placed by the storm-centred gate location.
-    const TestRay& ray = the_ray();
-    std::vector<float> ranges;
-    for (int g = 1; g <= kLocatedGates; ++g) ranges.push_back(0.5f * g);
-    RayPosition pos{ray.time, ray.lat, ray.lon, ray.altitude, ray.elevation, 80.0f};
-    StormRelativeGates located;
-    vrlocate(pos, {s.OLAT, s.OLON}, {0.0f, 0.0f, s.TCENTER}, {}, ranges, kLocatedGates, located);
-    const float h = 80.0f * 0.017453292f, e = -3.0f * 0.017453292f;
-    const GridCosines beam{std::sin(h) * std::cos(e), std::cos(h) * std::cos(e), std::sin(e)};
-    std::vector<LiteralGate> gates;
-    for (std::size_t g = 1; g < kLocatedGates; ++g) {
-        gates.push_back({{located.x[g], located.y[g], located.z[g], located.rad[g], located.azi[g],
-                          ray.gates[g].first, ray.gates[g].second},
-                         beam,
-                         2});
-    }
+    const std::vector<LiteralGate> gates = literal_ray_gates(s, the_ray());
     const LiteralSums literal = literal_sums(s, table, gates);
 
     const SumFiles files = read_sum_files(dir.path(), fixture_job(s));

@@ -5,12 +5,11 @@
 
 #include <gtest/gtest.h>
 // Xlib's macros (None, Bool, ...) after GoogleTest's headers.
-#include <X11/Xlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
 
+#include "first_pass/leg/tests/window_title.hpp"
 #include "raster_display/raster_window.hpp"
 #include "test_support/png.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
@@ -85,17 +84,6 @@ TEST(LegSweepDisplay, PictureOfASampleFlightSweep) {
     EXPECT_EQ(p.velocity(34, 5), kVelocityRingValue);            // 5.1 km
     EXPECT_EQ(p.reflectivity(2048, 5), kReflectivityRingValue);  // capped at 200.01 km
     EXPECT_EQ(p.begin_label.size(), 6u);
-}
-
-// The window's title as the window manager sees it.
-std::string title_of(rd::RasterWindow& w) {
-    char* name = nullptr;
-    std::string title;
-    if (XFetchName(w.display(), w.window_id(), &name) != 0 && name != nullptr) {
-        title = name;
-        XFree(name);
-    }
-    return title;
 }
 
 TEST(LegSweepDisplayX, ShowsASampleFlightSweepInTwoWindows) {
