@@ -11,6 +11,8 @@ namespace eyewall::first_pass::leg {
 
 namespace {
 
+constexpr float kDegToRad = 0.017453292f;  // the reader's degrees-to-radians factor
+
 // Range (km) at which a beam at elevation a (radians) meets the surface altitude metres
 // below, or -1 when a horizontal or upward beam never does.
 float surface_km(float altitude, float a) {
@@ -103,6 +105,23 @@ GroundResult find_ground(const GroundRay& ray, float deg_to_rad, float beam_widt
 GroundResult find_ground(const radar_input::rayheader& ray, const radar_input::tapeheader& tape,
                          float deg_to_rad, float beam_width, int IBST) {
     return leg::find_ground(first_pass::ground_ray(ray, tape), deg_to_rad, beam_width, IBST);
+}
+
+void remove_surface_echo(const radar_input::rayheader& ray, const radar_input::tapeheader& tape,
+                         float rotation, float beam_width, int IBST, std::span<float> vel,
+                         std::span<float> dbz) {
+    if (!(rotation > 91.0f && rotation < 269.0f)) return;
+    const GroundResult g = leg::find_ground(ray, tape, kDegToRad, beam_width, IBST);
+    std::size_t from = 0;
+    if (g.ibeg > 1) {
+        from = static_cast<std::size_t>(g.ibeg - 1);
+    } else if (g.ibeg != -1) {
+        return;
+    }
+    for (std::size_t k = from; k < vel.size() && k < dbz.size(); ++k) {
+        vel[k] = kEchoRemoved;
+        dbz[k] = kEchoRemoved;
+    }
 }
 
 void groundcheck(Sweep& vrswp, Sweep& refswp, int nrays, int i, int j, int check,

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <ostream>
+#include <span>
 
 #include "first_pass/common/ground.hpp"
 #include "first_pass/common/sweep.hpp"
@@ -46,6 +47,15 @@ GroundResult find_ground(const GroundRay& ray, float deg_to_rad, float beam_widt
 // The same on the current ray of the ray records.
 GroundResult find_ground(const radar_input::rayheader& ray, const radar_input::tapeheader& tape,
                          float deg_to_rad, float beam_width, int IBST);
+
+// The reader's surface removal on a downward ray (corrected rotation strictly between 91
+// and 269 degrees): find_ground on the current ray of the ray records with the build's
+// beam width, then -999.9 in vel and dbz from the first surface gate on when that gate is
+// above 1, or in the whole ray when no surface is found.  Other rays, and a surface run
+// from gate 1, are left as they are.
+void remove_surface_echo(const radar_input::rayheader& ray, const radar_input::tapeheader& tape,
+                         float rotation, float beam_width, int IBST, std::span<float> vel,
+                         std::span<float> dbz);
 
 // Check code 1 looks at the two rays before ray j, 2 at the two after it.  Prints the
 // system's messages on out and throws FatalStop on another check code ("PROBLEM WITH

@@ -24,8 +24,6 @@ using fortran::list_print;
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292f;
-
 std::size_t col(int j) {
     return static_cast<std::size_t>(j - 1);
 }
@@ -56,27 +54,6 @@ fp::RayPosition position_of(float time, float lat, float lon, float alt, float e
     p.elevation = el;
     p.direction = az;
     return p;
-}
-
-// Surface echo of a downward ray (rotation strictly between 91 and 269 degrees) of the
-// current ray record: -999.9 in vel and dbz from the first surface gate on when that gate
-// is above 1, the whole ray when no surface is found.
-void remove_surface(Sweepin::State& s, float rotation, std::span<float> vel, std::span<float> dbz) {
-    if (!(rotation > 91.0f && rotation < 269.0f)) return;
-    const GroundResult g = leg::find_ground(s.rays->ray, s.rays->tape, kDegToRad,
-                                            s.settings.build.beam_width, s.records.par.IBST[0]);
-    int from = 0;
-    if (g.ibeg > 1) {
-        from = g.ibeg;
-    } else if (g.ibeg == -1) {
-        from = 1;
-    } else {
-        return;
-    }
-    for (std::size_t k = static_cast<std::size_t>(from - 1); k < vel.size(); ++k) {
-        vel[k] = fp::kEchoRemoved;
-        dbz[k] = fp::kEchoRemoved;
-    }
 }
 
 // Column j of the sweep from a ray's gates: gates 1..IBST missing, IBST+1..nbins the ray's,
@@ -206,7 +183,8 @@ void store_ray(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
     o.rayel[k] = r.elevation;
     o.raytime[k] = r.time;
     s.ray_vws[k] = h.vws;
-    remove_surface(s, par.ROTATION, r.vel, r.dbz);
+    remove_surface_echo(h, s.rays->tape, par.ROTATION, s.settings.build.beam_width, par.IBST[0],
+                        r.vel, r.dbz);
     o.azel[k] = {par.ROTATION, par.TILT};
     o.raytilt[k] = h.angle1;
     s.raw_rotation[k] = h.angle2;
@@ -265,7 +243,8 @@ void close_sweep(Sweepin::State& s) {
         c.binone[col(i)] = r.vel[col(i)];
         c.refone[col(i)] = r.dbz[col(i)];
     }
-    remove_surface(s, par.ROTATION, c.binone, c.refone);
+    remove_surface_echo(h, s.rays->tape, par.ROTATION, s.settings.build.beam_width, par.IBST[0],
+                        c.binone, c.refone);
     s.carried = c;
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "first_pass/leg/sweepin.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 #include "foundation/program.hpp"
@@ -137,6 +139,58 @@ TEST(LegFindGround, ReadsTheCurrentRayOfTheRayRecords) {
     rec.ray.ralt = 3000.0f;
     EXPECT_EQ(leg::find_ground(rec.ray, rec.tape, kDegToRad, 1.6f, 0).ibeg, 6);
 }
+
+// The reader's removal on the slant ray in the ray records (40 dBZ at gates 6 to 9): the
+// p3 build's beam of 1.6 degrees gives windows of 4 gates and the surface from gate 6; the
+// plain build's 2.7 degrees reach from gate 5 to gate 8 (windows of 6 gates), and the
+// first of the windows that hold the whole echo run starts at gate 4.
+struct RemovalCase {
+    const char* name;
+    const ReaderBuild* build;
+    float rotation;      // corrected rotation, degrees
+    float raw_rotation;  // of the ray record, which points the beam
+    int echo_first;      // 40 dBZ from this gate to echo_first + 3; 0 dBZ elsewhere
+    int removed_from;    // first gate set to -999.9 (0: none)
+};
+void PrintTo(const RemovalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LegSurfaceRemoval : public ::testing::TestWithParam<RemovalCase> {};
+
+TEST_P(LegSurfaceRemoval, FromTheFirstSurfaceGateOn) {
+    const RemovalCase& c = GetParam();
+    auto rec = std::make_unique<radar_input::RayRecords>();
+    rec->tape.ranges_ta.fill(-999.0f);
+    for (int g = 0; g < 40; ++g) rec->tape.ranges_ta[g] = 3.3f + 0.03f * static_cast<float>(g);
+    rec->ray.ray_dbz.fill(0.0f);
+    for (int g = c.echo_first; g <= c.echo_first + 3; ++g) rec->ray.ray_dbz[g - 1] = 40.0f;
+    rec->ray.angle2 = c.raw_rotation;
+    rec->ray.ralt = 3000.0f;
+    std::vector<float> vel(2048, 10.0f);
+    std::vector<float> dbz(2048, 30.0f);
+    remove_surface_echo(rec->ray, rec->tape, c.rotation, c.build->beam_width, 0, vel, dbz);
+    for (int g = 1; g <= 2048; ++g) {
+        const bool removed = c.removed_from > 0 && g >= c.removed_from;
+        const std::size_t k = static_cast<std::size_t>(g - 1);
+        ASSERT_EQ(vel[k], removed ? kEchoRemoved : 10.0f) << g;
+        ASSERT_EQ(dbz[k], removed ? kEchoRemoved : 30.0f) << g;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LegSurfaceRemoval,
+    ::testing::Values(RemovalCase{"P3BuildBeamOf1_6", &kP3Reader, 150.0f, 150.0f, 6, 6},
+                      RemovalCase{"PlainBuildBeamOf2_7", &kPlainReader, 150.0f, 150.0f, 6, 4},
+                      // Only rays strictly between 91 and 269 degrees are searched.
+                      RemovalCase{"Rotation91", &kP3Reader, 91.0f, 150.0f, 6, 0},
+                      RemovalCase{"Rotation269", &kPlainReader, 269.0f, 150.0f, 6, 0},
+                      RemovalCase{"Rotation268_9", &kP3Reader, 268.9f, 150.0f, 6, 6},
+                      // A beam that never meets the surface loses the whole ray.
+                      RemovalCase{"NoSurfaceFound", &kP3Reader, 150.0f, 30.0f, 6, 1},
+                      // A surface run from gate 1 removes nothing.
+                      RemovalCase{"SurfaceFromGateOne", &kPlainReader, 150.0f, 150.0f, 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- groundcheck ----------------------------------------------------------------------
 
