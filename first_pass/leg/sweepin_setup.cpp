@@ -133,8 +133,11 @@ void check_flight(radar_input::rayheader& ray, std::int32_t aircraft, const std:
 
 void start_time_not_found(Sweepin::State& s, int status, const std::string& why) {
     format_print(*s.report.lpr, "(1X,' Error searching for start time:',i6)", {status});
-    throw InputError("radar directory \"" + s.job.radarfile + "\": start time not found (" + why +
-                     ")");
+    const std::string source = s.job.tape_switch == 1
+                                   ? "radar tape (LUNRT " + std::to_string(s.job.LUNRT) +
+                                         " on job line 10, which reads no data)"
+                                   : "radar directory \"" + s.job.radarfile + "\"";
+    throw InputError(source + ": start time not found (" + why + ")");
 }
 
 void set_up_reader(Sweepin::State& s) {

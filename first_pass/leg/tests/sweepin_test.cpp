@@ -139,6 +139,10 @@ TEST(LegSweepin, ThreeSweepFlightGivesTheSweepsAfterTheFirstChange) {
     EXPECT_TRUE(contains(out, " END OF RADAR DATA BEFORE THE END OF THE SWEEP WINDOW"));
     EXPECT_TRUE(contains(out, " REMOVE DATA INSIDE ") || contains(out, " KEEP DATA"));
     EXPECT_TRUE(contains(out, " IDAYS FROM TAPE = 090823H\n"));
+    // A progress line for the first stored ray of a whole minute, once.
+    const std::string writing = "\n Writing: 120000   20.000  -70.000    3000.0000 ";
+    EXPECT_TRUE(contains(out, writing)) << out.substr(0, 3000);
+    EXPECT_EQ(out.find(writing), out.rfind(writing));
     EXPECT_FALSE(contains(out, "inconsistent"));
     EXPECT_EQ(f.err.str(), "");
 
@@ -209,6 +213,124 @@ TEST(LegSweepin, RaysLongAfterTheWindowAreThinnedAndThePlainBuildKeepsNearData) 
     EXPECT_EQ(rays, (std::vector<int>{1, 3}));
     EXPECT_FALSE(contains(f.out.str(), "REMOVE DATA INSIDE"));
     EXPECT_FALSE(contains(f.out.str(), "KEEP DATA"));
+    // The data begin long after the start time: the first ray read after the search says
+    // when.
+    const std::string out = f.out.str();
+    const std::size_t time_is = out.find("\n" + fortran::list_line("TIME IS ", f.time_of(0, 0)));
+    ASSERT_NE(time_is, std::string::npos) << out.substr(0, 3000);
+    EXPECT_LT(out.find(" CALLED RVP8_SEARCH\n"), time_is);
+}
+
+// Lines matching the IRIS reader's own time lines ("11:59:50.84 08-23-2009") left out.
+std::vector<std::string> reader_lines(const std::string& text) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines_of(text)) {
+        const bool iris_time = l.size() == 22 && l[2] == ':' && l[5] == ':' && l[11] == ' ';
+        if (!iris_time) out.push_back(l);
+    }
+    return out;
+}
+
+// The first call's report, in order, up to the ray loop: the job file and its echo, the
+// radar directory, the two searches with the flight check between them.
+TEST(LegSweepin, TheSetUpReportsInOrder) {
+    LegFlight f(three_sweeps());
+    f.open();
+    (void)f.next();
+    const std::vector<std::string> lines = reader_lines(f.out.str());
+    const std::vector<std::string> want = {
+        " go to jobfile reading",
+        " LUNRT =            4",
+        " TELM program to write doppler on disc: " + fortran::fixed_text(kJobFileName, 80),
+        "  Date: 090823H1  Name: SAMPLE STORM",
+        "  Line-Printer:  6  Tape-LU#: 4",
+        "  IUNFOLDFLAG= 0 WD=    0.0 WS=    1.0",
+        "  IBST=    4 INOB=   10",
+        "  TA AZMCOR=  0.00  ELCOR=   0.00  RDELCORTA=   0.00",
+        "  TA PCOR=   0.0  DCOR=   0.0  RCOR=   0.0",
+        "  TF AZMCOR=  0.00  ELCOR=   0.00  RDELCORTA=   0.00",
+        "  TF PCOR=   0.0  DCOR=   0.0  RCOR=   0.0",
+        "  NOISE VALUE= -10.0  DBZRS=   0.0DBZSLOPE=   1.0  DBZCOR=   0.0",
+        "  SPECTRAL WIDTH THRESHOLD=   8.0",
+        "  VT= N HTBB=   5.50 DBB=   2.00 IRSW= 0",
+        "  Start Time:115952  End Time:120006",
+        " OPENED RADAR DIRECTORY",
+        " returned from rvp8_search first",
+        // The sample flight's aircraft number is 0: the letter H with both messages.
+        fortran::list_line("NAIRCRAFT = ", 0),
+        " NAIRCRAFT DOES NOET EQUAL 42 OR 43",
+        "090823H",
+        "090823H",
+        "090823H",
+        " IDAYS FROM JOBFILE = 090823H",
+        " IDAYS FROM TAPE = 090823H",
+        " calling tapesearch",
+        " CALLED RVP8_SEARCH",
+    };
+    ASSERT_GT(lines.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(),
+                                       lines.begin() + static_cast<std::ptrdiff_t>(want.size())),
+              want);
+    EXPECT_EQ(f.err.str(), "");
+}
+
+// A leg across midnight with the window from 23:59:59 to 00:00:19: the window's end is
+// taken on the next day (read as it stands, the end would lie before the start and every
+// ray would be long after it), and the rays after midnight count on from 86400 s.
+TEST(LegSweepin, AWindowAcrossMidnightEndsOnTheNextDay) {
+    test_support::SampleFlightOptions o;
+    o.leg_km = 3.0;
+    o.cross_midnight = true;
+    LegFlight f(o);
+    ASSERT_EQ(f.job.sweep_window.begin.hh, 23);
+    ASSERT_EQ(f.job.sweep_window.end.hh, 0);
+    f.open(kPlainReader);
+    std::vector<int> rays;
+    std::vector<float> first;
+    for (int k = 0; k < 10; ++k) {
+        const SweepStatus st = f.next();
+        rays.push_back(f.sweep.nrays);
+        first.push_back(f.sweep.raytime[0]);
+        if (st == SweepStatus::end_of_data) break;
+    }
+    EXPECT_EQ(rays, (std::vector<int>{239, 238, 240}));
+    EXPECT_EQ(first[0], f.time_of(1, 0));
+    EXPECT_GT(first[0], 86400.0f);
+    EXPECT_EQ(f.records.area.tend - f.records.area.tbeg, 20.0f);
+    f.reader->finish();
+    // The track's times run on past 24 hours.
+    const std::vector<std::string> track = lines_of(read_text(f.dir / kTrackFile));
+    ASSERT_FALSE(track.empty());
+    EXPECT_EQ(track.front().substr(18), "235957");
+    EXPECT_EQ(track.back().substr(18, 4), "2400");
+}
+
+// A radar file cut short (the newest may still be being written): the warning names the
+// file and the byte offset, on standard error and in the report; its rays before the cut
+// are used and the next file is read.
+TEST(LegSweepin, ACutRadarFileIsReportedAndReadingGoesOn) {
+    test_support::SampleFlightOptions o = three_sweeps();
+    o.sweeps_per_file = 1;
+    LegFlight f(o);
+    ASSERT_EQ(f.flight.files.size(), 3u);
+    const fs::path cut_file = f.dir / "iris" / f.flight.files[1].name;
+    std::vector<std::uint8_t> bytes = test_support::read_bytes(cut_file);
+    const std::size_t cut = bytes.size() / 2;
+    bytes.resize(cut);
+    test_support::write_bytes(cut_file, bytes);
+    f.open();
+    ASSERT_EQ(f.next(), SweepStatus::sweep);
+    const int first = f.sweep.nrays;
+    EXPECT_GT(first, 50);
+    EXPECT_LT(first, 200);
+    ASSERT_EQ(f.next(), SweepStatus::end_of_data);
+    EXPECT_EQ(f.sweep.nrays, 239);  // the next file whole
+    EXPECT_EQ(f.sweep.raytime[0], f.time_of(2, 0));
+    const std::string warning = "Warning: IRIS file iris/" + f.flight.files[1].name +
+                                " ends early at byte " + std::to_string(cut);
+    EXPECT_TRUE(f.err.str().starts_with(warning)) << f.err.str();
+    EXPECT_EQ(lines_of(f.err.str()).size(), 1u) << f.err.str();
+    EXPECT_TRUE(contains(f.out.str(), "\n " + warning));
 }
 
 // A window that begins after the data: the last file is read to its end and no ray
@@ -244,7 +366,7 @@ struct FailureCase {
     // Edits the sample job file's text (nullptr: no job file at all).
     std::string (*edit)(const std::string&);
     const char* report;  // on standard output or error
-    const char* error;   // in the exception's message
+    const char* error;   // the exception's message
 };
 void PrintTo(const FailureCase& c, std::ostream* os) {
     *os << c.name;
@@ -260,13 +382,14 @@ std::string replace_line(const std::string& text, int n, const std::string& line
 
 const FailureCase kFailures[] = {
     {"no job file", nullptr, " Error Opening Input File: jobfile_radar" /* padded to 80 */,
-     "jobfile_radar"},
+     "jobfile_radar: cannot open: No such file or directory"},
     {"a bad line 11", [](const std::string& t) { return replace_line(t, 11, "   4   x"); },
-     " Bad Input Data5010", "jobfile_radar, line 11"},
+     " Bad Input Data5010", "jobfile_radar, line 11: bad integer \"x\" for item 2 (IBST, INOB)"},
     {"a bad line 18", [](const std::string& t) { return replace_line(t, 18, "11xx52 120006"); },
-     " Bad Input Data5010", "jobfile_radar, line 18"},
+     " Bad Input Data5010",
+     "jobfile_radar, line 18: bad integer \"xx\" for item 2 (sweep time window)"},
     {"IBST beyond the gates", [](const std::string& t) { return replace_line(t, 11, "3000 10"); },
-     " TELM program", "IBST = 3000"},
+     " TELM program", "jobfile_radar, line 11: IBST = 3000 and INOB = 10 must lie in 0 to 2048"},
     {"a short job file",
      [](const std::string& t) {
          std::vector<std::string> lines = lines_of(t);
@@ -274,10 +397,16 @@ const FailureCase kFailures[] = {
          for (int k = 0; k < 22; ++k) out += lines[static_cast<std::size_t>(k)] + "\n";
          return out;
      },
-     "  Start Time:", "jobfile_radar, line 23"},
+     "  Start Time:", "jobfile_radar, line 23: missing: the file ends after line 22"},
+    {"tape units, which read nothing",
+     [](const std::string& t) { return replace_line(t, 10, "7"); },
+     " returned from radartaperead ierr =           -1",
+     "radar tape (LUNRT 7 on job line 10, which reads no data): start time not found (the data "
+     "hold no ray)"},
     {"a radar directory without IRIS files",
      [](const std::string& t) { return replace_line(t, 24, "empty/"); },
-     " Error searching for start time:", "start time not found (the search failed)"},
+     " Error searching for start time:",
+     "radar directory \"empty/\": start time not found (the search failed)"},
 };
 
 class LegSweepinSetUp : public ::testing::TestWithParam<FailureCase> {};
@@ -301,7 +430,7 @@ TEST_P(LegSweepinSetUp, FailsWithTheMessageAndNoLaterCall) {
         (void)reader.sweepin(*buffers, sweep);
         FAIL() << "no failure";
     } catch (const SuiteError& e) {
-        EXPECT_TRUE(contains(e.what(), c.error)) << e.what();
+        EXPECT_EQ(std::string(e.what()), c.error);
     }
     EXPECT_TRUE(contains(out.str() + err.str(), c.report)) << out.str() << err.str();
     if (c.edit == nullptr) {
