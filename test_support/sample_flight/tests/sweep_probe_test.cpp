@@ -111,6 +111,16 @@ void write_three_sweeps(const std::filesystem::path& dir) {
     write_sample_flight(dir, three_sweeps(240));
 }
 
+// The three sweeps with job line n replaced.
+void write_three_sweeps_with(const std::filesystem::path& dir, int n, const std::string& line) {
+    write_three_sweeps(dir);
+    std::vector<std::string> job = lines_of(read_text(dir / "jobfile_radar"));
+    job[static_cast<std::size_t>(n - 1)] = line;
+    std::string text;
+    for (const std::string& l : job) text += l + "\n";
+    write_text(dir / "jobfile_radar", text);
+}
+
 // The rows' first ray times: the first ray of sweeps 1 and 2.
 void check_leg_sweeps(const std::filesystem::path& dir, const RunResult& r) {
     const std::vector<std::string> rows = lines_of(r.out);
@@ -152,6 +162,51 @@ const ProgramCase kLegSweepProbeCases[] = {
      .args = {"leg_gridder_p3"},
      .setup = [](const std::filesystem::path& dir) { write_sample_flight(dir, three_sweeps(801)); },
      .out = contains({"    1  799  -20.00", "    2    0    0.00", "    3  800   20.00"})},
+    {.name = "the leg reader with a window after the data",
+     .args = {"leg_gridder_p3"},
+     .setup =
+         [](const std::filesystem::path& dir) {
+             write_three_sweeps_with(dir, 18, "130000 131000");
+         },
+     .status = 2,
+     .out = empty(),
+     .err = lines({"sweep_probe: radar directory \"iris/\": start time not found (no ray of the "
+                   "data reaches the sweep window)"}),
+     .outputs = {file_contains("sweep_probe.log", {" End of the IRIS file list: no more data\n"
+                                                   "  Error searching for start time:    -2\n"}),
+                 absent("BINOUT"), absent("inoutradazi.txt")}},
+    {.name = "the leg reader with tape units",
+     .args = {"leg_gridder"},
+     .setup = [](const std::filesystem::path& dir) { write_three_sweeps_with(dir, 10, "7"); },
+     .status = 2,
+     .out = empty(),
+     .err = lines({"sweep_probe: radar tape (LUNRT 7 on job line 10, which reads no data): start "
+                   "time not found (the data hold no ray)"}),
+     .outputs = {file_contains("sweep_probe.log",
+                               {" returned from radartaperead ierr =           -1\n"
+                                "  Error searching for start time:    -2\n"}),
+                 absent("BINOUT")}},
+    {.name = "the leg reader over a cut radar file",
+     .args = {"leg_gridder"},
+     .setup =
+         [](const std::filesystem::path& dir) {
+             write_three_sweeps(dir);
+             const std::filesystem::path file = dir / "iris" / three_sweeps(240).files[0].name;
+             std::vector<std::uint8_t> bytes = read_bytes(file);
+             bytes.resize(bytes.size() / 2);  // inside sweep 2 of 3
+             write_bytes(file, bytes);
+         },
+     .out = contains({"    1  "}),
+     .outputs = {file_contains("sweep_probe.log", {" Warning: IRIS file iris/"}), exists("BINOUT")},
+     .check =
+         [](const std::filesystem::path& dir, const RunResult& r) {
+             const std::string name = three_sweeps(240).files[0].name;
+             const auto size = std::filesystem::file_size(dir / "iris" / name);
+             EXPECT_EQ(r.err, "Warning: IRIS file iris/" + name + " ends early at byte " +
+                                  std::to_string(size) +
+                                  " (in sweep 2 of 3): the rays before the cut are used\n");
+             EXPECT_EQ(lines_of(r.out).size(), 1u) << r.out;
+         }},
     {.name = "the leg reader without a job file",
      .args = {"leg_gridder"},
      .status = 2,
