@@ -45,32 +45,45 @@ Leg& the_leg() {
     return leg;
 }
 
+// Argument 0: leg_gridder_p3's reader, 1: leg_gridder's.
 void BM_LegReaderOneSampleLeg(benchmark::State& state) {
     Leg& leg = the_leg();
+    const leg::ReaderBuild& build = state.range(0) == 0 ? leg::kP3Reader : leg::kPlainReader;
+    state.SetLabel(build.program);
     auto buffers = std::make_unique<leg::SweepBuffers>();
     leg::SweepOut sweep;
     std::int64_t rays = 0;
+    std::int64_t sweeps = 0;
     for (auto _ : state) {
         FirstPassRecords records;
         std::istringstream in;
         std::ostringstream out, err;
         Io io{in, out, err};
         leg::SweepinSettings s;
+        s.build = build;
         s.guess = &leg.guess;
         s.ustorm = leg.job.storm_u;
         s.vstorm = leg.job.storm_v;
         s.center_time = leg.job.center_time.seconds();
         leg::Sweepin reader(s, records, io);
-        while (reader.sweepin(*buffers, sweep) != leg::SweepStatus::end_of_data) {
+        for (;;) {
+            const leg::SweepStatus status = reader.sweepin(*buffers, sweep);
             rays += sweep.nrays;
+            ++sweeps;
+            if (status == leg::SweepStatus::end_of_data) break;
         }
         reader.finish();
     }
     state.counters["rays_read"] = static_cast<double>(leg.flight.rays.size());
     state.counters["rays_delivered"] =
         benchmark::Counter(static_cast<double>(rays), benchmark::Counter::kAvgIterations);
+    state.counters["sweeps"] =
+        benchmark::Counter(static_cast<double>(sweeps), benchmark::Counter::kAvgIterations);
+    // Seconds per sweep handed back (the set-up and the files' commit included).
+    state.counters["per_sweep"] = benchmark::Counter(
+        static_cast<double>(sweeps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LegReaderOneSampleLeg)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LegReaderOneSampleLeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The text the reader writes for the same leg: a "BINOUT" record for every ray read and a
 // track line and an aircraft line a second, formatted and written to the three files.
