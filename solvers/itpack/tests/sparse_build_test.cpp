@@ -131,7 +131,8 @@ TEST(SparseBuild, RandomAssemblyMatchesReference) {
             contributions.emplace_back(idx(rng), idx(rng), static_cast<double>(t % 17) - 3.0);
         for (auto [i, j, v] : contributions) {
             auto& row = ref[i];
-            auto it = std::find_if(row.begin(), row.end(), [&](auto& e) { return e.first == j; });
+            auto it =
+                std::find_if(row.begin(), row.end(), [j = j](auto& e) { return e.first == j; });
             if (it == row.end())
                 row.emplace_back(j, v);
             else
