@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(
-  build-essential g++ cmake make pkg-config
+  # The test command builds with both compilers.
+  build-essential g++ clang cmake make pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   ccache libx11-dev
   # The raster display's tests: a virtual X server with an 8-bit screen, the display's
