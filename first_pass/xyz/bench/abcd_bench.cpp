@@ -47,7 +47,7 @@ void BM_abcd_sample_flight(benchmark::State& state) {
     double summation = 0.0;
     flight_sweeps::FlightSweeps source(f.plan);
     for (auto _ : state) {
-        NoDisplay display;
+        first_pass::NoDisplay display;
         AbcdGrids grids(s.grid.dims());
         std::ostringstream out;
         outcome = abcd(s, source, display, grids, out);
