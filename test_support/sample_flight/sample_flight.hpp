@@ -3,7 +3,7 @@
 //   <dir>/iris/TDRyymmddhhmmss.RAWnnnn   IRIS RAW files, several sweeps each
 //   <dir>/jobfile_radar                  the 26-line job file, grid covering the leg
 //   <dir>/jobfile_radar_profile          the leg-profile job file: a storm-centred grid of
-//                                        1.5 km radii, 24 azimuths and the same levels
+//                                        1.5 km radii, 12 azimuths and the same levels
 //   <dir>/rtmax.txt                      the azimuthal radius of influence of the leg pass
 //   <dir>/aziradin, aziradout            the inbound and the outbound leg's azimuth from
 //                                        the storm centre in each 1.5 km radius bin
@@ -171,8 +171,9 @@ IrisVolume flight_volume(const SampleFlight& flight, int file);
 JobFile sample_job(const SampleFlight& flight);
 
 // The leg-profile job file: lines 1 to 6 and 10 to 21 as in the job file; radii of 1.5 km
-// from 1.5 km (the bins of the leg azimuth table) reaching 10 km beyond the leg's ends, 24
-// azimuths of 15 degrees from east, the job file's levels.
+// from 1.5 km (the bins of the leg azimuth table) reaching 10 km beyond the leg's ends, 12
+// azimuths of 30 degrees from east (a grid column near the centre then reaches gates far
+// enough off the leg's line to see the tangential wind), the job file's levels.
 ProfileJobFile sample_profile_job(const SampleFlight& flight);
 
 // The azimuthal radius of influence written to "rtmax.txt", km.

@@ -192,7 +192,7 @@ ProfileJobFile sample_profile_job(const SampleFlight& f) {
     ProfileJobFile p;
     static_cast<JobFileCommon&>(p) = j;
     p.dr = kLegBinKm;
-    p.dtheta = 15.0;
+    p.dtheta = 30.0;
     p.dz = j.SZ;
     p.rmin = static_cast<float>(kLegBinKm);
     p.azmin = 0.0f;
@@ -200,7 +200,7 @@ ProfileJobFile sample_profile_job(const SampleFlight& f) {
     p.ROT = 0.0f;
     p.IRMAX =
         std::min(200, static_cast<int>(std::ceil((f.options.leg_km / 2.0 + 10.0) / kLegBinKm)));
-    p.ITMAX = 24;
+    p.ITMAX = 12;
     p.KMAX = j.KMAX;
     p.output_file = fortran::format("(a8,'_',2i2.2,'_profile.w')",
                                     {f.flight_id, j.center_time.hh, j.center_time.mm});

@@ -243,7 +243,7 @@ TEST(LegGridder, SettingsOfTheJob) {
     EXPECT_EQ(in.azimuthal_radius, 4.0f);
     EXPECT_EQ(in.vertical_radius, 0.5f);
     EXPECT_EQ(in.radial_efold, 0.75f);
-    EXPECT_EQ(in.azimuthal_efold, 15.0f);
+    EXPECT_EQ(in.azimuthal_efold, 30.0f);
     EXPECT_EQ(in.vertical_efold, 0.25f);
     EXPECT_EQ(in.level_min, 1);
     EXPECT_EQ(in.level_max, j.KMAX);
@@ -259,12 +259,12 @@ const ProgramCase kCases[] = {
      .status = 0,
      .out = contains({"FLIGHT ID IS 090823H1\n",
                       "NUMBER OF UF FILES TO BE INTERPOLATED IN THIS RUN \nBE   2\n",
-                      "SCAN TYPE WILL BE TA\n", "SCAN TYPE WILL BE TF\n", "WILL BE    8  24  20\n",
+                      "SCAN TYPE WILL BE TA\n", "SCAN TYPE WILL BE TF\n", "WILL BE    8  12  20\n",
                       "INFLUENCE OF DOPPLER DATA WILL BE     1.50    6.00    0.50\n",
-                      "FOR GAUSSIAN INTERPOLATION WILL BE     0.75   15.00    0.25 KM\n",
+                      "FOR GAUSSIAN INTERPOLATION WILL BE     0.75   30.00    0.25 KM\n",
                       " J=1 AND J=JMAX WILL BE CONSIDERED ADJACENT\n",
                       "ACCEPTABLE FOR INTERPOLATION WILL BE    90.00 DEGREES\n",
-                      " NTOTALCHECK =         3840\n", " returned from abcd\n",
+                      " NTOTALCHECK =         1920\n", " returned from abcd\n",
                       " closing sumfile and returning\n ended writeabcd for file "}),
      .err = lacks({"ended before the end of the time window", "sweep display"}),
      .outputs = {exists(kAftSumFile), exists(kForeSumFile), exists("inoutradazi.txt"),
@@ -425,7 +425,7 @@ const ProgramCase kPlainCases[] = {
     {.name = "sample flight",
      .setup = flight(),
      .status = 0,
-     .out = contains({" NTOTALCHECK =         3840\n", " returned from abcd\n"}) +
+     .out = contains({" NTOTALCHECK =         1920\n", " returned from abcd\n"}) +
             lacks({"REMOVE DATA INSIDE"}),
      .check = sum_files(true)},
     {.name = "no job file",
