@@ -29,4 +29,22 @@ echo
 echo
 "$bin/test_support/sample_flight/score_wind" --at "$analysis" first_guess_fourier_xy.w
 echo
+# The leg-profile analysis of the same flight, one leg at a time as an analyst runs it: the
+# leg's azimuth table ("aziradin" or "aziradout") as "aziradinout", the leg first pass
+# leg_gridder_p3, then leg_solver IN or OUT for that leg's profile.
+cmake --build "$bin" -j"$(nproc)" --target leg_gridder_p3 leg_solver_program >/dev/null
+profile_file=$(sed -n 22p jobfile_radar_profile | sed 's/ *$//')
+echo
+for leg in in out; do
+  cp "azirad$leg" aziradinout
+  "$bin/first_pass/leg/leg_gridder_p3" > "leg_gridder_p3_$leg.out"
+  "$bin/solvers/leg/leg_solver" "$(echo "$leg" | tr a-z A-Z)" > "leg_solver_$leg.out"
+  text=$(ls AL*_"$leg"bound_profile.txt)
+  echo "leg ${leg}bound: $(pwd)/$text ($(sed -n 14p "$text" | sed 's/^ *//'))"
+  # The next leg's run writes these two again: each leg keeps its copy.
+  cp "$profile_file" "${profile_file%.w}_${leg}bound.w"
+  cp fort.96 "fort.96.${leg}bound"
+  echo "  profile wind file $(pwd)/${profile_file%.w}_${leg}bound.w, metric listing $(pwd)/fort.96.${leg}bound"
+done
+echo
 echo "Files in $(pwd): $(ls | tr '\n' ' ')"
