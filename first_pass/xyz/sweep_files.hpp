@@ -1,6 +1,7 @@
-// The sweep reader's output files.  They are opened at the set-up and written as the run
-// goes, each flushed at the end of every sweep, so that other programs can follow them
-// during a flight:
+// The sweep reader's output files.  They are created when the first ray of the sweep
+// window has been read (a run that cannot reach the window leaves the last run's files as
+// they were) and written as the run goes, each flushed at the end of every sweep, so that
+// other programs can follow them during a flight:
 //   "inoutradazi.txt"   storm-relative position of every ray, "(I1,2F8.2,X,I2,4I1)"
 //   "fort.96"           the same record extended by the flight-level winds and motion
 //   "passeditfile.txt"  radials: the output-gate velocities of every ray (and "passeditfile",

@@ -469,6 +469,7 @@ LoopEnd ray_loop(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
 
         // 14. Before the window.
         if (r.time < area.tbeg) continue;
+        if (!s.reached_window) create_outputs(s);
         s.reached_window = true;
 
         // 15 - 17. Selection mark, gate positions and the first guess.

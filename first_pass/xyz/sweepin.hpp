@@ -1,10 +1,11 @@
 // The sweep reader of xyz_gridder.  `sweepin` hands the interpolation one edited sweep of
 // the tail radar per call: on the first call it reads its lines of "jobfile_radar",
-// opens the IRIS directory and its output files, checks the flight and positions the
-// data at the start of the sweep time window; every call then reads rays with
-// `readtape` until the sweep ends, edits the sweep as a whole (surface echo, vertical
-// wind, altitude ring, speckles, unfolding against the first guess, fall speed, gate
-// averaging), writes the edited radials files and returns the sweep.
+// opens the IRIS directory, checks the flight, positions the data at the start of the
+// sweep time window and creates its output files with the window's first ray; every
+// call then reads rays with `readtape` until the sweep ends, edits the sweep as a whole
+// (surface echo, vertical wind, altitude ring, speckles, unfolding against the first
+// guess, fall speed, gate averaging), writes the edited radials files and returns the
+// sweep.
 //
 //   Sweepin reader(settings, records, io);
 //   SweepBuffers buffers;                          // 2048 gates x 800 rays, caller-owned

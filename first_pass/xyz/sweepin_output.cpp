@@ -129,9 +129,14 @@ void write_position(Sweepin::State& s, float t) {
     // 6. The record, and its extended form in the unit-96 listing.
     std::string& text = s.files.text;
     text.clear();
+    if (!s.reached_window) {
+        // The files are created with the window's first ray (create_outputs).
+        fp::append_track_line(s.held_positions, p);
+        fp::append_aircraft_line(s.held_listing, p);
+        return;
+    }
     fp::append_track_line(text, p);
     s.files.position.write(text);
-    if (!s.files.listing.is_open()) s.files.listing.open_or_throw(kPositionListing);
     text.clear();
     fp::append_aircraft_line(text, p);
     s.files.listing.write(text);

@@ -106,8 +106,10 @@ void open_radar(Sweepin::State& s) {
     fp::open_radar_source(s.job.LUNRT, s.job.radarfile, s.records.area, *s.iris, *s.rays, s.io.out);
 }
 
-// 12. The output files.
-void open_outputs(Sweepin::State& s) {
+}  // namespace
+
+// 12. The output files, created when the window's first ray has been read.
+void create_outputs(Sweepin::State& s) {
     SweepFiles& f = s.files;
     const std::pair<AppendFile*, const char*> outputs[] = {
         {&f.position, kPositionFile},    {&f.edit_binary, kEditBinary},
@@ -122,7 +124,16 @@ void open_outputs(Sweepin::State& s) {
             throw IoError(name, err, "cannot create the output file");
         }
     }
+    f.position.write(s.held_positions);
+    f.listing.open_or_throw(kPositionListing);
+    f.listing.write(s.held_listing);
+    s.held_positions.clear();
+    s.held_positions.shrink_to_fit();
+    s.held_listing.clear();
+    s.held_listing.shrink_to_fit();
 }
+
+namespace {
 
 // The start-time search: the IRIS search, or the tape's, which finds nothing.
 int search_start(Sweepin::State& s) {
@@ -283,10 +294,10 @@ void set_up_reader(Sweepin::State& s) {
     s.readtape_ctx->warnings = &s.io.err;
     s.ray = std::make_unique<fp::ReadtapeRay>();
     open_radar(s);
-    // The outputs are created once the data are positioned, so that a run that cannot
-    // start leaves the files of the last good run in place.
+    // The outputs are created only when the window's first ray has been read (see
+    // create_outputs), so that a run that cannot start leaves the files of the last good
+    // run in place.
     position(s);
-    open_outputs(s);
     s.arrays = std::make_unique<ReaderArrays>();
 }
 

@@ -96,7 +96,12 @@ struct Sweepin::State {
     float last_tilt = 0.0f;         // raw tilt of the last ray with |tilt| > 0.1
     FirstSweep first_sweep = FirstSweep::first_ray;
     bool reached_window = false;  // a ray at or after tbeg has been examined
-    LateRays late;                // rays skipped more than 1000 s after tend
+    // The position records of the rays read before the window is reached: the output
+    // files are created with the window's first ray, so that a run that never reaches it
+    // leaves the files of the last run as they were.
+    std::string held_positions;  // "inoutradazi.txt"
+    std::string held_listing;    // "fort.96"
+    LateRays late;               // rays skipped more than 1000 s after tend
     std::int64_t last_report_second = -1;
     float last_position_time = -1.0e30f;  // time of the last "inoutradazi.txt" record
 
@@ -135,10 +140,14 @@ struct Sweepin::State {
 
 // ---- set-up (sweepin_setup.cpp) -------------------------------------------------------
 
-// Reads the job file, echoes it, opens the radar source and the output files, checks the
-// flight and positions the data at the start of the window.  On a failure the message is
-// printed and an InputError or IoError is thrown.
+// Reads the job file, echoes it, opens the radar source, checks the flight and positions
+// the data at the start of the window.  On a failure the message is printed and an
+// InputError or IoError is thrown.
 void set_up_reader(Sweepin::State& s);
+
+// Creates the output files when the window's first ray has been read, and writes the
+// position records held until then.  A file that cannot be created is a set-up failure.
+void create_outputs(Sweepin::State& s);
 
 // Reads the next ray with readtape and the run's correction sets.
 first_pass::RayStatus read_ray(Sweepin::State& s);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "first_pass/xyz/sweep_files.hpp"
 #include "first_pass/xyz/tests/sweep_reader_fixture.hpp"
 #include "foundation/errors.hpp"
 
@@ -164,22 +165,38 @@ TEST(SweepinSetup, AnOutputFileThatCannotBeCreated) {
                                        std::string(68, ' ')});
 }
 
+// Every output file of the reader, as an earlier run left it.
+constexpr const char* kOutputs[] = {kPositionFile,  kPositionListing, kProgressFile, kRadialsFile,
+                                    kRadialsBinary, kRealTimeFile,    kEditFile,     kEditBinary};
+
+void write_earlier_outputs(const FlightDir& f) {
+    for (const char* name : kOutputs) test_support::write_text(f.dir / name, "an earlier run\n");
+}
+
+// A run that cannot start leaves the earlier run's files as they were.
+void expect_earlier_outputs(const FlightDir& f) {
+    for (const char* name : kOutputs)
+        EXPECT_EQ(test_support::read_text(f.dir / name), "an earlier run\n") << name;
+}
+
 TEST(SweepinSetup, AWindowAfterTheLastRayIsAStartTimeNotFound) {
     FlightDir f;
     f.set_job_line(18, "130000 131000");
+    write_earlier_outputs(f);
     auto run = failed_setup<InputError>();
     EXPECT_EQ(block(run->io.out.str(), "  Error searching", 1),
               std::vector<std::string>{"  Error searching for start time:    -2"});
+    expect_earlier_outputs(f);
 }
 
 TEST(SweepinSetup, ARadarDirectoryWithoutIrisFiles) {
     FlightDir f;
     f.set_job_line(24, "no_such_directory/");
-    test_support::write_text(f.dir / "editfile.txt", "an earlier run\n");
+    write_earlier_outputs(f);
     auto run = failed_setup<InputError>();
     EXPECT_EQ(block(run->io.out.str(), "  Error searching", 1),
               std::vector<std::string>{"  Error searching for start time:    -1"});
-    EXPECT_EQ(test_support::read_text(f.dir / "editfile.txt"), "an earlier run\n");
+    expect_earlier_outputs(f);
 }
 
 TEST(SweepinSetup, AMissingLineAfterTheChecked) {

@@ -217,6 +217,29 @@ const ProgramCase kCases[] = {
      .status = 2,
      .err = contains({"jobfile_radar, line 12"}),
      .outputs = {test_support::absent(kAftSumFile)}},
+    {.name = "a reader line with text among its numbers",
+     .setup = flight_with_line(14, "1.0 abc 0.0"),
+     .status = 2,
+     .out = contains({"\n Bad Input Data5010\n"}),
+     .err = contains({"xyz_gridder: jobfile_radar, line 14"}),
+     .outputs = {test_support::absent(kAftSumFile), test_support::absent(kForeSumFile)}},
+    {.name = "a reader line with too few numbers",
+     .setup = flight_with_line(16, "-10.0 0.0 0.0"),
+     .status = 2,
+     .out = contains({"\n Bad Input Data  -1\n"}),
+     .err = contains({"xyz_gridder: jobfile_radar, line 16"}),
+     .outputs = {test_support::absent(kAftSumFile), test_support::absent(kForeSumFile)}},
+    {.name = "an output file that cannot be created",
+     .setup =
+         [](const fs::path& dir) {
+             flight()(dir);
+             fs::create_directory(dir / "editfile");
+         },
+     .status = 2,
+     .out = contains(
+         {"\n Error on Creating Output File=    21 editfile" + std::string(72, ' ') + "\n"}),
+     .err = contains({"xyz_gridder: editfile: cannot create the output file: Is a directory"}),
+     .outputs = {test_support::absent(kAftSumFile), test_support::absent(kForeSumFile)}},
     {.name = "bad grid size line",
      .setup = flight_with_line(9, "30 x 20"),
      .status = 2,

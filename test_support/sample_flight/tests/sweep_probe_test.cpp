@@ -71,6 +71,7 @@ const ProgramCase kSweepProbeCases[] = {
      .err = contains({"sweep_probe: jobfile_radar"}),
      .outputs = {absent("sweep_probe.log")}},
     {.name = "a window after the data",
+     .files = {{"passeditfile.txt", "an earlier run\n"}, {"inoutradazi.txt", "an earlier run\n"}},
      .setup =
          [](const std::filesystem::path& dir) {
              write_flight(dir);
@@ -83,7 +84,9 @@ const ProgramCase kSweepProbeCases[] = {
      .status = 2,
      .out = empty(),
      .err = contains({"start time not found"}),
-     .outputs = {file_contains("sweep_probe.log", {"  Error searching for start time:    -2"})}},
+     .outputs = {file_contains("sweep_probe.log", {"  Error searching for start time:    -2"}),
+                 bytes("passeditfile.txt", "an earlier run\n"),
+                 bytes("inoutradazi.txt", "an earlier run\n")}},
 };
 EYEWALL_PROGRAM_TABLE(SweepProbeProgram, run_sweep_probe, kSweepProbeCases);
 
