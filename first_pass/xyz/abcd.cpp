@@ -185,9 +185,15 @@ AbcdOutcome abcd(const AbcdSettings& s, SweepSource& source, SweepDisplay& displ
     SweepBuffers buffers;
     SweepOut sweep;
     std::vector<float> ranges;
+    // The settings with the window and the centre time on the reader's time scale: a
+    // day later when the window lies wholly after midnight of the data's first day.
+    AbcdSettings window = s;
     while (!state.finished) {
         const SweepStatus status = source.next(buffers, sweep);
         const bool last = status == SweepStatus::end_of_data;
+        window.TSTART = s.TSTART + sweep.day_offset;
+        window.TEND = s.TEND + sweep.day_offset;
+        window.TCENTER = s.TCENTER + sweep.day_offset;
         if (sweep.nrays < 1) {
             if (!last) continue;
             outcome.data_ended = true;
@@ -208,7 +214,7 @@ AbcdOutcome abcd(const AbcdSettings& s, SweepSource& source, SweepDisplay& displ
         }
 
         batch.clear();
-        collect_sweep(s, buffers, sweep, ranges, state, batch, outcome);
+        collect_sweep(window, buffers, sweep, ranges, state, batch, outcome);
         outcome.gates_summed += static_cast<std::int64_t>(batch.gates.size());
         const auto started = std::chrono::steady_clock::now();
         sums.add(batch);

@@ -159,7 +159,7 @@ void start_call(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
 
     s.ustorm = s.settings.IGUESS == 1 ? s.settings.ustorm : 0.0f;
     s.vstorm = s.settings.IGUESS == 1 ? s.settings.vstorm : 0.0f;
-    s.center_time = s.settings.TCENTER;
+    s.center_time = s.settings.TCENTER + s.day_offset;
 
     std::fill(s.ray_vws.begin(), s.ray_vws.end(), -999.9f);
     o.nrays = 0;
@@ -523,6 +523,7 @@ SweepStatus Sweepin::sweepin(SweepBuffers& buffers, SweepOut& out) {
     }
     const bool ended_by_ray = assemble_sweep(s, buffers, out);
     finish_sweep(s, buffers, out, ended_by_ray);
+    out.day_offset = s.day_offset;
     return s.data_ended ? SweepStatus::end_of_data : SweepStatus::sweep;
 }
 

@@ -98,6 +98,10 @@ struct SweepOut {
     std::int32_t isaved = 0;        // 1 once sweepsave holds a sweep
     float angtest = -999.9f;        // always -999.9
     float slopetest = -999.9f;
+    // 86400 when the job's time window lies wholly after midnight of the data's first day
+    // (it ends before the first file starts): the reader then works on the window and the
+    // centre time a day later, on the scale of its ray times, and the caller must too.
+    float day_offset = 0.0f;
 };
 
 enum class SweepStatus {

@@ -24,6 +24,7 @@ using fortran::list_print;
 
 namespace {
 
+constexpr float kDay = 86400.0f;
 // Searches of the start time before the start is given up.
 constexpr int kMaxSearches = 3;
 constexpr int kTimeNotFound = static_cast<int>(radar_input::Rvp8Status::time_not_found);
@@ -162,9 +163,25 @@ void set_scan_mode(Sweepin::State& s) {
     }
 }
 
+// The reader's times count from midnight of the day of the first file of the data, the
+// days after it from 86400 on.  A window that ends before the first file starts cannot lie
+// on that day: it lies after midnight, on the day after, as a window across midnight does.
+void place_window(Sweepin::State& s) {
+    if (s.job.tape_switch == 1 || s.iris->file_list().empty()) return;
+    float first_start = 0.0f;
+    if (!radar_input::iris_name_time(s.iris->file_list().front(), s.iris->mjd0(), first_start))
+        return;  // the search reports the name
+    fp::area1& area = s.records.area;
+    if (!(area.tend < first_start)) return;
+    area.tbeg += kDay;
+    area.tend += kDay;
+    s.day_offset = kDay;
+}
+
 // Steps 14 to 18: the data positioned at the start of the window.
 void position(Sweepin::State& s) {
     std::ostream& out = s.io.out;
+    place_window(s);
     const float tbeg = s.records.area.tbeg;
 
     list_print(out, "calling rvp8_search first");
@@ -298,6 +315,7 @@ void set_up_reader(Sweepin::State& s) {
     // create_outputs), so that a run that cannot start leaves the files of the last good
     // run in place.
     position(s);
+    s.center_time = s.settings.TCENTER + s.day_offset;
     s.arrays = std::make_unique<ReaderArrays>();
 }
 

@@ -96,6 +96,9 @@ struct Sweepin::State {
     float last_tilt = 0.0f;         // raw tilt of the last ray with |tilt| > 0.1
     FirstSweep first_sweep = FirstSweep::first_ray;
     bool reached_window = false;  // a ray at or after tbeg has been examined
+    // 86400 when the job's window lies wholly after midnight of the data's first day: the
+    // window and the centre time are moved onto the day after (see place_window).
+    float day_offset = 0.0f;
     // The position records of the rays read before the window is reached: the output
     // files are created with the window's first ray, so that a run that never reaches it
     // leaves the files of the last run as they were.

@@ -77,19 +77,32 @@ TEST(SweepinSweeps, AWindowRunningPastTheLastFileEndsTheSweepsNormally) {
               1);
 }
 
-TEST(SweepinSweeps, AWindowAcrossMidnightDeliversTheRaysAfterMidnight) {
+// On a flight from 23:59:58 to 00:00:22, a window across midnight (the flight's own,
+// 23:59:59 to 00:00:19) and a window wholly after it both begin in the first sweep and
+// deliver the sweeps after it, the rays after midnight on the scale past 86400.
+TEST(SweepinSweeps, WindowsAcrossAndAfterMidnightDeliverTheRaysAfterMidnight) {
     SampleFlightOptions o = flight_options();
     o.cross_midnight = true;
-    FlightDir f(o);
-    ReaderRun run;
-    const std::vector<SweepSummary> got = run.all();
-    EXPECT_GT(run.records.area.tend, 86400.0f);
-    std::vector<Expected> want;
-    for (int s = 1; s < f.sweeps(); ++s)
-        want.push_back(expected_of(f.data_rays(s), s + 1 < f.sweeps()));
-    expect_sweeps(got, want);
-    EXPECT_LT(run.records.area.tbeg, 86400.0f);
-    EXPECT_GT(got.back().last, 86400.0f);
+    struct Case {
+        const char* window;  // job line 18; empty: the flight's own
+        float tbeg;
+        float tend;
+    } const cases[] = {{"", 86399.0f, 86419.0f}, {"000003 000019", 86403.0f, 86419.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        FlightDir f(o);
+        if (*c.window) f.set_job_line(18, c.window);
+        ReaderRun run;
+        const std::vector<SweepSummary> got = run.all();
+        EXPECT_EQ(run.records.area.tbeg, c.tbeg);
+        EXPECT_EQ(run.records.area.tend, c.tend);
+        std::vector<Expected> want;
+        for (int s = 1; s < f.sweeps(); ++s)
+            want.push_back(expected_of(f.data_rays(s), s + 1 < f.sweeps()));
+        expect_sweeps(got, want);
+        EXPECT_GT(got.back().last, 86400.0f);
+        EXPECT_EQ(run.out->day_offset, *c.window ? 86400.0f : 0.0f);
+    }
 }
 
 // Sweeps of the French antenna end where the tilt changes sign, whatever the sweep

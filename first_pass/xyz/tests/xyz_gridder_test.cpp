@@ -52,16 +52,33 @@ struct RemoveTemplate : ::testing::Environment {
 };
 const auto* const remove_template = ::testing::AddGlobalTestEnvironment(new RemoveTemplate);
 
+void edit_job(const fs::path& dir, const std::function<void(JobFile&)>& edit) {
+    if (!edit) return;
+    JobFile j = read_job_file(dir / kJobFileName);
+    edit(j);
+    write_job_file(dir / kJobFileName, j);
+}
+
 // The short sample flight in the row's directory, its job file changed by edit.
 std::function<void(const fs::path&)> flight(std::function<void(JobFile&)> edit = {}) {
     return [edit](const fs::path& dir) {
         fs::copy(flight_template(), dir, fs::copy_options::recursive);
-        if (edit) {
-            JobFile j = read_job_file(dir / kJobFileName);
-            edit(j);
-            write_job_file(dir / kJobFileName, j);
-        }
+        edit_job(dir, edit);
     };
+}
+
+// The short flight across midnight (23:59:58 to 00:00:22, the storm passed at 00:00:10),
+// its job file changed by edit.
+std::function<void(const fs::path&)> midnight_flight(std::function<void(JobFile&)> edit = {}) {
+    return [edit](const fs::path& dir) {
+        test_support::write_sample_flight(dir, short_leg(true));
+        edit_job(dir, edit);
+    };
+}
+
+// The job's window, for the program (line 3) and for its sweep reader (line 18).
+std::function<void(JobFile&)> window(ClockTime begin, ClockTime end) {
+    return [=](JobFile& j) { j.time_window = j.sweep_window = TimeWindow{begin, end}; };
 }
 
 // The flight with line n of its job file replaced by text (or the file cut before line n
@@ -147,7 +164,7 @@ const ProgramCase kCases[] = {
                  test_support::exists(kSumsListing)},
      .check = check_truth(false)},
     {.name = "flight across midnight",
-     .setup = [](const fs::path& dir) { test_support::write_sample_flight(dir, short_leg(true)); },
+     .setup = midnight_flight(),
      .status = 0,
      .out = contains({" BEGIN TIME IS 235959\n END TIME IS  0 019\n",
                       " STIME,ETIME,TSTART,TEND =    86399.0000       19.0000000       86399.0000 "
@@ -162,17 +179,29 @@ const ProgramCase kCases[] = {
      .err = contains({"xyz_gridder: warning: the radar data ended before the end of the time "
                       "window"}),
      .check = check_sum_files},
+    // The window 23:00 to 00:30 on the flight across midnight: the sweep in progress at
+    // the first ray (the only one before midnight) is passed over, so every ray summed
+    // lies after midnight; the centre time 00:00:10 moves on a day with them (left on the
+    // first day, a day of storm motion would carry the rays 260 km off the grid).
     {.name = "window across midnight",
-     .setup = flight([](JobFile& j) {
-         j.time_window = TimeWindow{ClockTime{23, 0, 0}, ClockTime{0, 30, 0}};
-         j.center_time = ClockTime{0, 5, 0};
-     }),
+     .setup = midnight_flight(window({23, 0, 0}, {0, 30, 0})),
      .status = 0,
      .out = contains({" BEGIN TIME IS 23 0 0\n END TIME IS  030 0\n",
                       " STIME,ETIME,TSTART,TEND =    82800.0000       1800.00000       "
                       "82800.0000       88200.0000    \n",
-                      " ADVECTION CENTER TIME FOR INTERPOLATION COMPOSITE IS \n  0 5 0\n"}),
-     .check = check_sum_files},
+                      " ADVECTION CENTER TIME FOR INTERPOLATION COMPOSITE IS \n  0 010\n"}),
+     .err = contains({"xyz_gridder: warning: the radar data ended before the end of the time "
+                      "window"}),
+     .check = check_truth(true)},
+    // A window wholly after midnight of the flight's first day lies on the day after, as
+    // the rays after midnight do.
+    {.name = "window after midnight",
+     .setup = midnight_flight(window({0, 0, 1}, {0, 0, 21})),
+     .status = 0,
+     .out = contains({" STIME,ETIME,TSTART,TEND =    1.00000000       21.0000000       "
+                      "1.00000000       21.0000000    \n"}),
+     .err = lacks({"ended before the end of the time window"}),
+     .check = check_truth(true)},
     {.name = "display switch without a display",
      .args = {"grid"},
      .setup =
