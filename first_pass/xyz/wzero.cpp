@@ -22,6 +22,8 @@ LookCounts wzero(analysis_files::SumGrids& sums, std::int32_t levels,
     c.trace.assign(n, 0.0f);
     c.max_dbz.assign(n, analysis_files::kGridMissing);
     std::vector<float> look_x(n, 0.0f), look_y(n, 0.0f);  // the first file's look direction
+    // The first file's look had no direction: no later look can be told apart from it.
+    std::vector<char> undirected(n, 0);
 
     for (std::size_t f = 0; f < files.size(); ++f) {
         analysis_files::readabcd(RecordReader(files[f]), sums, levels, out);
@@ -34,16 +36,20 @@ LookCounts wzero(analysis_files::SumGrids& sums, std::int32_t levels,
                 sums.SUM3[p] != 0.0f || sums.SUM5[p] != 0.0f || sums.SUM8[p] != 0.0f;
             if (filled && vx <= XACC && vy <= YACC && vz <= ZACC) {
                 c.trace[p] += sums.SUM3[p] + sums.SUM5[p] + sums.SUM8[p];
-                // Horizontal look direction; none (0, 0) where both components are 0.
+                // Horizontal look direction; none where both components are 0 (the
+                // division would give no number, and no comparison with it holds).
                 const float norm =
                     std::sqrt(sums.SUM4[p] * sums.SUM4[p] + sums.SUM2[p] * sums.SUM2[p]);
-                const float ux = norm > 0.0f ? sums.SUM4[p] / norm : 0.0f;
-                const float uy = norm > 0.0f ? sums.SUM2[p] / norm : 0.0f;
+                const bool directed = norm > 0.0f;
+                const float ux = directed ? sums.SUM4[p] / norm : 0.0f;
+                const float uy = directed ? sums.SUM2[p] / norm : 0.0f;
                 if (f == 0) {
                     look_x[p] = ux;
                     look_y[p] = uy;
+                    undirected[p] = directed ? 0 : 1;
                     ++c.looks[p];
-                } else if (std::fabs(ux * look_x[p] + uy * look_y[p]) < kSameLook) {
+                } else if (directed && !undirected[p] &&
+                           std::fabs(ux * look_x[p] + uy * look_y[p]) < kSameLook) {
                     ++c.looks[p];
                 }
             }

@@ -50,8 +50,10 @@ int run_xyz_gridder(std::span<const std::string> args, Io& io);
 // SUM8 to its trace and counts as a look when it is the first file's, or when its horizontal
 // look direction (SUM4, SUM2) differs from the first file's (|cos| below 0.95); a point
 // whose displacements lie strictly within the limits raises its maximum reflectivity
-// (at most 75).  Finally a look count of at least min_looks becomes 1, a smaller positive
-// one -1, none 0.
+// (at most 75).  A look whose (SUM4, SUM2) is (0, 0) has no direction: it never shows
+// another direction, nor does a later look against it (a point the first file did not
+// see keeps the reference (0, 0), against which every later look counts).  Finally a look
+// count of at least min_looks becomes 1, a smaller positive one -1, none 0.
 struct LookCounts {
     std::vector<std::int32_t> looks;  // (IMAX, JMAX, KMAX)
     std::vector<float> trace;

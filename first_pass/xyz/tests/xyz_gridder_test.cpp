@@ -146,23 +146,86 @@ std::function<void(const fs::path&, const test_support::RunResult&)> check_truth
     };
 }
 
+// The settings lines, from the first line through "other side of open", byte for byte
+// as the program prints them for the short sample flight's job file.
+void check_settings_lines(const test_support::RunResult& result) {
+    auto a80 = [](const std::string& name) { return name + std::string(80 - name.size(), ' '); };
+    const std::vector<std::string> expected = {
+        " FLIGHT NAME IS 090823H1",
+        " EXPERIMENT NAME IS SAMPLE STORM" + std::string(20, ' '),
+        " NUMBER OF INPUT UF FILES IS   2",
+        " BEGIN TIME IS 115952",
+        " END TIME IS 12 0 6",
+        " STIME,ETIME,TSTART,TEND =    43192.0000       43206.0000       43192.0000       "
+        "43206.0000    ",
+        " FILE NO.   1 IS " + a80("SUMFILE_aft_helped"),
+        " DBZ FOR FILE NO.   1 WILL BE MULTIPLIED BY   1.00",
+        " OBSERVATIONS FOR FILE NO.   1 WILL BE SHIFTED",
+        "     0.00 AND     0.00 KM IN X AND Y DIRECTION",
+        " OUTPUT SUMFILE FILE NAME FOR UF FILE NO.   1 IS ",
+        " " + a80("SUMFILE_aft_helped"),
+        " FILE NO.   2 IS " + a80("SUMFILE_fore_helped"),
+        " DBZ FOR FILE NO.   2 WILL BE MULTIPLIED BY   1.00",
+        " OBSERVATIONS FOR FILE NO.   2 WILL BE SHIFTED",
+        "     0.00 AND     0.00 KM IN X AND Y DIRECTION",
+        " OUTPUT SUMFILE FILE NAME FOR UF FILE NO.   2 IS ",
+        " " + a80("SUMFILE_fore_helped"),
+        " STORM VELOCITY (U,V) IN M/S TO BE USED AS COMPOSITE ",
+        " ADVECTION VELOCITY IS     3.00    2.00",
+        " ADVECTION CENTER TIME FOR INTERPOLATION COMPOSITE IS ",
+        " 12 0 0",
+        " LATITUDE AND LONGITUDE FOR ORIGIN WILL BE   20.000 AND  -70.000",
+        " X-, Y-, AND Z-RESOLUTIONS OF INTERPOLATION GRID WILL BE ",
+        "     2.00    2.00    0.50",
+        " POSITION OF ORIGIN RELATIVE TO LOWER-LEFT CORNER OF ",
+        " COMPOSITE WILL BE    30.00,    30.00 KM",
+        " HEIGHT OF FIRST VERTICAL LEVEL WILL BE     0.50 KM",
+        " Y-AXIS OF INTERPOLATION GRID WILL BE ROTATED ",
+        "     0.00 DEGREES CLOCKWISE FROM DUE NORTH",
+        " INTEGER DOMAIN OF INTERPOLATION ARRAY IN X,Y,Z ",
+        " WILL BE   30  30  20",
+        " HORIZONTAL AND VERTICAL MAXIMUM RADII OF INFLUENCE ",
+        " WILL BE    12.00    1.00",
+        " HORIZONTAL AND VERTICAL E-FOLDING RADII FOR ",
+        " INTERPOLATION WILL BE     2.00    0.50",
+        " MAXIMUM X-, Y-, AND Z-DISPLACEMENT OF WEIGHTED MEAN ",
+        " POSITION OF INTERPOLATED OBSERVATIONS FROM GRID POINT ",
+        " LOCATION WILL BE    50.00   50.00   50.00",
+        " ENTERED MINIMUM AND MAXIMUM LEVEL TO ACTUALLY DO ",
+        " INTERPOLATION WERE    1  20",
+        " MINIMUM AND MAXIMUM LEVEL TO ACTUALLY DO ",
+        " INTERPOLATION WILL BE    1  20",
+        " MAXIMUM ANGLE RELATIVE TO HORIZONTAL TO INCLUDE ",
+        " OBSERVATIONS IN INTERPOLATION WILL BE    90.00 DEGREES",
+        " Max abs(sin(elev)) =    1.00000000    ",
+        " i got here",
+        " Is there a starting-guess wind3d file? y(1)/n(0)",
+        " Gaussian distance weighted interpolation will be used",
+        " at the beginning of nfile do loop nf =            1",
+        " CALLING ABCD",
+        " about to open file " + a80("SUMFILE_aft_helped"),
+        " other side of open",
+    };
+    const std::vector<std::string> out = test_support::lines_of(result.out);
+    ASSERT_GE(out.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(out.begin(),
+                                       out.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+              expected);
+}
+
 const ProgramCase kCases[] = {
     {.name = "sample flight",
      .setup = flight(),
      .status = 0,
-     .out = contains({" FLIGHT NAME IS 090823H1\n", " NUMBER OF INPUT UF FILES IS   2\n",
-                      " OBSERVATIONS FOR FILE NO.   2 WILL BE SHIFTED\n     0.00 AND     0.00 "
-                      "KM IN X AND Y DIRECTION\n",
-                      " HORIZONTAL AND VERTICAL MAXIMUM RADII OF INFLUENCE \n WILL BE    12.00    "
-                      "1.00\n",
-                      " HORIZONTAL AND VERTICAL E-FOLDING RADII FOR \n INTERPOLATION WILL BE     "
-                      "2.00    0.50\n",
-                      " Max abs(sin(elev)) =    1.00000000    \n", " CALLING ABCD\n",
-                      " closing sumfile and returning\n ended writeabcd for file            1\n"}),
+     .out = contains({" closing sumfile and returning\n ended writeabcd for file            1\n"}),
      .err = lacks({"ended before the end of the time window"}),
      .outputs = {test_support::exists(kAftSumFile), test_support::exists(kForeSumFile),
                  test_support::exists(kSumsListing)},
-     .check = check_truth(false)},
+     .check =
+         [](const fs::path& dir, const test_support::RunResult& result) {
+             check_settings_lines(result);
+             check_truth(false)(dir, result);
+         }},
     {.name = "flight across midnight",
      .setup = midnight_flight(),
      .status = 0,
@@ -304,6 +367,14 @@ TEST(XyzGridder, WzeroCountsLooksFromDifferentDirections) {
     b.SUM2[4] = 2.0f;
     b.SUMDBZ[4] = 80.0f;
     b.vels[0][8] = 60.0f;  // the last point's second view lies too far away
+    // Looks without a direction ((SUM4, SUM2) = (0, 0), a calm mean velocity): the first
+    // file's at point 1, the second file's at point 2 (and a direction along y at point 1).
+    a.SUM4[1] = 0.0f;
+    b.SUM4[1] = 0.0f;
+    b.SUM2[1] = 2.0f;
+    b.SUM4[2] = 0.0f;
+    // Point 3 is not seen by the first file: the second file's look counts.
+    a.SUM3[3] = a.SUM5[3] = 0.0f;
     std::ostringstream quiet;
     analysis_files::writeabcd(RecordWriter("one"), a, 1, quiet);
     analysis_files::writeabcd(RecordWriter("two"), b, 1, quiet);
@@ -315,6 +386,13 @@ TEST(XyzGridder, WzeroCountsLooksFromDifferentDirections) {
     EXPECT_FLOAT_EQ(c.trace[8], 1.0f);
     EXPECT_EQ(c.max_dbz[4], 75.0f);
     EXPECT_EQ(c.max_dbz[0], 30.0f);
+    // A look without a direction shows no second direction, whichever file it is.
+    EXPECT_EQ(c.looks[1], -1);
+    EXPECT_EQ(c.looks[2], -1);
+    EXPECT_FLOAT_EQ(c.trace[1], 2.0f);
+    EXPECT_FLOAT_EQ(c.trace[2], 2.0f);
+    EXPECT_EQ(c.looks[3], -1);  // one look, the second file's
+    EXPECT_FLOAT_EQ(c.trace[3], 1.0f);
 }
 
 }  // namespace
