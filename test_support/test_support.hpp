@@ -49,6 +49,20 @@ class ScratchDir {
     std::filesystem::path previous_;
 };
 
+// An environment variable set to value (or unset with nullopt) while the guard lives;
+// what it held before comes back on destruction.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(std::string name, const std::optional<std::string>& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  private:
+    std::string name_;
+    std::optional<std::string> previous_;
+};
+
 std::vector<std::uint8_t> read_bytes(const std::filesystem::path& p);
 std::string read_text(const std::filesystem::path& p);
 void write_bytes(const std::filesystem::path& p, std::span<const std::uint8_t> bytes);

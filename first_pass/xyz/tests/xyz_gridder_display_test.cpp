@@ -1,6 +1,6 @@
 // xyz_gridder with the display argument: the sums do not depend on the display.  The
-// sample flight's sum files of a run with "G" under Xvfb are byte for byte those of a run
-// without it (the program table covers "G" without an X server).
+// sample flight's sum files of a run with "G", under Xvfb and with no X server at all, are
+// byte for byte those of a run without it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,17 +41,29 @@ std::size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
+// The sum files of a run with "G" equal those of a run without it: first with no X server
+// at all (DISPLAY unset: one message, then the run goes on without the display), then
+// under Xvfb.
 TEST(XyzGridderDisplay, SumFilesWithTheDisplayEqualThoseWithout) {
-    test_support::XvfbServer server;
-    if (!server.running()) GTEST_SKIP() << test_support::xvfb_skip_message(server);
     test_support::ScratchDir dir;
     test_support::SampleFlightOptions options;
-    options.leg_km = 3.0;
+    options.leg_km = 2.0;
     test_support::write_sample_flight(dir.path(), test_support::plan_sample_flight(options));
     const SumFiles plain = run_gridder({});
     ASSERT_GT(plain.aft.size(), 1000u);
 
     std::string out;
+    {
+        const test_support::ScopedEnvironment no_display("DISPLAY", std::nullopt);
+        const SumFiles headless = run_gridder({"G"}, &out);
+        EXPECT_EQ(count(out, kNoDisplayMessage), 1u);
+        EXPECT_EQ(count(out, " Began convt.\n"), 0u);
+        EXPECT_TRUE(headless.aft == plain.aft);
+        EXPECT_TRUE(headless.fore == plain.fore);
+    }
+
+    test_support::XvfbServer server;
+    if (!server.running()) GTEST_SKIP() << test_support::xvfb_skip_message(server);
     const SumFiles shown = run_gridder({"G"}, &out);
     EXPECT_EQ(count(out, " XGetImage ok. bits_per_pixel = 8 \n"), 2u);
     EXPECT_GT(count(out, " Began convt.\n"), 2u);  // two per sweep
