@@ -4,6 +4,7 @@
 // the flight's truth.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -53,6 +54,12 @@ std::vector<std::int32_t> ints_of(const std::vector<std::uint8_t>& payload) {
     std::vector<std::int32_t> v;
     while (r.remaining() >= 4) v.push_back(r.i32le());
     return v;
+}
+
+// A binary record's reals against the text twin's "F10.3" fields of the same values.
+void expect_same_values(const std::vector<float>& binary, const std::vector<double>& text) {
+    ASSERT_EQ(binary.size(), text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) EXPECT_NEAR(binary[i], text[i], 0.0005) << i;
 }
 
 std::vector<std::vector<std::uint8_t>> records_of(const FlightDir& f, const char* name) {
@@ -128,10 +135,7 @@ TEST(SweepFiles, RadialsRealTimeAndEditFilesOfASampleFlight) {
     const auto binary = records_of(f, "passeditfile");
     ASSERT_EQ(binary.size(), 2u);
     EXPECT_EQ(ints_of(binary[0]), (std::vector<std::int32_t>{9, 8, 23, g}));
-    const std::vector<float> binary_ranges = reals_of(binary[1]);
-    ASSERT_EQ(binary_ranges.size(), ranges.size());
-    for (std::size_t i = 0; i < ranges.size(); ++i)
-        EXPECT_NEAR(binary_ranges[i], ranges[i], 0.0005);
+    expect_same_values(reals_of(binary[1]), ranges);
 
     // "realtimefile.txt": eight header lines, then per ray its seconds since 1970 and
     // position and its g - b integer velocities, ten to a line.
@@ -170,9 +174,8 @@ TEST(SweepFiles, RadialsRealTimeAndEditFilesOfASampleFlight) {
     const auto edit_binary = records_of(f, "editfile");
     ASSERT_EQ(edit_binary.size(), 2u);
     EXPECT_EQ(ints_of(edit_binary[0]), (std::vector<std::int32_t>{9, 8, 23, 50}));
-    const std::vector<float> eb = reals_of(edit_binary[1]);
-    ASSERT_EQ(eb.size(), 50u);
-    for (std::size_t i = 0; i < eb.size(); ++i) EXPECT_NEAR(eb[i], edit_ranges[i], 0.0005);
+    ASSERT_EQ(reals_of(edit_binary[1]).size(), 50u);
+    expect_same_values(reals_of(edit_binary[1]), edit_ranges);
 
     // "lastsweep.txt" names the ray that ended the last full sweep.
     const std::vector<std::string> last = file_lines(f, "lastsweep.txt");
@@ -277,17 +280,29 @@ TEST(SweepFiles, AChangeOfTheGateCountWritesTheChangeRecords) {
     EXPECT_EQ(change[0], -1.0);
     EXPECT_EQ(radials.at(at++), "300");
     EXPECT_EQ(fields(radials, at, 406, 8, 10)[0], -1000.0);
+    // The binary twin's change records hold the text's values: the new ranges, the -1.0
+    // record of ray 1 and the new count.
     const auto binary = records_of(f, "passeditfile");
     ASSERT_EQ(binary.size(), 5u);
-    EXPECT_EQ(reals_of(binary[2]).size(), 300u);
-    EXPECT_EQ(reals_of(binary[3]).size(), 406u);
+    expect_same_values(reals_of(binary[2]), ranges);
+    expect_same_values(reals_of(binary[3]), change);
     EXPECT_EQ(ints_of(binary[4]), std::vector<std::int32_t>{300});
     // The gate spacing did not change: the real-time file has no change record.
     for (const std::string& l : file_lines(f, "realtimefile.txt")) EXPECT_NE(l.find("-1.000"), 0u);
-    // The edit file: new ranges and a -1.0 record of ray 1.
-    const std::string edit = read_text(f.dir / "editfile.txt");
-    EXPECT_NE(edit.find("\n    -1.000"), std::string::npos);
-    EXPECT_EQ(records_of(f, "editfile").size(), 3u);
+    // The edit file: the new ranges, then a -1.0 record of ray 1; the binary twin holds
+    // the new ranges as its third record.
+    const std::vector<std::string> edit = file_lines(f, "editfile.txt");
+    const auto edit_binary = records_of(f, "editfile");
+    ASSERT_EQ(edit_binary.size(), 3u);
+    const std::vector<float> new_ranges = reals_of(edit_binary[2]);
+    const auto marker = std::find_if(edit.begin(), edit.end(), [](const std::string& l) {
+        return l.rfind("    -1.000", 0) == 0;
+    });
+    ASSERT_NE(marker, edit.end());
+    const auto range_lines = (new_ranges.size() + 7) / 8;
+    std::size_t at_ranges = static_cast<std::size_t>(marker - edit.begin()) - range_lines;
+    expect_same_values(new_ranges,
+                       fields(edit, at_ranges, static_cast<int>(new_ranges.size()), 8, 10));
 }
 
 // Folded at 12.8 m/s, the unfolded velocities agree with the flight's earth-relative
