@@ -83,6 +83,14 @@ TEST(StorageForms, TwoByTwoEstimateConvergesWithoutIrregularEnd) {
     std::vector<double> d(2), e2(2);
     EXPECT_NEAR(eigvns(s, 2, tri, d, e2, ier), want, 1e-14);
     EXPECT_EQ(ier, 0);
+
+    // The reported case: diagonal 1, 1 and 0.5 in the coupling slot, whose largest
+    // eigenvalue 1 + sqrt(0.5) = 1.7071068 the estimate found exactly and still ended in
+    // 601.
+    const std::vector<double> reported{1.0, 0.0, 1.0, 0.5};
+    ier = -1;
+    EXPECT_NEAR(eigvns(s, 2, reported, d, e2, ier), 1.0 + std::sqrt(0.5), 1e-14);
+    EXPECT_EQ(ier, 0);
     EXPECT_EQ(out.str(), "");
 }
 

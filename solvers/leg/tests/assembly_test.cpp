@@ -9,6 +9,7 @@
 
 #include "analysis_files/fall_speed.hpp"
 #include "foundation/errors.hpp"
+#include "foundation/program.hpp"
 #include "solvers/itpack/params.hpp"
 #include "solvers/itpack/ssorcg.hpp"
 #include "solvers/leg/full_variational.hpp"
@@ -199,6 +200,39 @@ TEST(Sparse, OffsetsExactlyAtTheLimitInBothFilesStillSolve) {
         EXPECT_NEAR(x[np + p], V[p], 1e-4) << p;
         EXPECT_NEAR(x[2 * np + p], W[p], 1e-4) << p;
     }
+}
+
+// A matrix entry the build refuses (here: no room left for it) ends the run with the
+// assembly's message after the build's own, status 1; the system is never handed on
+// incomplete.
+TEST(Sparse, AnEntryTheBuildRefusesStopsTheRun) {
+    ScratchDir dir;
+    const LegGrid g{2, 2, 2, 1.5, 15.0, 0.5, 0.0f, 0.0f, 0.0f};
+    SumGrids aft = fixtures::empty_sums(g), fore = fixtures::empty_sums(g);
+    for (std::size_t p = 0; p < g.points(); ++p) {
+        fixtures::set_point(aft, p, fixtures::observed(kAft, 3.0f, 40.0f, 0.0f));
+        fixtures::set_point(fore, p, fixtures::observed(kFore, 3.0f, 40.0f, 0.0f));
+    }
+    fixtures::write_sums(kAftSumFile, aft);
+    fixtures::write_sums(kForeSumFile, fore);
+    Grids G(g);
+    AssemblySettings s;
+    s.limits = {0.75f, 7.5f, 0.25f};
+    s.NZ = 5;  // the first point's six entries do not fit
+    test_support::CapturedIo io;
+    const int status = guarded_run("leg_solver", io.io, [&] {
+        (void)screen_and_assemble(G, s, io.io.out);
+        return 0;
+    });
+    EXPECT_EQ(status, kExitFatal);
+    const std::string out = io.out.str();
+    EXPECT_NE(out.find("    NZ TOO SMALL - NO ROOM FOR NEW ENTRY\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n SPARSE: THE MATRIX BUILD REFUSED AN ENTRY (IER = 702); THE SYSTEM "
+                       "WOULD BE INCOMPLETE\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Reforming w vector"), std::string::npos);  // stopped at the entry
+    EXPECT_EQ(io.err.str(), "");
 }
 
 TEST(Sparse, ModeOneFallSpeedAndLargeEntries) {

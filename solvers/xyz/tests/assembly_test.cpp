@@ -168,27 +168,32 @@ TEST(Sparse, UniformWindSeenByTwoBeamsIsRecovered) {
         << text.substr(0, 600);
 }
 
+// FACTZ of 0 or below skips the continuity pass; the system still solves.
 TEST(Sparse, WithoutContinuityTheObservationsAloneBuildTheSystem) {
-    ScratchDir dir;
-    Pipeline p({5, 5, 5});
-    p.screen();
-    p.settings.FACTZ = 0.0f;
-    AssemblyDiagnostics diag;
-    VariationalSystem sys = p.assemble(diag);
-    EXPECT_EQ(p.log.str().find("SUMMING FOR DIV"), std::string::npos);
-    for (const std::string& l : lines_of(p.log.str()))
-        if (l.find("DIVERGENCE ERROR") != std::string::npos) {
-            EXPECT_NE(l.find("NaN"), std::string::npos);
-        }
-    EXPECT_EQ(sys.matrix.stored(), 6 * 125);  // the 3 x 3 block of every point
-    EXPECT_EQ(diag.divout[0], kGridMissing);
-    std::vector<float> gridsol(static_cast<std::size_t>(sys.space.n), 0.0f);
-    std::vector<double> U(static_cast<std::size_t>(sys.space.NNNN), 0.0);
-    std::ostringstream out;
-    const SolveOutcome r = solvesparse(solve_view(sys), gridsol, U, p.screening.pointflag, {}, out);
-    EXPECT_EQ(r.ier, 0);
-    const float rho1 = density_table(p.z0, p.dz, 1)[0];
-    EXPECT_NEAR(gridsol[0] / rho1, 10.0f, 1e-3);
+    for (const float factz : {0.0f, -1.0f}) {
+        SCOPED_TRACE(factz);
+        ScratchDir dir;
+        Pipeline p({5, 5, 5});
+        p.screen();
+        p.settings.FACTZ = factz;
+        AssemblyDiagnostics diag;
+        VariationalSystem sys = p.assemble(diag);
+        EXPECT_EQ(p.log.str().find("SUMMING FOR DIV"), std::string::npos);
+        for (const std::string& l : lines_of(p.log.str()))
+            if (l.find("DIVERGENCE ERROR") != std::string::npos) {
+                EXPECT_NE(l.find("NaN"), std::string::npos);
+            }
+        EXPECT_EQ(sys.matrix.stored(), 6 * 125);  // the 3 x 3 block of every point
+        EXPECT_EQ(diag.divout[0], kGridMissing);
+        std::vector<float> gridsol(static_cast<std::size_t>(sys.space.n), 0.0f);
+        std::vector<double> U(static_cast<std::size_t>(sys.space.NNNN), 0.0);
+        std::ostringstream out;
+        const SolveOutcome r =
+            solvesparse(solve_view(sys), gridsol, U, p.screening.pointflag, {}, out);
+        EXPECT_EQ(r.ier, 0);
+        const float rho1 = density_table(p.z0, p.dz, 1)[0];
+        EXPECT_NEAR(gridsol[0] / rho1, 10.0f, 1e-3);
+    }
 }
 
 }  // namespace

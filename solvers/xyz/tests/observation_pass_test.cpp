@@ -100,11 +100,26 @@ std::map<int, std::vector<float>> diagonal_terms(const RecordingSink& sink) {
 
 TEST(ObservationPass, AnchoringBottomAndTopTerms) {
     ObsSetup o;
+    // A first guess of 2 m/s in every component at level 1, where column 3 has no u.
+    for (std::size_t p = 0; p < 3; ++p) {
+        if (p != 2) o.ufirst[p] = 2.0f;
+        o.vfirst[p] = o.wfirst[p] = 2.0f;
+    }
     RecordingSink sink;
     std::ostringstream out;
     observation_pass(o.inputs(), settings(), o.sums, o.RHS, o.marks, sink, out);
     auto d = diagonal_terms(sink);
     const Space& sp = o.space;
+    // Right-hand sides at level 1: the anchoring 0.03 x guess, then the radial term
+    // w_a (S4, S2, S9) of fall flag 0; without a first-guess u only the radial term.
+    auto rhs = [&](int m, int i) { return o.RHS[sp.index2[sp.var(m, i, 1, 1) - 1] - 1]; };
+    const double anchored = static_cast<double>(0.03f * 2.0f);
+    EXPECT_EQ(rhs(0, 1), anchored + static_cast<double>(0.6f * 5.0f));
+    EXPECT_EQ(rhs(1, 1), anchored);
+    EXPECT_EQ(rhs(2, 1), anchored + static_cast<double>(0.8f * 5.0f));
+    EXPECT_EQ(rhs(0, 3), static_cast<double>(0.6f * 5.0f));
+    EXPECT_EQ(rhs(1, 3), 0.0);
+    EXPECT_EQ(rhs(2, 3), static_cast<double>(0.8f * 5.0f));
     // Level 1: anchoring 0.03 (w_a = 1) on u, v, w; bottom 1 / 0.25 / none by cspread.
     EXPECT_EQ(d[sp.var(0, 1, 1, 1)], (std::vector<float>{0.03f}));
     EXPECT_EQ(d[sp.var(2, 1, 1, 1)], (std::vector<float>{0.03f, 1.0f}));
