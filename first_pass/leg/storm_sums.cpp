@@ -38,8 +38,13 @@ float level_density(const StormGrid& grid, std::int32_t k) {
 }
 
 StormSums::StormSums(const StormGrid& grid, const StormInfluence& influence,
-                     const LegAzimuthTable& table, unsigned threads)
-    : grid_(grid), influence_(influence), table_(table), threads_(std::max(1u, threads)) {
+                     const LegAzimuthTable& table, unsigned threads,
+                     std::size_t min_gates_per_thread)
+    : grid_(grid),
+      influence_(influence),
+      table_(table),
+      threads_(std::max(1u, threads)),
+      min_gates_per_thread_(std::max<std::size_t>(1, min_gates_per_thread)) {
     if (grid.IRMAX < 1 || grid.ITMAX < 1 || grid.KMAX < 1) {
         throw InputError("storm-centred grid of " + std::to_string(grid.IRMAX) + " x " +
                          std::to_string(grid.ITMAX) + " x " + std::to_string(grid.KMAX) +
@@ -66,10 +71,6 @@ StormSums::StormSums(const StormGrid& grid, const StormInfluence& influence,
     for (std::int32_t k = 1; k <= grid.KMAX; ++k) {
         level_z_.push_back(grid.z_of(k));
         density_.push_back(level_density(grid, k));
-    }
-    for (unsigned t = 0; t <= threads_; ++t) {
-        first_radius_.push_back(
-            1 + static_cast<std::int32_t>(static_cast<std::int64_t>(grid.IRMAX) * t / threads_));
     }
     const std::size_t points = grid.dims().points();
     sums_.assign(points * 2 * kSlotCount, 0.0f);
@@ -133,17 +134,23 @@ bool StormSums::place(const StormObservation& obs, const GridCosines& beam, std:
 
 void StormSums::add(std::span<const StormGate> gates) {
     if (gates.empty()) return;
-    if (threads_ == 1) {
+    const auto threads = static_cast<unsigned>(
+        std::clamp<std::size_t>(gates.size() / min_gates_per_thread_, 1, threads_));
+    if (threads == 1) {
         add_radii(gates, 1, grid_.IRMAX, counters_[0]);
         return;
     }
+    // Thread t takes radii first(t) .. first(t + 1) - 1.
+    auto first = [this, threads](unsigned t) {
+        return 1 + static_cast<std::int32_t>(static_cast<std::int64_t>(grid_.IRMAX) * t / threads);
+    };
     std::vector<std::jthread> workers;
-    for (unsigned t = 1; t < threads_; ++t) {
-        workers.emplace_back([this, gates, t] {
-            add_radii(gates, first_radius_[t], first_radius_[t + 1] - 1, counters_[t]);
+    for (unsigned t = 1; t < threads; ++t) {
+        workers.emplace_back([this, gates, t, first] {
+            add_radii(gates, first(t), first(t + 1) - 1, counters_[t]);
         });
     }
-    add_radii(gates, first_radius_[0], first_radius_[1] - 1, counters_[0]);
+    add_radii(gates, first(0), first(1) - 1, counters_[0]);
 }
 
 void StormSums::add_radii(std::span<const StormGate> gates, std::int32_t first, std::int32_t last,

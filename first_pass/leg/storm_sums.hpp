@@ -113,10 +113,12 @@ struct StormGate {
 
 class StormSums {
   public:
-    // threads: number of threads that share the radii (at least 1).  Throws InputError for
-    // a grid without points or spacings that are not positive.
+    // threads: the most threads that share the radii (at least 1); a batch of gates takes
+    // one thread for every min_gates_per_thread gates, so that a small sweep does not pay
+    // for starting threads that have little to do.  Throws InputError for a grid without
+    // points or spacings that are not positive.
     StormSums(const StormGrid& grid, const StormInfluence& influence, const LegAzimuthTable& table,
-              unsigned threads = 1);
+              unsigned threads = 1, std::size_t min_gates_per_thread = kMinGatesPerThread);
 
     const StormGrid& grid() const { return grid_; }
     const StormInfluence& influence() const { return influence_; }
@@ -131,7 +133,7 @@ class StormSums {
     // Sets every sum to 0 and every octant distance to initial.
     void clear(float initial_octant_distance = kInitialOctantDistance);
 
-    // Adds the gates, in order.
+    // Adds the gates, in order, with as many threads as the batch is worth.
     void add(std::span<const StormGate> gates);
 
     // The sums of point (i, j, k) of a beam (all from 1).
@@ -162,6 +164,7 @@ class StormSums {
     std::uint64_t visits() const;
     std::uint64_t pairs() const;
 
+    static constexpr std::size_t kMinGatesPerThread = 8192;  // about 1 ms of summation
     static constexpr float kInitialOctantDistance = 1000.0f;
     static constexpr float kEmptyOctantDistance = 1.0e8f;
 
@@ -191,12 +194,12 @@ class StormSums {
     StormInfluence influence_;
     LegAzimuthTable table_;
     unsigned threads_;
+    std::size_t min_gates_per_thread_;
     float er2_ = 0.0f;  // squared e-folding distances
     float et2_ = 0.0f;
     float ez2_ = 0.0f;
     std::int32_t ni_ = 0, nj_ = 0, nk_ = 0;  // half-widths of the box
     std::vector<float> radius_, level_z_, density_;
-    std::vector<std::int32_t> first_radius_;  // of each thread, and one past the last
     std::vector<float> sums_;
     std::vector<float> octants_;
     std::vector<Counters> counters_;

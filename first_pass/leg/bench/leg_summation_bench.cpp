@@ -1,9 +1,10 @@
 // The storm-centred summation on the sample flight's leg (40 km through the storm's centre,
 // 51 sweeps of 240 rays) with the settings leg_gridder_p3 takes from the flight's
 // "jobfile_radar_profile" and "rtmax.txt": the gates of every sweep as the leg sweep reader
-// hands them over, placed once, then summed onto the radius-azimuth-height grid with 1 and 2
-// threads; and the whole interpolation (reader, location, summation, normalisation) of the
-// same leg.  Reports the time per sweep, per gate and per grid-point visit.
+// hands them over, placed once, then summed onto the radius-azimuth-height grid with 1, 2,
+// 4 and 8 threads at work on every sweep; and the whole interpolation (reader, location,
+// summation with the program's choice of threads, normalisation) of the same leg.  Reports
+// the time per sweep, per gate and per grid-point visit.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -70,7 +71,8 @@ void BM_LegSummationSampleLeg(benchmark::State& state) {
     const auto threads = static_cast<unsigned>(state.range(0));
     std::uint64_t visits = 0;
     for (auto _ : state) {
-        StormSums sums(leg.settings.grid, leg.settings.influence, leg.table, threads);
+        // Every thread at work on every sweep, however few its gates.
+        StormSums sums(leg.settings.grid, leg.settings.influence, leg.table, threads, 1);
         for (const auto& batch : leg.sweeps) sums.add(batch);
         visits = sums.visits();
         benchmark::DoNotOptimize(sums.point(1, 1, 1, 1).data());

@@ -204,7 +204,8 @@ TEST(StormSums, AgreeBitForBitWithTheLiteralGateStepOnAnyThreadCount) {
     const std::vector<LiteralGate> gates = random_gates(s, 3000, 11);
     const LiteralSums literal = literal_sums(s, table, gates);
     for (unsigned threads : {1u, 3u, 8u}) {
-        StormSums sums(s.grid, s.influence, table, threads);
+        // Every thread at work, however few the gates.
+        StormSums sums(s.grid, s.influence, table, threads, 1);
         std::vector<StormGate> placed;
         for (const LiteralGate& lg : gates) {
             StormGate gate;
