@@ -143,7 +143,9 @@ void x_drawmap(std::string_view map_file, int colour, const MapProjection& proje
             if (!map->next(payload)) break;
             if (payload.size() < kMapRecordBytes) {
                 out << "ERROR " << fortran::edit_I(kMapShortRecord, 5) << " ON FILE "
-                    << fortran::edit_I(kMapUnit, 3) << '\n';
+                    << fortran::edit_I(kMapUnit, 3) << " (" << path << ", record "
+                    << map->records_read() << ": " << payload.size() << " bytes, "
+                    << kMapRecordBytes << " needed)\n";
                 continue;
             }
             draw_map_record(payload, path, offset, colour, projection, pen, w);

@@ -65,9 +65,9 @@ inline constexpr std::int32_t kMapEndOfFile = -1;
 //
 // Draws the map's lines in the colour without refreshing.  Problems with the file are
 // lines on out: "OPEN ERROR " (the file cannot be opened), "READ ERROR " (record 1 missing
-// or not readable), "ERROR " (a data record shorter than 200 reals, skipped); a record
-// file whose framing is corrupt ends the reading with a line naming the file, the record
-// and the byte offset.
+// or not readable), "ERROR " (a data record shorter than 200 reals, skipped; the file, the
+// record and its size follow the unit); a record file whose framing is corrupt ends the
+// reading with a line naming the file, the record and the byte offset.
 void x_drawmap(std::string_view map_file, int colour, const MapProjection& projection,
                RasterWindow& w, std::ostream& out);
 
@@ -86,7 +86,8 @@ void x_tv_geo_box(int colour, const PlotBox& box, float corner_lat, float corner
                   float width_km, float height_km, RasterWindow& w);
 
 // The aircraft's position at a time of day (seconds), or nullopt when the track has no
-// position for it.  For the ram flight-level file this is its reader at that time.
+// position for it.  For the ram flight-level file this is its reader at that time
+// (ram_track.hpp).
 using TrackSource = std::function<std::optional<LatLon>(float t)>;
 
 // Draws the track from start to end time in steps of step seconds without refreshing: the

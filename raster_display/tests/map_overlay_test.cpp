@@ -11,6 +11,8 @@
 
 #include "foundation/byte_io.hpp"
 #include "foundation/record_file.hpp"
+#include "radar_input/ram_file.hpp"
+#include "raster_display/ram_track.hpp"
 #include "test_support/test_support.hpp"
 #include "test_support/xvfb.hpp"
 
@@ -72,7 +74,8 @@ TEST(MapReader, MessagesForFilesItCannotUse) {
 
     // A data record shorter than 200 reals is reported and skipped.
     write_map("cut.b", {header_record(), data_record({}, 60), data_record({})});
-    EXPECT_EQ(map_messages("cut.b"), "ERROR  5016 ON FILE  14\n");
+    EXPECT_EQ(map_messages("cut.b"),
+              "ERROR  5016 ON FILE  14 (cut.b, record 2: 480 bytes, 800 needed)\n");
 
     // A record frame cut off at the end of the file: reading stops with the file named.
     std::vector<std::uint8_t> bytes;
@@ -145,7 +148,7 @@ TEST_F(OverlayX, MapLinesBreakAtPenLiftsAndPointsOutsideTheBox) {
                           data_record({outside, g, h})});
     std::ostringstream out;
     x_tv_map(13, "coast.b", kBox, w_, out);
-    EXPECT_EQ(out.str(), "ERROR  5016 ON FILE  14\n");
+    EXPECT_EQ(out.str(), "ERROR  5016 ON FILE  14 (coast.b, record 3: 480 bytes, 800 needed)\n");
     const auto r = read();
     auto p = [&](LonLat q) { return px(q.lat, q.lon); };
     EXPECT_TRUE(drawn(r, p(a), p(b), 13));
@@ -236,6 +239,62 @@ TEST_F(OverlayX, FlightTrackFollowsTheProjectionAndLeavesTheBoxAtItsEdge) {
     x_tv_flight_track(100.0f, 50.0f, 1.0f, 6, kBox, along, w_);
     x_tv_flight_track(1000.0f, 1300.0f, 0.0f, 6, kBox, along, w_);
     EXPECT_EQ(count(read(), 6), 0);
+}
+
+// A ram flight-level file of 21 records, 10 s apart from 1000 s: eastward along 20.1 N
+// from 70.8 W, 0.05 degree a record; record 5 (from 0) has no position and names its
+// neighbours, records 4 and 6, instead.
+void write_ram_track(const std::string& name) {
+    constexpr int kRecords = 21;
+    constexpr int kNoPosition = 5;
+    ByteWriter w;
+    w.f32le(1000.0f);  // start, end and rate, s
+    w.f32le(1000.0f + 10.0f * (kRecords - 1));
+    w.f32le(10.0f);
+    w.zeros(4);
+    w.text("ram1", 4);
+    w.zeros(4);
+    for (int k = 0; k < kRecords; ++k) {
+        w.f32le(1000.0f + 10.0f * static_cast<float>(k));
+        if (k == kNoPosition) {
+            w.f32le(-999.0f);
+            w.i32le(k + 3);  // second neighbour: the next record (record numbers from 1)
+            w.i32le(k + 1);  // first neighbour: the previous record
+        } else {
+            w.f32le(20.1f);
+            w.f32le(-70.8f + 0.05f * static_cast<float>(k));
+            w.i16le(3000);  // altitude, m
+            w.i16le(0);     // u
+        }
+        w.zeros(8);  // v, w, vertical ground speed, unused
+    }
+    test_support::write_bytes(name, w.take());
+}
+
+TEST_F(OverlayX, RamTrackFromTheRamFile) {
+    ScratchDir dir;
+    write_ram_track("track.ram");
+    radar_input::RamReaderState ram;
+    std::ostringstream messages;
+    radar_input::RamTimes times;
+    ASSERT_EQ(radar_input::openramfile(ram, "track.ram", messages, times), radar_input::kRamGood);
+    x_tv_flight_track(1000.0f, 1300.0f, 10.0f, 6, kBox, ram_track(ram), w_);
+    const auto from_file = read();
+    EXPECT_TRUE(drawn(from_file, px(20.1f, -70.8f), px(20.1f, -69.8f), 6));
+    EXPECT_NE(messages.str().find("time jump on ram:"), std::string::npos) << messages.str();
+    EXPECT_NE(messages.str().find(" not on rams"), std::string::npos) << messages.str();
+
+    // The same picture as the track the file describes: record 5 at its neighbour's
+    // (record 6's) position, and no position past the last record (1200 s).
+    x_tvback(3, w_);
+    auto described = [](float t) -> std::optional<LatLon> {
+        if (t > 1200.0f) return std::nullopt;
+        long k = std::lround((t - 1000.0f) / 10.0f);
+        if (k == 5) k = 6;
+        return LatLon{20.1f, -70.8f + 0.05f * static_cast<float>(k)};
+    };
+    x_tv_flight_track(1000.0f, 1300.0f, 10.0f, 6, kBox, described, w_);
+    EXPECT_TRUE(read() == from_file);
 }
 
 }  // namespace
