@@ -434,8 +434,9 @@ Rvp8Status IrisReader::deliver(RayRecords& rec, int antenna) {
         // before left set go back to the missing value (the others hold it already).
         const std::array<GateArray*, 3> arrays = gate_arrays(rec);
         for (int a = 0; a < 3; ++a) {
-            const int n = convert_kept_field(sweep_.words, sweep_.kept[k - 1][a], sweep_.fields,
-                                             sweep_.scratch, std::span<float>(*arrays[a]).first(g));
+            const int n =
+                convert_kept_field(sweep_.words.words(), sweep_.kept[k - 1][a], sweep_.fields,
+                                   sweep_.scratch, std::span<float>(*arrays[a]).first(g));
             fill_missing_from(rec, a, n);
         }
         return Rvp8Status::ray;

@@ -175,8 +175,10 @@ int get_ray_hdr(IrisFile& f, ray_header& hdr, bool swap, std::ostream* print) {
 }
 
 int get_ray(IrisFile& f, ray_header& hdr, raw_prod_bhdr& bhdr, DecodedRay& ray, bool swap,
-            bool print, RayCounters& counters, std::ostream& out, bool keep_words) {
+            bool print, RayCounters& counters, std::ostream& out, bool keep_words,
+            std::int16_t* into) {
     WordSource src(f, bhdr, swap, counters, out);
+    std::int16_t* const words = keep_words ? (into != nullptr ? into : ray.words.data()) : nullptr;
     ray.count = 0;
     std::array<std::int16_t, 6> head{};
     int head_count = 0;  // header words decoded so far
@@ -214,7 +216,7 @@ int get_ray(IrisFile& f, ray_header& hdr, raw_prod_bhdr& bhdr, DecodedRay& ray, 
         }
         if (m > 0) {
             if (ray.count + m > kRayBufferWords) return too_long(long(ray.count) + m);
-            if (!src.words(keep_words ? ray.words.data() + ray.count : nullptr, m, first ? 4 : 6)) {
+            if (!src.words(words != nullptr ? words + ray.count : nullptr, m, first ? 4 : 6)) {
                 return kGetRayEndOfFile;
             }
             ray.count += m;
@@ -227,7 +229,7 @@ int get_ray(IrisFile& f, ray_header& hdr, raw_prod_bhdr& bhdr, DecodedRay& ray, 
         m -= h;
         if (m > 0) {
             if (ray.count + m > kRayBufferWords) return too_long(long(ray.count) + m);
-            if (keep_words) std::fill_n(ray.words.begin() + ray.count, m, std::int16_t{0});
+            if (words != nullptr) std::fill_n(words + ray.count, m, std::int16_t{0});
             ray.count += m;
         }
         return kGetRayOk;
@@ -548,8 +550,11 @@ int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay
         // types with the print flag); the others are passed over.
         const int slot = type == 0 ? -1 : wanted_slot(type, sweep);
         const bool keep = type == 0 || print || slot >= 0;
+        // A field kept for later is decoded straight into the store.
+        const bool to_store = !print && slot >= 0 && stream.kept_words != nullptr;
+        std::int16_t* const into = to_store ? stream.kept_words->room() : nullptr;
         const int st = get_ray(stream.file, rhdr, stream.bhdr, scratch, stream.swap, print,
-                               stream.counters, out, keep);
+                               stream.counters, out, keep, into);
         if (st == kGetRayEmpty) {
             rhdr.num_bins = 0;
             scratch.count = 0;
@@ -575,12 +580,13 @@ int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay
                 std::copy_n(scratch.values.begin(), ray.written[slot], gates[slot].begin());
             }
             print_min_max(out, type, bins, std::span<const float>(scratch.values.data(), n));
-        } else if (slot >= 0 && stream.kept_words != nullptr) {
-            // Kept for later: the field's words go to the store.
-            const auto words = field_words(scratch, idh.bits_per_bin, bins);
-            std::vector<std::int16_t>& store = *stream.kept_words;
-            ray.kept[slot] = KeptField{store.size(), type, idh.bits_per_bin, bins, true};
-            store.insert(store.end(), words.begin(), words.end());
+        } else if (to_store) {
+            // Kept for later: the words the ray did not carry are 0 (no data).
+            const int n = std::max(word_count_of(idh.bits_per_bin, bins), 0);
+            if (n > scratch.count) std::fill(into + std::max(scratch.count, 0), into + n, 0);
+            KeptWords& store = *stream.kept_words;
+            ray.kept[slot] = KeptField{store.used(), type, idh.bits_per_bin, bins, true};
+            store.commit(static_cast<std::size_t>(n));
         } else if (slot >= 0) {
             ray.written[slot] = convert_words(scratch, field_words(scratch, idh.bits_per_bin, bins),
                                               type, idh.bits_per_bin, bins, sweep, gates[slot]);

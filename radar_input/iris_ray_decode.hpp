@@ -12,6 +12,7 @@
 // run on into the next 6144-byte record, whose 12-byte block header is then skipped.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <iosfwd>
@@ -79,9 +80,11 @@ int get_ray_hdr(IrisFile& f, ray_header& hdr, bool swap, std::ostream* print);
 
 // Decodes one coded ray.  Messages (alignment warnings, "Lost?", end of data, too long)
 // go to `out`.  Returns one of the kGetRay statuses.  Without keep_words only the ray
-// header is decoded: the data words are passed over (ray.count still counts them).
+// header is decoded: the data words are passed over (ray.count still counts them).  The
+// data words go to ray.words, or to `into` when given (room for kRayBufferWords words).
 int get_ray(IrisFile& f, ray_header& hdr, raw_prod_bhdr& bhdr, DecodedRay& ray, bool swap,
-            bool print, RayCounters& counters, std::ostream& out, bool keep_words = true);
+            bool print, RayCounters& counters, std::ostream& out, bool keep_words = true,
+            std::int16_t* into = nullptr);
 
 // Converts one stored value (taken as unsigned: 0..255 for one byte, 0..65535 for two).
 void iris_word_to_float(std::int32_t stored, float& value, int data_type, int& status,
@@ -105,11 +108,34 @@ struct RayGates {
     std::span<float> dbz, vel, width;  // kMaxGates each
 };
 
+// A store of decoded words that rays are decoded straight into: the words in use, then
+// room for one more field of a ray.
+class KeptWords {
+  public:
+    // Forgets the words in use; the storage is kept.
+    void clear() { used_ = 0; }
+    std::size_t used() const { return used_; }
+    std::span<const std::int16_t> words() const { return {store_.data(), used_}; }
+    // Where the next field's words are decoded: room for kRayBufferWords words.
+    std::int16_t* room() {
+        if (store_.size() < used_ + kRayBufferWords) {
+            store_.resize(std::max(2 * store_.size(), used_ + kRayBufferWords));
+        }
+        return store_.data() + used_;
+    }
+    // Takes n words written at room() into use.
+    void commit(std::size_t n) { used_ += n; }
+
+  private:
+    std::vector<std::int16_t> store_;  // its size is the room made so far
+    std::size_t used_ = 0;
+};
+
 // The coded data being read ray by ray: the file, the block header of its current record,
 // the running counters L and T, the decode buffer, and where messages go (the print flag
 // adds the field trace).  The caller owns all of it; one stream serves a whole file.
-// kept_words: when given, the wanted types are not converted: their decoded words are
-// appended to it (TdrRay::kept says where), for convert_kept_field.
+// kept_words: when given, the wanted types are not converted: their words are decoded
+// straight into it (TdrRay::kept says where), for convert_kept_field.
 struct IrisRayStream {
     IrisFile& file;
     raw_prod_bhdr& bhdr;
@@ -118,7 +144,7 @@ struct IrisRayStream {
     std::ostream& out;
     bool swap = false;
     bool print = false;
-    std::vector<std::int16_t>* kept_words = nullptr;
+    KeptWords* kept_words = nullptr;
 };
 
 // The decoded words of one wanted field of a ray in a store of kept words: where they

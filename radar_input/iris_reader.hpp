@@ -148,7 +148,7 @@ class IrisReader {
         std::vector<ray_header> ray_headers;         // per ray of the sweep
         std::vector<tdr_ext_header> air_hdr;         // per ray of the sweep
         std::vector<float> ray_times;                // per ray, -1 for empty rays
-        std::vector<std::int16_t> words;             // the wanted fields' words
+        KeptWords words;                             // the wanted fields' words
         std::vector<std::array<KeptField, 3>> kept;  // per ray: dbz, vel, width
         TdrSweepFields fields;                       // how they are converted
         int num_rays = 0;

@@ -4,7 +4,8 @@
 //                   every ray of every sweep, the three wanted types kept;
 //   Deliver/<file>  the path the first passes use: open_rvp8_file on a directory holding
 //                   the file, rvp8_search, then radar_rvp8_read ray by ray to the end of
-//                   the data (the file is read from disk on every pass);
+//                   the data (the file is read from disk on every pass; the first pass,
+//                   which makes the reader's buffers, is not timed);
 //   Load/<file>     reading the file into the reader's buffer, the part of Deliver that
 //                   Decode does not have.
 // The wanted types are the file's own reflectivity, velocity and width types.
@@ -152,11 +153,9 @@ void BM_Deliver(benchmark::State& state, const RealFile& rf) {
         return;
     }
     reader.data_flags().wanted = rf.wanted;
-    for (auto _ : state) {
-        if (reader.rvp8_search(0.0f) != Rvp8Status::found) {
-            state.SkipWithError("search failed");
-            break;
-        }
+    // One pass over the file: the rays delivered, or -1 when the search failed.
+    auto deliver_all = [&] {
+        if (reader.rvp8_search(0.0f) != Rvp8Status::found) return -1;
         int rays = 0;
         for (;;) {
             const Rvp8Status st = reader.radar_rvp8_read(*rec, 2);
@@ -167,8 +166,20 @@ void BM_Deliver(benchmark::State& state, const RealFile& rf) {
             }
             benchmark::DoNotOptimize(rec->ray.ray_vel.data());
         }
-        if (rays != rf.rays) state.SkipWithError("the volume was not delivered as expected");
         out.str("");
+        return rays;
+    };
+    // A flight's files are read one after another by one reader: the timed passes are
+    // those after the first, whose buffers (the file's, the sweep's) exist already.
+    if (deliver_all() != rf.rays) {
+        state.SkipWithError("the volume was not delivered as expected");
+        return;
+    }
+    for (auto _ : state) {
+        if (deliver_all() != rf.rays) {
+            state.SkipWithError("the volume was not delivered as expected");
+            break;
+        }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * size);
 }
