@@ -10,6 +10,7 @@
 #include "first_pass/leg/sweep_display.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
+#include "foundation/missing_values.hpp"
 
 namespace eyewall::first_pass::leg {
 
@@ -21,7 +22,7 @@ constexpr float kDay = 86400.0f;
 constexpr float kRangeCap = 200.0f;  // ranges beyond it become 200.01 km
 constexpr float kCappedRange = 200.01f;
 constexpr float kMinRange = 0.1f;  // km
-constexpr float kVelocityEntry = -800.0f;
+constexpr float kVelocityEntry = missing_value::kEditedVelocity;
 constexpr float kEchoEntry = -30.0f;
 constexpr int kFirstGate = 2;  // gate 1 of every ray is never used
 

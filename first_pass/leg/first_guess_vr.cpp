@@ -27,7 +27,7 @@ void first_guess_radial_velocity_of_measured_gates(const FirstGuess& guess, cons
 
     for (std::size_t g = 0; g < n; ++g) {
         vrrad[g] = kVelocityFill;
-        if (ray.velocity[g] <= -800.0f) continue;
+        if (ray.velocity[g] <= kEditedVelocityMissing) continue;
         const float x = ray.x[g];
         const float y = ray.y[g];
         const float z = ray.z[g];

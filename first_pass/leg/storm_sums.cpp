@@ -6,16 +6,17 @@
 #include <thread>
 
 #include "foundation/errors.hpp"
+#include "foundation/missing_values.hpp"
 
 namespace eyewall::first_pass::leg {
 
 namespace {
 
-constexpr float kDensityScale = 0.10437052f;  // 1/km
-constexpr float kVelocityEntry = -800.0f;     // a velocity above it is used
-constexpr float kEchoEntry = -100.0f;         // a reflectivity above it is used
-constexpr float kPi = 3.14159f;               // of the arc length
-constexpr double kFarIndex = 1.0e9;           // beyond any index that can reach the grid
+constexpr float kDensityScale = 0.10437052f;                      // 1/km
+constexpr float kVelocityEntry = missing_value::kEditedVelocity;  // a velocity above it is used
+constexpr float kEchoEntry = -100.0f;                             // a reflectivity above it is used
+constexpr float kPi = 3.14159f;                                   // of the arc length
+constexpr double kFarIndex = 1.0e9;  // beyond any index that can reach the grid
 
 // nint (half away from zero) of x, limited to lo .. hi; NaN gives lo.
 std::int32_t nint_within(float x, std::int32_t lo, std::int32_t hi) {

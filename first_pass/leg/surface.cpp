@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/errors.hpp"
+#include "foundation/missing_values.hpp"
 
 namespace eyewall::first_pass::leg {
 
@@ -43,7 +44,7 @@ float window_score(std::span<const float> dbz, int s, int c, int IBST) {
             ++count;
         }
     }
-    const float mean = count > 0 ? sum / static_cast<float>(count) : -32.0f;
+    const float mean = count > 0 ? sum / static_cast<float>(count) : missing_value::kNoEcho;
     return static_cast<float>(c + 1) * mean;
 }
 

@@ -8,6 +8,7 @@
 #include "first_pass/common/gate_location.hpp"
 #include "first_pass/xyz/sums_listing.hpp"
 #include "foundation/fortran_format.hpp"
+#include "foundation/missing_values.hpp"
 
 namespace eyewall::first_pass::xyz {
 
@@ -20,7 +21,7 @@ constexpr float kRangeCap = 300.0f;  // ranges beyond it become 300.01 km
 constexpr float kCappedRange = 300.01f;
 constexpr float kMinHeight = 0.075f;  // gates at or below it add nothing, km
 constexpr float kMinRange = 0.1f;     // km
-constexpr float kVelocityEntry = -800.0f;
+constexpr float kVelocityEntry = missing_value::kEditedVelocity;
 constexpr float kEchoEntry = -31.99f;
 constexpr float kGuessPresent = -999.0f;       // a first-guess u above it is present
 constexpr float kEmptyDisplacement = 1000.0f;  // mean displacement of an empty point, km

@@ -78,7 +78,7 @@ void remove_isolated_velocities(Sweep& vrswp, int rays) {
         auto v = vrswp.ray(j);
         for (int i = 2; i <= last; ++i) {
             const auto k = static_cast<std::size_t>(i - 1);
-            if (v[k] > -800.0f && v[k - 1] < -799.0f && v[k + 1] < -799.0f) {
+            if (v[k] > fp::kEditedVelocityMissing && v[k - 1] < -799.0f && v[k + 1] < -799.0f) {
                 v[k] = fp::kVelocityRemoved;
             }
         }
@@ -106,7 +106,7 @@ void remove_fall_speed(Sweep& vrswp, const Sweep& refswp, const Sweep& height,
         const float sin_el = std::sin(elevation[r] * 3.14159f / 180.0f);
         for (int i = 0; i < dim; ++i) {
             const auto k = static_cast<std::size_t>(i);
-            if (flat || v[k] <= -400.0f || z[k] <= -32.0f) {
+            if (flat || v[k] <= -400.0f || z[k] <= fp::kNoEcho) {
                 v[k] = fp::kVelocityRemoved;
                 c[k] = fp::kVelocityRemoved;
                 t[k] = -8888;

@@ -81,7 +81,8 @@ void unfold_along_rays(Sweepin::State& s, SweepBuffers& b, SweepOut& o, int gate
         }
         if (s.settings.IGUESS == 1) {
             for (std::size_t g = 0; g < n; ++g) {
-                if (guess[g] < -800.0f && dist[g] < s.radius) in[g] = fp::kVelocityRemoved;
+                if (guess[g] < fp::kEditedVelocityMissing && dist[g] < s.radius)
+                    in[g] = fp::kVelocityRemoved;
             }
         } else {
             std::fill_n(guess.begin(), n, fp::kVelocityFill);

@@ -6,6 +6,7 @@
 
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
+#include "foundation/missing_values.hpp"
 #include "foundation/output_file.hpp"
 #include "solvers/itpack/ssorcg.hpp"
 
@@ -13,7 +14,7 @@ namespace eyewall::itpack {
 
 namespace {
 
-constexpr float kNoValue = -1.0e10f;
+constexpr float kNoValue = missing_value::kGrid;
 constexpr float kRejected = -888.8f;
 
 void print_iparm(std::ostream& out, const Iparm& ip) {
