@@ -10,8 +10,11 @@
 // window and flushes the connection.
 //
 // Messages go to the stream given when the window is opened (standard output in the
-// programs).  A window that is not open (never opened, or its opening failed) draws
-// nothing: every primitive returns at once.
+// programs).  The window keeps a pointer to that stream and writes to it from later
+// calls (font and colour loading, readbacks): the stream must live as long as the window
+// stays open, that is until the handle is destroyed or opened again.  A window that is
+// not open (never opened, or its opening failed) draws nothing: every primitive returns
+// at once.
 #pragma once
 
 #include <array>
@@ -95,7 +98,8 @@ class RasterWindow {
 
 // Opens the window on the display named by the environment (DISPLAY), with the title as
 // its window-manager name.  Nothing is printed when there is no display.  On any failure
-// the handle is left closed.
+// the handle is left closed.  `out` is kept by the window for its later messages: it must
+// outlive the window (see above).
 WindowStatus rasx_open_window(RasterWindow& w, std::string_view title, std::ostream& out);
 
 // Loads font 0 or 1 by name into the window's font slot.  Returns 0, or -1 after printing

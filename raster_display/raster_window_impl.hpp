@@ -30,7 +30,7 @@ struct RasterWindow::Impl {
     std::array<unsigned long, kColourCount> pixels{};
     int width = kRasterWidth;
     int height = kRasterHeight;
-    std::ostream* out = nullptr;
+    std::ostream* out = nullptr;  // the stream given to the opening; the caller keeps it alive
 
     Impl() = default;
     Impl(const Impl&) = delete;
