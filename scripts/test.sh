@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The test command: builds the suite with both compilers and runs every test in both.
-#   build/test     clang++, AddressSanitizer and UndefinedBehaviorSanitizer (Debug)
+#   build/test     clang++, AddressSanitizer and UndefinedBehaviorSanitizer (Debug, at -O1)
 #   build/release  g++, Release, with the Google Benchmark targets
 # Warnings are errors in both builds, so the tree stays warning-free with either compiler.
 set -euo pipefail
