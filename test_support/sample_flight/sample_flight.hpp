@@ -164,6 +164,10 @@ double true_radial_velocity(const SampleFlight& f, const FlightRay& ray, double 
 // run (TDR*.RAW* in iris/) are replaced; any other file in iris/ is an InputError.
 void write_sample_flight(const std::filesystem::path& dir, const SampleFlight& flight);
 
+// Writes only the flight's first guess, the file write_sample_flight writes as
+// "first_guess_fourier_xy.w" (for tests that need no radar data).
+void write_sample_first_guess(const std::filesystem::path& path, const SampleFlight& flight);
+
 // The IRIS volume of one file of the flight.
 IrisVolume flight_volume(const SampleFlight& flight, int file);
 

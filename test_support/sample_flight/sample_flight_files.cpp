@@ -240,6 +240,10 @@ std::vector<float> sample_leg_azimuths(const SampleFlight& f, int leg) {
     return table;
 }
 
+void write_sample_first_guess(const std::filesystem::path& path, const SampleFlight& flight) {
+    write_first_guess(path, flight);
+}
+
 void write_sample_flight(const std::filesystem::path& dir, const SampleFlight& f) {
     try {
         std::filesystem::create_directories(dir);

@@ -461,7 +461,8 @@ TEST(SweepUnfolding, RecoversTheTruthOfAFoldedSweepAgainstTheFirstGuess) {
 // One sweep of the synthetic flight, folded at 12.8 m/s, edited as the sweep reader
 // edits it: despeckling, the along-ray unfolding from the flight-level wind with the
 // first guess as per-gate reference, then the across-ray unfolding against the first
-// guess that readwind reads from the flight's "first_guess_fourier_xy.w".  A gate
+// guess that readwind reads from the flight's "first_guess_fourier_xy.w" (the rays are
+// taken from the flight's plan: its IRIS files are not written).  A gate
 // counts when it holds data above the sea echo, is not an isolated speckle and lies
 // within the first guess's grid (the unfolding removes gates without a guess); it is
 // recovered when it ends at the observed velocity plus the multiple of 2V that lies
@@ -473,7 +474,7 @@ TEST(SweepUnfolding, RecoversTheTruthOfASampleFlightSweep) {
     options.seed = 11;
     const ts::SampleFlight f = ts::plan_sample_flight(options);
     ts::ScratchDir dir;
-    ts::write_sample_flight(dir.path(), f);
+    ts::write_sample_first_guess(dir.path() / kFirstGuessFile, f);
     std::ostringstream out;
     const FallSpeedLimits limits{99.0f, 100.0f, 5.5f, 2.0f};  // the sweep reader's values
     const FirstGuess guess =

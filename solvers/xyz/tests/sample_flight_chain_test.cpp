@@ -64,7 +64,23 @@ TEST_P(SampleFlightChain, AnalysisScoresWithinBoundsOverMostOfTheCoverage) {
     EXPECT_GT(c.truth_echo, 1000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SampleFlightChain, ::testing::Values(1u, 7u));
+// Seed 7 changes only the noise: its scores agree with seed 1's to a few hundredths of
+// a m/s.  The sanitizers' build, which checks memory rather than scores and runs several
+// times slower, runs seed 1 alone; the other build of the test command runs both.
+#if defined(__SANITIZE_ADDRESS__)  // g++
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)  // clang++
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+std::vector<std::uint32_t> seeds() {
+    if (kSanitized) return {1u};
+    return {1u, 7u};
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SampleFlightChain, ::testing::ValuesIn(seeds()));
 
 }  // namespace
 }  // namespace eyewall::xyz_solver
