@@ -111,4 +111,16 @@ std::vector<std::string> lines_of(const std::string& text) {
     return out;
 }
 
+void replace_line(const std::filesystem::path& p, int n, const std::string& text) {
+    auto lines = lines_of(read_text(p));
+    if (text.empty()) {
+        lines.resize(static_cast<std::size_t>(n - 1));
+    } else {
+        lines[static_cast<std::size_t>(n - 1)] = text;
+    }
+    std::string joined;
+    for (const auto& l : lines) joined += l + "\n";
+    write_text(p, joined);
+}
+
 }  // namespace eyewall::test_support

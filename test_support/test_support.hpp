@@ -75,4 +75,8 @@ std::optional<std::filesystem::path> shared_testdata();
 // Splits text into lines without their newlines.
 std::vector<std::string> lines_of(const std::string& text);
 
+// Replaces line n (from 1) of a text file by text, or cuts the file before line n when
+// text is empty; every line kept ends in a newline.
+void replace_line(const std::filesystem::path& p, int n, const std::string& text);
+
 }  // namespace eyewall::test_support

@@ -168,6 +168,15 @@ void write_sample_flight(const std::filesystem::path& dir, const SampleFlight& f
 // "first_guess_fourier_xy.w" (for tests that need no radar data).
 void write_sample_first_guess(const std::filesystem::path& path, const SampleFlight& flight);
 
+// The short leg of the gridders' program rows: 2 km through the storm's centre, or 3 km
+// across midnight (its window runs from 23:59:59 on).
+SampleFlight short_sample_leg(bool midnight = false);
+
+// short_sample_leg() written once per test process into a directory of its own under the
+// temporary directory, removed when the process ends: rows copy it instead of writing the
+// flight again.
+const std::filesystem::path& short_flight_template();
+
 // The IRIS volume of one file of the flight.
 IrisVolume flight_volume(const SampleFlight& flight, int file);
 

@@ -6,7 +6,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -34,39 +33,14 @@ using test_support::lacks;
 using test_support::ProgramCase;
 using test_support::ScratchDir;
 
-// The short leg of the rows, through the storm's centre (or across midnight).
-test_support::SampleFlight short_leg(bool midnight = false) {
-    test_support::SampleFlightOptions o;
-    o.leg_km = midnight ? 3.0 : 2.0;  // the 3 km leg's window runs from 23:59:59 on
-    o.cross_midnight = midnight;
-    return test_support::plan_sample_flight(o);
-}
-
-// The short sample flight, written once for all the rows of a test process.
-const fs::path& flight_template() {
-    static const fs::path dir = [] {
-        const auto d = fs::temp_directory_path() /
-                       ("eyewall-leg-gridder-flight-" + std::to_string(::getpid()));
-        test_support::write_sample_flight(d, short_leg());
-        return d;
-    }();
-    return dir;
-}
-
-struct RemoveTemplate : ::testing::Environment {
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(flight_template(), ec);
-    }
-};
-const auto* const remove_template = ::testing::AddGlobalTestEnvironment(new RemoveTemplate);
+using test_support::short_sample_leg;
 
 using Setup = std::function<void(const fs::path&)>;
 
 // The short sample flight in the row's directory, its leg job file changed by edit.
 Setup flight(std::function<void(ProfileJobFile&)> edit = {}) {
     return [edit](const fs::path& dir) {
-        fs::copy(flight_template(), dir, fs::copy_options::recursive);
+        fs::copy(test_support::short_flight_template(), dir, fs::copy_options::recursive);
         if (edit) {
             ProfileJobFile j = read_profile_job_file(dir / kProfileJobFileName);
             edit(j);
@@ -92,15 +66,7 @@ Setup flight_with_file(std::string name, std::string text, bool remove = false) 
 Setup flight_with_line(int n, std::string text) {
     return [n, text](const fs::path& dir) {
         flight()(dir);
-        auto lines = test_support::lines_of(test_support::read_text(dir / kProfileJobFileName));
-        if (text.empty()) {
-            lines.resize(static_cast<std::size_t>(n - 1));
-        } else {
-            lines[static_cast<std::size_t>(n - 1)] = text;
-        }
-        std::string joined;
-        for (const auto& l : lines) joined += l + "\n";
-        test_support::write_text(dir / kProfileJobFileName, joined);
+        test_support::replace_line(dir / kProfileJobFileName, n, text);
     };
 }
 
@@ -228,7 +194,7 @@ TEST(LegGridder, SettingsOfTheJob) {
              Case{{{12, 0, 0}, {12, 30, 0}}, {11, 0, 0}, 43200.0f, 45000.0f, 39600.0f},
              Case{{{12, 0, 0}, {12, 0, 0}}, {12, 0, 0}, 43200.0f, 43200.0f, 43200.0f},
          }) {
-        ProfileJobFile j = test_support::sample_profile_job(short_leg());
+        ProfileJobFile j = test_support::sample_profile_job(short_sample_leg());
         j.time_window = c.window;
         j.center_time = c.centre;
         const AbcdSettings s = leg_gridder_settings(j, 4.0f);
@@ -236,7 +202,7 @@ TEST(LegGridder, SettingsOfTheJob) {
         EXPECT_EQ(s.TEND, c.end);
         EXPECT_EQ(s.TCENTER, c.centre_seconds);
     }
-    const ProfileJobFile j = test_support::sample_profile_job(short_leg());
+    const ProfileJobFile j = test_support::sample_profile_job(short_sample_leg());
     const AbcdSettings s = leg_gridder_settings(j, 4.0f);
     const StormInfluence& in = s.influence;
     EXPECT_EQ(in.radial_radius, 1.5f);
@@ -271,7 +237,10 @@ const ProgramCase kCases[] = {
                  exists("aircraftdata.txt"), exists("BINOUT"), test_support::bytes("SUMMINGS", "")},
      .check = sum_files(true)},
     {.name = "flight across midnight",
-     .setup = [](const fs::path& dir) { test_support::write_sample_flight(dir, short_leg(true)); },
+     .setup =
+         [](const fs::path& dir) {
+             test_support::write_sample_flight(dir, short_sample_leg(true));
+         },
      .status = 0,
      .out = contains({"BEGINNING TIME FOR FILE NO.   1 WILL BE 235959\n",
                       "ENDING TIME FOR FILE NO.   1 WILL BE  0 019\n",

@@ -1,7 +1,6 @@
 #include "first_pass/xyz/xyz_gridder.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,32 +24,7 @@ using test_support::contains;
 using test_support::lacks;
 using test_support::ProgramCase;
 
-// The short leg of the rows, through the storm's centre (or across midnight).
-test_support::SampleFlight short_leg(bool midnight = false) {
-    test_support::SampleFlightOptions o;
-    o.leg_km = midnight ? 3.0 : 2.0;  // the 3 km leg's window runs from 23:59:59 on
-    o.cross_midnight = midnight;
-    return test_support::plan_sample_flight(o);
-}
-
-// The short sample flight, written once for all the rows of a test process.
-const fs::path& flight_template() {
-    static const fs::path dir = [] {
-        const auto d = fs::temp_directory_path() /
-                       ("eyewall-xyz-gridder-flight-" + std::to_string(::getpid()));
-        test_support::write_sample_flight(d, short_leg());
-        return d;
-    }();
-    return dir;
-}
-
-struct RemoveTemplate : ::testing::Environment {
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(flight_template(), ec);
-    }
-};
-const auto* const remove_template = ::testing::AddGlobalTestEnvironment(new RemoveTemplate);
+using test_support::short_sample_leg;
 
 void edit_job(const fs::path& dir, const std::function<void(JobFile&)>& edit) {
     if (!edit) return;
@@ -62,7 +36,7 @@ void edit_job(const fs::path& dir, const std::function<void(JobFile&)>& edit) {
 // The short sample flight in the row's directory, its job file changed by edit.
 std::function<void(const fs::path&)> flight(std::function<void(JobFile&)> edit = {}) {
     return [edit](const fs::path& dir) {
-        fs::copy(flight_template(), dir, fs::copy_options::recursive);
+        fs::copy(test_support::short_flight_template(), dir, fs::copy_options::recursive);
         edit_job(dir, edit);
     };
 }
@@ -71,7 +45,7 @@ std::function<void(const fs::path&)> flight(std::function<void(JobFile&)> edit =
 // its job file changed by edit.
 std::function<void(const fs::path&)> midnight_flight(std::function<void(JobFile&)> edit = {}) {
     return [edit](const fs::path& dir) {
-        test_support::write_sample_flight(dir, short_leg(true));
+        test_support::write_sample_flight(dir, short_sample_leg(true));
         edit_job(dir, edit);
     };
 }
@@ -86,15 +60,7 @@ std::function<void(JobFile&)> window(ClockTime begin, ClockTime end) {
 std::function<void(const fs::path&)> flight_with_line(int n, std::string text) {
     return [n, text](const fs::path& dir) {
         flight()(dir);
-        auto lines = test_support::lines_of(test_support::read_text(dir / kJobFileName));
-        if (text.empty()) {
-            lines.resize(static_cast<std::size_t>(n - 1));
-        } else {
-            lines[static_cast<std::size_t>(n - 1)] = text;
-        }
-        std::string joined;
-        for (const auto& l : lines) joined += l + "\n";
-        test_support::write_text(dir / kJobFileName, joined);
+        test_support::replace_line(dir / kJobFileName, n, text);
     };
 }
 
@@ -129,7 +95,7 @@ std::function<void(const fs::path&, const test_support::RunResult&)> check_truth
         check_sum_files(dir, result);
         const JobFile j = read_job_file(dir / kJobFileName);
         const analysis_files::GridSpec g = grid_of_job(j);
-        const test_support::SampleFlight f = short_leg(midnight);
+        const test_support::SampleFlight f = short_sample_leg(midnight);
         truth_check::Residuals r;
         for (const char* name : {kAftSumFile, kForeSumFile}) {
             analysis_files::SumGrids sums(j.IMAX, j.JMAX, j.KMAX, 1);
