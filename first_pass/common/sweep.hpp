@@ -105,4 +105,10 @@ struct SweepWork {
     std::vector<int> next_high;
 };
 
+// What a sweep reader's call returned.
+enum class [[nodiscard]] SweepStatus{
+    sweep,        // a sweep (nrays may be 0: ask again)
+    end_of_data,  // the data ran out: these are the last rays, later calls return none
+};
+
 }  // namespace eyewall::first_pass

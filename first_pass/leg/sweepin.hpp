@@ -102,10 +102,7 @@ struct SweepOut {
     std::int32_t done = 0;          // 1 once a sweep has been edited
 };
 
-enum class [[nodiscard]] SweepStatus{
-    sweep,        // a sweep (nrays may be 0: ask again)
-    end_of_data,  // the data ran out: these are the last rays, later calls return none
-};
+using first_pass::SweepStatus;
 
 // The sweep reader: owns its state across calls (the settings read from the job file, the
 // radar input, the sweep detection, the ray that opened the next sweep, the open outputs).

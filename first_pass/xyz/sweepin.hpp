@@ -104,10 +104,7 @@ struct SweepOut {
     float day_offset = 0.0f;
 };
 
-enum class SweepStatus {
-    sweep,        // a sweep (nrays may be 0: ask again)
-    end_of_data,  // the data ran out: these are the last rays, later calls return none
-};
+using first_pass::SweepStatus;
 
 // The sweep reader: owns its state across calls (set-up, the ray that ended the last
 // sweep, the scan-mode flag, the settings read from the job file, the open outputs).
