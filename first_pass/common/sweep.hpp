@@ -7,6 +7,7 @@
 // each routine separately, as the routines may look beyond the counts in use.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +61,12 @@ class SweepArray {
     std::span<T> values() { return data_; }
     std::span<const T> values() const { return data_; }
     void fill(T v) { data_.assign(data_.size(), v); }
+    // Rays 1..rays (clamped to the ray extent), every gate, set to v.
+    void fill_rays(int rays, T v) {
+        const auto n = static_cast<std::size_t>(std::clamp(rays, 0, ray_dim_)) *
+                       static_cast<std::size_t>(gate_dim_);
+        std::fill_n(data_.begin(), n, v);
+    }
 
     template <class U>
     bool same_shape(const SweepArray<U>& other) const {

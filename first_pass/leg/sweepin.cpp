@@ -62,6 +62,7 @@ void store_gates(Sweepin::State& s, SweepBuffers& b, int j, std::span<const floa
                  std::span<const float> dbz) {
     const int ibst = std::clamp(s.records.par.IBST[0], 0, kMaxBins);
     const int nbins = std::clamp(s.rays->tape.nbins, 0, kMaxBins);
+    b.rays_stored = std::max(b.rays_stored, j);
     auto v = b.vrswp.ray(j);
     auto z = b.refswp.ray(j);
     std::fill(v.begin(), v.end(), fp::kVelocityFill);
@@ -85,8 +86,9 @@ void start_call(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
     s.detection.phase = Phase::storing;
     s.detection.previous_tilt = 0.0f;
     o.nrays = 0;
-    b.vrswp.fill(fp::kVelocityFill);
-    b.refswp.fill(fp::kNoEcho);
+    b.vrswp.fill_rays(b.rays_stored, fp::kVelocityFill);
+    b.refswp.fill_rays(b.rays_stored, fp::kNoEcho);
+    b.rays_stored = 0;
 }
 
 // The ray that closed the previous sweep becomes ray 1.

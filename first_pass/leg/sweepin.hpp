@@ -82,6 +82,11 @@ struct SweepBuffers {
     Sweep vrrad;      // first-guess radial velocity of each gate, m/s; -888.8 none
     Sweep vnyq;       // Nyquist velocity of each gate, m/s
     Sweep sweepsave;  // the unfolded velocities of the gates in use, before the 300-gate cut
+
+    // Rays 1..rays_stored of vrswp and refswp are the only ones the reader has written
+    // since they last held only -888.8 and -32; each call refills just those.  Callers
+    // only read the buffers.
+    int rays_stored = 0;
 };
 
 // What one call returns besides the buffers.  Per-ray lists hold kMaxRays entries; rays

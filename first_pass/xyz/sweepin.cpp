@@ -129,6 +129,7 @@ void store_located(Sweepin::State& s, SweepBuffers& b, int col) {
 void store_gates(Sweepin::State& s, SweepBuffers& b, int col, const radar_input::GateArray& vel,
                  const radar_input::GateArray& dbz) {
     const int ibst = std::clamp(s.records.par.IBST[0], 0, kMaxBins);
+    b.rays_stored = std::max(b.rays_stored, col);
     auto v = b.vrswp.ray(col);
     auto z = b.refswp.ray(col);
     std::fill_n(v.begin(), ibst, fp::kVelocityFill);
@@ -163,8 +164,9 @@ void start_call(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
 
     std::fill(s.ray_vws.begin(), s.ray_vws.end(), -999.9f);
     o.nrays = 0;
-    b.vrswp.fill(fp::kVelocityFill);
-    b.refswp.fill(fp::kNoEcho);
+    b.vrswp.fill_rays(b.rays_stored, fp::kVelocityFill);
+    b.refswp.fill_rays(b.rays_stored, fp::kNoEcho);
+    b.rays_stored = 0;
     s.largest_gates = 0;
     s.edit.spacing_bad = false;
     if (!s.set_up) s.gate_ranges.fill(1000.0f);

@@ -69,6 +69,11 @@ struct SweepBuffers {
     Sweep sweepsave;  // velocities after unfolding, before the fall-speed step
     IntSweep jindex;  // work of the across-ray unfolding
     IntSweep jiindex;
+
+    // Rays 1..rays_stored of vrswp and refswp are the only ones the reader has written
+    // since they last held only -888.8 and -32; each call refills just those.  Callers
+    // only read the buffers.
+    int rays_stored = 0;
 };
 
 // What one call returns besides the buffers.  Per-ray lists hold kMaxRays entries; rays

@@ -188,6 +188,42 @@ TEST(LegSweepin, ThreeSweepFlightGivesTheSweepsAfterTheFirstChange) {
 
 // Rays far beyond the end of the window: 100 skipped, the 101st taken.  The plain build's
 // reader has no near-aircraft edit.
+// The buffers keep no value of a longer earlier sweep: sweeps of 240 rays, then sweeps of
+// 100 rays read into the same buffers.  Past the short sweep's rays and the ray that
+// closed it every gate holds the missing values, and so do its rays' gates past the cut.
+TEST(LegSweepin, AShorterSweepLeavesNoValueOfALongerOneInTheBuffers) {
+    std::unique_ptr<SweepBuffers> buffers;
+    {
+        LegFlight f(three_sweeps());
+        f.open();
+        ASSERT_EQ(f.next(), SweepStatus::sweep);
+        ASSERT_EQ(f.sweep.nrays, 239);
+        int with_data = 0;
+        for (int i = 1; i <= kCutGates; ++i) with_data += f.buffers->refswp(i, 200) > kNoEcho;
+        ASSERT_GT(with_data, 0);  // the long sweep did write where the short one will not
+        buffers = std::move(f.buffers);
+    }
+    test_support::SampleFlightOptions o = three_sweeps();
+    o.rays_per_sweep = 100;
+    LegFlight f(o);
+    f.buffers = std::move(buffers);
+    f.open();
+    for (int call = 0; call < 2; ++call) {
+        (void)f.next();
+        const int n = f.sweep.nrays;
+        ASSERT_GT(n, 0);
+        ASSERT_LT(n, 150);
+        for (int j = 1; j <= kMaxRays; ++j) {
+            if (j == n + 1) continue;  // the ray that closed the sweep, stored uncut
+            const int first = j <= n ? kCutGates + 1 : 1;
+            for (int i = first; i <= kMaxBins; ++i) {
+                ASSERT_EQ(f.buffers->vrswp(i, j), kVelocityFill) << call << " " << i << " " << j;
+                ASSERT_EQ(f.buffers->refswp(i, j), kNoEcho) << call << " " << i << " " << j;
+            }
+        }
+    }
+}
+
 TEST(LegSweepin, RaysLongAfterTheWindowAreThinnedAndThePlainBuildKeepsNearData) {
     LegFlight f(three_sweeps());
     const float start = f.time_of(0, 0);

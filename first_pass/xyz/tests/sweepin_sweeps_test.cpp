@@ -65,6 +65,27 @@ TEST(SweepinSweeps, EveryFlightSweepInOrderWithTheRaysTheWriterWrote) {
     EXPECT_EQ(after.rays, 0);
 }
 
+// The buffers keep no value of a longer earlier sweep: the third sweep of the flight
+// loses its rays after the 100th, so it follows one of 240 rays.  Past its rays and the
+// ray that ended it every gate holds the missing values.
+TEST(SweepinSweeps, AShorterSweepLeavesNoValueOfALongerOneInTheBuffers) {
+    FlightDir f;
+    f.rewrite_iris([](const FlightRay& r) { return !(r.sweep == 2 && r.time_index >= 100); });
+    ReaderRun run;
+    const SweepSummary first = run.next();
+    ASSERT_GT(first.rays, 200);
+    const SweepSummary second = run.next();
+    const int n = second.rays;
+    ASSERT_GT(n, 0);
+    ASSERT_LT(n, 101);
+    for (int j = n + 2; j <= kMaxRays; ++j) {
+        for (int i = 1; i <= kMaxBins; ++i) {
+            ASSERT_EQ(run.buffers->vrswp(i, j), kVelocityFill) << i << " " << j;
+            ASSERT_EQ(run.buffers->refswp(i, j), kNoEcho) << i << " " << j;
+        }
+    }
+}
+
 TEST(SweepinSweeps, AWindowRunningPastTheLastFileEndsTheSweepsNormally) {
     FlightDir f;
     f.set_job_line(18, "115900 130000");
