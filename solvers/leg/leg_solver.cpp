@@ -15,7 +15,7 @@
 #include "foundation/output_file.hpp"
 #include "solvers/itpack/checkpoint.hpp"
 #include "solvers/leg/assembly.hpp"
-#include "solvers/leg/despeckle.hpp"
+#include "solvers/leg/defrecklexz.hpp"
 #include "solvers/leg/fall_speed.hpp"
 #include "solvers/leg/polar_divergence.hpp"
 #include "solvers/leg/profiles.hpp"

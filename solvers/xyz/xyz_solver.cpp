@@ -10,7 +10,7 @@
 #include "foundation/fortran_format.hpp"
 #include "foundation/record_file.hpp"
 #include "solvers/xyz/arrays.hpp"
-#include "solvers/xyz/despeckle.hpp"
+#include "solvers/xyz/defrecklexyz.hpp"
 #include "solvers/xyz/final_planes.hpp"
 #include "solvers/xyz/first_guess.hpp"
 #include "solvers/xyz/solve_driver.hpp"

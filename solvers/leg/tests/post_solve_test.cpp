@@ -8,7 +8,7 @@
 
 #include "analysis_files/fall_speed.hpp"
 #include "foundation/errors.hpp"
-#include "solvers/leg/despeckle.hpp"
+#include "solvers/leg/defrecklexz.hpp"
 #include "solvers/leg/fall_speed.hpp"
 #include "solvers/leg/polar_divergence.hpp"
 #include "test_support/test_support.hpp"

@@ -1,4 +1,4 @@
-#include "solvers/leg/despeckle.hpp"
+#include "solvers/leg/defrecklexz.hpp"
 
 #include <algorithm>
 #include <cmath>

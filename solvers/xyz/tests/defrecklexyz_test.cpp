@@ -1,4 +1,4 @@
-#include "solvers/xyz/despeckle.hpp"
+#include "solvers/xyz/defrecklexyz.hpp"
 
 #include <gtest/gtest.h>
 

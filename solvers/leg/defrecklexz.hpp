@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "solvers/xyz/despeckle.hpp"
+#include "solvers/xyz/defrecklexyz.hpp"
 
 namespace eyewall::leg_solver {
 

@@ -1,4 +1,4 @@
-#include "solvers/xyz/despeckle.hpp"
+#include "solvers/xyz/defrecklexyz.hpp"
 
 #include <cmath>
 #include <ostream>
