@@ -340,22 +340,8 @@ int leg_solver_main(std::span<const std::string> args, std::ostream& out) {
     {
         std::vector<float> gridsol(static_cast<std::size_t>(kPositions), 0.0f);
         std::vector<double> U(static_cast<std::size_t>(sys.IPOS), 0.0);
-        xyz_solver::SolveSystem ss;
-        ss.nn = kBlock;
-        ss.n = kPositions;
-        ss.NNNN = kMaxUnknowns;
-        ss.IPOS = sys.IPOS;
-        ss.room = kMaxEntries;
-        ss.index1 = sys.index1;
-        ss.index2 = sys.index2;
-        ss.matrix = sys.matrix.csr();
-        ss.RHS = sys.RHS;
-        xyz_solver::SolveSettings st;
-        st.ITMAX = kIterationLimit;
-        st.ZETA = 1e-10f;
-        st.start_flag = 1;
-        st.checkpoint = itpack::CheckpointPolicy::one_record_ssorcg();
-        xyz_solver::solvesparse(ss, gridsol, U, W.pointflag, st, out);
+        xyz_solver::solvesparse(leg_solve_system(sys), gridsol, U, W.pointflag,
+                                leg_solve_settings(), out);
         sys = LegSystem{};  // the matrix is no longer needed
         const std::size_t nn = static_cast<std::size_t>(kBlock);
         for (std::size_t p = 0; p < g.points(); ++p) {
@@ -415,6 +401,29 @@ std::int32_t leg_selector(std::span<const std::string> args) {
 
 int run_leg_solver(std::span<const std::string> args, Io& io) {
     return guarded_run("leg_solver", io, [&]() { return leg_solver_main(args, io.out); });
+}
+
+xyz_solver::SolveSystem leg_solve_system(LegSystem& sys) {
+    xyz_solver::SolveSystem ss;
+    ss.nn = kBlock;
+    ss.n = kPositions;
+    ss.NNNN = kMaxUnknowns;
+    ss.IPOS = sys.IPOS;
+    ss.room = kMaxEntries;
+    ss.index1 = sys.index1;
+    ss.index2 = sys.index2;
+    ss.matrix = sys.matrix.csr();
+    ss.RHS = sys.RHS;
+    return ss;
+}
+
+xyz_solver::SolveSettings leg_solve_settings() {
+    xyz_solver::SolveSettings st;
+    st.ITMAX = kIterationLimit;
+    st.ZETA = 1e-10f;
+    st.start_flag = 1;
+    st.checkpoint = itpack::CheckpointPolicy::one_record_ssorcg();
+    return st;
 }
 
 }  // namespace eyewall::leg_solver
