@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # The test command builds with both compilers.
   build-essential g++ clang cmake make pkg-config
+  # clang's sanitizer runtime (AddressSanitizer, UBSan) is a package of its own.
+  libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   ccache libx11-dev
   # The raster display's tests: a virtual X server with an 8-bit screen, the display's
