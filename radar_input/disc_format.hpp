@@ -255,9 +255,9 @@ struct DiscGateGeometry {
     float GTLN1 = 0.0f;     // spacing of the first (or only) segment, km
     float GTLN2 = 0.0f;     // variable layout: second and third segments, km; else 0
     float GTLN3 = 0.0f;
-    std::int32_t nbins = 0;     // gate count of the block (word 49)
-    std::vector<float> ranges;  // gates 1 .. (nbins, at most 512; 512 for variable), km
-    float rmax = 0.0f;          // range of the last gate, km (from nbins for fixed spacing)
+    std::int32_t nbins = 0;       // gate count of the block (word 49)
+    std::vector<float> ranges{};  // gates 1 .. (nbins, at most 512; 512 for variable), km
+    float rmax = 0.0f;            // range of the last gate, km (from nbins for fixed spacing)
 };
 
 // LF geometry: always fixed spacing (its variable flag describes a layout no one knows;
@@ -292,9 +292,9 @@ enum class DiscRayCheck {
 
 struct DiscRaySlot {
     DiscRayCheck check = DiscRayCheck::bad_size;
-    std::int32_t nbytes = 0;              // ray word 1
-    std::int32_t isize = 0;               // nbytes / 2, the ray's words
-    std::span<const std::int16_t> words;  // the ray's words when the check is good
+    std::int32_t nbytes = 0;                // ray word 1
+    std::int32_t isize = 0;                 // nbytes / 2, the ray's words
+    std::span<const std::int16_t> words{};  // the ray's words when the check is good
 };
 
 // The ray that starts after the first `consumed` words of the record (5 for the first

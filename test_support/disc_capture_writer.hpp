@@ -28,10 +28,10 @@ inline constexpr std::size_t kCaptureMaxFragmentBytes = 2048;
 
 struct CapturePacket {
     std::uint16_t fragment = 1;
-    std::vector<std::int16_t> data;  // the fragment's words
+    std::vector<std::int16_t> data{};  // the fragment's words
     // Malformed packets: L as given instead of 16 + 2 x data words, a marker other than
     // "RADR".
-    std::optional<std::uint16_t> length_field;
+    std::optional<std::uint16_t> length_field{};
     std::array<char, 4> marker{'R', 'A', 'D', 'R'};
 };
 

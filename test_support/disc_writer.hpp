@@ -67,12 +67,12 @@ struct DiscBlockSpec {
     std::int16_t wavelength = 320;  // word 72, 0.0001 m (3.2 cm)
     std::int16_t prf = 1600;        // word 74, Hz
     std::int16_t word92 = 0;
-    std::vector<DiscWordOverride> overrides;  // block word j = value
+    std::vector<DiscWordOverride> overrides{};  // block word j = value
 };
 
 struct DiscTapeHeaderSpec {
     std::int16_t id = 0;
-    std::optional<std::int16_t> length_word;  // word 2; default 2048
+    std::optional<std::int16_t> length_word{};  // word 2; default 2048
     std::int16_t tape_number = 1;
     std::int16_t word4 = 0;
     int year = 2005;  // stored as year - 2000
@@ -85,10 +85,10 @@ struct DiscTapeHeaderSpec {
     std::int16_t code38 = 9;
     std::int16_t aircraft = 43;
     std::string flight_id = "050901I1";  // 8 characters, blank-padded
-    std::string text;                    // 16 characters, blank-padded
-    DiscBlockSpec lf;
-    DiscBlockSpec ta;
-    std::vector<DiscWordOverride> overrides;
+    std::string text{};                  // 16 characters, blank-padded
+    DiscBlockSpec lf{};
+    DiscBlockSpec ta{};
+    std::vector<DiscWordOverride> overrides{};
 };
 
 // The 1024 words of a tape header.
@@ -132,15 +132,15 @@ struct DiscRaySpec {
     double heading = 0.0;
     // Gate bytes of the present fields (a field that is not present is ignored); the
     // shorter are padded with 0 to the longest.
-    std::vector<std::uint8_t> dbz_bytes;
-    std::vector<std::uint8_t> vel_bytes;
-    std::vector<std::uint8_t> width_bytes;
+    std::vector<std::uint8_t> dbz_bytes{};
+    std::vector<std::uint8_t> vel_bytes{};
+    std::vector<std::uint8_t> width_bytes{};
     DiscCoding coding = DiscCoding::natural;
     // Malformed rays: coded words used as given instead of the coded gate bytes (end word
     // included), a length word other than the ray's, an end word other than 1.
-    std::optional<DiscWords> coded_words;
-    std::optional<std::int16_t> length_word;
-    std::optional<std::int16_t> end_word;
+    std::optional<DiscWords> coded_words{};
+    std::optional<std::int16_t> length_word{};
+    std::optional<std::int16_t> end_word{};
 };
 
 // Stored values (angles: bam16_from_deg; reflectivity and width bytes: code_dbz1 and
@@ -158,12 +158,12 @@ DiscWords disc_ray_words(const DiscRaySpec& ray);
 
 struct DiscDataRecordSpec {
     std::int16_t id = 1;
-    std::optional<std::int16_t> length_word;  // word 2; default the record's length
+    std::optional<std::int16_t> length_word{};  // word 2; default the record's length
     std::int16_t sweep = 1;
     std::int16_t record_number = 1;
     int antenna = 2;  // high byte of word 5
     int word5_low = 0;
-    std::vector<DiscWords> rays;
+    std::vector<DiscWords> rays{};
 };
 
 // The words of one data record.

@@ -80,11 +80,13 @@ DiscRaySpec sample_ray() {
     r.drift = 4.0;
     r.heading = 350.0;  // stored as -10
     // Gates with no data, a long empty stretch and single zeros between values.
-    r.dbz_bytes = {0, 64, 100, 0, 200};
-    r.dbz_bytes.resize(400, 0);
-    r.dbz_bytes.push_back(255);
-    r.vel_bytes = {128, 0, 1, 255};
-    r.width_bytes = {0, 0, 0, 9};
+    r.dbz_bytes.assign(401, 0);
+    r.dbz_bytes[1] = 64;
+    r.dbz_bytes[2] = 100;
+    r.dbz_bytes[4] = 200;
+    r.dbz_bytes[400] = 255;
+    r.vel_bytes = std::vector<std::uint8_t>{128, 0, 1, 255};
+    r.width_bytes = std::vector<std::uint8_t>{0, 0, 0, 9};
     return r;
 }
 
