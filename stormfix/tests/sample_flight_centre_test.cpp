@@ -16,6 +16,7 @@
 #include "foundation/fortran_read.hpp"
 #include "stormfix/stormfix.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
+#include "test_support/sanitizers.hpp"
 #include "test_support/test_support.hpp"
 
 namespace eyewall::stormfix {
@@ -133,16 +134,8 @@ TEST_P(SampleFlightCentre, CentreLegsAndMotion) {
 
 // Seed 7 changes only the radar noise, not the flight-level data; the sanitizers' build
 // runs seed 1 alone.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
-
 std::vector<std::uint32_t> seeds() {
-    if (kSanitized) return {1u};
+    if (test_support::kSanitizedBuild) return {1u};
     return {1u, 7u};
 }
 

@@ -42,6 +42,17 @@ void midnight_flight(const fs::path& dir) {
     test_support::write_sample_flight(dir, test_support::short_sample_leg(true));
 }
 
+// The short leg in three files of one sweep each, the middle one cut in half.
+void flight_with_cut_file(const fs::path& dir) {
+    test_support::SampleFlightOptions o;
+    o.leg_km = 2.0;
+    o.sweeps_per_file = 1;
+    const test_support::SampleFlight f = test_support::plan_sample_flight(o);
+    test_support::write_sample_flight(dir, f);
+    const fs::path middle = dir / "iris" / f.files.at(1).name;
+    fs::resize_file(middle, fs::file_size(middle) / 2);
+}
+
 // A line of a file in the row's directory (from 1).
 std::string line_of(const fs::path& file, std::size_t n) {
     const std::vector<std::string> l = test_support::lines_of(test_support::read_text(file));
@@ -120,6 +131,12 @@ const ProgramCase kCases[] = {
      .setup = midnight_flight,
      .outputs = {file_contains("radar_legs.dat", {"240002 Center time\n"}),
                  file_contains("radar_legs_estimate.txt", {"Searched 235900 000100\n"})}},
+    {.name = "a cut file is read up to its cut",
+     .args = {"short", "1159", "1201"},
+     .input = "iris/\n",
+     .setup = flight_with_cut_file,
+     .out = contains({"ends early at byte"}),
+     .outputs = {file_contains("fort.33", {"\n          12           0           8 "})}},
     {.name = "mission id of 10 characters",
      .args = {"20030611H1", "1200", "1201"},
      .files = kEarlierResults,
