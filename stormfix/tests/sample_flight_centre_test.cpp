@@ -83,12 +83,17 @@ TEST_P(SampleFlightCentre, CentreLegsAndMotion) {
     test_support::write_sample_flight(dir.path(), f);
     const std::vector<std::string> args = {"short", "1157", "1203"};
 
-    // First run: no earlier centre, so no motion.
-    test_support::RunResult r = test_support::run_program(run_stormfix, args, "iris/\n");
+    // A first run over the inbound half alone (one leg; its centre is where it stops), then
+    // the run over the whole pass, which reads that centre and writes a motion.
+    test_support::RunResult r =
+        test_support::run_program(run_stormfix, {"short", "1157", "1158"}, "iris/\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(read_legs(dir / "radar_legs.dat").u, -999.9f);
+    r = test_support::run_program(run_stormfix, args, "iris/\n");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const Legs first = read_legs(dir / "radar_legs.dat");
-    EXPECT_EQ(first.u, -999.9f);
-    EXPECT_EQ(first.v, -999.9f);
+    EXPECT_NE(first.u, -999.9f);
+    EXPECT_GT(first.u, 0.0f);  // the centre "moved" east from where the first run stopped
 
     const Xy truth = truth_centre(f, first.centre_seconds);
     const Xy centre = to_xy(f, first.lat, first.lon);
