@@ -1,0 +1,150 @@
+// stormfix on the sample flight: a 40 km leg flown east at 130 m/s straight through a
+// 50 m/s vortex moving at (3, 2) m/s, the storm passed at 12:00:00.  The analyst's way: a
+// short mission id, the flight's directory typed as the path, the window of the data.
+//
+// Where the centres should lie.  At 3 km the vortex turns with 50 (1 - 3/18) / 20 = 2.08
+// m/s per km out to its 20 km radius of maximum wind; across the track the storm's 2 m/s
+// northward motion cancels the swirl 0.96 km west of the centre, which is where the
+// weakest wind lies.  The fitted centre leans the same way: a uniform motion bends every
+// wind off the circle.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "foundation/fortran_read.hpp"
+#include "stormfix/stormfix.hpp"
+#include "test_support/sample_flight/sample_flight.hpp"
+#include "test_support/sanitizers.hpp"
+#include "test_support/test_support.hpp"
+
+namespace eyewall::stormfix {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::SampleFlight;
+
+constexpr double kDeg = 0.017453292;
+constexpr double kEarthKm = 6366.0;  // the sample flight's earth, as xy_to_latlon places points
+
+// Kilometres east and north of the flight's grid origin.
+struct Xy {
+    double x = 0, y = 0;
+};
+Xy to_xy(const SampleFlight& f, double lat, double lon) {
+    const double y = (lat - f.grid.olat) * kDeg * kEarthKm;
+    const double x =
+        (lon - f.grid.olon) * kDeg * kEarthKm * std::cos(0.5 * (lat + f.grid.olat) * kDeg);
+    return {x, y};
+}
+Xy truth_centre(const SampleFlight& f, double t) {
+    const double dt = t - f.storm.t_center;
+    return {f.storm.center_x + dt * f.storm.motion_u / 1000.0,
+            f.storm.center_y + dt * f.storm.motion_v / 1000.0};
+}
+double km_between(Xy a, Xy b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+double angle_between(double a, double b) {
+    const double d = std::fmod(std::abs(a - b), 360.0);
+    return std::min(d, 360.0 - d);
+}
+
+// "radar_legs.dat" as the editor reads it.
+struct Legs {
+    int centre_seconds = 0;
+    float lat = 0, lon = 0, aziin = 0, aziout = 0, u = 0, v = 0, wc_lat = 0, wc_lon = 0;
+};
+Legs read_legs(const fs::path& file) {
+    const std::vector<std::string> l = test_support::lines_of(test_support::read_text(file));
+    EXPECT_EQ(l.size(), 10u);
+    Legs g;
+    if (l.size() != 10u) return g;
+    std::int32_t h = 0, m = 0, s = 0;
+    float track = 0;
+    EXPECT_TRUE(fortran::read_formatted(l[4], "(3i2)", {&h, &m, &s}));
+    g.centre_seconds = 3600 * h + 60 * m + s;
+    EXPECT_TRUE(fortran::read_list(l[5], {&g.lat, &g.lon}));
+    EXPECT_TRUE(fortran::read_list(l[6], {&track, &g.aziin}));
+    EXPECT_TRUE(fortran::read_list(l[7], {&track, &g.aziout}));
+    EXPECT_TRUE(fortran::read_list(l[8], {&g.u, &g.v}));
+    EXPECT_TRUE(fortran::read_list(l[9], {&g.wc_lat, &g.wc_lon}));
+    return g;
+}
+
+class SampleFlightCentre : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(SampleFlightCentre, CentreLegsAndMotion) {
+    test_support::SampleFlightOptions o;
+    o.seed = GetParam();
+    const SampleFlight f = test_support::plan_sample_flight(o);
+    test_support::ScratchDir dir;
+    test_support::write_sample_flight(dir.path(), f);
+    const std::vector<std::string> args = {"short", "1157", "1203"};
+
+    // A first run over the inbound half alone (one leg; its centre is where it stops), then
+    // the run over the whole pass, which reads that centre and writes a motion.
+    test_support::RunResult r =
+        test_support::run_program(run_stormfix, {"short", "1157", "1158"}, "iris/\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(read_legs(dir / "radar_legs.dat").u, -999.9f);
+    r = test_support::run_program(run_stormfix, args, "iris/\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const Legs first = read_legs(dir / "radar_legs.dat");
+    EXPECT_NE(first.u, -999.9f);
+    EXPECT_GT(first.u, 0.0f);  // the centre "moved" east from where the first run stopped
+
+    const Xy truth = truth_centre(f, first.centre_seconds);
+    const Xy centre = to_xy(f, first.lat, first.lon);
+    const Xy fitted = to_xy(f, first.wc_lat, first.wc_lon);
+    const double cancel_km =
+        -f.storm.motion_v / (f.storm.vmax * (1.0 - o.altitude_m / 18000.0) / f.storm.rmax);
+    EXPECT_NEAR(centre.x - truth.x, cancel_km, 0.2);
+    EXPECT_NEAR(centre.y - truth.y, 0.0, 0.2);
+    EXPECT_LE(km_between(centre, truth), 1.1);
+    EXPECT_LE(km_between(fitted, truth), 2.0);
+    EXPECT_LE(std::abs(first.centre_seconds - f.storm.t_center), 10.0);
+
+    // The legs' bearings from the moving centre: the aircraft's path relative to it.
+    const double ve = o.ground_speed * std::sin(o.track * kDeg) - f.storm.motion_u;
+    const double vn = o.ground_speed * std::cos(o.track * kDeg) - f.storm.motion_v;
+    const double out_bearing = std::fmod(std::atan2(ve, vn) / kDeg + 360.0, 360.0);
+    EXPECT_LE(angle_between(first.aziout, out_bearing), 3.0);
+    EXPECT_LE(angle_between(first.aziin, out_bearing + 180.0), 3.0);
+
+    // Second run after a centre kept from one hour earlier, where the truth had it.
+    const Xy earlier = truth_centre(f, f.storm.t_center - 3600.0);
+    double lat = 0, lon = 0;
+    test_support::xy_to_latlon(f.grid, earlier.x, earlier.y, lat, lon);
+    char line[64];
+    std::snprintf(line, sizeof line, "110000 %5.2f %7.2f\n", lat, lon);
+    test_support::write_text(dir / "stm_centers.dat", line);
+    r = test_support::run_program(run_stormfix, args, "iris/\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const Legs second = read_legs(dir / "radar_legs.dat");
+    const double motion_error =
+        std::hypot(second.u - f.storm.motion_u, second.v - f.storm.motion_v);
+    EXPECT_LE(motion_error, 0.5);
+
+    std::printf(
+        "seed %u: minimum-wind centre %.3f km from the truth centre at the centre time "
+        "(%.3f km west of the point where the motion cancels the swirl), fitted centre %.3f "
+        "km; aziin %.2f, aziout %.2f against %.2f, %.2f; motion (%.2f, %.2f) m/s, %.2f m/s "
+        "from the truth\n",
+        GetParam(), km_between(centre, truth), cancel_km - (centre.x - truth.x),
+        km_between(fitted, truth), first.aziin, first.aziout, std::fmod(out_bearing + 180.0, 360.0),
+        out_bearing, second.u, second.v, motion_error);
+}
+
+// Seed 7 changes only the radar noise, not the flight-level data; the sanitizers' build
+// runs seed 1 alone.
+std::vector<std::uint32_t> seeds() {
+    if (test_support::kSanitizedBuild) return {1u};
+    return {1u, 7u};
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SampleFlightCentre, ::testing::ValuesIn(seeds()));
+
+}  // namespace
+}  // namespace eyewall::stormfix
