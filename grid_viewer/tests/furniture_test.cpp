@@ -219,7 +219,9 @@ TEST(Grid, HeightAxisOfTheVerticalSlices) {
     EXPECT_EQ(flic.nzx, 6);
     // Label j sits at the height j km: j * nzy / SZ above the frame's bottom.
     for (const Text& t : texts(steps)) {
-        if (t.text == "2\n") EXPECT_EQ(t.y, 700 - (45 + 4 * 30) + 6);
+        if (t.text == "2\n") {
+            EXPECT_EQ(t.y, 700 - (45 + 4 * 30) + 6);
+        }
     }
 }
 
