@@ -6,4 +6,9 @@
 
 namespace eyewall::file_names {
 
+// Storm-centre finder ----------------------------------------------------------------------
+// Two lines: the name of the buoy list, then the name of the PostScript prologue template
+// of the legs map (read by the legs map and by the pen layer's PostScript back end).
+inline constexpr std::string_view kBuoysFile = "buoys_file";
+
 }  // namespace eyewall::file_names
