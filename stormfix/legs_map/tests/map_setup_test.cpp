@@ -11,6 +11,7 @@
 #include "foundation/errors.hpp"
 #include "stormfix/legs_map/map_furniture.hpp"
 #include "stormfix/legs_map/map_transform.hpp"
+#include "stormfix/legs_map/tests/map_fixture.hpp"
 #include "stormfix/legs_map/tests/page_reader.hpp"
 #include "stormfix/pen_plot/tests/page_fixture.hpp"
 
@@ -21,22 +22,7 @@ using pen_plot::testing::drawing_lines;
 using pen_plot::testing::PageFixture;
 using testing::read_drawing;
 
-constexpr ClipBox kBox{1.05f, 1.05f, 7.05f, 7.05f};
-
-MapRequest legs_map_request(float clat, float clon, std::string_view title = "none") {
-    MapRequest r;
-    r.xoff = 1.05f;
-    r.yoff = 1.05f;
-    r.clat = clat;
-    r.clon = clon;
-    r.half_km = 225.0f;
-    r.half_in = 3.0f;
-    r.lambert = 1;
-    r.box = kBox;
-    r.title = title;
-    r.h = 0.1f;
-    return r;
-}
+using testing::legs_map_request;
 
 // The numbers of the printed line that starts with the label.
 std::vector<float> printed(const std::string& out, const std::string& label) {
