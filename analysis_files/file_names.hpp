@@ -10,5 +10,8 @@ namespace eyewall::file_names {
 // job-file editor, and the latest centre it keeps for its next run.
 inline constexpr std::string_view kRadarLegs = "radar_legs.dat";
 inline constexpr std::string_view kStormCentres = "stm_centers.dat";
+// Two lines: the name of the buoy list, then the name of the PostScript prologue template
+// of the legs map (read by the legs map and by the pen layer's PostScript back end).
+inline constexpr std::string_view kBuoysFile = "buoys_file";
 
 }  // namespace eyewall::file_names

@@ -96,7 +96,7 @@ WindowStatus x_cross(RasterWindow& w, Click& click) {
             break;
         }
     }
-    click.y = kRasterHeight - click.y;
+    click.y = x->zero_row - click.y;
     return WindowStatus::ok;
 }
 
@@ -146,7 +146,7 @@ WindowStatus x_cross_2(RasterWindow& wa, RasterWindow& wb, int colour, Click& cl
         x->refresh();
     }
     click.button = button_code(event.xbutton.button, click.button);
-    click.y = kRasterHeight - click.y;
+    click.y = a->zero_row - click.y;
     return WindowStatus::ok;
 }
 

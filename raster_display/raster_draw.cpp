@@ -1,6 +1,7 @@
 // Drawing primitives, whole-raster transfers and readback of the raster window.
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -26,8 +27,7 @@ int clamp_columns(int n) {
 
 void draw_line(RasterWindow::Impl& x, int x1, int y1, int x2, int y2, int colour) {
     x.foreground(colour);
-    XDrawLine(x.display, x.pixmap, x.gc, x1, RasterWindow::Impl::row(y1), x2,
-              RasterWindow::Impl::row(y2));
+    XDrawLine(x.display, x.pixmap, x.gc, x1, x.row(y1), x2, x.row(y2));
 }
 
 // Pixel value to colour index: every entry starts at 0; for indices 0 to 31 in order the
@@ -41,6 +41,11 @@ std::array<std::int32_t, 256> readback_table(const RasterWindow::Impl& x) {
     return table;
 }
 
+// The whole-raster transfers work on the sweep displays' 900 x 350 drawable only.
+bool raster_sized(const RasterWindow::Impl& x) {
+    return x.width == kRasterWidth && x.height == kRasterHeight;
+}
+
 // The readbacks serve 8-bit pseudo-colour screens: one byte per pixel value.
 bool byte_pixels(const XImage* image) {
     return image->bits_per_pixel == 8 && image->depth <= 8;
@@ -51,7 +56,7 @@ bool byte_pixels(const XImage* image) {
 void rasx_display_image(int n, std::span<const std::int32_t> raster, RasterWindow& w,
                         std::string_view caption) {
     RasterWindow::Impl* x = open_impl(w);
-    if (x == nullptr) return;
+    if (x == nullptr || x->image == nullptr || !raster_sized(*x)) return;
     check_raster(raster.size(), "rasx_display_image");
     n = clamp_columns(n);
     x->set_colour("Black");
@@ -96,7 +101,7 @@ void x_tvdot(int px, int py, int colour, RasterWindow& w) {
     RasterWindow::Impl* x = open_impl(w);
     if (x == nullptr) return;
     x->foreground(colour);
-    XDrawPoint(x->display, x->pixmap, x->gc, px, RasterWindow::Impl::row(py));
+    XDrawPoint(x->display, x->pixmap, x->gc, px, x->row(py));
     x->refresh();
 }
 
@@ -105,8 +110,8 @@ void x_tvfrec(int x1, int y1, int x2, int y2, int colour, RasterWindow& w) {
     if (x == nullptr) return;
     if (x2 < x1 || y2 < y1) return;  // corners in the wrong order fill nothing
     x->foreground(colour);
-    XFillRectangle(x->display, x->pixmap, x->gc, x1, RasterWindow::Impl::row(y2),
-                   static_cast<unsigned>(x2 - x1 + 1), static_cast<unsigned>(y2 - y1 + 1));
+    XFillRectangle(x->display, x->pixmap, x->gc, x1, x->row(y2), static_cast<unsigned>(x2 - x1 + 1),
+                   static_cast<unsigned>(y2 - y1 + 1));
     x->refresh();
 }
 
@@ -119,23 +124,47 @@ void x_tvback(int colour, RasterWindow& w) {
     x->refresh();
 }
 
-void x_tvtype(int px, int py, std::string_view text, int length, int font, int colour,
-              RasterWindow& w) {
-    RasterWindow::Impl* x = open_impl(w);
-    if (x == nullptr) return;
-    x->foreground(colour);
-    if (font != x->current_font && (font == 0 || font == 1)) {
+namespace {
+
+void draw_text(RasterWindow::Impl& x, int px, int py, std::string_view text, int length, int font,
+               int colour) {
+    x.foreground(colour);
+    if (font != x.current_font && (font == 0 || font == 1)) {
         const std::size_t f = static_cast<std::size_t>(font);
-        if (x->fonts[f] != nullptr) {
-            if (x->settable[f]) XSetFont(x->display, x->gc, x->fonts[f]->fid);
-            x->current_font = font;
+        if (x.fonts[f] != nullptr) {
+            if (x.settable[f]) XSetFont(x.display, x.gc, x.fonts[f]->fid);
+            x.current_font = font;
         }
     }
     const std::size_t count = std::min(text.size(), static_cast<std::size_t>(std::max(length, 0)));
     const std::string s(text.substr(0, count));
-    XDrawString(x->display, x->pixmap, x->gc, px, RasterWindow::Impl::row(py), s.data(),
-                static_cast<int>(s.size()));
+    XDrawString(x.display, x.pixmap, x.gc, px, x.row(py), s.data(), static_cast<int>(s.size()));
+}
+
+}  // namespace
+
+void x_tvtype(int px, int py, std::string_view text, int length, int font, int colour,
+              RasterWindow& w) {
+    RasterWindow::Impl* x = open_impl(w);
+    if (x == nullptr) return;
+    draw_text(*x, px, py, text, length, font, colour);
     x->refresh();
+}
+
+void x_tvtype_nf(int px, int py, std::string_view text, int length, int font, int colour,
+                 RasterWindow& w) {
+    RasterWindow::Impl* x = open_impl(w);
+    if (x == nullptr) return;
+    draw_text(*x, px, py, text, length, font, colour);
+}
+
+int x_text_width(RasterWindow& w, std::string_view text, int font) {
+    RasterWindow::Impl* x = open_impl(w);
+    if (x == nullptr || font < 0 || font > 1) return 0;
+    const XFontStruct* f = x->fonts[static_cast<std::size_t>(font)];
+    if (f == nullptr) return 0;
+    const std::string s(text);
+    return XTextWidth(const_cast<XFontStruct*>(f), s.data(), static_cast<int>(s.size()));
 }
 
 void x_tvflush(RasterWindow& w) {
@@ -149,6 +178,24 @@ void x_set_linewidth(RasterWindow& w, int width) {
     if (x == nullptr) return;
     XSetLineAttributes(x->display, x->gc, static_cast<unsigned>(std::max(width, 0)), LineSolid,
                        CapButt, JoinBevel);
+}
+
+void x_raise_window(RasterWindow& w) {
+    RasterWindow::Impl* x = open_impl(w);
+    if (x == nullptr) return;
+    XRaiseWindow(x->display, x->window);
+}
+
+void x_focus_window(RasterWindow& w) {
+    RasterWindow::Impl* x = open_impl(w);
+    if (x == nullptr) return;
+    // The focus can only go to a viewable window (an iconified one would be an X error,
+    // which ends the program).
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(x->display, x->window, &attributes) != 0 &&
+        attributes.map_state == IsViewable)
+        XSetInputFocus(x->display, x->window, RevertToNone, CurrentTime);
+    XFlush(x->display);
 }
 
 WindowStatus get_color_table(RasterWindow& w, ColourTable& table) {
@@ -169,6 +216,7 @@ WindowStatus get_color_table(RasterWindow& w, ColourTable& table) {
 WindowStatus rasx_get_image(int n, std::span<std::int32_t> raster, RasterWindow& w) {
     RasterWindow::Impl* x = open_impl(w);
     if (x == nullptr) return WindowStatus::not_open;
+    if (!raster_sized(*x)) return WindowStatus::no_image;
     check_raster(raster.size(), "rasx_get_image");
     n = clamp_columns(n);
     const auto table = readback_table(*x);
@@ -197,6 +245,7 @@ WindowStatus rasx_get_image(int n, std::span<std::int32_t> raster, RasterWindow&
 WindowStatus old_rasx_get_image(int n, std::span<std::int32_t> raster, RasterWindow& w) {
     RasterWindow::Impl* x = open_impl(w);
     if (x == nullptr) return WindowStatus::not_open;
+    if (!raster_sized(*x)) return WindowStatus::no_image;
     check_raster(raster.size(), "old_rasx_get_image");
     n = clamp_columns(n);
     const auto table = readback_table(*x);
@@ -214,6 +263,47 @@ WindowStatus old_rasx_get_image(int n, std::span<std::int32_t> raster, RasterWin
         for (int k = 0; k < n; ++k)
             dst[k] = table[XGetPixel(image, k, kRasterHeight - 1 - r) & 0xffu];
     }
+    return WindowStatus::ok;
+}
+
+std::array<std::uint8_t, 3> RgbImage::at(int x, int r) const {
+    const std::size_t i = 3 * (static_cast<std::size_t>(r) * static_cast<std::size_t>(width) +
+                               static_cast<std::size_t>(x));
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+}
+
+WindowStatus x_read_rgb(RasterWindow& w, RgbImage& out) {
+    RasterWindow::Impl* x = open_impl(w);
+    if (x == nullptr) return WindowStatus::not_open;
+    XImage* image = XGetImage(x->display, x->pixmap, 0, 0, static_cast<unsigned>(x->width),
+                              static_cast<unsigned>(x->height), AllPlanes, ZPixmap);
+    if (image == nullptr) return WindowStatus::no_image;
+    out.width = x->width;
+    out.height = x->height;
+    out.rgb.assign(3 * static_cast<std::size_t>(x->width) * static_cast<std::size_t>(x->height), 0);
+    // Each distinct pixel value is looked up in the colour map once.
+    const Colormap cmap = DefaultColormap(x->display, DefaultScreen(x->display));
+    std::map<unsigned long, std::array<std::uint8_t, 3>> colours;
+    std::size_t i = 0;
+    for (int r = 0; r < x->height; ++r) {
+        for (int k = 0; k < x->width; ++k) {
+            const unsigned long p = XGetPixel(image, k, r);
+            auto it = colours.find(p);
+            if (it == colours.end()) {
+                XColor c{};
+                c.pixel = p;
+                XQueryColor(x->display, cmap, &c);
+                it = colours
+                         .emplace(
+                             p, std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(c.red >> 8),
+                                                            static_cast<std::uint8_t>(c.green >> 8),
+                                                            static_cast<std::uint8_t>(c.blue >> 8)})
+                         .first;
+            }
+            for (std::uint8_t v : it->second) out.rgb[i++] = v;
+        }
+    }
+    XDestroyImage(image);
     return WindowStatus::ok;
 }
 

@@ -31,6 +31,10 @@ RasterWindow::Impl::~Impl() {
 }
 
 void RasterWindow::Impl::foreground(int colour) {
+    if (colour == kNamedInk) {
+        XSetForeground(display, gc, ink_pixel);
+        return;
+    }
     const unsigned long p =
         (colour >= 0 && colour < kColourCount) ? pixels[static_cast<std::size_t>(colour)] : 0;
     XSetForeground(display, gc, p);
@@ -56,6 +60,15 @@ int RasterWindow::width() const {
 }
 int RasterWindow::height() const {
     return impl_ ? impl_->height : kRasterHeight;
+}
+int RasterWindow::zero_row() const {
+    return impl_ ? impl_->zero_row : kRasterHeight;
+}
+float RasterWindow::pixels_per_inch_x() const {
+    return is_open() ? impl_->px_per_inch_x : 0.0f;
+}
+float RasterWindow::pixels_per_inch_y() const {
+    return is_open() ? impl_->px_per_inch_y : 0.0f;
 }
 int RasterWindow::current_font() const {
     return impl_ ? impl_->current_font : 0;
@@ -85,9 +98,9 @@ namespace {
 // itself exists, so they take the Impl.
 std::int32_t load_font(RasterWindow::Impl& x, int index) {
     const std::size_t i = static_cast<std::size_t>(index);
-    XFontStruct* font = XLoadQueryFont(x.display, kFontNames[i]);
+    XFontStruct* font = XLoadQueryFont(x.display, x.font_names[i]);
     if (font == nullptr) {
-        *x.out << " cannot open " << kFontNames[i] << " font \n";
+        *x.out << " cannot open " << x.font_names[i] << " font \n";
         return -1;
     }
     x.fonts[i] = font;
@@ -129,55 +142,53 @@ bool alloc_named(Display* d, const char* name, unsigned long& pixel) {
     return true;
 }
 
-// Steps 2 to 11 of the opening on a connected handle.  Returns the status; on failure the
-// caller drops the handle.
-WindowStatus build_window(RasterWindow::Impl& x, std::string_view title) {
+void set_backing_store(RasterWindow::Impl& x, Window win, const WindowSettings& settings) {
     Display* d = x.display;
-    const int screen = DefaultScreen(d);
-    const Window root = RootWindow(d, screen);
-    const Window win = XCreateSimpleWindow(d, root, 0, 0, kRasterWidth, kRasterHeight, 4,
-                                           WhitePixel(d, screen), BlackPixel(d, screen));
-    if (win == 0) {
-        *x.out << " could not create simple window ";
-        return WindowStatus::no_window;
-    }
     XSetWindowAttributes attributes{};
-    attributes.backing_store = Always;
-    XChangeWindowAttributes(d, win, CWBackingStore, &attributes);
-    XSelectInput(d, win,
-                 ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ButtonMotionMask);
+    if (!settings.report_backing_store) {
+        attributes.backing_store = Always;
+        XChangeWindowAttributes(d, win, CWBackingStore, &attributes);
+        return;
+    }
+    if (DoesBackingStore(DefaultScreenOfDisplay(d)) != NotUseful) {
+        *x.out << " Backing Store supported! ";
+        attributes.backing_store = Always;
+        XChangeWindowAttributes(d, win, CWBackingStore, &attributes);
+    } else {
+        *x.out << " Backing Store NOT supported! ";
+    }
+    attributes.bit_gravity = CenterGravity;
+    XChangeWindowAttributes(d, win, CWBitGravity, &attributes);
+}
 
-    XGCValues values{};
-    values.foreground = WhitePixel(d, screen);
-    values.background = BlackPixel(d, screen);
-    x.gc = XCreateGC(d, root, GCForeground | GCBackground, &values);
-
-    for (int i = 0; i < kColourCount; ++i) {
+void allocate_colours(RasterWindow::Impl& x, std::span<const char* const> names) {
+    x.pixels.fill(0);
+    const std::size_t count = std::min(names.size(), x.pixels.size());
+    for (std::size_t i = 0; i < count; ++i) {
         unsigned long pixel = 0;
-        if (!alloc_named(d, kColourNames[static_cast<std::size_t>(i)], pixel)) {
-            *x.out << "Can't alloc " << kColourNames[static_cast<std::size_t>(i)] << " \n";
+        if (!alloc_named(x.display, names[i], pixel)) {
+            *x.out << "Can't alloc " << names[i] << " \n";
             pixel = 0;
         }
-        x.pixels[static_cast<std::size_t>(i)] = pixel;
+        x.pixels[i] = pixel;
     }
+}
 
-    x.pixmap = XCreatePixmap(d, root, kRasterWidth, kRasterHeight,
-                             static_cast<unsigned>(DefaultDepth(d, screen)));
-    x.set_colour("Gray");
-    XFillRectangle(d, x.pixmap, x.gc, 0, 0, kRasterWidth, kRasterHeight);
+// The first fill of the pixmap, and the ink after it.
+void fill_pixmap(RasterWindow::Impl& x, Window win, const WindowSettings& settings) {
+    if (settings.fill != nullptr) x.set_colour(settings.fill);
+    const auto w = static_cast<unsigned>(x.width);
+    const auto h = static_cast<unsigned>(x.height);
+    XFillRectangle(x.display, x.pixmap, x.gc, 0, 0, w, h);
+    if (settings.show_fill) XCopyArea(x.display, x.pixmap, win, x.gc, 0, 0, w, h, 0, 0);
+    if (settings.ink != nullptr) x.set_colour(settings.ink);
+}
 
-    x.image = XGetImage(d, x.pixmap, 0, 0, kRasterWidth, kRasterHeight, AllPlanes, ZPixmap);
-    if (x.image == nullptr) {
-        *x.out << " XGetImage failed...";
-        XDestroyWindow(d, win);
-        return WindowStatus::no_image;
-    }
-    *x.out << " XGetImage ok. bits_per_pixel = " << x.image->bits_per_pixel << " \n";
-
-    // Font 1 first, then font 0, so the context ends with font 0 when that loaded.
+// Font 1 first, then font 0, so the context ends with font 0 when that loaded.
+void load_fonts(RasterWindow::Impl& x) {
     for (int index : {1, 0}) {
         if (load_font(x, index) == 0) {
-            XSetFont(d, x.gc, x.fonts[static_cast<std::size_t>(index)]->fid);
+            XSetFont(x.display, x.gc, x.fonts[static_cast<std::size_t>(index)]->fid);
         } else {
             *x.out << " Trouble loading font. Will use default.";
             use_default_font(x, index);
@@ -185,21 +196,120 @@ WindowStatus build_window(RasterWindow::Impl& x, std::string_view title) {
     }
     x.current_font = 0;
     x.line_height = x.fonts[0] != nullptr ? x.fonts[0]->ascent + x.fonts[0]->descent : 0;
+}
 
+// A single font named: both slots share it (loaded once).
+void load_single_font(RasterWindow::Impl& x) {
+    if (load_font(x, 0) == 0) {
+        XSetFont(x.display, x.gc, x.fonts[0]->fid);
+    } else {
+        *x.out << " Trouble loading font. Will use default.";
+        use_default_font(x, 0);
+    }
+    x.fonts[1] = x.fonts[0];
+    x.loaded[1] = x.loaded[0];
+    x.settable[1] = x.settable[0];
+    x.query_only[1] = x.query_only[0];
+    x.font_names[1] = x.font_names[0];
+    x.current_font = 0;
+    x.line_height = x.fonts[0] != nullptr ? x.fonts[0]->ascent + x.fonts[0]->descent : 0;
+}
+
+bool set_title(RasterWindow::Impl& x, Window win, std::string_view title, std::string_view opener) {
     const std::string name(title);
     char* names[1] = {const_cast<char*>(name.c_str())};
     XTextProperty property{};
     if (XStringListToTextProperty(names, 1, &property) == 0) {
-        *x.out << "Struc alloc failed for name in ras_open_window";
+        *x.out << "Struc alloc failed for name in " << opener;
+        return false;
+    }
+    XSetWMName(x.display, win, &property);
+    XFree(property.value);
+    return true;
+}
+
+// The screen's pixels per inch and the window's size in pixels.
+void size_window(RasterWindow::Impl& x, const WindowSettings& settings) {
+    Display* d = x.display;
+    const int screen = DefaultScreen(d);
+    constexpr float kMmPerInch = 25.4f;
+    const float mm_x = static_cast<float>(DisplayWidthMM(d, screen));
+    const float mm_y = static_cast<float>(DisplayHeightMM(d, screen));
+    if (mm_x > 0.0f && mm_y > 0.0f) {
+        x.px_per_inch_x = static_cast<float>(DisplayWidth(d, screen)) / (mm_x / kMmPerInch);
+        x.px_per_inch_y = static_cast<float>(DisplayHeight(d, screen)) / (mm_y / kMmPerInch);
+    }
+    int width = settings.width;
+    int height = settings.height;
+    // Inches of a screen that reports no size, or an absurd one, give no window size: the
+    // pixel size of the settings stands.
+    constexpr float kMaxPixels = 32767.0f;
+    const float w_px = x.px_per_inch_x * settings.width_inches;
+    const float h_px = x.px_per_inch_y * settings.height_inches;
+    if (settings.width_inches > 0.0f && w_px >= 1.0f && w_px <= kMaxPixels)
+        width = static_cast<int>(w_px);
+    if (settings.height_inches > 0.0f && h_px >= 1.0f && h_px <= kMaxPixels)
+        height = static_cast<int>(h_px);
+    x.width = std::max(width, 1);
+    x.height = std::max(height, 1);
+}
+
+// Steps 2 to 11 of the opening on a connected handle.  Returns the status; on failure the
+// caller drops the handle.
+WindowStatus build_window(RasterWindow::Impl& x, std::string_view title,
+                          const WindowSettings& settings) {
+    Display* d = x.display;
+    const int screen = DefaultScreen(d);
+    const Window root = RootWindow(d, screen);
+    size_window(x, settings);
+    x.zero_row = settings.zero_row;
+    const auto w = static_cast<unsigned>(x.width);
+    const auto h = static_cast<unsigned>(x.height);
+    const Window win =
+        XCreateSimpleWindow(d, root, 0, 0, w, h, 4, WhitePixel(d, screen), BlackPixel(d, screen));
+    if (win == 0) {
+        *x.out << " could not create simple window ";
+        return WindowStatus::no_window;
+    }
+    set_backing_store(x, win, settings);
+    if (settings.pointer_events)
+        XSelectInput(d, win,
+                     ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ButtonMotionMask);
+
+    XGCValues values{};
+    values.foreground = WhitePixel(d, screen);
+    values.background = BlackPixel(d, screen);
+    x.gc = XCreateGC(d, root, GCForeground | GCBackground, &values);
+    x.ink_pixel = values.foreground;
+    allocate_colours(x, settings.colours);
+
+    x.pixmap = XCreatePixmap(d, root, w, h, static_cast<unsigned>(DefaultDepth(d, screen)));
+    fill_pixmap(x, win, settings);
+
+    if (settings.client_image) {
+        x.image = XGetImage(d, x.pixmap, 0, 0, w, h, AllPlanes, ZPixmap);
+        if (x.image == nullptr) {
+            *x.out << " XGetImage failed...";
+            XDestroyWindow(d, win);
+            return WindowStatus::no_image;
+        }
+        *x.out << " XGetImage ok. bits_per_pixel = " << x.image->bits_per_pixel << " \n";
+    }
+
+    if (settings.fonts.size() >= 2) {
+        x.font_names = {settings.fonts[0], settings.fonts[1]};
+        load_fonts(x);
+    } else if (settings.fonts.size() == 1) {
+        x.font_names = {settings.fonts[0], settings.fonts[0]};
+        load_single_font(x);
+    }
+
+    if (!set_title(x, win, title, settings.opener)) {
         XDestroyWindow(d, win);
         return WindowStatus::no_title;
     }
-    XSetWMName(d, win, &property);
-    XFree(property.value);
     XMapWindow(d, win);
     XFlush(d);
-    x.width = kRasterWidth;
-    x.height = kRasterHeight;
     x.window = win;
     return WindowStatus::ok;
 }
@@ -214,16 +324,22 @@ bool RasterWindow::Impl::set_colour(std::string_view name) {
         return false;
     }
     XSetForeground(display, gc, pixel);
+    ink_pixel = pixel;
     return true;
 }
 
 WindowStatus rasx_open_window(RasterWindow& w, std::string_view title, std::ostream& out) {
+    return rasx_open_window(w, title, out, WindowSettings{});
+}
+
+WindowStatus rasx_open_window(RasterWindow& w, std::string_view title, std::ostream& out,
+                              const WindowSettings& settings) {
     w = RasterWindow();  // a handle opened again starts afresh
     auto impl = std::make_unique<RasterWindow::Impl>();
     impl->out = &out;
     impl->display = XOpenDisplay(nullptr);
     if (impl->display == nullptr) return WindowStatus::no_display;
-    const WindowStatus status = build_window(*impl, title);
+    const WindowStatus status = build_window(*impl, title, settings);
     if (status != WindowStatus::ok) return status;  // impl and its connection are released
     w = RasterWindow(std::move(impl));
     return WindowStatus::ok;

@@ -23,6 +23,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 struct _XDisplay;  // Xlib's Display
 
@@ -45,10 +46,51 @@ inline constexpr std::array<const char*, kColourCount> kColourNames = {
     "Gray42",      "Gray49",      "Gray56",      "Gray63",
     "Gray70",      "Gray77",      "Gray84",      "Gray91"};
 
+// The colour argument of a primitive that draws in the colour last chosen by name
+// (set_w_color, or the settings' ink), rather than one of the indexed colours.
+inline constexpr int kNamedInk = -1;
+
 // Font 0 (the larger) and font 1.
 inline constexpr std::array<const char*, 2> kFontNames = {
     "-adobe-times-medium-i-normal--24-240-75-75-p-125-iso8859-1",
     "-adobe-times-medium-i-normal--18-180-75-75-p-94-iso8859-1"};
+
+// How a window is opened.  The defaults are the sweep displays' window; other layers of the
+// suite open the same core with their own size, colours, fonts and first fill.
+struct WindowSettings {
+    // Size in pixels; or, where width_inches and height_inches are above 0, in inches of
+    // the screen: int(pixels per inch x inches), with the screen's pixels per inch from its
+    // size in pixels and millimetres.
+    int width = kRasterWidth;
+    int height = kRasterHeight;
+    float width_inches = 0.0f;
+    float height_inches = 0.0f;
+    // Pixel row of the primitives' y = 0 (a point (x, y) is drawn at row zero_row - y).
+    int zero_row = kRasterHeight;
+    // Colour names by index, at most kColourCount; indices beyond them draw in pixel 0.
+    std::span<const char* const> colours = kColourNames;
+    // One or two font names: slot 0, then slot 1 (slot 1 holds slot 0's font when only one
+    // is named).  They are loaded from the last to the first, so the context ends with
+    // font 0.
+    std::span<const char* const> fonts = kFontNames;
+    // Colour by name that fills the pixmap at the opening (nullptr: the context's
+    // foreground, white), whether that fill is copied to the window at once, and the ink
+    // set after it (nullptr: the foreground stays).
+    const char* fill = "Gray";
+    bool show_fill = false;
+    const char* ink = nullptr;
+    // The whole-drawable client image of the raster transfers (and its " XGetImage ok"
+    // line); a window that draws only lines and text goes without.
+    bool client_image = true;
+    // Button and pointer events for the cross-hair cursors.
+    bool pointer_events = true;
+    // false: backing store Always, silently.  true: backing store only when the screen
+    // offers it, saying so (" Backing Store supported! " or " Backing Store NOT
+    // supported! "), and the window's bit gravity Center.
+    bool report_backing_store = false;
+    // The opening routine named in the message of a title that cannot be set.
+    std::string_view opener = "ras_open_window";
+};
 
 // Outcome of opening a window and of the image readbacks.
 enum class [[nodiscard]] WindowStatus : std::int32_t{
@@ -73,9 +115,14 @@ class RasterWindow {
     RasterWindow& operator=(const RasterWindow&) = delete;
 
     bool is_open() const;
-    // Drawable width and height (900 and 350).
+    // Drawable width and height (900 and 350 in the sweep displays' window), and the pixel
+    // row of the primitives' y = 0.
     int width() const;
     int height() const;
+    int zero_row() const;
+    // The screen's pixels per inch across and upwards (0 when the window is not open).
+    float pixels_per_inch_x() const;
+    float pixels_per_inch_y() const;
     // Index (0 or 1) of the font set in the graphics context, and the line height in
     // pixels (ascent plus descent of font 0, or of the default font standing in for it).
     int current_font() const;
@@ -101,6 +148,9 @@ class RasterWindow {
 // the handle is left closed.  `out` is kept by the window for its later messages: it must
 // outlive the window (see above).
 WindowStatus rasx_open_window(RasterWindow& w, std::string_view title, std::ostream& out);
+// The same with other settings.
+WindowStatus rasx_open_window(RasterWindow& w, std::string_view title, std::ostream& out,
+                              const WindowSettings& settings);
 
 // Loads font 0 or 1 by name into the window's font slot.  Returns 0, or -1 after printing
 // " cannot open %s font \n" with the name.
@@ -128,8 +178,29 @@ void x_tvback(int colour, RasterWindow& w);
 void x_tvtype(int x, int y, std::string_view text, int length, int font, int colour,
               RasterWindow& w);
 void x_tvflush(RasterWindow& w);
+// x_tvtype without the refresh.
+void x_tvtype_nf(int x, int y, std::string_view text, int length, int font, int colour,
+                 RasterWindow& w);
+// Width in pixels of text in font 0 or 1 (0 when the window is not open).
+int x_text_width(RasterWindow& w, std::string_view text, int font);
 // Line width, or thin lines when width <= 0; solid, butt caps, bevel joins.
 void x_set_linewidth(RasterWindow& w, int width);
+// Raises the window above its siblings.
+void x_raise_window(RasterWindow& w);
+// Gives the window the input focus (reverting to none, at the current time) when it is
+// viewable, and flushes.
+void x_focus_window(RasterWindow& w);
+
+// The drawable read back in colour, whatever the screen's depth: width x height pixels,
+// rows from the top, three bytes (red, green, blue) each.
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+    // Red, green and blue of the pixel at column x of row r from the top.
+    std::array<std::uint8_t, 3> at(int x, int r) const;
+};
+WindowStatus x_read_rgb(RasterWindow& w, RgbImage& image);
 
 // The 16-bit red, green and blue intensities of the 32 colour pixels.
 struct ColourTable {

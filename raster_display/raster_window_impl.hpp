@@ -28,8 +28,13 @@ struct RasterWindow::Impl {
     int current_font = 0;
     int line_height = 0;
     std::array<unsigned long, kColourCount> pixels{};
+    unsigned long ink_pixel = 0;  // the colour last chosen by name (kNamedInk)
     int width = kRasterWidth;
     int height = kRasterHeight;
+    int zero_row = kRasterHeight;
+    float px_per_inch_x = 0.0f;
+    float px_per_inch_y = 0.0f;
+    std::array<const char*, 2> font_names = kFontNames;
     std::ostream* out = nullptr;  // the stream given to the opening; the caller keeps it alive
 
     Impl() = default;
@@ -37,8 +42,9 @@ struct RasterWindow::Impl {
     Impl& operator=(const Impl&) = delete;
     ~Impl();
 
-    // Pixel row of a primitive's y: the constant 350 whatever the height.
-    static int row(int y) { return kRasterHeight - y; }
+    // Pixel row of a primitive's y: the settings' row of y = 0 (350 in the sweep displays'
+    // window) less y.
+    int row(int y) const { return zero_row - y; }
     void foreground(int colour);
     // Allocates the named colour and makes it the foreground; on failure prints
     // "Can't alloc <name>" (no line end) and leaves the foreground.

@@ -15,6 +15,8 @@ packages=(
   xvfb xfonts-75dpi libxtst-dev libtiff-tools proj-bin
   # The grid viewer: Xt and Motif, and xdotool, which its window tests type and click with.
   libxt-dev libmotif-dev xdotool
+  # The storm-centre finder's PostScript pages are interpreted and rendered by the tests.
+  ghostscript
 )
 # Benchmarks compare the solver against Eigen's CG.
 if [[ "${EYEWALL_WITH_BENCH:-0}" == 1 ]]; then packages+=(libeigen3-dev); fi
