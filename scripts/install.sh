@@ -13,6 +13,8 @@ packages=(
   # The raster display's tests: a virtual X server with an 8-bit screen, the display's
   # fonts, injected clicks (XTest), and the TIFF and PROJ tools that check the exports.
   xvfb xfonts-75dpi libxtst-dev libtiff-tools proj-bin
+  # The field plotter's tests check its PostScript pages with Ghostscript.
+  ghostscript
 )
 # Benchmarks compare the solver against Eigen's CG.
 if [[ "${EYEWALL_WITH_BENCH:-0}" == 1 ]]; then packages+=(libeigen3-dev); fi
