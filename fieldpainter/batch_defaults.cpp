@@ -22,14 +22,6 @@ struct Item {
     bool panel_one_only = false;
 };
 
-struct Section {
-    std::string_view key;
-    std::vector<Item> items;
-    int skipped_for_yes;  // label and value lines passed over for the answer Y
-    bool separator;       // a separator line ends the section
-    bool caps_answer;     // the answer is upper-cased (and reported when not Y or N)
-};
-
 enum DefaultKey {
     kCoordinates,
     kGrid,
@@ -49,89 +41,41 @@ constexpr std::array<std::string_view, 10> kDefaultKeys{
     "#NON-UNIFORM INTERVALS", "#EOF",
 };
 
-Section section_of(PlotState& st, int key) {
+// The items of a section, in their order; page-wide items are marked true.
+std::vector<Item> items_of(PlotState& st, int key) {
     auto& c = st.coord;
     auto& g = st.grid;
+    auto& v = st.vectors;
+    auto& p = st.page;
     switch (key) {
         case kCoordinates:
-            return {kDefaultKeys[kCoordinates],
-                    {{&c.horiz_beg}, {&c.horiz_end}, {&c.vert_beg}, {&c.vert_end}},
-                    8,
-                    true,
-                    true};
+            return {{&c.horiz_beg}, {&c.horiz_end}, {&c.vert_beg}, {&c.vert_end}};
         case kGrid:
-            return {kDefaultKeys[kGrid],
-                    {{&g.pri_grid1}, {&g.pri_grid2}, {&g.sec_grid1}, {&g.sec_grid2}},
-                    8,
-                    true,
-                    false};
+            return {{&g.pri_grid1}, {&g.pri_grid2}, {&g.sec_grid1}, {&g.sec_grid2}};
         case kScale:
-            return {kDefaultKeys[kScale],
-                    {{TextField{&st.flag.scale_pos, 3}, true},
-                     {&st.box.scale_w, true},
-                     {&st.box.scale_h, true}},
-                    6,
-                    true,
-                    false};
+            return {{TextField{&st.flag.scale_pos, 3}, true},
+                    {&st.box.scale_w, true},
+                    {&st.box.scale_h, true}};
         case kLine:
-            return {kDefaultKeys[kLine],
-                    {{&st.contint.cont_offset},
-                     {&st.line.zero_linewidth, true},
-                     {&st.line.linewidth, true},
-                     {&st.contint.dash_on, true},
-                     {&st.contint.dash_off, true},
-                     {&st.contint.dash_beg, true}},
-                    12,
-                    true,
-                    false};
-        case kVector: {
-            auto& v = st.vectors;
-            return {kDefaultKeys[kVector],
-                    {{&st.skip.ptskip},
-                     {&v.vec_speed},
-                     {&v.vec_length},
-                     {&v.arrow_h},
-                     {&v.arrow_hh},
-                     {&v.arrow_ht}},
-                    12,
-                    true,
-                    false};
-        }
+            return {{&st.contint.cont_offset},    {&st.line.zero_linewidth, true},
+                    {&st.line.linewidth, true},   {&st.contint.dash_on, true},
+                    {&st.contint.dash_off, true}, {&st.contint.dash_beg, true}};
+        case kVector:
+            return {{&st.skip.ptskip}, {&v.vec_speed}, {&v.vec_length},
+                    {&v.arrow_h},      {&v.arrow_hh},  {&v.arrow_ht}};
         case kFont:
-            return {kDefaultKeys[kFont],
-                    {{&st.font.font_title, true},
-                     {&st.font.font_num, true},
-                     {&st.font.font_label, true}},
-                    6,
-                    true,
-                    false};
+            return {{&st.font.font_title, true},
+                    {&st.font.font_num, true},
+                    {&st.font.font_label, true}};
         case kPlot:
-            return {kDefaultKeys[kPlot],
-                    {{&st.stretch.stretch_horiz},
-                     {&st.stretch.stretch_vert},
-                     {&st.text.sp_horiz_text, true},
-                     {&st.text.sp_vert_text, true},
-                     {&st.text.sp_scale, true},
-                     {&st.pos.row_space, true},
-                     {&st.pos.col_space, true},
-                     {TextField{&st.flag.title_flag, 3}},
-                     {TextField{&st.flag.grid_flag, 4}}},
-                    18,
-                    true,
-                    false};
-        default: {
-            auto& p = st.page;
-            return {kDefaultKeys[kPage],
-                    {{&p.page_w, true},
-                     {&p.page_h, true},
-                     {&p.l_marg, true},
-                     {&p.r_marg, true},
-                     {&p.t_marg, true},
-                     {&p.b_marg, true}},
-                    12,
-                    false,
-                    false};
-        }
+            return {{&st.stretch.stretch_horiz},       {&st.stretch.stretch_vert},
+                    {&st.text.sp_horiz_text, true},    {&st.text.sp_vert_text, true},
+                    {&st.text.sp_scale, true},         {&st.pos.row_space, true},
+                    {&st.pos.col_space, true},         {TextField{&st.flag.title_flag, 3}},
+                    {TextField{&st.flag.grid_flag, 4}}};
+        default:
+            return {{&p.page_w, true}, {&p.page_h, true}, {&p.l_marg, true},
+                    {&p.r_marg, true}, {&p.t_marg, true}, {&p.b_marg, true}};
     }
 }
 
@@ -146,17 +90,21 @@ void read_item(BatchValues& v, const Item& item) {
     }
 }
 
-void read_section(const Section& s, BatchInput& b, int panel) {
-    BatchValues v(b.in, s.key);
+// One "#DEFAULT" section after its key.  Only the coordinates' answer is put in capitals;
+// Y passes over the items' label and value lines; every section but the page ends with a
+// separator line.
+void read_section(PlotState& st, int key, BatchInput& b, int panel) {
+    BatchValues v(b.in, kDefaultKeys[static_cast<std::size_t>(key)]);
+    const std::vector<Item> items = items_of(st, key);
     char answer = ' ';
     v.character(answer);
-    if (s.caps_answer) answer = change2caps(answer, b.fort200);
+    if (key == kCoordinates) answer = change2caps(answer, b.fort200);
     if (answer == 'Y') {
-        skiplines(b.in, s.skipped_for_yes);
+        skiplines(b.in, 2 * static_cast<int>(items.size()));
         return;
     }
     if (answer != 'N') return;  // the section's lines pass as keys that match nothing
-    for (const Item& item : s.items) {
+    for (const Item& item : items) {
         if (item.panel_one_only && panel != 1) {
             skiplines(b.in, 2);
             continue;
@@ -164,7 +112,7 @@ void read_section(const Section& s, BatchInput& b, int panel) {
         skiplines(b.in, 1);
         read_item(v, item);
     }
-    if (s.separator) skiplines(b.in, 1);
+    if (key != kPage) skiplines(b.in, 1);
 }
 
 // One threshold list: its count, then that many values.
@@ -203,7 +151,7 @@ void readbatch2(PlotState& st, BatchInput& b, int panel, std::string_view key, c
     } else if (k == kNonUniform) {
         read_non_uniform(st, b);
     } else {
-        read_section(section_of(st, k), b, panel);
+        read_section(st, k, b, panel);
     }
 }
 

@@ -3,6 +3,9 @@
 #include "fieldpainter/batch_file.hpp"
 #include "fieldpainter/page_layout.hpp"
 #include "fieldpainter/page_templates.hpp"
+#include "fieldpainter/procedure_section.hpp"
+#include "fieldpainter/section_checks.hpp"
+#include "fieldpainter/variable_section.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 #include "foundation/fortran_read.hpp"
@@ -108,6 +111,8 @@ void run_page(Plotter& p, const PanelSteps& steps) {
                              " refused: " + e.what());
         }
     }
+    // The page is complete: the file appears under its name.
+    if (p.ps.is_open()) p.ps.commit();
 }
 
 // The diagnostics are written whatever the outcome: the lines that explain a refusal
@@ -136,12 +141,23 @@ int fieldpainter_main(Io& io, const FieldpainterBuild& build, const PanelSteps& 
 
 }  // namespace
 
+void write_variable_section(Plotter& p, int panel) {
+    CheckOutput checks{p.fort200, p.io.err};
+    check_sections(p.st, checks);
+    writepsvar(p.st, panel, p.ps);
+}
+
+void write_procedure_section(Plotter& p, int /*panel*/) {
+    SectionOutput to{p.ps, p.io.out, p.fort200, p.debug};
+    writepssub(p.st, p.id, to);
+}
+
 PanelSteps default_panel_steps() {
     return {
         .read_cedric = not_built("reading CEDRIC volumes"),
         .read_analysis = not_built("reading analysis files"),
-        .write_variables = not_built("the PostScript variable section"),
-        .write_procedures = not_built("the PostScript procedure section"),
+        .write_variables = write_variable_section,
+        .write_procedures = write_procedure_section,
         .draw_panel = not_built("the panel drawing"),
     };
 }

@@ -37,6 +37,7 @@
 
 #include "fieldpainter/diagnostic_file.hpp"
 #include "fieldpainter/plot_state.hpp"
+#include "fieldpainter/postscript_file.hpp"
 #include "foundation/fortran_line_reader.hpp"
 #include "foundation/program.hpp"
 
@@ -68,6 +69,7 @@ struct Plotter {
     DiagnosticFile log{"fieldpainter.log"};
     DiagnosticFile fort200{"fort.200"};
     DiagnosticFile debug{"debug.out"};
+    PostScriptFile ps;       // the page, opened by the first panel's variable section
     std::string batch_name;  // the current panel's batch file
 };
 
@@ -84,6 +86,11 @@ struct PanelSteps {
 
 // The steps the programs run.
 PanelSteps default_panel_steps();
+
+// The two sections of a panel as the programs write them: the variable section after the
+// checks of its values (section_checks.hpp), then the procedure section.
+void write_variable_section(Plotter& p, int panel);
+void write_procedure_section(Plotter& p, int panel);
 
 int run_fieldpainter(std::span<const std::string> args, Io& io);
 int run_fieldpainter_b(std::span<const std::string> args, Io& io);

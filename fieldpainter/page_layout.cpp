@@ -3,67 +3,15 @@
 
 #include <cmath>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "fieldpainter/page_templates.hpp"
+#include "fieldpainter/plot_axes.hpp"
 #include "foundation/fortran_format.hpp"
 
 namespace eyewall::fieldpainter {
 
 namespace {
-
-// The axis held constant, either case.
-enum class Fixed { x, y, z, other };
-Fixed fixed(char a) {
-    switch (a) {
-        case 'X':
-        case 'x':
-            return Fixed::x;
-        case 'Y':
-        case 'y':
-            return Fixed::y;
-        case 'Z':
-        case 'z':
-            return Fixed::z;
-        default:
-            return Fixed::other;
-    }
-}
-
-// The two plotted axes of each fixed axis: their km values and their letters.
-struct PlottedAxes {
-    float KmRecord::*horiz;
-    float KmRecord::*vert;
-    char horiz_letter;
-    char vert_letter;
-};
-
-std::optional<PlottedAxes> plotted_axes(char fix_axis) {
-    switch (fixed(fix_axis)) {
-        case Fixed::z:
-            return PlottedAxes{&KmRecord::xkm, &KmRecord::ykm, 'X', 'Y'};
-        case Fixed::y:
-            return PlottedAxes{&KmRecord::xkm, &KmRecord::zkm, 'X', 'Z'};
-        case Fixed::x:
-            return PlottedAxes{&KmRecord::ykm, &KmRecord::zkm, 'Y', 'Z'};
-        case Fixed::other:
-            break;
-    }
-    return std::nullopt;
-}
-
-// The name of an axis's km procedure: "xkm", "ykm" or "zkm".
-std::string km_name(char letter) {
-    return std::string(1, static_cast<char>(letter - 'A' + 'a')) + "km";
-}
-
-// A value for messages: up to six significant digits ("7.5", "-50", "1e+30").
-std::string number(float v) {
-    std::ostringstream os;
-    os << v;
-    return os.str();
-}
 
 void refuse_interval(const char* key, std::int32_t value) {
     if (value > 0) return;
@@ -73,15 +21,15 @@ void refuse_interval(const char* key, std::int32_t value) {
 
 void refuse_window(const char* axis, const char* keys, float beg, float end) {
     if (end - beg > 0) return;
-    throw PanelRefused(std::string("the ") + axis + " window " + number(beg) + " .. " +
-                       number(end) + " km (" + keys +
+    throw PanelRefused(std::string("the ") + axis + " window " + message_number(beg) + " .. " +
+                       message_number(end) + " km (" + keys +
                        ", or the data's window) has no extent: its end must lie above its begin");
 }
 
 void refuse_spacing(const char* axis, float inc, const std::string& data_file) {
     if (inc != 0 && std::isfinite(inc)) return;
-    throw PanelRefused(trimmed(data_file) + ": the " + axis + " grid spacing is " + number(inc) +
-                       ": it must not be 0");
+    throw PanelRefused(trimmed(data_file) + ": the " + axis + " grid spacing is " +
+                       message_number(inc) + ": it must not be 0");
 }
 
 bool draws_lines(const PlotState& st) {
@@ -206,8 +154,8 @@ void calcbox(PlotState& st, int mode) {
     }
     // Any other fixed-axis letter leaves the box as it was.
     if (const auto axes = plotted_axes(st.flag.fix_axis)) {
-        p.box_w = b.horiz_len * (st.km.*axes->horiz);
-        p.box_h = b.vert_len * (st.km.*axes->vert);
+        p.box_w = b.horiz_len * (st.km.*axes->horiz_km);
+        p.box_h = b.vert_len * (st.km.*axes->vert_km);
     }
 }
 
@@ -229,8 +177,8 @@ void calckm(PlotState& st, LayoutOutput& report) {
                          s.stretch_horiz, s.stretch_vert, last);
     }
     if (const auto axes = plotted_axes(st.flag.fix_axis)) {
-        st.km.*axes->horiz = sh;
-        st.km.*axes->vert = sv;
+        st.km.*axes->horiz_km = sh;
+        st.km.*axes->vert_km = sv;
     }
 
     static const fortran::Format kVertical("('SETTING VERTICAL STRETCH FACTOR TO ',F4.2)");
@@ -312,7 +260,7 @@ void calcnumbox(PlotState& st, LayoutOutput& report) {
         report.log.list(line2);
         fortran::list_print(report.err, line1);
         fortran::list_print(report.err, line2);
-        throw PanelRefused(number(f.num_fill) + " colour intervals from \"#FILL_BEG\" .. " +
+        throw PanelRefused(message_number(f.num_fill) + " colour intervals from \"#FILL_BEG\" .. " +
                            "\"#FILL_END\" by \"#FILL_INC\" (or the fill thresholds); at most " +
                            std::to_string(st.pltinfo.max_box));
     }
@@ -350,8 +298,8 @@ void assignstr(PlotState& st) {
 
 void calcunit(PlotState& st) {
     if (const auto axes = plotted_axes(st.flag.fix_axis)) {
-        st.str.horiz_unit = km_name(axes->horiz_letter);
-        st.str.vert_unit = km_name(axes->vert_letter);
+        st.str.horiz_unit = axes->horiz_unit;
+        st.str.vert_unit = axes->vert_unit;
     }
 }
 

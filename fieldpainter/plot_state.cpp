@@ -1,6 +1,7 @@
 #include "fieldpainter/plot_state.hpp"
 
 #include <cmath>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -31,6 +32,12 @@ std::int32_t round_half_away(float v) {
     const float r = std::round(v);  // halves away from zero
     if (!(std::fabs(r) < 2.1e9f)) return 0;
     return static_cast<std::int32_t>(r);
+}
+
+std::string message_number(float v) {
+    std::ostringstream os;
+    os << v;
+    return os.str();
 }
 
 std::string trimmed(std::string_view s) {

@@ -312,6 +312,9 @@ std::int32_t upper_chars(char a, char b);
 // a number) gives 0, which the callers' range checks then refuse.
 std::int32_t round_half_away(float v);
 
+// A value for messages: up to six significant digits ("7.5", "-50", "1e+30", "nan").
+std::string message_number(float v);
+
 // The text up to its trailing blanks, and up to a first zero byte (a text never set).
 std::string trimmed(std::string_view s);
 

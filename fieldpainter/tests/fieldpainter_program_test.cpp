@@ -6,6 +6,7 @@
 #include "fieldpainter/tests/batch_fixtures.hpp"
 #include "fieldpainter/tests/volume_fixtures.hpp"
 #include "foundation/fortran_format.hpp"
+#include "test_support/ghostscript.hpp"
 #include "test_support/program_table.hpp"
 
 namespace eyewall::fieldpainter {
@@ -215,6 +216,102 @@ const ProgramCase kRadiusCases[] = {
      .err = contains({"\"#FIX_AXIS\" is \"R\""})},
 };
 EYEWALL_PROGRAM_TABLE(FieldpainterRadiusAxis, run_radius_axis, kRadiusCases);
+
+// The programs' own sections, with a stand-in reader and a small drawing that ends the page.
+int run_sections(std::span<const std::string> args, Io& io) {
+    PanelSteps steps = default_panel_steps();
+    steps.read_cedric = steps.read_analysis = reader("data", 0);
+    steps.draw_panel = [](Plotter& p, int panel) {
+        const std::string box = "xpos" + std::to_string(panel) + " ypos" + std::to_string(panel);
+        p.ps.plain(box + " translate box ClipIt " + box + " neg exch neg exch translate");
+        if (panel == p.st.pltinfo.num_panels) p.ps.plain("showpage");
+    };
+    return run_fieldpainter_with(args, io, kFieldpainter, steps);
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+void expect_clean_page(const std::filesystem::path& page) {
+    if (!ghostscript()) return;  // the page's text is checked all the same
+    const auto run = check_page(page);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+}
+
+const std::string kCatalog =
+    "SCAN 1\n1\n2\n3\n4\nStart_latitude: 25.6000\nStart_longitude:-71.1000\n"
+    "Start_altitude_(km):  3.0000\n9\nStart_heading_(deg): 45.0000\n";
+
+const ProgramCase kSectionCases[] = {
+    {.name = "template 7 makes one page of four panels",
+     .input = "7\n" + names(4),
+     .files = batch_files(4),
+     .status = 0,
+     .err = empty(),
+     .outputs = {exists("wind_speed.ps"), absent("debug.out")},
+     .check =
+         [](const std::filesystem::path& dir, const RunResult&) {
+             const std::string page = read_text(dir / "wind_speed.ps");
+             EXPECT_EQ(count_of(page, "%!PS\n"), 4u);
+             EXPECT_EQ(count_of(page, "% POSITION VARIABLES (Panel ne 1)"), 3u);
+             EXPECT_EQ(count_of(page, "\n showpage\n"), 1u);
+             expect_clean_page(dir / "wind_speed.ps");
+         }},
+    {.name = "the colour table's working values are on standard output",
+     .input = "1\n" + names(1),
+     .files = batch_files(1),
+     .out = contains(
+         {fortran::list_line("colorinc,num_colors,fill_num = ", 42.0f / 18.0f, 42, 18.0f)})},
+    {.name = "a refused second panel leaves no page",
+     .input = "2\np1.inp\np2.inp\n",
+     .files = {{"p1.inp", typical_batch_file()}, {"p2.inp", batch_with("#FILL_INC", "2.0")}},
+     .status = 2,
+     .err = contains({"fieldpainter: p2.inp: panel 2 refused: 45 colour intervals"}),
+     .outputs = {absent("wind_speed.ps")}},
+    {.name = "a refused run keeps the earlier page",
+     .input = "1\np1.inp\n",
+     .files = {{"p1.inp", batch_with("#COLOR", "N")}, {"wind_speed.ps", "an earlier page\n"}},
+     .status = 2,
+     .err = lines({" ERROR: NUMBER OF GRAY SCALE INCREMENTS MUST BE ", " BETWEEN 4 AND 10",
+                   "fieldpainter: p1.inp: panel 1 refused: a grey table (\"#COLOR\" N) has 4 to 10 "
+                   "increments, not 18"}),
+     .outputs = {bytes("wind_speed.ps", "an earlier page\n"),
+                 file_lines("fort.200", {" ERROR: NUMBER OF GRAY SCALE INCREMENTS MUST BE ",
+                                         " BETWEEN 4 AND 10"})}},
+    {.name = "a window too wide for the page's fields is refused naming the value",
+     .input = "1\np1.inp\n",
+     .files = {{"p1.inp", joined(concat(typical_main_part(),
+                                        with_section(typical_default_part(),
+                                                     coordinates_section("N", "-1000", "50", "-50",
+                                                                         "50"))))}},
+     .status = 2,
+     .err = lines(
+         {"fieldpainter: p1.inp: panel 1 refused: the horizontal origin shift, minus the "
+          "window's begin (km) is 1000: beyond the PostScript field F6.2 (-99.99 to 999.99)"}),
+     .outputs = {absent("wind_speed.ps")}},
+    {.name = "a missing scan catalog is named",
+     .input = "1\np1.inp\n",
+     .files = {{"p1.inp", batch_with("#CATALOG_NAME", "scans.txt")}},
+     .status = 2,
+     .err = lines({"fieldpainter: scans.txt: cannot open: No such file or directory"}),
+     .outputs = {absent("wind_speed.ps")}},
+    {.name = "the flight track and its listing",
+     .input = "1\np1.inp\n",
+     .files = {{"p1.inp", joined(concat(with_value(with_value(typical_main_part(), "#CATALOG_NAME",
+                                                              "scans.txt"),
+                                                   "#PLANE_INC", "1"),
+                                        typical_default_part()))},
+               {"scans.txt", kCatalog}},
+     .outputs = {file_contains("wind_speed.ps", {" /drawplane {\n", " plotplane\n"}),
+                 file_contains("debug.out", {" *****************************\n origx: "})},
+     .check = [](const std::filesystem::path& dir,
+                 const RunResult&) { expect_clean_page(dir / "wind_speed.ps"); }},
+};
+EYEWALL_PROGRAM_TABLE(FieldpainterSections, run_sections, kSectionCases);
 
 }  // namespace
 }  // namespace eyewall::fieldpainter
