@@ -15,7 +15,7 @@ packages=(
   xvfb xfonts-75dpi libxtst-dev libtiff-tools proj-bin
   # The grid viewer: Xt and Motif, and xdotool, which its window tests type and click with.
   libxt-dev libmotif-dev xdotool
-  # The storm-centre finder's PostScript pages are interpreted and rendered by the tests.
+  # The PostScript pages of the field plotter and the legs map are checked with Ghostscript.
   ghostscript
 )
 # Benchmarks compare the solver against Eigen's CG.

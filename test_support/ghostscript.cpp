@@ -4,24 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace eyewall::test_support {
 
 namespace {
-
-std::string find_program(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const std::filesystem::path candidate = std::filesystem::path(dir) / name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    }
-    return {};
-}
 
 std::string slurp(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -30,125 +21,120 @@ std::string slurp(const std::filesystem::path& p) {
     return s.str();
 }
 
-// Runs gs with the arguments, its output and error streams caught in files beside the page.
-GhostscriptRun run_gs(const std::filesystem::path& page, std::vector<std::string> args) {
+// Runs gs with the arguments, its outputs captured in files beside the page.
+GhostscriptRun run_gs(const std::vector<std::string>& args, const std::filesystem::path& beside) {
     GhostscriptRun run;
-    const std::string gs = find_program("gs");
-    if (gs.empty()) {
-        run.err = "gs is not installed";
-        return run;
-    }
-    const std::filesystem::path out_file = page.string() + ".gs_out";
-    const std::filesystem::path err_file = page.string() + ".gs_err";
-    std::vector<std::string> all = {gs,
-                                    "-q",
-                                    "-dSAFER",
-                                    "-dBATCH",
-                                    "-dNOPAUSE",
-                                    "-dDEVICEWIDTHPOINTS=612",
-                                    "-dDEVICEHEIGHTPOINTS=792",
-                                    "-dFIXEDMEDIA"};
+    const auto gs = ghostscript();
+    if (!gs) return run;
+    const std::filesystem::path out = beside.string() + ".gs_out";
+    const std::filesystem::path err = beside.string() + ".gs_err";
+    // Everything the child needs is made before the fork: it only redirects and executes.
+    std::vector<std::string> all{gs->string()};
     all.insert(all.end(), args.begin(), args.end());
-    all.push_back(page.string());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        run.err = "fork failed";
-        return run;
-    }
+    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t pid = out_fd >= 0 && err_fd >= 0 ? ::fork() : -1;
     if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0) ::_exit(126);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
+        if (::dup2(out_fd, 1) < 0 || ::dup2(err_fd, 2) < 0) ::_exit(127);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    if (out_fd >= 0) ::close(out_fd);
+    if (err_fd >= 0) ::close(err_fd);
+    if (pid < 0) return run;
     int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = slurp(out_file);
-    run.err = slurp(err_file);
-    std::error_code ignored;
-    std::filesystem::remove(out_file, ignored);
-    std::filesystem::remove(err_file, ignored);
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    run.out = slurp(out);
+    run.err = slurp(err);
+    std::error_code ec;
+    std::filesystem::remove(out, ec);
+    std::filesystem::remove(err, ec);
     return run;
-}
-
-// The next number of a PPM header, past blanks and "#" comment lines.
-bool header_number(std::istream& in, int& v) {
-    for (;;) {
-        const int c = in.peek();
-        if (c == '#') {
-            std::string comment;
-            std::getline(in, comment);
-        } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
-            in.get();
-        } else {
-            break;
-        }
-    }
-    return static_cast<bool>(in >> v);
-}
-
-// A binary PPM ("P6", width, height, 255, one blank, the pixels).
-std::optional<RenderedPage> read_ppm(const std::string& bytes) {
-    std::istringstream in(bytes);
-    std::string magic(2, ' ');
-    in.read(magic.data(), 2);
-    int width = 0;
-    int height = 0;
-    int maxval = 0;
-    if (magic != "P6" || !header_number(in, width) || !header_number(in, height) ||
-        !header_number(in, maxval) || width <= 0 || height <= 0 || maxval != 255)
-        return std::nullopt;
-    in.get();  // the one blank after the header
-    RenderedPage page;
-    page.width = width;
-    page.height = height;
-    page.rgb.resize(3 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    in.read(reinterpret_cast<char*>(page.rgb.data()),
-            static_cast<std::streamsize>(page.rgb.size()));
-    if (in.gcount() != static_cast<std::streamsize>(page.rgb.size())) return std::nullopt;
-    return page;
 }
 
 }  // namespace
 
-bool ghostscript_available() {
-    return !find_program("gs").empty();
+std::optional<std::filesystem::path> ghostscript() {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const std::filesystem::path gs = std::filesystem::path(dir.empty() ? "." : dir) / "gs";
+        if (::access(gs.c_str(), X_OK) == 0) return gs;
+    }
+    return std::nullopt;
 }
 
 std::string ghostscript_skip_message() {
-    return "needs Ghostscript (gs; scripts/install.sh installs it)";
+    return "Ghostscript (gs) is not installed: scripts/install.sh installs it";
 }
 
-std::array<std::uint8_t, 3> RenderedPage::at(int x, int row) const {
-    const std::size_t i = 3 * (static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
-                               static_cast<std::size_t>(x));
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+GhostscriptRun check_page(const std::filesystem::path& page) {
+    return run_gs({"-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=nullpage", page.string()},
+                  page);
 }
 
-GhostscriptRun gs_check(const std::filesystem::path& page) {
-    return run_gs(page, {"-sDEVICE=nullpage"});
+std::array<int, 3> Raster::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        throw std::out_of_range("pixel outside the raster");
+    const std::size_t at = 3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                static_cast<std::size_t>(x));
+    return {rgb[at], rgb[at + 1], rgb[at + 2]};
 }
 
-std::optional<RenderedPage> gs_render(const std::filesystem::path& page, int dpi,
-                                      GhostscriptRun* run) {
-    const std::filesystem::path raster = page.string() + ".ppm";
-    GhostscriptRun r = run_gs(
-        page, {"-sDEVICE=ppmraw", "-r" + std::to_string(dpi), "-sOutputFile=" + raster.string()});
-    std::optional<RenderedPage> result;
-    if (r.status == 0) result = read_ppm(slurp(raster));
-    std::error_code ignored;
-    std::filesystem::remove(raster, ignored);
-    if (run != nullptr) *run = std::move(r);
-    return result;
+namespace {
+
+// The header of a ppmraw image: "P6", width, height, maxval, separated by white space and
+// "#" comments, then one white-space byte before the pixels.  Returns the pixels' offset.
+std::size_t ppm_header(const std::string& bytes, Raster& r, int& maxval) {
+    std::size_t at = 0;
+    const auto token = [&]() {
+        for (;;) {
+            while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+            if (at >= bytes.size() || bytes[at] != '#') break;
+            while (at < bytes.size() && bytes[at] != '\n') ++at;
+        }
+        const std::size_t begin = at;
+        while (at < bytes.size() && !std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+        return bytes.substr(begin, at - begin);
+    };
+    if (token() != "P6") return 0;
+    r.width = std::atoi(token().c_str());
+    r.height = std::atoi(token().c_str());
+    maxval = std::atoi(token().c_str());
+    return at + 1;
+}
+
+}  // namespace
+
+Raster render_page(const std::filesystem::path& page, int dpi, const std::string& paper,
+                   GhostscriptRun* run_out) {
+    const std::filesystem::path ppm = page.string() + ".ppm";
+    const GhostscriptRun run =
+        run_gs({"-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=ppmraw", "-dFirstPage=1",
+                "-dLastPage=1", "-sPAPERSIZE=" + paper, "-dFIXEDMEDIA", "-r" + std::to_string(dpi),
+                "-sOutputFile=" + ppm.string(), page.string()},
+               page);
+    if (run_out != nullptr) *run_out = run;
+    if (run.status != 0) throw std::runtime_error("gs failed: " + run.out + run.err);
+    const std::string bytes = slurp(ppm);
+    Raster r;
+    int maxval = 0;
+    const std::size_t header = ppm_header(bytes, r, maxval);
+    if (header == 0 || maxval != 255 || r.width <= 0 || r.height <= 0)
+        throw std::runtime_error("not a ppmraw page: " + ppm.string());
+    const std::size_t size =
+        3 * static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
+    if (bytes.size() < header + size)
+        throw std::runtime_error("short ppmraw page: " + ppm.string());
+    r.rgb.assign(bytes.begin() + static_cast<long>(header),
+                 bytes.begin() + static_cast<long>(header + size));
+    std::error_code ec;
+    std::filesystem::remove(ppm, ec);
+    return r;
 }
 
 }  // namespace eyewall::test_support

@@ -1,7 +1,7 @@
-// Ghostscript for tests that check PostScript pages: a run that only interprets the page
-// (-sDEVICE=nullpage) and a render to 24-bit RGB pixels (-sDEVICE=ppmraw, the raster of
-// png16m without the PNG coding).  Both run -dSAFER -dBATCH -dNOPAUSE on a fixed US letter
-// page (612 x 792 points).  Tests skip with ghostscript_skip_message() where gs is missing.
+// Ghostscript for tests that check PostScript pages: a run that must interpret the page
+// without error (the nullpage device), and a raster of the page (24-bit RGB through the
+// ppmraw device, the same pixels as png16m) whose pixels the test reads back.  Tests skip
+// with ghostscript_skip_message() where Ghostscript is not installed.
 #pragma once
 
 #include <array>
@@ -13,29 +13,32 @@
 
 namespace eyewall::test_support {
 
-bool ghostscript_available();
+// The gs program on PATH, or nothing.
+std::optional<std::filesystem::path> ghostscript();
 std::string ghostscript_skip_message();
 
 struct GhostscriptRun {
-    int status = -1;  // exit status of gs
-    std::string out;  // its standard output
-    std::string err;  // its standard error
+    int status = -1;  // exit status (-1 when it could not be run)
+    std::string out;
+    std::string err;
 };
 
-// Interprets the page without output.
-GhostscriptRun gs_check(const std::filesystem::path& page);
+// gs -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage -q <page>
+GhostscriptRun check_page(const std::filesystem::path& page);
 
 // A rendered page: width x height pixels, rows from the top, three bytes each.
-struct RenderedPage {
+struct Raster {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgb;
-    std::array<std::uint8_t, 3> at(int x, int row) const;
+    std::array<int, 3> pixel(int x, int y) const;
 };
 
-// Renders the page at dpi pixels per inch; nullopt (with run.status and run.err telling
-// why) when gs fails or its raster cannot be read.
-std::optional<RenderedPage> gs_render(const std::filesystem::path& page, int dpi,
-                                      GhostscriptRun* run = nullptr);
+// The first page rendered at dpi (72: one pixel per point, y counted down from the top) on
+// paper of that name (the suite's pages are US letter, 612 x 792 points); throws
+// std::runtime_error with Ghostscript's messages when it fails.  The run itself (its status and
+// what it printed) is left in *run when run is given.
+Raster render_page(const std::filesystem::path& page, int dpi, const std::string& paper = "letter",
+                   GhostscriptRun* run = nullptr);
 
 }  // namespace eyewall::test_support

@@ -57,26 +57,25 @@ std::vector<ConePoint> crossings(const MapTransform& t) {
 }
 
 TEST(GeographyPage, RendersAndPutsTheGridWhereTheTransformDoes) {
-    if (!test_support::ghostscript_available())
+    if (!test_support::ghostscript())
         GTEST_SKIP() << test_support::ghostscript_skip_message();
     pen_plot::testing::PageFixture f;
     f.pen.guphe.background = 2;  // as the legs map opens its window: white ink prints black
     f.begin_page();
     const MapTransform t = draw_geography(f.pen);
     const auto path = f.dir / pen_plot::testing::kPageName;
-    const auto check = test_support::gs_check(path);
+    const auto check = test_support::check_page(path);
     EXPECT_EQ(check.status, 0) << check.out << check.err;
     EXPECT_EQ(check.err, "");
 
     test_support::GhostscriptRun run;
-    const auto page = test_support::gs_render(path, 72, &run);
-    ASSERT_TRUE(page) << run.err;
+    const auto page = test_support::render_page(path, 72, "letter", &run);
     auto dark_near = [&](ConePoint p) {
         const int cx = static_cast<int>(72.0f * p.x);
-        const int cy = page->height - static_cast<int>(72.0f * p.y);
+        const int cy = page.height - static_cast<int>(72.0f * p.y);
         for (int dx = -1; dx <= 1; ++dx)
             for (int dy = -1; dy <= 1; ++dy) {
-                const auto c = page->at(cx + dx, cy + dy);
+                const auto c = page.pixel(cx + dx, cy + dy);
                 if (c[0] < 128 && c[1] < 128 && c[2] < 128) return true;
             }
         return false;

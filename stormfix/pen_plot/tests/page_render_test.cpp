@@ -17,17 +17,17 @@ namespace {
 using testing::kPageName;
 using testing::PageFixture;
 
-bool red(const std::array<std::uint8_t, 3>& p) {
+bool red(const std::array<int, 3>& p) {
     return p[0] > 200 && p[1] < 80 && p[2] < 80;
 }
-bool white(const std::array<std::uint8_t, 3>& p) {
+bool white(const std::array<int, 3>& p) {
     return p[0] == 255 && p[1] == 255 && p[2] == 255;
 }
 
 class PageRender : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!test_support::ghostscript_available())
+        if (!test_support::ghostscript())
             GTEST_SKIP() << test_support::ghostscript_skip_message();
     }
 };
@@ -52,7 +52,7 @@ TEST_F(PageRender, EveryKindOfLineInterpretsCleanly) {
     newpn(f.pen, -9);
     plot10_circle(f.pen, 1.2f, 4.0f, 0.5f, {1.05f, 1.05f, 7.05f, 7.05f});
     plot(f.pen, 0.0f, 0.0f, 998);
-    const auto run = test_support::gs_check(f.dir / kPageName);
+    const auto run = test_support::check_page(f.dir / kPageName);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.err, "");
 }
@@ -68,24 +68,23 @@ TEST_F(PageRender, RedDiagonalLandsOnItsPixels) {
     symbl(f.pen, 5.0f, 2.0f, 0.1f, "(a\\b)", 0.0f, 5);
     plot(f.pen, 0.0f, 0.0f, 998);
     test_support::GhostscriptRun run;
-    const auto page = test_support::gs_render(f.dir / kPageName, 72, &run);
-    ASSERT_TRUE(page) << run.status << " " << run.err;
+    const auto page = test_support::render_page(f.dir / kPageName, 72, "letter", &run);
     EXPECT_EQ(run.err, "");
-    ASSERT_EQ(page->width, 612);
-    ASSERT_EQ(page->height, 792);
-    const int h = page->height;
+    ASSERT_EQ(page.width, 612);
+    ASSERT_EQ(page.height, 792);
+    const int h = page.height;
     for (int k = 1; k <= 7; ++k) {
         bool found = false;
         for (int dx = -1; dx <= 1; ++dx)
             for (int dy = -1; dy <= 1; ++dy)
-                found = found || red(page->at(72 * k + dx, h - 72 * k + dy));
+                found = found || red(page.pixel(72 * k + dx, h - 72 * k + dy));
         EXPECT_TRUE(found) << "no red pixel at (" << 72 * k << ", " << h - 72 * k << ")";
     }
     int red_pixels = 0;
     int dark_in_text = 0;
     for (int row = 0; row < h; ++row)
-        for (int x = 0; x < page->width; ++x) {
-            const auto p = page->at(x, row);
+        for (int x = 0; x < page.width; ++x) {
+            const auto p = page.pixel(x, row);
             if (red(p)) {
                 ++red_pixels;
                 // On the diagonal, between its ends.
