@@ -87,6 +87,11 @@ inline constexpr const char* kJobFileName = "jobfile_radar";
 inline constexpr const char* kProfileJobFileName = "jobfile_radar_profile";
 inline constexpr const char* kRingJobFileName = "jobfile_radar_rt";
 inline constexpr const char* kFourierJobFileName = "jobfile_radar_fourier";
+// The Cartesian and leg-profile layouts over the inbound and the outbound leg's window.
+inline constexpr const char* kJobFileInName = "jobfile_radar_in";
+inline constexpr const char* kJobFileOutName = "jobfile_radar_out";
+inline constexpr const char* kProfileJobFileInName = "jobfile_radar_profile_in";
+inline constexpr const char* kProfileJobFileOutName = "jobfile_radar_profile_out";
 inline constexpr int kJobFileLines = 26;
 inline constexpr int kProfileJobFileLines = 24;
 inline constexpr int kRingJobFileLines = 22;
