@@ -169,8 +169,11 @@ TEST(JobFile, RingJobFileRoundTrip) {
     EXPECT_EQ(lines[7], "    1.50    0.00    0.00    0.00");
     EXPECT_EQ(lines[8], "  49  24  37");
     EXPECT_EQ(lines[21], padded("first_guess_rt.w", 80));
-    for (int n = 1; n <= 21; ++n)
-        if (n < 7 || n > 9) EXPECT_EQ(lines[n - 1], kFabianLines[n - 1]) << "line " << n;
+    for (int n = 1; n <= 21; ++n) {
+        if (n < 7 || n > 9) {
+            EXPECT_EQ(lines[n - 1], kFabianLines[n - 1]) << "line " << n;
+        }
+    }
     ScratchDir dir;
     write_job_file(kRingJobFileName, r);
     EXPECT_EQ(read_ring_job_file(), r);
