@@ -6,12 +6,23 @@
 
 namespace eyewall::file_names {
 
-// Storm-centre finder (stormfix): the legs, centre and storm motion it writes for the
-// job-file editor, and the latest centre it keeps for its next run.
+// ---- Storm-centre finder (stormfix) -----------------------------------------------------
+// The legs, centre and storm motion it writes for the job-file editor (which reads the legs'
+// file as its own parameter file), and the latest centre it keeps for its next run.
 inline constexpr std::string_view kRadarLegs = "radar_legs.dat";
 inline constexpr std::string_view kStormCentres = "stm_centers.dat";
 // Two lines: the name of the buoy list, then the name of the PostScript prologue template
 // of the legs map (read by the legs map and by the pen layer's PostScript back end).
 inline constexpr std::string_view kBuoysFile = "buoys_file";
+// ---- Job-file editor (param_editor) ----------------------------------------------------
+// The eight job files' names are the job-file module's (foundation/job_file.hpp).
+// The editor's parameter files (the legs' file is the storm-centre finder's kRadarLegs).
+inline constexpr std::string_view kFlightParams = "radar_flt_params.dat";
+inline constexpr std::string_view kAnalysisParams = "radar_analysis_params.dat";
+// Alternate IBST and angle corrections, written by hand.
+inline constexpr std::string_view kAlternateCorrections = "angtest.txt";
+// The netCDF export's lists: the wind files to export and their netCDF names.
+inline constexpr std::string_view kExportInputs = "infiles";
+inline constexpr std::string_view kExportOutputs = "outfiles";
 
 }  // namespace eyewall::file_names

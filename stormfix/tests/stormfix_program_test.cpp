@@ -34,8 +34,11 @@ const std::vector<test_support::OutputCheck> kEarlierResultsKept = {
     bytes("radar_legs_estimate.txt", "earlier report\n"),
 };
 
+// The flight's own "radar_legs.dat" (the editor's parameter file) gives way to a row's
+// earlier result files.
 void short_flight(const fs::path& dir) {
-    fs::copy(test_support::short_flight_template(), dir, fs::copy_options::recursive);
+    fs::copy(test_support::short_flight_template(), dir,
+             fs::copy_options::recursive | fs::copy_options::skip_existing);
 }
 
 void midnight_flight(const fs::path& dir) {

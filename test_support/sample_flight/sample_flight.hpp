@@ -10,6 +10,9 @@
 //   <dir>/aziradinout                    the table the leg pass reads: the inbound one
 //   <dir>/first_guess_fourier_xy.w       first guess (WIND planes) from a smoothed vortex
 //   <dir>/truth_ruv.w                    the analytic u, v, w and reflectivity (RUV planes)
+//   <dir>/radar_flt_params.dat, radar_legs.dat, radar_analysis_params.dat
+//                                        the job-file editor's parameter files of the leg
+//                                        (editor_files.hpp)
 //
 // Frames: x east and y north of the grid origin (OLAT, OLON), km; z height, km; times in
 // seconds of the first day (past 86400 after midnight).  Winds are earth-relative, m/s.
@@ -201,7 +204,9 @@ std::vector<float> sample_leg_azimuths(const SampleFlight& flight, int leg);
 
 // make_sample_flight [--out DIR] [--leg-km L] [--seed N] [--nyquist V] [--pitch P]
 //                    [--roll R] [--drift D] [--sweeps-per-file N] [--rays-per-sweep N]
-//                    [--midnight]
+//                    [--midnight] [--editor-jobs]
+// --editor-jobs: the flight on the editor's grid, its job files written by the editor's
+// write_jobfiles from its parameter files (editor_files.hpp).
 int run_make_sample_flight(std::span<const std::string> args, Io& io);
 
 }  // namespace eyewall::test_support

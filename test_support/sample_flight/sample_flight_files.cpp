@@ -16,6 +16,7 @@
 #include "foundation/job_file.hpp"
 #include "foundation/output_file.hpp"
 #include "foundation/record_file.hpp"
+#include "test_support/sample_flight/editor_files.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
 
 namespace eyewall::test_support {
@@ -263,6 +264,7 @@ void write_sample_flight(const std::filesystem::path& dir, const SampleFlight& f
         }
         write_first_guess(dir / "first_guess_fourier_xy.w", f);
         write_truth(dir / "truth_ruv.w", f);
+        write_sample_parameter_files(dir, f);
     } catch (const std::filesystem::filesystem_error& e) {
         throw IoError(e.path1().string(), e.code().value(), e.what());
     }
@@ -289,10 +291,15 @@ int run_make_sample_flight(std::span<const std::string> args, Io& io) {
     return guarded_run("make_sample_flight", io, [&]() {
         SampleFlightOptions o;
         std::string out_dir = "sample_flight";
+        bool editor_jobs = false;
         for (std::size_t k = 0; k < args.size(); ++k) {
             const std::string& a = args[k];
             if (a == "--midnight") {
                 o.cross_midnight = true;
+                continue;
+            }
+            if (a == "--editor-jobs") {
+                editor_jobs = true;
                 continue;
             }
             if (k + 1 >= args.size()) throw InputError("option " + a + " needs a value");
@@ -328,17 +335,25 @@ int run_make_sample_flight(std::span<const std::string> args, Io& io) {
                 throw InputError(
                     "unknown option " + a +
                     " (options: --out DIR --leg-km L --seed N --nyquist V --pitch P "
-                    "--roll R --drift D --sweeps-per-file N --rays-per-sweep N --midnight)");
+                    "--roll R --drift D --sweeps-per-file N --rays-per-sweep N --midnight "
+                    "--editor-jobs)");
             }
         }
         if (out_dir.empty()) throw InputError("empty output directory name");
-        const SampleFlight f = plan_sample_flight(o);
+        const SampleFlight f = editor_jobs ? plan_editor_sample_flight(o) : plan_sample_flight(o);
         write_sample_flight(out_dir, f);
+        if (editor_jobs) {
+            std::ostringstream log;
+            write_editor_job_files(out_dir, log);
+        }
         io.out << " sample flight " << f.flight_id << ": " << f.sweep_starts.size() << " sweeps in "
                << f.files.size() << " files, Nyquist velocity " << fixed(f.nyquist, 2)
                << " m/s, grid " << f.grid.imax << " x " << f.grid.jmax << " x " << f.grid.kmax
                << "\n";
         io.out << " written to " << out_dir << "\n";
+        if (editor_jobs)
+            io.out << " job files written by write_jobfiles from radar_flt_params.dat, "
+                      "radar_legs.dat and radar_analysis_params.dat\n";
         // What the first pass's ray checks will make of the chosen attitude.
         if (std::abs(o.drift) < 0.1)
             io.out << " note: with a drift below 0.1 degrees the first pass skips every ray\n";
