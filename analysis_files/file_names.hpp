@@ -6,4 +6,14 @@
 
 namespace eyewall::file_names {
 
+// ---- The super-observation chain (tools/superob) ------------------------------------------
+// Its programs run in a working directory two levels below the flight directory: the
+// radials files lie in "../Raw/", the sweep, ".ass" and ".so" files in the date directory
+// "../yymmdd", and the flight's progress file is "../../lastsweep.txt".
+inline constexpr std::string_view kSuperobRawDirectory = "../Raw/";
+inline constexpr std::string_view kSuperobRawExtension = ".txt";
+inline constexpr std::string_view kSuperobDateParent = "../";
+inline constexpr std::string_view kSuperobProgressFile = "../../lastsweep.txt";
+inline constexpr std::string_view kSweepFileExtension = ".swp";
+
 }  // namespace eyewall::file_names
