@@ -15,5 +15,8 @@ inline constexpr std::string_view kSuperobRawExtension = ".txt";
 inline constexpr std::string_view kSuperobDateParent = "../";
 inline constexpr std::string_view kSuperobProgressFile = "../../lastsweep.txt";
 inline constexpr std::string_view kSweepFileExtension = ".swp";
+inline constexpr std::string_view kSuperobNamelist = "namelist.so";
+inline constexpr std::string_view kRawObservationExtension = ".ass";
+inline constexpr std::string_view kSuperobExtension = ".so";
 
 }  // namespace eyewall::file_names

@@ -14,12 +14,19 @@ namespace eyewall::tools::superob::testing {
 
 using namespace eyewall::test_support;
 
+const SampleFlight& test_flight() {
+    static const SampleFlight flight = [] {
+        SampleFlightOptions o;
+        o.leg_km = 5.0;
+        return plan_sample_flight(o);
+    }();
+    return flight;
+}
+
 const std::string& flight_radials() {
     static const std::string text = [] {
         ScratchDir dir;
-        SampleFlightOptions o;
-        o.leg_km = 5.0;
-        write_sample_flight(dir.path(), plan_sample_flight(o));
+        write_sample_flight(dir.path(), test_flight());
         const RunResult r = run_program(first_pass::xyz::run_xyz_gridder, {});
         if (r.status != 0) throw std::runtime_error("xyz_gridder failed: " + r.err);
         return read_text(dir / "passeditfile.txt");

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "test_support/sample_flight/sample_flight.hpp"
+
 namespace eyewall::tools::superob::testing {
 
-// "passeditfile.txt" of xyz_gridder run over a 5 km sample flight (the default storm and
-// aircraft), as text.
+// The sample flight of these tests: a 5 km leg (the default storm and aircraft).
+const test_support::SampleFlight& test_flight();
+// "passeditfile.txt" of xyz_gridder run over it, as text.
 const std::string& flight_radials();
 
 // The flight's sweeps as the file holds them.

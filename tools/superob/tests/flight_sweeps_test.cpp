@@ -5,14 +5,18 @@
 // their rules, cut the same sweeps and find the same beams from the flight track.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <string>
 
 #include "test_support/test_support.hpp"
 #include "tools/superob/scan_divider.hpp"
+#include "tools/superob/superob_maker.hpp"
 #include "tools/superob/tests/flight_radials.hpp"
+#include "tools/superob/tests/radials_fixture.hpp"
 
 namespace eyewall::tools::superob::testing {
 namespace {
@@ -119,6 +123,64 @@ TEST(FlightSweeps, TheSplittersCutTheFlightsSweeps) {
         EXPECT_TRUE(run.files == expected);
         for (const auto& [name, text] : expected) EXPECT_EQ(run.files.count(name), 1u) << name;
     }
+}
+
+// The air's radial velocity at a super-observation's place: the truth wind at the gate
+// (range along the row's azimuth and elevation from the aircraft at its latitude, longitude
+// and altitude) at the middle of the row's minute, projected on the beam.  The radials
+// carry the velocities with the aircraft's motion and the fall speed removed.
+double truth_radial_velocity(const SampleFlight& f, const std::vector<double>& row) {
+    const double k = 0.017453292;
+    const double earth = 6366.0;
+    const double lat = row[5];
+    const double lon = row[6];
+    AircraftState ac;
+    ac.y = (lat - f.grid.olat) * k * earth;
+    ac.x = (lon - f.grid.olon) * k * earth * std::cos(0.5 * (lat + f.grid.olat) * k);
+    ac.alt_m = row[7];
+    const double az = row[8] * k;
+    const double el = row[9] * k;
+    const Beam beam{std::cos(el) * std::cos(az), std::cos(el) * std::sin(az), std::sin(el)};
+    const GatePos gate = gate_position(ac, beam, row[10]);
+    const double t = row[3] * 3600.0 + row[4] * 60.0 + 30.0;
+    const StormPoint p = f.storm.at(gate.x, gate.y, gate.z, t);
+    return p.u * beam.east + p.v * beam.north + p.w * beam.up;
+}
+
+// xyz_gridder, scan_divider and superob_maker in a row: the super-observations of the
+// flight against its truth.
+TEST(FlightSuperobs, SuperObservationsFollowTheTruthWind) {
+    ScratchDir dir;
+    fs::create_directories("flight/SO/work");
+    fs::create_directories("flight/SO/Raw");
+    fs::create_directories("flight/SO/090823");
+    write_text(dir / "flight/SO/Raw/tag_radials.txt", flight_radials());
+    write_text(dir / "flight/SO/work/namelist.so", sample_superob_namelist(test_flight()));
+    fs::current_path("flight/SO/work");
+    const RunResult split = run_program(run_scan_divider, {"tag_radials"});
+    ASSERT_EQ(split.status, 0) << split.err;
+    const RunResult made = run_program(run_superob_maker, {});
+    ASSERT_EQ(made.status, 0) << made.err;
+    fs::current_path(dir.path());
+
+    double squares = 0.0;
+    int rows = 0;
+    int files = 0;
+    for (const auto& e : fs::directory_iterator("flight/SO/090823")) {
+        if (e.path().extension() != ".so") continue;
+        ++files;
+        for (const std::vector<double>& row : so_rows(e.path())) {
+            const double d = row[11] - truth_radial_velocity(test_flight(), row);
+            squares += d * d;
+            ++rows;
+        }
+    }
+    EXPECT_EQ(files, 4);  // two minutes, two beams
+    ASSERT_GT(rows, 100);
+    const double rms = std::sqrt(squares / rows);
+    std::cout << "super-observations against the truth: " << rows << " rows, rms " << rms
+              << " m/s\n";
+    EXPECT_LT(rms, 2.0);
 }
 
 }  // namespace

@@ -11,11 +11,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "foundation/fortran_edit.hpp"
 #include "foundation/fortran_write.hpp"
+#include "test_support/test_support.hpp"
 #include "tools/superob/scan_divider.hpp"
 
 namespace eyewall::tools::superob::testing {
@@ -136,6 +138,20 @@ inline std::string sweep_file_text(int yy, int mm, int dd, int count_width,
                        "\n" + ranges_text(ranges);
     for (const std::string& r : ray_texts) text += r;
     return text;
+}
+
+// The .so rows: year to minute, then the eight values.
+inline std::vector<std::vector<double>> so_rows(const std::filesystem::path& file) {
+    std::vector<std::vector<double>> rows;
+    for (const std::string& line : test_support::lines_of(test_support::read_text(file))) {
+        if (line.size() != 12u + 8u * 12u) throw std::runtime_error("bad .so line: " + line);
+        std::vector<double> row = {std::stod(line.substr(0, 4)), std::stod(line.substr(4, 2)),
+                                   std::stod(line.substr(6, 2)), std::stod(line.substr(8, 2)),
+                                   std::stod(line.substr(10, 2))};
+        for (std::size_t k = 0; k < 8; ++k) row.push_back(std::stod(line.substr(12 + 12 * k, 12)));
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 // Runs a build in flight/SO/work of the current directory (a scratch directory).
