@@ -24,5 +24,17 @@ inline constexpr std::string_view kAlternateCorrections = "angtest.txt";
 // The netCDF export's lists: the wind files to export and their netCDF names.
 inline constexpr std::string_view kExportInputs = "infiles";
 inline constexpr std::string_view kExportOutputs = "outfiles";
+// ---- The super-observation chain (tools/superob) ------------------------------------------
+// Its programs run in a working directory two levels below the flight directory: the
+// radials files lie in "../Raw/", the sweep, ".ass" and ".so" files in the date directory
+// "../yymmdd", and the flight's progress file is "../../lastsweep.txt".
+inline constexpr std::string_view kSuperobRawDirectory = "../Raw/";
+inline constexpr std::string_view kSuperobRawExtension = ".txt";
+inline constexpr std::string_view kSuperobDateParent = "../";
+inline constexpr std::string_view kSuperobProgressFile = "../../lastsweep.txt";
+inline constexpr std::string_view kSweepFileExtension = ".swp";
+inline constexpr std::string_view kSuperobNamelist = "namelist.so";
+inline constexpr std::string_view kRawObservationExtension = ".ass";
+inline constexpr std::string_view kSuperobExtension = ".so";
 
 }  // namespace eyewall::file_names

@@ -13,6 +13,9 @@
 //   <dir>/radar_flt_params.dat, radar_legs.dat, radar_analysis_params.dat
 //                                        the job-file editor's parameter files of the leg
 //                                        (editor_files.hpp)
+//   <dir>/namelist.so                    superob_maker's settings for the flight's minutes
+//                                        (for the super-observation chain's working
+//                                        directory)
 //
 // Frames: x east and y north of the grid origin (OLAT, OLON), km; z height, km; times in
 // seconds of the first day (past 86400 after midnight).  Winds are earth-relative, m/s.
@@ -185,6 +188,11 @@ IrisVolume flight_volume(const SampleFlight& flight, int file);
 
 // The job file.
 JobFile sample_job(const SampleFlight& flight);
+
+// superob_maker's "namelist.so" for the flight: every minute of its rays (on the flight's
+// date, 23 August 2009), rings of 2 km from 1 to 41 km, sectors of 15 narrowing to 2
+// degrees, velocities from 0.1 to 80 m/s, rays below 60 degrees of elevation.
+std::string sample_superob_namelist(const SampleFlight& flight);
 
 // The leg-profile job file: lines 1 to 6 and 10 to 21 as in the job file; radii of 1.5 km
 // from 1.5 km (the bins of the leg azimuth table) reaching 10 km beyond the leg's ends, 12

@@ -245,6 +245,19 @@ void write_sample_first_guess(const std::filesystem::path& path, const SampleFli
     write_first_guess(path, flight);
 }
 
+std::string sample_superob_namelist(const SampleFlight& f) {
+    const auto first = static_cast<long>(std::floor(f.t_start / 60.0));
+    const auto last = static_cast<long>(std::floor(f.t_end / 60.0));
+    return "&so_attribute\n"
+           " elevmax = 60.0, mindis = 1.0, maxdis = 41.0, ddis = 2.0, dazm = 2.0,\n"
+           " stdrv = 10.0, threshold_r = 0.0, threshold_a = 15.0, minrv = 0.1, maxrv = 80.0\n"
+           "/\n"
+           "&so_time\n"
+           " start_year = 2009, start_month = 8, start_day = 23, start_hour = " +
+           std::to_string(first / 60) + ",\n start_minute = " + std::to_string(first % 60) +
+           ", start_second = 0, minutes = " + std::to_string(last - first + 1) + "\n/\n";
+}
+
 void write_sample_flight(const std::filesystem::path& dir, const SampleFlight& f) {
     try {
         std::filesystem::create_directories(dir);
@@ -265,6 +278,7 @@ void write_sample_flight(const std::filesystem::path& dir, const SampleFlight& f
         write_first_guess(dir / "first_guess_fourier_xy.w", f);
         write_truth(dir / "truth_ruv.w", f);
         write_sample_parameter_files(dir, f);
+        write_text_file(dir / "namelist.so", sample_superob_namelist(f));
     } catch (const std::filesystem::filesystem_error& e) {
         throw IoError(e.path1().string(), e.code().value(), e.what());
     }
