@@ -65,9 +65,9 @@ int Tracer::walk_right(int& examined) {
         bordergetz(nx - 1, j_);
         if (zc[1] < l && l < zc[2]) {
             i_ = nx;
-            cross_into({contr_.cur_x,
-                        ym(static_cast<float>(j_ - 1) + (l - zc[1]) / (zc[2] - zc[1]))},
-                       220);
+            cross_into(
+                {contr_.cur_x, ym(static_cast<float>(j_ - 1) + (l - zc[1]) / (zc[2] - zc[1]))},
+                220);
             return 0;
         }
     }
@@ -88,9 +88,9 @@ int Tracer::walk_bottom(int& examined) {
         bordergetz(i_, 1);
         if (zc[0] < l && l < zc[1]) {
             j_ = 0;
-            cross_into({xm(static_cast<float>(i_ - 1) + (l - zc[0]) / (zc[1] - zc[0])),
-                        contr_.cur_y},
-                       210);
+            cross_into(
+                {xm(static_cast<float>(i_ - 1) + (l - zc[0]) / (zc[1] - zc[0])), contr_.cur_y},
+                210);
             return 0;
         }
     }
@@ -112,9 +112,9 @@ int Tracer::walk_left(int& examined) {
         bordergetz(1, j_);
         if (zc[3] < l && l < zc[0]) {
             i_ = 0;
-            cross_into({contr_.cur_x,
-                        ym(static_cast<float>(j_ - 1) + (l - zc[0]) / (zc[3] - zc[0]))},
-                       240);
+            cross_into(
+                {contr_.cur_x, ym(static_cast<float>(j_ - 1) + (l - zc[0]) / (zc[3] - zc[0]))},
+                240);
             return 0;
         }
     }
@@ -136,9 +136,9 @@ int Tracer::walk_top(int& examined) {
         bordergetz(i_, ny - 1);
         if (zc[2] < l && l < zc[3]) {
             j_ = ny;
-            cross_into({xm(static_cast<float>(i_ - 1) + (l - zc[3]) / (zc[2] - zc[3])),
-                        contr_.cur_y},
-                       230);
+            cross_into(
+                {xm(static_cast<float>(i_ - 1) + (l - zc[3]) / (zc[2] - zc[3])), contr_.cur_y},
+                230);
             return 0;
         }
     }

@@ -234,7 +234,8 @@ Tracer::BlockEnd Tracer::run_block(std::int32_t block) {
     const Frac d = diagonal_crossing(b.corner, i_, j_, t);
     calcline(at(d.fx, d.fy));
     const SideSpec& side = side_spec(b.exit);
-    if (crossed(zc[static_cast<std::size_t>(side.a - 1)], zc[static_cast<std::size_t>(side.b - 1)])) {
+    if (crossed(zc[static_cast<std::size_t>(side.a - 1)],
+                zc[static_cast<std::size_t>(side.b - 1)])) {
         const Frac f = side_crossing(b.exit, i_, j_, zc, l);
         const Point p = at(f.fx, f.fy);
         if (closes(p)) return BlockEnd::left_cell;

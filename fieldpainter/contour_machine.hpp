@@ -50,7 +50,7 @@ struct Contr {
     float box_xmin = 0, box_xmax = 0, box_ymin = 0, box_ymax = 0;
     float cur_x = 0, cur_y = 0;  // the current point
     float step_x = 0, step_y = 0;
-    float start_x = 0, start_y = 0;  // S, the line's first point
+    float start_x = 0, start_y = 0;     // S, the line's first point
     std::vector<float> line_x, line_y;  // the line's points, km (grows with the line)
     float cell_max = 0, cell_min = 0;   // of the last scanned cell
 };
@@ -172,7 +172,7 @@ class Tracer {
     Conti conti_;
     std::string command_;  // the pen letter of each stored point, "m" or "l"
     bool fill_ = false;
-    int i_ = 1, j_ = 1;    // the current cell
+    int i_ = 1, j_ = 1;            // the current cell
     int scan_i_ = 1, scan_j_ = 1;  // where the cell scan goes on
     int pen_ = pen_draw;
     char closing_letter_ = 'l';  // the pen of the stretch back to S

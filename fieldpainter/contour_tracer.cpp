@@ -35,8 +35,7 @@ int checked_field(const PlotState& st) {
     if (nx > kPlaneSize || ny > kPlaneSize)
         throw PanelRefused("the contour grid of " + std::to_string(nx) + " x " +
                            std::to_string(ny) + " points is larger than the plot planes (" +
-                           std::to_string(kPlaneSize) + " x " + std::to_string(kPlaneSize) +
-                           ")");
+                           std::to_string(kPlaneSize) + " x " + std::to_string(kPlaneSize) + ")");
     const int field = st.field.cur_field;
     if (field < 1 || field > 4)
         throw PanelRefused("the contoured plane " + std::to_string(field) +

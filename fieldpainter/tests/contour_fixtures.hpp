@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -55,7 +56,8 @@ inline PlotState contour_state(const ContourGrid& g, const std::vector<std::vect
     });
 }
 
-// Seeded noise between 0 and 100, smoothed a little so that lines run over several cells.
+// Seeded noise between 0 and 100: every cell of the grid a crossing at most levels, lines
+// joined along the border into paths of many thousand points.
 inline std::function<float(int, int)> noisy_field(int nx, int ny, unsigned seed) {
     std::mt19937 gen(seed);
     std::uniform_real_distribution<float> u(0.0f, 100.0f);

@@ -16,11 +16,8 @@ namespace {
 
 using namespace testing;
 
-const std::vector<std::vector<float>> kPeak = {{0, 0, 0, 0, 0},
-                                               {0, 0, 0, 0, 0},
-                                               {0, 0, 10, 0, 0},
-                                               {0, 0, 0, 0, 0},
-                                               {0, 0, 0, 0, 0}};
+const std::vector<std::vector<float>> kPeak = {
+    {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 10, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
 
 // The point lines of a level's output, "x y letter" for short.
 struct PathPoint {
@@ -35,8 +32,8 @@ std::vector<std::vector<PathPoint>> paths(const Traced& t) {
             continue;
         }
         if (line.size() != 31 || line.substr(10, 5) != " xkm ") continue;
-        all.back().push_back({std::stod(line.substr(0, 10)), std::stod(line.substr(15, 10)),
-                              line.back()});
+        all.back().push_back(
+            {std::stod(line.substr(0, 10)), std::stod(line.substr(15, 10)), line.back()});
     }
     all.pop_back();
     return all;
@@ -94,7 +91,8 @@ TEST(ContourTracer, ACellEnteredAtItsBottomMidpoint) {
     // through the top midpoint into the cell above (move 210), which does the same.  Then
     // the border walk: the top-right and bottom-right corners, back to the start.
     // 1000 km cells show the points beside the centre.
-    PlotState st = contour_state({.dx = 1e6f, .dy = 1e6f, .fill = 'N'}, {{0, 10}, {0, 10}, {0, 10}});
+    PlotState st =
+        contour_state({.dx = 1e6f, .dy = 1e6f, .fill = 'N'}, {{0, 10}, {0, 10}, {0, 10}});
     const Traced t = trace_level(st, 5);
     const std::vector<std::string> expected = {
         " % contour level is    5.00000000      dBZ",
@@ -170,9 +168,8 @@ TEST(ContourTracer, AClosureIsFoundOnRoundedPoints) {
     // line starts on the right side of cell (1, 1) and closes on its top side: the start,
     // one diagonal point and the closing point, all at (1, 1).  Each of the other three
     // cells round the point starts such a line of its own.
-    PlotState st = contour_state({.nx = 3, .ny = 3}, [](int i, int j) {
-        return i == 2 && j == 2 ? 5.0f : 0.0f;
-    });
+    PlotState st = contour_state({.nx = 3, .ny = 3},
+                                 [](int i, int j) { return i == 2 && j == 2 ? 5.0f : 0.0f; });
     const Traced t = trace_level(st, 5);
     EXPECT_EQ(t.stats.traced, (std::vector<std::int64_t>{2, 2, 2, 2}));
     const auto lines = t.lines();
