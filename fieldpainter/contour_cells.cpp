@@ -221,8 +221,9 @@ bool Tracer::enterside() {
     return true;
 }
 
-// One block: see the table in the file's head.  Ends with the line out of the cell (a
-// move, a border code or the closure) or tells why it could not.
+// One block: the diagonal of its corner, then its exit side or the next block (the tables
+// above).  Ends with the line out of the cell (a move, a border code or the closure) or
+// tells why it could not.
 Tracer::BlockEnd Tracer::run_block(std::int32_t block) {
     const BlockSpec& b = block_spec(block);
     const auto& zc = contr_.zcorner;
@@ -257,37 +258,35 @@ Tracer::BlockEnd Tracer::run_block(std::int32_t block) {
     return BlockEnd::no_exit;
 }
 
+// The blocks of one branch from the given one: 0 when the line left the cell, otherwise the
+// block at which the branch found no way on.  The pen mode is back to 0 after it.
+std::int32_t Tracer::run_branch(std::int32_t block) {
+    std::int32_t stopped = block;
+    for (int tried = 0; tried < 4; ++tried) {
+        const BlockEnd end = run_block(stopped);
+        if (end == BlockEnd::left_cell) {
+            stopped = 0;
+            break;
+        }
+        if (end != BlockEnd::next_block) break;
+        stopped = block_spec(stopped).next;
+    }
+    pen_ = pen_draw;
+    return stopped;
+}
+
 // The left branch; where it finds no way it hands over to the right branch at the right
 // block of the block it stopped at.
 void Tracer::lbranch() {
-    std::int32_t block = conti_.lblock;
-    for (int tried = 0; tried < 4; ++tried) {
-        const BlockEnd end = run_block(block);
-        if (end == BlockEnd::left_cell) {
-            pen_ = pen_draw;
-            return;
-        }
-        if (end != BlockEnd::next_block) break;
-        block = block_spec(block).next;
-    }
-    pen_ = pen_draw;
-    conti_.rblock = block + 1;
+    const std::int32_t stopped = run_branch(conti_.lblock);
+    if (stopped == 0) return;
+    conti_.rblock = stopped + 1;
     rbranch();
 }
 
 void Tracer::rbranch() {
-    std::int32_t block = conti_.rblock;
-    for (int tried = 0; tried < 4; ++tried) {
-        const BlockEnd end = run_block(block);
-        if (end == BlockEnd::left_cell) {
-            pen_ = pen_draw;
-            return;
-        }
-        if (end != BlockEnd::next_block) break;
-        block = block_spec(block).next;
-    }
-    pen_ = pen_draw;
-    fall_back(block);
+    const std::int32_t stopped = run_branch(conti_.rblock);
+    if (stopped != 0) fall_back(stopped);
 }
 
 // A right block that found no way: the line goes on from a fixed move of that block.

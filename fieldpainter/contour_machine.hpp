@@ -125,6 +125,7 @@ class Tracer {
     bool enterside();
     void lbranch();
     void rbranch();
+    std::int32_t run_branch(std::int32_t block);
     enum class BlockEnd { left_cell, next_block, no_diagonal, no_exit };
     BlockEnd run_block(int block);
     void fall_back(int block);

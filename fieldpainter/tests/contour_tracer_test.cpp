@@ -226,6 +226,27 @@ TEST(ContourTracer, LinesReachingTheBorderAreJoinedAlongItClockwise) {
     EXPECT_EQ(st.conti.border_hit, 1);
 }
 
+TEST(ContourTracer, TheWalkTurningACornerExaminesTheCornerCellFirst) {
+    // Only the grid's bottom-right point is above the level: the line leaves cell (3, 1)
+    // through the right border, turns the corner and finds its start on the bottom side of
+    // the same cell.
+    PlotState st = contour_state({.nx = 4, .ny = 4, .fill = 'N'},
+                                 [](int i, int j) { return i == 4 && j == 1 ? 10.0f : 0.0f; });
+    const Traced t = trace_level(st, 5);
+    const std::vector<std::string> expected = {
+        " % contour level is    5.00000000      dBZ",
+        "      2.50 xkm       0.00 ykm m",
+        "      2.67 xkm       0.33 ykm l",
+        "      3.00 xkm       0.50 ykm l",
+        "      3.00 xkm       0.00 ykm m",
+        "      2.50 xkm       0.00 ykm m",
+        " stroke",
+        " 0 setgray",
+    };
+    EXPECT_EQ(t.lines(), expected);
+    EXPECT_EQ(t.out, "");
+}
+
 TEST(ContourTracer, InFillModeTheBorderStretchesAreEdgesOfTheFilledRegion) {
     PlotState st = ridge_and_band('Y');
     const Traced t = trace_level(st, 5);
@@ -296,10 +317,13 @@ TEST(ContourTracer, ValuesThatAreNotNumbersEndTheLevel) {
         if ((i + j) % 7 == 0) return (i % 2 ? inf : -inf);
         return static_cast<float>((i * 13 + j * 29) % 17);
     });
+    std::string messages;
     for (const float level : {3.0f, 8.0f, 12.0f}) {
         const Traced t = trace_level(st, level);
         EXPECT_NE(t.ps.find(" 0 setgray"), std::string::npos);
+        messages += t.out;
     }
+    EXPECT_NE(messages.find("  PROGRAM GOT LOST LOOKING AT SQUARES\n"), std::string::npos);
 }
 
 TEST(ContourTracer, AGridBeyondThePlanesIsRefused) {
