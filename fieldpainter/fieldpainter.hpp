@@ -35,19 +35,15 @@
 #include <string>
 #include <string_view>
 
+#include "fieldpainter/analysis_reader.hpp"
 #include "fieldpainter/diagnostic_file.hpp"
+#include "fieldpainter/panel_drawing.hpp"
 #include "fieldpainter/plot_state.hpp"
 #include "fieldpainter/postscript_file.hpp"
 #include "foundation/fortran_line_reader.hpp"
 #include "foundation/program.hpp"
 
 namespace eyewall::fieldpainter {
-
-// Which header times of an analysis file become the panel's begin and end times.
-enum class HeaderTimes {
-    etime1_etime,  // fieldpainter: begin from ETIME1, end from ETIME
-    stime_etime1,  // fieldpainter_b: begin from STIME, end from ETIME1
-};
 
 // The settings that tell the two programs apart.
 struct FieldpainterBuild {
@@ -69,7 +65,9 @@ struct Plotter {
     DiagnosticFile log{"fieldpainter.log"};
     DiagnosticFile fort200{"fort.200"};
     DiagnosticFile debug{"debug.out"};
+    DiagnosticFile fort1{"fort.1"};  // which planes a cross-section's third field takes
     PostScriptFile ps;       // the page, opened by the first panel's variable section
+    DrawingState drawing;    // the panel drawing's counter, kept over the run
     std::string batch_name;  // the current panel's batch file
 };
 
@@ -87,10 +85,13 @@ struct PanelSteps {
 // The steps the programs run.
 PanelSteps default_panel_steps();
 
-// The two sections of a panel as the programs write them: the variable section after the
-// checks of its values (section_checks.hpp), then the procedure section.
+// The steps as the programs run them: the analysis-file reader (analysis_reader.hpp), the
+// variable section after the checks of its values (section_checks.hpp), the procedure
+// section, and the panel drawing (panel_drawing.hpp).
+void read_analysis_file(Plotter& p, int panel);
 void write_variable_section(Plotter& p, int panel);
 void write_procedure_section(Plotter& p, int panel);
+void draw_panel(Plotter& p, int panel);
 
 int run_fieldpainter(std::span<const std::string> args, Io& io);
 int run_fieldpainter_b(std::span<const std::string> args, Io& io);

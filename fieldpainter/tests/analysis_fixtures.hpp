@@ -46,12 +46,23 @@ inline WindHeader grid_header(const std::string& keyword, std::int32_t imax, std
     return h;
 }
 
-inline void write_grid_file(const std::filesystem::path& path, const WindHeader& h,
-                            const std::vector<Record>& body) {
+inline std::vector<std::uint8_t> grid_file_bytes(const WindHeader& h,
+                                                 const std::vector<Record>& body) {
     std::vector<std::uint8_t> bytes;
     append_record(bytes, analysis_files::encode_wind_header(h));
     for (const Record& r : body) append_record(bytes, r);
-    test_support::write_bytes(path, bytes);
+    return bytes;
+}
+
+inline void write_grid_file(const std::filesystem::path& path, const WindHeader& h,
+                            const std::vector<Record>& body) {
+    test_support::write_bytes(path, grid_file_bytes(h, body));
+}
+
+// The file's bytes as the text of a program table's input file.
+inline std::string grid_file_text(const WindHeader& h, const std::vector<Record>& body) {
+    const std::vector<std::uint8_t> b = grid_file_bytes(h, body);
+    return {b.begin(), b.end()};
 }
 
 // The five words of every point of a WIND grid, from a function of (i, j, k).
