@@ -121,9 +121,9 @@ void copy_plane(const PointArray& a, int s, char axis, int n, DataPlanes& data, 
     }
 }
 
-void radius_height_section(const PointArray& a, const ZavGrid& g, const StormSettings& s,
-                           int zslot, const std::vector<SectionField>& fields, PlotState& st,
-                           VolumeId& id, ReaderIo& io) {
+void radius_height_section(const PointArray& a, const ZavGrid& g, const StormSettings& s, int zslot,
+                           const std::vector<SectionField>& fields, PlotState& st, VolumeId& id,
+                           ReaderIo& io) {
     const RingChoice c = ask_rings(g, io);
     RingGrid grid{g.imax, g.jmax, g.kmax, g.sx, g.sy, g.xz, g.yz, s.shift, s.xshift, s.yshift};
     RingSpec spec;
@@ -146,8 +146,7 @@ void radius_height_section(const PointArray& a, const ZavGrid& g, const StormSet
     id(160) = section_word(100.0f * c.rmin, "smallest radius");
 }
 
-void storedatazav(RecordReader& unit, const ZavGrid& g, PlotState& st, VolumeId& id,
-                  ReaderIo& io) {
+void storedatazav(RecordReader& unit, const ZavGrid& g, PlotState& st, VolumeId& id, ReaderIo& io) {
     const StormSettings s = ask_storm_settings(io);
     switch (g.form) {
         case BodyForm::wind:

@@ -103,7 +103,8 @@ std::int32_t word_of(float v, const char* what) {
 }
 
 std::int32_t word_of(std::int64_t v, const char* what) {
-    if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
+    if (v >= std::numeric_limits<std::int32_t>::min() &&
+        v <= std::numeric_limits<std::int32_t>::max())
         return static_cast<std::int32_t>(v);
     throw PanelRefused(std::string("the header's ") + what +
                        " gives a value beyond the volume description's words");
@@ -118,8 +119,8 @@ void angle_words(VolumeId& id, int first, float degrees, const char* what) {
 
 void date_words(VolumeId& id, const std::string& fltname) {
     std::int32_t y = 0, m = 0, d = 0;
-    const auto r = fortran::read_formatted(std::string_view(fltname).substr(0, 6), "(3i2)",
-                                           {&y, &m, &d});
+    const auto r =
+        fortran::read_formatted(std::string_view(fltname).substr(0, 6), "(3i2)", {&y, &m, &d});
     if (!r.ok()) y = m = d = 0;
     id(116) = id(122) = y;
     id(117) = id(123) = m;
@@ -154,38 +155,19 @@ void extent_words(VolumeId& id, const ZavGrid& g) {
     id(161) = last_point(id(160), id(162), id(163), "x axis");
     id(165) = word_of(-100.0f * g.yz, "YZ");
     id(166) = last_point(id(165), id(167), id(168), "y axis");
-    id(171) = word_of(static_cast<std::int64_t>(id(170)) +
-                          static_cast<std::int64_t>(id(173)) * (id(172) - 1),
-                      "z axis");
+    id(171) = word_of(
+        static_cast<std::int64_t>(id(170)) + static_cast<std::int64_t>(id(173)) * (id(172) - 1),
+        "z axis");
 }
 
-// The fixed axis's first coordinate and spacing, km.
+// The fixed axis's first coordinate and spacing, km; 0 and 0 for a radius-height section.
 void fixed_axis(PlotState& st, const VolumeId& id) {
-    auto& c = st.coord;
-    switch (st.flag.fix_axis) {
-        case 'R':
-        case 'r':
-            c.fix_beg = 0;
-            c.fix_inc = 0;
-            break;
-        case 'Z':
-        case 'z':
-            c.fix_beg = static_cast<float>(id(170)) * 0.001f;
-            c.fix_inc = static_cast<float>(id(173)) * 0.001f;
-            break;
-        case 'Y':
-        case 'y':
-            c.fix_beg = static_cast<float>(id(165)) * 0.01f;
-            c.fix_inc = static_cast<float>(id(168)) * 0.001f;
-            break;
-        case 'X':
-        case 'x':
-            c.fix_beg = static_cast<float>(id(160)) * 0.01f;
-            c.fix_inc = static_cast<float>(id(163)) * 0.001f;
-            break;
-        default:
-            break;
+    if (radius_axis(st.flag.fix_axis)) {
+        st.coord.fix_beg = 0;
+        st.coord.fix_inc = 0;
+        return;
     }
+    (void)fixed_axis_from(st, id);
 }
 
 // The number of planes along the fixed axis, or 0 for an axis that has none.
@@ -237,7 +219,8 @@ void check_plane_index(const PlotState& st, const ZavGrid& g) {
 
 BodyForm body_form(std::string_view keyword) {
     std::string k;
-    for (const char c : keyword) k += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const char c : keyword)
+        k += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (k == "WIND") return BodyForm::wind;
     if (k == "TA3D") return BodyForm::ta3d;
     if (k == "CMP ") return BodyForm::cmp;
@@ -259,8 +242,8 @@ ClockTime ctme(float t) {
 
 ZavGrid readzavhdr(const analysis_files::WindHeader& h, PlotState& st, VolumeId& id, int panel,
                    HeaderTimes times) {
-    ZavGrid g{h.IMAX, h.JMAX, h.KMAX, h.KEYWORD, body_form(h.KEYWORD),
-              h.SX,   h.SY,   h.SZ,   h.XZ,      h.YZ, h.ZZ};
+    ZavGrid g{h.IMAX, h.JMAX, h.KMAX, h.KEYWORD, body_form(h.KEYWORD), h.SX, h.SY,
+              h.SZ,   h.XZ,   h.YZ,   h.ZZ};
     check_form(g);
     check_limits(g, st.flag.fix_axis);
     id(162) = g.imax;

@@ -48,9 +48,9 @@ struct SectionField {
 // column i, ring 0 not plotted), the description's x words, and the fixed axis turned
 // into Y.  zslot is the slot averaged in linear units.  Refused when no ring lies between
 // the radial extent's ends; rings beyond the ring array's 200 are not plotted.
-void radius_height_section(const PointArray& a, const ZavGrid& g, const StormSettings& s,
-                           int zslot, const std::vector<SectionField>& fields, PlotState& st,
-                           VolumeId& id, ReaderIo& io);
+void radius_height_section(const PointArray& a, const ZavGrid& g, const StormSettings& s, int zslot,
+                           const std::vector<SectionField>& fields, PlotState& st, VolumeId& id,
+                           ReaderIo& io);
 
 // The loaders, each from the first plane record on.
 void load_wind(RecordReader& unit, const ZavGrid& g, const StormSettings& s, PlotState& st,

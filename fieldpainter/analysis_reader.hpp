@@ -93,8 +93,7 @@ ZavGrid readzavhdr(const analysis_files::WindHeader& h, PlotState& st, VolumeId&
 // The dialogue and the body loader of the grid's form, from unit (positioned after the
 // header) into the planes; may rewrite the description's axis words and turn the fixed
 // axis R into Y.
-void storedatazav(RecordReader& unit, const ZavGrid& g, PlotState& st, VolumeId& id,
-                  ReaderIo& io);
+void storedatazav(RecordReader& unit, const ZavGrid& g, PlotState& st, VolumeId& id, ReaderIo& io);
 
 // The whole reading of a panel's analysis file.
 void textreadzav(PlotState& st, VolumeId& id, int panel, HeaderTimes times, ReaderIo& io);

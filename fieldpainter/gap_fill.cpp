@@ -2,8 +2,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "fieldpainter/ring_average.hpp"
 #include "fieldpainter/plot_state.hpp"
+#include "fieldpainter/ring_average.hpp"
 
 namespace eyewall::fieldpainter {
 
@@ -64,7 +64,7 @@ void fill_dbz_column(IncidencePlane& dbz, int i, int jc, float bad) {
     const float lin_d = std::pow(10.0f, 0.1f * zd);
     for (int m = 1; m <= n - 1; ++m)
         dbz(i, jd + m) = 10.0f * std::log10(lin_d + static_cast<float>(m) * (lin_u - lin_d) /
-                                                       static_cast<float>(n));
+                                                        static_cast<float>(n));
 }
 
 }  // namespace

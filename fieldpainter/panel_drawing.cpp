@@ -170,8 +170,9 @@ void check_drawing(const PlotState& st) {
                            ": the plot types are 1 (vectors) to 5");
     if (type >= 2 && (st.conti.npts_x > kPlaneSize || st.conti.npts_y > kPlaneSize))
         throw PanelRefused("the contour grid of " + std::to_string(st.conti.npts_x) + " x " +
-                           std::to_string(st.conti.npts_y) + " points is larger than the plot planes (" +
-                           std::to_string(kPlaneSize) + " x " + std::to_string(kPlaneSize) + ")");
+                           std::to_string(st.conti.npts_y) +
+                           " points is larger than the plot planes (" + std::to_string(kPlaneSize) +
+                           " x " + std::to_string(kPlaneSize) + ")");
     if (type >= 2 && st.non_unif_int.nonuniform == 0) {
         check_levels(st.fill.num_fill, "\"#FILL_BEG\" .. \"#FILL_END\" by \"#FILL_INC\"");
         check_levels(st.fill.num_nofill, "\"#NOFILL_BEG\" .. \"#NOFILL_END\" by \"#NOFILL_INC\"");

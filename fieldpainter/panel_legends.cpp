@@ -43,9 +43,8 @@ std::string legend_position(const PlotState& st, int n, Position form) {
 
 // One legend line: the counter raised, then the position, "(", the text and the ending,
 // and "text1"; with another scale position only the counter.
-void legend_line(const PlotState& st, int& label_num, PostScriptFile& ps,
-                 const std::string& text, Position form = Position::usual,
-                 std::string_view ending = ") 1 3 text_pos") {
+void legend_line(const PlotState& st, int& label_num, PostScriptFile& ps, const std::string& text,
+                 Position form = Position::usual, std::string_view ending = ") 1 3 text_pos") {
     ++label_num;
     if (!vertical(st) && !horizontal(st)) return;
     std::string line = legend_position(st, label_num, form);
@@ -68,12 +67,13 @@ std::string field_label(const PlotState& st) {
         case 2:
             return "CONTOUR:  " + name(st, 3);
         case 3:
-            return "VECTOR:  " + name(st, 1) + five + name(st, 2) + five + "CONTOUR:  " + name(st, 3);
+            return "VECTOR:  " + name(st, 1) + five + name(st, 2) + five +
+                   "CONTOUR:  " + name(st, 3);
         case 4:
             return "CONTOUR:  " + name(st, 3) + five + name(st, 4);
         case 5:
-            return "VECTOR:  " + name(st, 1) + five + name(st, 2) + five + "CONTOUR: " +
-                   name(st, 3) + five + name(st, 4);
+            return "VECTOR:  " + name(st, 1) + five + name(st, 2) + five +
+                   "CONTOUR: " + name(st, 3) + five + name(st, 4);
         default:
             return "";
     }
@@ -123,9 +123,9 @@ void writelatlong(const PlotState& st, int& label_num, PostScriptFile& ps) {
         "('LATITUDE:  ',I4,' DEG  ',I3,' MIN  ',I3,' SEC  LONGITUDE:  ',I4,' DEG  ',I3,' MIN  ',"
         "I3,' SEC')");
     const auto& o = st.orig;
-    legend_line(st, label_num, ps,
-                fortran::format(kText, {o.lat_deg, o.lat_min, o.lat_sec, o.lon_deg, o.lon_min,
-                                        o.lon_sec}));
+    legend_line(
+        st, label_num, ps,
+        fortran::format(kText, {o.lat_deg, o.lat_min, o.lat_sec, o.lon_deg, o.lon_min, o.lon_sec}));
 }
 
 void writehororigin(const PlotState& st, int& label_num, PostScriptFile& ps) {
@@ -186,8 +186,8 @@ void writescalenum(const PlotState& st, PostScriptFile& ps) {
     const auto& thr = st.non_unif_r;
     const int last = st.non_unif_int.num_fill_thr;
     const bool integers = uniform ? whole(f.fill_beg) && whole(f.fill_inc)
-                                  : last >= 1 && last <= kMaxThresholds &&
-                                        whole(thr.fill_thr(1)) && whole(thr.fill_thr(last));
+                                  : last >= 1 && last <= kMaxThresholds && whole(thr.fill_thr(1)) &&
+                                        whole(thr.fill_thr(last));
     for (int k = 1; k <= st.pltinfo.num_box - 1; ++k) {
         const float value =
             uniform ? f.fill_beg + static_cast<float>(k) * f.fill_inc : thr.fill_thr(k + 1);
@@ -202,8 +202,10 @@ void writescalenum(const PlotState& st, PostScriptFile& ps) {
 }
 
 void writescaletitle(const PlotState& st, PostScriptFile& ps, std::ostream& out) {
-    static const Format kVertical("('scale_w 2 div scale_h sp_horiz_text add 0 (',A,')  2 1 text_pos')");
-    static const Format kHorizontal("('sp_vert_text neg scale_w 2 div neg 0 (',A,') 4 2 text_pos')");
+    static const Format kVertical(
+        "('scale_w 2 div scale_h sp_horiz_text add 0 (',A,')  2 1 text_pos')");
+    static const Format kHorizontal(
+        "('sp_vert_text neg scale_w 2 div neg 0 (',A,') 4 2 text_pos')");
     const std::string title = text_before_blank_pair(st.titl.scale_title);
     if (title.empty()) {
         fortran::list_print(out, " scale title too long!!");

@@ -115,7 +115,8 @@ void writetime(const PlotState& st, PostScriptFile& ps) {
 }
 
 void writepaneltitle(const PlotState& st, PostScriptFile& ps) {
-    static const Format kLine("('box_w 3 div 2 mul box_h sp_horiz_text add 0 (',A,') 2 1 text_pos')");
+    static const Format kLine(
+        "('box_w 3 div 2 mul box_h sp_horiz_text add 0 (',A,') 2 1 text_pos')");
     ps.formatted(kLine, {ps_string_contents(text_before_blank_pair(st.size80.panel_title))});
     ps.plain("text1");
 }

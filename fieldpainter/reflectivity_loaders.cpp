@@ -63,7 +63,8 @@ void load_ta3d(RecordReader& unit, const ZavGrid& g, const StormSettings& s, Plo
     if (axis == 'R' || axis == 'r') {
         radius_height_section(a, g, s, 1, {{1, 1}, {1, 2}, {1, 3}, {1, 4}}, st, id, io);
     } else {
-        if (axis == 'Z' || axis == 'z') fortran::list_print(io.out, " Z at level: ", st.lev.lev_index);
+        if (axis == 'Z' || axis == 'z')
+            fortran::list_print(io.out, " Z at level: ", st.lev.lev_index);
         for (int f = 1; f <= 4; ++f) copy_plane(a, 1, axis, st.lev.lev_index, st.data, f);
     }
     fortran::list_print(io.out, "dbz min, max: ", e.min, e.max);
@@ -82,8 +83,7 @@ void load_cmp(RecordReader& unit, const ZavGrid& g, PlotState& st, ReaderIo& io)
 
 void load_cross_section(RecordReader& unit, const ZavGrid& g, PlotState& st, ReaderIo& io) {
     const bool two_sided = g.form == BodyForm::tx2s;
-    fortran::list_print(io.out,
-                        two_sided ? " reading 2 slice file" : " reading xsec average file");
+    fortran::list_print(io.out, two_sided ? " reading 2 slice file" : " reading xsec average file");
     // The third field's name chooses two more planes for the velocity and the reflectivity.
     int velocity_plane = 0, reflectivity_plane = 0;
     const std::string_view third = st.psname.piece(1, 3);
@@ -100,9 +100,8 @@ void load_cross_section(RecordReader& unit, const ZavGrid& g, PlotState& st, Rea
     const int offset = two_sided ? g.imax + 1 : 1;
     for (int j = 1; j <= g.jmax; ++j)
         for (int m = first; m <= g.imax; ++m) {
-            ByteReader r = unit.require("cross-section point " + std::to_string(m) + " of row " +
-                                            std::to_string(j),
-                                        8);
+            ByteReader r = unit.require(
+                "cross-section point " + std::to_string(m) + " of row " + std::to_string(j), 8);
             const float velocity = r.f32le();
             const float reflectivity = r.f32le();
             const int i = m + offset;

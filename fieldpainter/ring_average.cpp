@@ -26,11 +26,7 @@ std::size_t checked_size(std::initializer_list<int> extents) {
 }  // namespace
 
 PointArray::PointArray(int nslot, int nx, int ny, int nz, float fill)
-    : nslot_(nslot),
-      nx_(nx),
-      ny_(ny),
-      nz_(nz),
-      values_(checked_size({nslot, nx, ny, nz}), fill) {}
+    : nslot_(nslot), nx_(nx), ny_(ny), nz_(nz), values_(checked_size({nslot, nx, ny, nz}), fill) {}
 
 std::size_t PointArray::index(int s, int i, int j, int k) const {
     if (s < 1 || s > nslot_ || i < 1 || i > nx_ || j < 1 || j > ny_ || k < 1 || k > nz_)
@@ -63,8 +59,7 @@ RadialExtent get_rmin(std::int32_t imax, std::int32_t jmax, float xz, float yz, 
                       float sy) {
     const float x0 = -xz, x1 = static_cast<float>(imax) * sx - xz;
     const float y0 = -yz, y1 = static_cast<float>(jmax) * sy - yz;
-    const float d[4] = {x0 * x0 + y0 * y0, x1 * x1 + y0 * y0, x0 * x0 + y1 * y1,
-                        x1 * x1 + y1 * y1};
+    const float d[4] = {x0 * x0 + y0 * y0, x1 * x1 + y0 * y0, x0 * x0 + y1 * y1, x1 * x1 + y1 * y1};
     const float dmin = std::min(std::min(d[0], d[1]), std::min(d[2], d[3]));
     const float dmax = std::max(std::max(d[0], d[1]), std::max(d[2], d[3]));
     RadialExtent e;
@@ -104,8 +99,9 @@ void accumulate(const PointArray& a, const RingGrid& g, const RingSpec& spec,
     for (int k = 1; k <= g.kmax; ++k)
         for (int j = 1; j <= g.jmax; ++j)
             for (int i = 1; i <= g.imax; ++i) {
-                const int r = ring[static_cast<std::size_t>(i - 1) +
-                                   static_cast<std::size_t>(g.imax) * static_cast<std::size_t>(j - 1)];
+                const int r =
+                    ring[static_cast<std::size_t>(i - 1) +
+                         static_cast<std::size_t>(g.imax) * static_cast<std::size_t>(j - 1)];
                 if (r < 0) continue;
                 for (int s = 1; s <= nslot; ++s) {
                     const float v = a(s, i, j, k);

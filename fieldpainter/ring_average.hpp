@@ -75,11 +75,11 @@ struct RingGrid {
 
 // The rings asked for.
 struct RingSpec {
-    float rmin = 0, dr = 0;   // km; dr above 0
-    int zslot = 4;            // the reflectivity slot, averaged in linear units
-    int nrmax = 200;          // rings 0..nrmax - 1 are accumulated; ring nrmax stays missing
-    float bad = -900.0f;      // the missing value; values at or below it are left out
-    float arcfrac = 0.5f;     // the least share of a ring's columns with a value at a level
+    float rmin = 0, dr = 0;  // km; dr above 0
+    int zslot = 4;           // the reflectivity slot, averaged in linear units
+    int nrmax = 200;         // rings 0..nrmax - 1 are accumulated; ring nrmax stays missing
+    float bad = -900.0f;     // the missing value; values at or below it are left out
+    float arcfrac = 0.5f;    // the least share of a ring's columns with a value at a level
 };
 
 struct RadialExtent {
@@ -89,8 +89,7 @@ struct RadialExtent {
 // The largest and the smallest distance of the grid's corners (x in {-xz, imax sx - xz},
 // y in {-yz, jmax sy - yz}) from the origin; rmin is 0 when the origin lies within the
 // corners (edges included), otherwise the distance to the nearest corner.
-RadialExtent get_rmin(std::int32_t imax, std::int32_t jmax, float xz, float yz, float sx,
-                      float sy);
+RadialExtent get_rmin(std::int32_t imax, std::int32_t jmax, float xz, float yz, float sx, float sy);
 
 // The ring means of every slot at every level of a (nslot of a, grid.imax, grid.jmax,
 // grid.kmax) into a ring array of spec.nrmax rings and grid.kmax levels.  A ring's mean at

@@ -114,9 +114,11 @@ WindPointValues wind_point(const std::int16_t (&words)[5], const WindSlots& w,
     return p;
 }
 
-void load_wind(RecordReader& unit, const ZavGrid& g, const StormSettings& s, PlotState& st,
-               VolumeId& id, ReaderIo& io) {
-    const WindSlots w = wind_slots(st);
+namespace {
+
+// Every point of the file's rows into the five slots of a volume.
+PointArray unpack_wind(RecordReader& unit, const ZavGrid& g, const WindSlots& w,
+                       const StormSettings& s) {
     PointArray a(5, g.imax, g.jmax, g.kmax);
     const auto row_bytes = static_cast<std::size_t>(g.imax) * kWordsPerPoint * 2;
     for (int k = 1; k <= g.kmax; ++k)
@@ -133,6 +135,15 @@ void load_wind(RecordReader& unit, const ZavGrid& g, const StormSettings& s, Plo
                 for (int slot = 1; slot <= 5; ++slot) a(slot, i, j, k) = p.v[slot - 1];
             }
         }
+    return a;
+}
+
+}  // namespace
+
+void load_wind(RecordReader& unit, const ZavGrid& g, const StormSettings& s, PlotState& st,
+               VolumeId& id, ReaderIo& io) {
+    const WindSlots w = wind_slots(st);
+    const PointArray a = unpack_wind(unit, g, w, s);
     const char axis = st.flag.fix_axis;
     if (axis == 'R' || axis == 'r') {
         std::vector<SectionField> fields;

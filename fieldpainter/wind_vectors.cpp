@@ -85,8 +85,8 @@ void writevector(const PlotState& st, KmPoint tail, ArrowTip tip, PostScriptFile
     const std::string& h = st.str.horiz_unit;
     const std::string& v = st.str.vert_unit;
     const auto& a = st.vectors;
-    const std::string line = fortran::format(
-        kArrow, {tail.y, v, tail.x, h, tip.dy, v, tip.dx, h, a.arrow_ht, h, a.arrow_hh, h, a.arrow_h, h});
+    const std::string line = fortran::format(kArrow, {tail.y, v, tail.x, h, tip.dy, v, tip.dx, h,
+                                                      a.arrow_ht, h, a.arrow_hh, h, a.arrow_h, h});
     if (line.find('*') != std::string::npos)
         throw PanelRefused("the wind vector at (" + message_number(tail.x) + ", " +
                            message_number(tail.y) + ") km, (" + message_number(tip.dx) + ", " +
@@ -122,9 +122,11 @@ void drawscalevector(const PlotState& st, PostScriptFile& ps) {
     const auto& a = st.vectors;
     const std::string& h = st.str.horiz_unit;
     ps.plain("%DRAW SCALE VECTOR");
-    ps.formatted(kArrow, {a.vec_length, h, a.vec_length, h, a.arrow_ht, h, a.arrow_hh, h, a.arrow_h, h});
+    ps.formatted(kArrow,
+                 {a.vec_length, h, a.vec_length, h, a.arrow_ht, h, a.arrow_hh, h, a.arrow_h, h});
     const float speed = std::clamp(std::trunc(a.vec_speed), -1.0e6f, 1.0e6f);
-    ps.formatted(kLabel, {a.vec_length, h, static_cast<std::int32_t>(std::isnan(speed) ? 0 : speed)});
+    ps.formatted(kLabel,
+                 {a.vec_length, h, static_cast<std::int32_t>(std::isnan(speed) ? 0 : speed)});
     ps.plain("text1");
 }
 

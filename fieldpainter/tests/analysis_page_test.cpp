@@ -137,7 +137,8 @@ TEST_F(AnalysisPage, SpeedFillContoursAndVectorsOfAVortex) {
     const Raster page = render_page(dir / "vortex.ps", 72);
     const auto pixel = [&](float x_km, float y_km) {
         const PagePoint p = on_page(ps, x_km, y_km);
-        return page.pixel(static_cast<int>(std::lround(p.x)), 792 - static_cast<int>(std::lround(p.y)));
+        return page.pixel(static_cast<int>(std::lround(p.x)),
+                          792 - static_cast<int>(std::lround(p.y)));
     };
     const auto rmw = pixel(16, -2);  // 18 km east of the centre: 36 m/s
     const auto eye = pixel(0, -2);   // 2 km: 4 m/s
@@ -159,8 +160,10 @@ TEST_F(AnalysisPage, TheTwoProgramsDifferOnlyInTheTimes) {
     for (std::size_t k = 0; k < a.size(); ++k)
         if (a[k] != b[k]) differ.push_back({a[k], b[k]});
     ASSERT_EQ(differ.size(), 1u);
-    EXPECT_EQ(differ[0].first, "box_w 3 div  box_h sp_horiz_text add 0 (12:10: 0-12: 5: 0) 2 1 text_pos");
-    EXPECT_EQ(differ[0].second, "box_w 3 div  box_h sp_horiz_text add 0 (12: 0: 0-12:10: 0) 2 1 text_pos");
+    EXPECT_EQ(differ[0].first,
+              "box_w 3 div  box_h sp_horiz_text add 0 (12:10: 0-12: 5: 0) 2 1 text_pos");
+    EXPECT_EQ(differ[0].second,
+              "box_w 3 div  box_h sp_horiz_text add 0 (12: 0: 0-12:10: 0) 2 1 text_pos");
 }
 
 TEST_F(AnalysisPage, FourPanelsOfOnePage) {
@@ -204,15 +207,17 @@ const ProgramCase kRefusals[] = {
      .input = "1\np1.inp\nn\nn\n",
      .files = {{"p1.inp", vortex_batch()}, {"vortex.w", header_only("RUV ", 41)}},
      .status = 2,
-     .err = lines({refused("KEYWORD \"RUV \" names no body the plotter reads (WIND, TA3D, CMP, TX2S or "
-                           "TXAV)")}),
+     .err = lines(
+         {refused("KEYWORD \"RUV \" names no body the plotter reads (WIND, TA3D, CMP, TX2S or "
+                  "TXAV)")}),
      .outputs = {absent("vortex.ps")}},
     {.name = "an XSEC file",
      .input = "1\np1.inp\nn\nn\n",
      .files = {{"p1.inp", vortex_batch()}, {"vortex.w", header_only("XSEC", 41)}},
      .status = 2,
-     .err = contains({refused("KEYWORD \"XSEC\": the layout of vertical-incidence and movie-frame files "
-                              "is not defined")}),
+     .err = contains(
+         {refused("KEYWORD \"XSEC\": the layout of vertical-incidence and movie-frame files "
+                  "is not defined")}),
      .outputs = {absent("vortex.ps")}},
     {.name = "a MOVI file",
      .input = "1\np1.inp\nn\nn\n",
@@ -226,8 +231,9 @@ const ProgramCase kRefusals[] = {
      .status = 2,
      .out = contains({"  opening missing.w",
                       fortran::list_line("kaboom. could not open input file. err = ", 2) + "\n"}),
-     .err = lines({refused("missing.w: the analysis file (\"#DATA_FILE\") does not open: No such file "
-                           "or directory")}),
+     .err =
+         lines({refused("missing.w: the analysis file (\"#DATA_FILE\") does not open: No such file "
+                        "or directory")}),
      .outputs = {absent("vortex.ps")}},
     {.name = "a refused second panel leaves no page",
      .input = "2\np1.inp\nn\nn\np2.inp\n",

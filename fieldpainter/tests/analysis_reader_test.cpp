@@ -21,8 +21,8 @@ struct Panel {
     std::array<const char*, 4> fields{"U", "V", "S", "Z"};
     char axis = 'Z';
     char level_flag = 'L';
-    int plane = 1;         // "#PLOTS" with level flag L
-    float distance = 0;    // "#PLOTS" with level flag D, km
+    int plane = 1;       // "#PLOTS" with level flag L
+    float distance = 0;  // "#PLOTS" with level flag D, km
 };
 
 void set_fields(PlotState& st, const std::array<const char*, 4>& names) {
@@ -174,7 +174,8 @@ TEST(Ctme, SplitsSecondsOfDayWithoutWrapping) {
 
 TEST_F(AnalysisReader, ADistanceIsTurnedIntoAPlaneWithinTheGrid) {
     const WindHeader h = grid_header("WIND", 2, 2, 5);  // levels 0.5 .. 2.5 km
-    const auto body = wind_body(h, [](int, int, int k) { return words(0, 0, 0, static_cast<std::int16_t>(k)); });
+    const auto body =
+        wind_body(h, [](int, int, int k) { return words(0, 0, 0, static_cast<std::int16_t>(k)); });
     const struct {
         float distance;
         int plane;
@@ -200,22 +201,49 @@ TEST_F(AnalysisReader, RefusalsBeforeAnythingIsAsked) {
         Panel panel;
         const char* message;
     } cases[] = {
-        {"IMAX 201", grid_header("WIND", 201, 10, 2), {},
+        {"IMAX 201",
+         grid_header("WIND", 201, 10, 2),
+         {},
          "the header's IMAX is 201: a WIND panel takes 1 to 200"},
-        {"JMAX 0", grid_header("TA3D", 10, 0, 2), {}, "the header's JMAX is 0: a TA3D panel takes 1 to 200"},
-        {"KMAX 161", grid_header("WIND", 10, 10, 161), {}, "KMAX is 161: a WIND panel takes 1 to 160"},
-        {"KMAX 61 in rings", grid_header("wind", 10, 10, 61), {.axis = 'r'},
+        {"JMAX 0",
+         grid_header("TA3D", 10, 0, 2),
+         {},
+         "the header's JMAX is 0: a TA3D panel takes 1 to 200"},
+        {"KMAX 161",
+         grid_header("WIND", 10, 10, 161),
+         {},
+         "KMAX is 161: a WIND panel takes 1 to 160"},
+        {"KMAX 61 in rings",
+         grid_header("wind", 10, 10, 61),
+         {.axis = 'r'},
          "KMAX is 61: a WIND panel takes 1 to 60 levels in a radius-height section"},
-        {"CMP of 257 rows", grid_header("CMP ", 10, 257, 1), {}, "JMAX is 257: a CMP panel takes 1 to 256"},
-        {"TX2S of 128", grid_header("TX2S", 128, 10, 1), {},
+        {"CMP of 257 rows",
+         grid_header("CMP ", 10, 257, 1),
+         {},
+         "JMAX is 257: a CMP panel takes 1 to 256"},
+        {"TX2S of 128",
+         grid_header("TX2S", 128, 10, 1),
+         {},
          "IMAX is 128: a TX2S panel takes 1 to 127 (2 IMAX + 1 columns of at most 256)"},
-        {"RUV", grid_header("RUV ", 10, 10, 2), {},
+        {"RUV",
+         grid_header("RUV ", 10, 10, 2),
+         {},
          "KEYWORD \"RUV \" names no body the plotter reads (WIND, TA3D, CMP, TX2S or TXAV)"},
-        {"XSEC", grid_header("XSEC", 10, 10, 2), {}, "KEYWORD \"XSEC\": the layout of vertical-incidence"},
-        {"movi", grid_header("movi", 10, 10, 2), {}, "KEYWORD \"movi\": the layout of vertical-incidence"},
-        {"plane 0", grid_header("WIND", 10, 10, 2), {.plane = 0},
+        {"XSEC",
+         grid_header("XSEC", 10, 10, 2),
+         {},
+         "KEYWORD \"XSEC\": the layout of vertical-incidence"},
+        {"movi",
+         grid_header("movi", 10, 10, 2),
+         {},
+         "KEYWORD \"movi\": the layout of vertical-incidence"},
+        {"plane 0",
+         grid_header("WIND", 10, 10, 2),
+         {.plane = 0},
          "the plane index 0 (\"#PLOTS\") lies outside the 2 planes of the grid along Z"},
-        {"row 11 of 10", grid_header("TA3D", 10, 10, 2), {.axis = 'y', .plane = 11},
+        {"row 11 of 10",
+         grid_header("TA3D", 10, 10, 2),
+         {.axis = 'y', .plane = 11},
          "the plane index 11 (\"#PLOTS\") lies outside the 10 planes of the grid along Y"},
     };
     for (const auto& c : cases) {
@@ -255,8 +283,8 @@ TEST_F(AnalysisReader, AShortRowOrAMissingAnswerNamesTheFileOrTheQuestion) {
     EXPECT_NE(short_row.find("grid.w: record 3: WIND row 2 of level 1 is 30 bytes, 40 expected"),
               std::string::npos)
         << short_row;
-    const std::string no_answer = refusal(h, wind_body(h, [](int, int, int) { return words(0, 0); }),
-                                          {}, "y\n");
+    const std::string no_answer =
+        refusal(h, wind_body(h, [](int, int, int) { return words(0, 0); }), {}, "y\n");
     EXPECT_NE(no_answer.find("standard input, end of file after line 1: no numbers read for "
                              "\"Enter storm u, v: (m/s)\""),
               std::string::npos)
@@ -267,8 +295,10 @@ TEST_F(AnalysisReader, AShortRowOrAMissingAnswerNamesTheFileOrTheQuestion) {
 
 TEST_F(AnalysisReader, WindWordsAndTheirMissingValues) {
     const WindHeader h = grid_header("WIND", 4, 1, 1);
-    const WindWords row[4] = {{1800, 205, -9000, 355, 7}, {900, 100, -8999, -32000, 0},
-                              {-32000, -32000, -9001, -9999, 0}, {3601, 50, 125, 0, 0}};
+    const WindWords row[4] = {{1800, 205, -9000, 355, 7},
+                              {900, 100, -8999, -32000, 0},
+                              {-32000, -32000, -9001, -9999, 0},
+                              {3601, 50, 125, 0, 0}};
     const auto body = wind_body(h, [&](int i, int, int) { return row[i - 1]; });
     const Reading r = read(h, body, {.fields = {"U", "V", "W", "Z"}});
     const auto& d = r.st.data;
@@ -354,7 +384,8 @@ TEST_F(AnalysisReader, Ta3dLevelsAndTheOddLastPoint) {
     std::vector<Record> body;
     for (int k = 1; k <= 2; ++k)
         for (int j = 1; j <= 2; ++j)
-            body.push_back(packed_row({64, 0, 255, static_cast<std::uint8_t>(64 + 10 * j + k), 90}));
+            body.push_back(
+                packed_row({64, 0, 255, static_cast<std::uint8_t>(64 + 10 * j + k), 90}));
     const Reading r = read(h, body, {.plane = 2});
     for (int f = 1; f <= 4; ++f) {
         EXPECT_EQ(r.st.data(1, 2, f), 0.0f);
@@ -371,7 +402,8 @@ TEST_F(AnalysisReader, Ta3dLevelsAndTheOddLastPoint) {
 
 TEST_F(AnalysisReader, CmpRowsComeTopFirst) {
     const WindHeader h = grid_header("CMP ", 2, 3, 1);
-    const std::vector<Record> body{packed_row({70, 70}), packed_row({68, 68}), packed_row({66, 66})};
+    const std::vector<Record> body{packed_row({70, 70}), packed_row({68, 68}),
+                                   packed_row({66, 66})};
     const Reading r = read(h, body, {.axis = 'Q', .plane = 77});
     EXPECT_EQ(r.st.data(1, 3, 1), 3.0f);
     EXPECT_EQ(r.st.data(2, 2, 4), 2.0f);
@@ -384,7 +416,8 @@ TEST_F(AnalysisReader, CrossSectionsFillTheirColumnsAndTheThirdFieldsPlanes) {
     std::vector<Record> body;
     for (int j = 1; j <= 2; ++j)
         for (int m = -2; m <= 2; ++m)
-            body.push_back(cross_section_point(static_cast<float>(10 * j + m), static_cast<float>(-j)));
+            body.push_back(
+                cross_section_point(static_cast<float>(10 * j + m), static_cast<float>(-j)));
     const Reading r = read(h, body, {.fields = {"U", "V", "Z", "W"}});
     EXPECT_EQ(r.id(162), 5) << "2 IMAX + 1 columns whatever the keyword's case";
     EXPECT_EQ(r.id(160), 0) << "XZ is 0";
@@ -424,18 +457,18 @@ TEST_F(AnalysisReader, TheRingsPlottedAreTheWholeWidthsBetweenTheExtentsEnds) {
         return words(900, static_cast<std::int16_t>(10 * std::sqrt(x * x + y * y)),
                      static_cast<std::int16_t>(100 * (k - 1)));
     });
-    const Reading r = read(h, body, {.fields = {"U", "V", "S", "W"}, .axis = 'R'},
-                           "n\nn\ny\n1 0 30.7\nn\n");
+    const Reading r =
+        read(h, body, {.fields = {"U", "V", "S", "W"}, .axis = 'R'}, "n\nn\ny\n1 0 30.7\nn\n");
     EXPECT_EQ(r.st.flag.fix_axis, 'Y');
     EXPECT_EQ(r.id(162), 30);
     EXPECT_EQ(r.id(160), 0);
     EXPECT_EQ(r.id(161), 3070);
     EXPECT_EQ(r.id(163), 1000);
     EXPECT_NE(r.out.find(fortran::list_line(" nrbins: ", 30) + "\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(fortran::list_line("min, max radial distances: ", 0.0f,
-                                            std::sqrt(800.0f)) +
-                         "\n" + fortran::list_line(" diagonal del r: ", std::sqrt(2.0f), " km")),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find(fortran::list_line("min, max radial distances: ", 0.0f, std::sqrt(800.0f)) +
+                   "\n" + fortran::list_line(" diagonal del r: ", std::sqrt(2.0f), " km")),
+        std::string::npos)
         << r.out;
     // Column i holds ring i: distances i .. i + 1 km.
     for (int i : {1, 10, 19}) {
@@ -460,14 +493,15 @@ TEST_F(AnalysisReader, ARingWidthOfZeroIsAskedAgainAndNoRingIsRefused) {
     EXPECT_NE(r.out.find(" the ring width dr must be above 0 km"), std::string::npos);
 
     const std::string none = refusal(h, body, {.axis = 'R'}, "n\nn\ny\n20 0 10\nn\n");
-    EXPECT_NE(none.find("the radius-height section has no ring to plot"), std::string::npos) << none;
+    EXPECT_NE(none.find("the radius-height section has no ring to plot"), std::string::npos)
+        << none;
 }
 
 TEST_F(AnalysisReader, RingsBeyondTheRingArrayAreNotPlotted) {
     const WindHeader h = ring_header("WIND");
     const auto body = wind_body(h, [](int, int, int) { return words(900, 100); });
-    const Reading r = read(h, body, {.fields = {"S", "S", "S", "S"}, .axis = 'r'},
-                           "n\nn\ny\n0.1 0 28\nn\n");
+    const Reading r =
+        read(h, body, {.fields = {"S", "S", "S", "S"}, .axis = 'r'}, "n\nn\ny\n0.1 0 28\nn\n");
     EXPECT_EQ(r.id(162), 200);
     EXPECT_NE(r.out.find(fortran::list_line(" rings beyond ", 200, " are not plotted")),
               std::string::npos);

@@ -1,6 +1,8 @@
 // The panel drawing's lines: the order of the layers and their graphics-state pairs, the
 // axis numbers and labels, the information line, the legends and the colour scale, on
 // laid-out panels.
+#include "fieldpainter/panel_drawing.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <regex>
 #include <sstream>
 
-#include "fieldpainter/panel_drawing.hpp"
 #include "fieldpainter/page_templates.hpp"
 #include "fieldpainter/panel_legends.hpp"
 #include "fieldpainter/tests/section_fixtures.hpp"
@@ -102,18 +103,22 @@ void expect_pairs(const std::vector<std::string>& lines, int first, int pairs) {
 }
 
 TEST(PanelDrawing, AxisNumbersFromMinus60To60) {
-    PlotState st = panel({.temp = 1, .volume = {.x_beg = -60, .x_end = 60, .y_beg = -30, .y_end = 30}});
+    PlotState st =
+        panel({.temp = 1, .volume = {.x_beg = -60, .x_end = 60, .y_beg = -30, .y_end = 30}});
     ASSERT_EQ(st.tick.tick_off1, 0.0f);
     const Drawn d = draw(st);
     std::vector<std::string> numbers;
     for (const std::string& l : d.lines)
         if (l.rfind("pri_grid1 ", 0) == 0) numbers.push_back(l);
     ASSERT_EQ(numbers.size(), 13u);
-    EXPECT_EQ(numbers.front(), "pri_grid1  0 mul   0.00 xkm add sp_horiz_text neg 0 (-60) 2 3 text_pos");
-    EXPECT_EQ(numbers.back(), "pri_grid1 12 mul   0.00 xkm add sp_horiz_text neg 0 ( 60) 2 3 text_pos");
-    EXPECT_TRUE(holds(d.lines, "sp_vert_text neg pri_grid2  6 mul   0.00 ykm add 0 ( 30) 4 2 text_pos"));
-    EXPECT_NE(d.out.find(fortran::list_line("temp_horiz_num,horiz_beg,tick_hbeg1 = ", -60.0f, -60.0f,
-                                            0.0f) +
+    EXPECT_EQ(numbers.front(),
+              "pri_grid1  0 mul   0.00 xkm add sp_horiz_text neg 0 (-60) 2 3 text_pos");
+    EXPECT_EQ(numbers.back(),
+              "pri_grid1 12 mul   0.00 xkm add sp_horiz_text neg 0 ( 60) 2 3 text_pos");
+    EXPECT_TRUE(
+        holds(d.lines, "sp_vert_text neg pri_grid2  6 mul   0.00 ykm add 0 ( 30) 4 2 text_pos"));
+    EXPECT_NE(d.out.find(fortran::list_line("temp_horiz_num,horiz_beg,tick_hbeg1 = ", -60.0f,
+                                            -60.0f, 0.0f) +
                          "\n"),
               std::string::npos)
         << d.out;
@@ -126,7 +131,8 @@ TEST(PanelDrawing, PlotTypeFiveDrawsFillVectorsAndLinesInThreePairs) {
     const Drawn d = draw(st, 1, ds);
     expect_pairs(d.lines, 7, 3);
     EXPECT_EQ(ds.indx, 10);
-    const auto fill = pair_body(d.lines, 7), vectors = pair_body(d.lines, 8), lines = pair_body(d.lines, 9);
+    const auto fill = pair_body(d.lines, 7), vectors = pair_body(d.lines, 8),
+               lines = pair_body(d.lines, 9);
     for (const auto* body : {&fill, &vectors, &lines}) {
         ASSERT_GE(body->size(), 3u);
         EXPECT_EQ((*body)[0], "ClipIt");
@@ -178,11 +184,12 @@ TEST(PanelDrawing, TitlesOffKeepTheBoxTicksAndNumbers) {
     PlotState st = panel({.temp = 1});
     st.flag.title_flag = "OFF";
     const Drawn d = draw(st);
-    for (const char* line : {" % DRAW BOX", " gs .5 setlinewidth box gr", " phgrid pvgrid shgrid svgrid",
-                             " %HORIZONTAL NUMBERS", " %VERTICAL NUMBERS", "xpos1 neg ypos1  neg translate",
-                             " showpage"})
+    for (const char* line : {" % DRAW BOX", " gs .5 setlinewidth box gr",
+                             " phgrid pvgrid shgrid svgrid", " %HORIZONTAL NUMBERS",
+                             " %VERTICAL NUMBERS", "xpos1 neg ypos1  neg translate", " showpage"})
         EXPECT_EQ(count(d.lines, line), 1u) << line;
-    for (const char* prefix : {" % GRID LABELS", " %PRINT PLOT INFO", " %DRAW BOTTOM LABEL", " %DRAW THE SCALE"})
+    for (const char* prefix :
+         {" % GRID LABELS", " %PRINT PLOT INFO", " %DRAW BOTTOM LABEL", " %DRAW THE SCALE"})
         EXPECT_FALSE(holds(d.lines, prefix)) << prefix;
 }
 
@@ -193,8 +200,8 @@ TEST(PanelDrawing, LandscapePagesGetTheStarLinesTwiceBeforePanelOne) {
     DrawingState ds;
     const Drawn first = draw(st, 1, ds);
     const std::vector<std::string> head(first.lines.begin(), first.lines.begin() + 6);
-    EXPECT_EQ(head, (std::vector<std::string>{star, star, " 21.59 cm 0 translate 0 0 m 90 rotate", star,
-                                              star, "xpos1  ypos1  translate"}));
+    EXPECT_EQ(head, (std::vector<std::string>{star, star, " 21.59 cm 0 translate 0 0 m 90 rotate",
+                                              star, star, "xpos1  ypos1  translate"}));
     const Drawn second = draw(st, 2, ds);
     EXPECT_EQ(count(second.lines, star), 2u);
     EXPECT_EQ(second.lines[2], "xpos2  ypos2  translate");
@@ -217,7 +224,8 @@ TEST(PanelDrawing, InformationLineAxisLabelsAndTitles) {
              "box_w 3 div 2 mul box_h sp_horiz_text add 0 (Wind \\(m/s\\)) 2 1 text_pos",
              "box_w 2 div sp_horiz_text 2 mul num_ht add neg  0(X(KM)) 2 2 text_pos",
              "sp_vert_text 2 mul num_ht add neg box_h 2 div 90(Y(KM)) 2 1 text_pos",
-             "sp_col 2 div neg box_h sp_horiz_text 2.5 mul add          label_ht add   0 (BILL) 2 1 "
+             "sp_col 2 div neg box_h sp_horiz_text 2.5 mul add          label_ht add   0 (BILL) 2 "
+             "1 "
              "text_pos",
              "15/Helvetica font",
          })
@@ -233,18 +241,20 @@ TEST(PanelDrawing, HorizontalScaleLegendsOfPlotTypeThree) {
     EXPECT_EQ(count(d.lines, "0 sp_horiz_text 4 mul num_ht 1 mul add label_ht 2" + tail +
                                  "VECTOR:  U     V     CONTOUR:  SPEED) 1 3 text_pos"),
               1u);
-    EXPECT_EQ(count(d.lines, "0 sp_horiz_text 5 mul num_ht 2 mul add label_ht 2" + tail +
-                                 "LATITUDE:    25 DEG   30 MIN   31 SEC  LONGITUDE:   -71 DEG  -15 MIN  "
-                                 "-12 SEC) 1 3 text_pos"),
-              1u);
+    EXPECT_EQ(
+        count(d.lines, "0 sp_horiz_text 5 mul num_ht 2 mul add label_ht 2" + tail +
+                           "LATITUDE:    25 DEG   30 MIN   31 SEC  LONGITUDE:   -71 DEG  -15 MIN  "
+                           "-12 SEC) 1 3 text_pos"),
+        1u);
     EXPECT_EQ(count(d.lines, "0 sp_horiz_text 6 mul num_ht 3 mul add label_ht 2" + tail +
                                  "ORIGIN: ( 0.00, 0.00)) 1 3 text_pos"),
               1u);
     EXPECT_EQ(count(d.lines, "0 sp_horiz_text 7 mul num_ht  4 mul add label_ht 2" + tail +
                                  "EVERY -1 POINTS PLOTTED) 1 3 text_pos"),
               1u);
-    EXPECT_EQ(count(d.lines, "0 sp_horiz_text 8 mul num_ht 5 mul add label_ht 2 mul add scale_w add "
-                                 "sp_scale add  neg 0 (PLOT AIRCRAFT EVERY  0 SCANS) 1 3 text_pos"),
+    EXPECT_EQ(count(d.lines,
+                    "0 sp_horiz_text 8 mul num_ht 5 mul add label_ht 2 mul add scale_w add "
+                    "sp_scale add  neg 0 (PLOT AIRCRAFT EVERY  0 SCANS) 1 3 text_pos"),
               1u);
 }
 
@@ -253,14 +263,17 @@ TEST(PanelDrawing, VerticalScaleLegendsAndTheScanLineOfEveryScan) {
     st.skip.ptskip = 2;
     st.skip.plane_inc = 1;
     const Drawn d = draw(st);
-    EXPECT_EQ(count(d.lines, "0 sp_horiz_text 3 mul num_ht add label_ht 1 mul add neg 0 (VECTOR:  U     V) "
-                             "1 3 text_pos"),
+    EXPECT_EQ(count(d.lines,
+                    "0 sp_horiz_text 3 mul num_ht add label_ht 1 mul add neg 0 (VECTOR:  U     V) "
+                    "1 3 text_pos"),
               1u);
-    EXPECT_EQ(count(d.lines, "0 sp_horiz_text 6 mul num_ht add label_ht 4 mul add neg 0 (EVERY  2 POINTS "
-                             "PLOTTED)                  1 3 text_pos"),
+    EXPECT_EQ(count(d.lines,
+                    "0 sp_horiz_text 6 mul num_ht add label_ht 4 mul add neg 0 (EVERY  2 POINTS "
+                    "PLOTTED)                  1 3 text_pos"),
               1u);
-    EXPECT_EQ(count(d.lines, "0 sp_horiz_text 7 mul num_ht add label_ht 5 mul add neg 0 (PLOT AIRCRAFT "
-                             "EVERY SCAN) 1 3 text_pos"),
+    EXPECT_EQ(count(d.lines,
+                    "0 sp_horiz_text 7 mul num_ht add label_ht 5 mul add neg 0 (PLOT AIRCRAFT "
+                    "EVERY SCAN) 1 3 text_pos"),
               1u);
     EXPECT_FALSE(holds(d.lines, " %DRAW THE SCALE")) << "no fill, no scale";
 
@@ -268,16 +281,18 @@ TEST(PanelDrawing, VerticalScaleLegendsAndTheScanLineOfEveryScan) {
     h.skip.plane_inc = 1;
     h.flag.fix_axis = 'z';
     const Drawn hd = draw(h);
-    EXPECT_EQ(count(hd.lines, "0 sp_horiz_text 7 mul num_ht 5 mul add label_ht 1 mul scale_w add sp_scale "
-                              "add add neg 0 (PLOT AIRCRAFT EVERY SCAN) 1 3 text_pos"),
+    EXPECT_EQ(count(hd.lines,
+                    "0 sp_horiz_text 7 mul num_ht 5 mul add label_ht 1 mul scale_w add sp_scale "
+                    "add add neg 0 (PLOT AIRCRAFT EVERY SCAN) 1 3 text_pos"),
               1u);
 }
 
 TEST(PanelDrawing, AVerticalSectionHasNoScanLine) {
     PlotState st = panel({.temp = 1, .axis = 'Y'});
     const Drawn d = draw(st);
-    EXPECT_TRUE(holds(d.lines, "0 sp_horiz_text 5 mul num_ht 2 mul add label_ht 2 mul add scale_w add "
-                               "sp_scale add neg 0 (LATITUDE:"));
+    EXPECT_TRUE(holds(d.lines,
+                      "0 sp_horiz_text 5 mul num_ht 2 mul add label_ht 2 mul add scale_w add "
+                      "sp_scale add neg 0 (LATITUDE:"));
     EXPECT_FALSE(holds(d.lines, "0 sp_horiz_text 7 mul"));
     EXPECT_TRUE(holds(d.lines, "sp_vert_text 2 mul num_ht add neg box_h 2 div 90(Z(KM))"));
 }
@@ -287,9 +302,11 @@ TEST(PanelDrawing, ScaleNumbersAsIntegersOrInF51) {
     ASSERT_EQ(st.pltinfo.num_box, 6);
     const Drawn d = draw(st);
     for (int k = 1; k <= 5; ++k)
-        EXPECT_EQ(count(d.lines, fortran::format("('scale_box_h ',I2,' mul sp_horiz_text 0 (',I3,') 2 1 text_pos')",
-                                                 {k, 10 * (k + 1)})),
-                  1u)
+        EXPECT_EQ(
+            count(d.lines, fortran::format(
+                               "('scale_box_h ',I2,' mul sp_horiz_text 0 (',I3,') 2 1 text_pos')",
+                               {k, 10 * (k + 1)})),
+            1u)
             << k;
     EXPECT_FALSE(holds(d.lines, "scale_box_h  6 mul"));
     const std::vector<std::string> head{" %DRAW THE SCALE", "scale_posx scale_posy translate",
@@ -306,8 +323,10 @@ TEST(PanelDrawing, ScaleNumbersAsIntegersOrInF51) {
     real.fill.fill_inc = 2.5f;
     real.pltinfo.num_box = 6;
     const Drawn r = draw(real);
-    EXPECT_EQ(count(r.lines, "scale_w sp_vert_text add scale_box_h  1 mul 0 ( 12.5) 1 2 text_pos"), 1u);
-    EXPECT_EQ(count(r.lines, "scale_w sp_vert_text add scale_box_h  2 mul 0 ( 15.0) 1 2 text_pos"), 1u);
+    EXPECT_EQ(count(r.lines, "scale_w sp_vert_text add scale_box_h  1 mul 0 ( 12.5) 1 2 text_pos"),
+              1u);
+    EXPECT_EQ(count(r.lines, "scale_w sp_vert_text add scale_box_h  2 mul 0 ( 15.0) 1 2 text_pos"),
+              1u);
     EXPECT_EQ(count(r.lines, "DrawScale"), 1u);
     EXPECT_EQ(count(r.lines, "scale_w 2 div scale_h sp_horiz_text add 0 (m/s)  2 1 text_pos"), 1u);
 
@@ -319,7 +338,8 @@ TEST(PanelDrawing, ScaleNumbersAsIntegersOrInF51) {
     listed.pltinfo.num_box = 3;
     listed.fill.num_fill = 3;
     const Drawn l = draw(listed);
-    EXPECT_EQ(count(l.lines, "scale_box_h  1 mul sp_horiz_text 0 ( 12) 2 1 text_pos"), 1u) << "truncated";
+    EXPECT_EQ(count(l.lines, "scale_box_h  1 mul sp_horiz_text 0 ( 12) 2 1 text_pos"), 1u)
+        << "truncated";
     EXPECT_EQ(count(l.lines, "scale_box_h  2 mul sp_horiz_text 0 ( -3) 2 1 text_pos"), 1u);
 }
 
@@ -327,8 +347,11 @@ TEST(PanelDrawing, ScaleTitlesTooLongAreReportedAndTheRestDrawn) {
     const struct {
         const char* title;
         const char* drawn;  // nullptr: reported
-    } cases[] = {{"ABCDEFGHIJKL   ", "ABCDEFGHIJKL"}, {"               ", nullptr},
-                 {"ABCDEFGHIJKLMN ", nullptr}, {"ABCDEFGHIJKLMNO", nullptr}, {"a(b  ", "a\\(b"}};
+    } cases[] = {{"ABCDEFGHIJKL   ", "ABCDEFGHIJKL"},
+                 {"               ", nullptr},
+                 {"ABCDEFGHIJKLMN ", nullptr},
+                 {"ABCDEFGHIJKLMNO", nullptr},
+                 {"a(b  ", "a\\(b"}};
     for (const auto& c : cases) {
         PlotState st = panel({.temp = 1});
         st.titl.scale_title = c.title;
@@ -336,8 +359,8 @@ TEST(PanelDrawing, ScaleTitlesTooLongAreReportedAndTheRestDrawn) {
         EXPECT_EQ(d.out.find("  scale title too long!!\n") != std::string::npos, c.drawn == nullptr)
             << c.title;
         if (c.drawn != nullptr)
-            EXPECT_EQ(count(d.lines, std::string("sp_vert_text neg scale_w 2 div neg 0 (") + c.drawn +
-                                         ") 4 2 text_pos"),
+            EXPECT_EQ(count(d.lines, std::string("sp_vert_text neg scale_w 2 div neg 0 (") +
+                                         c.drawn + ") 4 2 text_pos"),
                       1u)
                 << c.title;
         EXPECT_EQ(count(d.lines, "scale_posx neg scale_posy neg translate"), 1u) << c.title;
@@ -385,7 +408,8 @@ TEST(PanelDrawing, RefusedBeforeAnythingIsWritten) {
              s.vectors.arrow_hh = -12;
          },
          "\"#ARROW_HH\""},
-        {"grid", [](PlotState& s) { s.conti.npts_x = 257; }, "the contour grid of 257 x 101 points"},
+        {"grid", [](PlotState& s) { s.conti.npts_x = 257; },
+         "the contour grid of 257 x 101 points"},
     };
     for (const auto& c : cases) {
         PlotState st = panel({.temp = 1});
@@ -399,7 +423,8 @@ TEST(PanelDrawing, RefusedBeforeAnythingIsWritten) {
             writepsmain(st, 1, ds, to);
             ADD_FAILURE() << c.name << ": drawn";
         } catch (const PanelRefused& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.name << ": " << e.what();
         }
         EXPECT_EQ(ps.text(), "") << c.name;
     }

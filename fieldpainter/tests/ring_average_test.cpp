@@ -1,10 +1,10 @@
 // Radius-height averaging (get_rmin, rz_average) and the gap filling of vertical-incidence
 // sections (fill_plane, fill_dbz) on grids worked by hand.
+#include "fieldpainter/ring_average.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "fieldpainter/ring_average.hpp"
 
 namespace eyewall::fieldpainter {
 namespace {
@@ -56,7 +56,7 @@ TEST(RzAverage, ReflectivityIsAveragedInLinearUnits) {
     r.a(1, 2, 1, 1) = 20;
     const RingArray rz = r.average();
     EXPECT_NEAR(rz.mean(4, 0, 1), 10 * std::log10(55.0), 1e-5);  // 17.4 dBZ, not 15
-    EXPECT_FLOAT_EQ(rz.mean(1, 0, 1), 15.0f);                     // the other slots plainly
+    EXPECT_FLOAT_EQ(rz.mean(1, 0, 1), 15.0f);                    // the other slots plainly
     EXPECT_EQ(rz(2, 4, 0, 1), 2.0f);
 }
 
@@ -89,9 +89,9 @@ TEST(RzAverage, ColumnsUpToOneWidthBelowRminFallInRingZero) {
     r.spec.rmin = 10;
     r.spec.dr = 5;
     r.spec.arcfrac = 0.1f;  // one column of ring 0's nine is enough
-    r.a(1, 7, 1, 1) = 1;   // 3 km below rmin (0.6 dr): ring 0
-    r.a(1, 4, 1, 1) = 50;  // 6 km below rmin: no ring
-    r.a(1, 16, 1, 1) = 2;  // 6 km above rmin: ring 1
+    r.a(1, 7, 1, 1) = 1;    // 3 km below rmin (0.6 dr): ring 0
+    r.a(1, 4, 1, 1) = 50;   // 6 km below rmin: no ring
+    r.a(1, 16, 1, 1) = 2;   // 6 km above rmin: ring 1
     const RingArray rz = r.average();
     EXPECT_FLOAT_EQ(rz.mean(1, 0, 1), 1.0f) << "ring 0 holds columns 6 .. 14 and no other";
     EXPECT_FLOAT_EQ(rz.mean(1, 1, 1), 2.0f);
@@ -170,7 +170,8 @@ TEST(FillDbz, TheGapIsBridgedInLinearUnits) {
     fill_dbz(dbz, {2500.0f}, 0.5f, -999.0f);
     const float lu = 1000.0f, ld = 10.0f;
     for (int m = 1; m <= 5; ++m)
-        EXPECT_NEAR(dbz(1, 2 + m), 10 * std::log10(ld + static_cast<float>(m) * (lu - ld) / 6), 1e-4)
+        EXPECT_NEAR(dbz(1, 2 + m), 10 * std::log10(ld + static_cast<float>(m) * (lu - ld) / 6),
+                    1e-4)
             << "row " << 2 + m;
     EXPECT_EQ(dbz(1, 9), -999.0f);
 }

@@ -1,4 +1,6 @@
 // The wind vectors: the points chosen, the arrow lines and the reference arrow.
+#include "fieldpainter/wind_vectors.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -6,7 +8,6 @@
 
 #include "fieldpainter/page_layout.hpp"
 #include "fieldpainter/tests/section_fixtures.hpp"
-#include "fieldpainter/wind_vectors.hpp"
 
 namespace eyewall::fieldpainter {
 namespace {
@@ -56,7 +57,8 @@ std::vector<Arrow> arrows(const PlotState& st) {
 std::vector<std::pair<int, int>> points(const std::vector<Arrow>& a) {
     std::vector<std::pair<int, int>> p;
     for (const Arrow& r : a)
-        p.push_back({static_cast<int>(std::lround(r.x)) + 1, static_cast<int>(std::lround(r.y)) + 1});
+        p.push_back(
+            {static_cast<int>(std::lround(r.x)) + 1, static_cast<int>(std::lround(r.y)) + 1});
     return p;
 }
 
@@ -79,8 +81,8 @@ TEST(WindVectors, EveryThirdPoint) {
 
 TEST(WindVectors, ArrowLinesAndWhatDrawsNothing) {
     PlotState st = window(4, 1, 1);
-    st.data(1, 1, 1) = -100;  // missing u
-    st.data(2, 1, 2) = -100;  // missing v
+    st.data(1, 1, 1) = -100;                  // missing u
+    st.data(2, 1, 2) = -100;                  // missing v
     st.data(3, 1, 1) = st.data(3, 1, 2) = 0;  // calm
     st.data(4, 1, 1) = 0;                     // due north
     st.data(4, 1, 2) = 8;
@@ -88,7 +90,8 @@ TEST(WindVectors, ArrowLinesAndWhatDrawsNothing) {
     ps.open_in_memory();
     vector(st, ps);
     EXPECT_EQ(ps.text(),
-              "   0.000 ykm    3.000 xkm    2.000 ykm    0.000 xkm   0.05 xkm   0.18 xkm   0.20 xkm a f\n");
+              "   0.000 ykm    3.000 xkm    2.000 ykm    0.000 xkm   0.05 xkm   0.18 xkm   0.20 "
+              "xkm a f\n");
 }
 
 TEST(WindVectors, AWindowStartingLeftOfTheGridStartsAtColumnOne) {
@@ -123,12 +126,14 @@ TEST(WindVectors, TheReferenceArrowAndItsLabel) {
     PostScriptFile ps;
     ps.open_in_memory();
     drawscalevector(st, ps);
-    EXPECT_EQ(ps.text(),
-              " %DRAW SCALE VECTOR\n"
-              "sp_horiz_text 2 mul num_ht add neg  box_w    5.0 xkm sub 0    5.0 xkm   0.05 xkm  0.18 xkm  "
-              "0.20 xkm a f\n"
-              "box_w    5.0 xkm sub 5 sub sp_horiz_text 2 mul num_ht add neg 0 ( 20 m/s) 4 2 text_pos\n"
-              " text1\n");
+    EXPECT_EQ(
+        ps.text(),
+        " %DRAW SCALE VECTOR\n"
+        "sp_horiz_text 2 mul num_ht add neg  box_w    5.0 xkm sub 0    5.0 xkm   0.05 xkm  0.18 "
+        "xkm  "
+        "0.20 xkm a f\n"
+        "box_w    5.0 xkm sub 5 sub sp_horiz_text 2 mul num_ht add neg 0 ( 20 m/s) 4 2 text_pos\n"
+        " text1\n");
     st.pltinfo.plot_type = 4;
     PostScriptFile none;
     none.open_in_memory();
