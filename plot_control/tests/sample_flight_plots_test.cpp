@@ -69,8 +69,8 @@ TEST(SampleFlightPlots, LevelThreePageRenders) {
     const std::string base = level_base_name(job, 3);
     ASSERT_TRUE(fs::exists(f.dir / (base + ".ps.inp")));
 
-    const test_support::RunResult r = test_support::run_program(
-        fieldpainter::run_fieldpainter, {}, "1\n" + base + ".ps.inp\nn\nn\n");
+    const test_support::RunResult r = test_support::run_program(fieldpainter::run_fieldpainter, {},
+                                                                "1\n" + base + ".ps.inp\nn\nn\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const test_support::GhostscriptRun gs = test_support::check_page(f.dir / (base + ".ps"));
     EXPECT_EQ(gs.status, 0) << gs.out << gs.err;
