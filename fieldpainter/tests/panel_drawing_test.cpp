@@ -358,11 +358,12 @@ TEST(PanelDrawing, ScaleTitlesTooLongAreReportedAndTheRestDrawn) {
         const Drawn d = draw(st);
         EXPECT_EQ(d.out.find("  scale title too long!!\n") != std::string::npos, c.drawn == nullptr)
             << c.title;
-        if (c.drawn != nullptr)
+        if (c.drawn != nullptr) {
             EXPECT_EQ(count(d.lines, std::string("sp_vert_text neg scale_w 2 div neg 0 (") +
                                          c.drawn + ") 4 2 text_pos"),
                       1u)
                 << c.title;
+        }
         EXPECT_EQ(count(d.lines, "scale_posx neg scale_posy neg translate"), 1u) << c.title;
     }
 }

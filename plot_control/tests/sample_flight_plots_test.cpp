@@ -74,6 +74,14 @@ TEST(SampleFlightPlots, LevelThreePageRenders) {
     ASSERT_EQ(r.status, 0) << r.err;
     const test_support::GhostscriptRun gs = test_support::check_page(f.dir / (base + ".ps"));
     EXPECT_EQ(gs.status, 0) << gs.out << gs.err;
+    EXPECT_EQ(gs.out + gs.err, "");
+    const std::string page = test_support::read_text(f.dir / (base + ".ps"));
+    std::size_t pages = 0;
+    for (auto at = page.find("\n showpage\n"); at != std::string::npos;
+         at = page.find("\n showpage\n", at + 1))
+        ++pages;
+    EXPECT_EQ(pages, 1u);
+    EXPECT_NE(page.find(" o fill\n"), std::string::npos) << "the wind speed is filled";
 }
 
 }  // namespace
