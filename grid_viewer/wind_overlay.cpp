@@ -45,6 +45,13 @@ class OverlayBuilder {
 
     OverlayDrawing build() {
         drawing_.drawn = true;
+        // Room for an arrow (three lines) at every point or column of the slice.
+        const std::size_t across =
+            static_cast<std::size_t>(std::max({flic_.idim, flic_.jdim, kSectionColumns}));
+        const std::size_t up =
+            static_cast<std::size_t>(flic_.orientation == kXY ? flic_.jdim : flic_.kdim);
+        drawing_.symbols.reserve(across * up);
+        drawing_.steps.reserve(3 * across * up + 16);
         switch (flic_.orientation) {
             case kXY:
                 horizontal();
