@@ -322,5 +322,21 @@ TEST(LegsMapPage, NoneDrawsNoPage) {
     EXPECT_NE(run.io.out.str().find("  doing grid\n"), std::string::npos);
 }
 
+// A centre the map cannot be set up about (the equator makes the cone degenerate): the
+// labels and the frame, nothing placed by the map, and a finished page.
+TEST(LegsMapPage, NoMapAboutTheEquator) {
+    MapRun run;
+    const SampleSeries s = eastward_pass();
+    LegsMapRequest r = map_request(s, kPassIndices);
+    r.centre_lat = 0.0f;
+    const std::vector<std::string> page = run.draw(r);
+    EXPECT_EQ(sections_of(page).order,
+              (std::vector<std::string>{" Labels and scale begin", " Labels and dcale end",
+                                        " Map begin", " Map end"}));
+    ASSERT_FALSE(page.empty());
+    EXPECT_EQ(page.back(), " showpage");
+    EXPECT_NE(run.io.out.str().find("the cone degenerate"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace eyewall::stormfix

@@ -110,7 +110,7 @@ TEST(LegsMapRender, ThePageThroughGhostscript) {
     const test_support::Raster page = test_support::render_page(path, 72);
     const std::vector<std::uint8_t> rgb = page.rgb;
     test_support::write_png(
-        std::filesystem::path(EYEWALL_BINARY_DIR) / "stormfix_legs_map_page.png", page.width,
+        std::filesystem::path(EYEWALL_BINARY_DIR) / "stormfix_fltlvl_map_page.png", page.width,
         page.height, rgb);
     Picture picture;
     picture.at = [&](int x, int r) { return page.pixel(x, r); };
@@ -141,7 +141,7 @@ TEST(LegsMapRender, TheWindowUnderXvfb) {
     raster_display::RgbImage image;
     ASSERT_EQ(raster_display::x_read_rgb(pen.x.window, image), raster_display::WindowStatus::ok);
     test_support::write_png(
-        std::filesystem::path(EYEWALL_BINARY_DIR) / "stormfix_legs_map_window.png", image.width,
+        std::filesystem::path(EYEWALL_BINARY_DIR) / "stormfix_fltlvl_map_window.png", image.width,
         image.height, image.rgb);
     const pen_plot::hideyhole& x = pen.x;
     EXPECT_EQ(x.width_px, 777);  // 8.1 inches at 96 pixels per inch
