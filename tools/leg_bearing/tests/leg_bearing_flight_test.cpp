@@ -26,6 +26,7 @@
 #include "solvers/leg/leg_solver.hpp"
 #include "test_support/sample_flight/editor_files.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
+#include "test_support/sanitizers.hpp"
 #include "test_support/test_support.hpp"
 #include "tools/leg_bearing/leg_bearing.hpp"
 
@@ -38,16 +39,8 @@ using test_support::run_program;
 using test_support::RunResult;
 using test_support::write_text;
 
-#if defined(__SANITIZE_ADDRESS__)  // g++
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)  // clang++
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // The demo's leg; the sanitizers' build, several times slower, a shorter one.
-constexpr double kLegKm = kSanitized ? 12.0 : 40.0;
+constexpr double kLegKm = test_support::kSanitizedBuild ? 12.0 : 40.0;
 
 // Degrees between two azimuths, 0 to 180.
 double angle_between(double a, double b) {
@@ -150,7 +143,7 @@ TEST_P(LegBearingFlight, TablesFollowTheTruthTrackAndServeTheLegPass) {
     EXPECT_LE(c.truth_only, 2);
     EXPECT_LE(c.built_only, 2);
 
-    if (kSanitized) return;
+    if (test_support::kSanitizedBuild) return;
     const std::vector<double> on_built = leg_pass(leg, built_table);
     const std::vector<double> on_truth = leg_pass(leg, truth_table);
     ASSERT_EQ(on_built.size(), on_truth.size());
