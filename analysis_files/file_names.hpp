@@ -36,5 +36,16 @@ inline constexpr std::string_view kSweepFileExtension = ".swp";
 inline constexpr std::string_view kSuperobNamelist = "namelist.so";
 inline constexpr std::string_view kRawObservationExtension = ".ass";
 inline constexpr std::string_view kSuperobExtension = ".so";
+// The two random halves of a ".so" file that superob_halves writes beside it.
+inline constexpr std::string_view kSuperobFirstHalfExtension = ".so_ver";
+inline constexpr std::string_view kSuperobSecondHalfExtension = ".so_ass";
+// ---- Leg bearing tables (tools/leg_bearing) -----------------------------------------------
+// The storm-relative ray positions that the sweep readers log (read by the leg-bearing
+// programs and leg_solver), and the leg azimuth tables that leg_bearing_in and
+// leg_bearing_out make of them; the leg first pass reads a table as "aziradinout".
+inline constexpr std::string_view kStormRelativeTrack = "inoutradazi.txt";
+inline constexpr std::string_view kInboundLegAzimuths = "aziradin";
+inline constexpr std::string_view kOutboundLegAzimuths = "aziradout";
+inline constexpr std::string_view kLegAzimuths = "aziradinout";
 
 }  // namespace eyewall::file_names
