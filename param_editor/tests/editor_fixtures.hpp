@@ -11,6 +11,7 @@
 #include "foundation/program.hpp"
 #include "param_editor/jobfile_subroutines.hpp"
 #include "test_support/program_table.hpp"
+#include "test_support/test_support.hpp"
 
 namespace eyewall::param_editor::fixtures {
 
@@ -74,6 +75,19 @@ inline std::vector<test_support::InputFile> parameter_files() {
     return {{"radar_flt_params.dat", joined(kFlightLines)},
             {"radar_legs.dat", joined(kLegLines)},
             {"radar_analysis_params.dat", joined(kAnalysisLines)}};
+}
+
+// The parameter files with line n (from 1) of one of them replaced.
+inline std::vector<test_support::InputFile> with_line(
+    const std::string& file, int n, const std::string& text,
+    std::vector<test_support::InputFile> files = parameter_files()) {
+    for (test_support::InputFile& f : files) {
+        if (f.path != file) continue;
+        std::vector<std::string> lines = test_support::lines_of(f.content);
+        lines[static_cast<std::size_t>(n - 1)] = text;
+        f.content = joined(lines);
+    }
+    return files;
 }
 
 // Lines 1 to 21 of the job files over a window, with the grid lines 7 to 9.
