@@ -11,48 +11,14 @@
 #include "param_editor/completion.hpp"
 #include "param_editor/editor_window.hpp"
 #include "param_editor/parameter_screen.hpp"
+#include "param_editor/tests/editor_fixtures.hpp"
 
 namespace eyewall::param_editor {
 namespace {
 
-// The fixture flight's run values (as tests/editor_fixtures.hpp's files hold them).
+// The fixture flight's run values.
 RunValues fixture_values() {
-    RunValues v;
-    FlightParams& f = v.flight;
-    f.year = 3;
-    f.month = 6;
-    f.day = 11;
-    f.aircraft = 42;
-    f.flight_number = 1;
-    f.flight_id = "030611H1";
-    f.experiment = "Fabian 03";
-    f.antenna_type = kAntennaGIV;
-    f.atcf_number = 7;
-    f.IBST = 4;
-    f.aft = {0.5f, -1.25f, 0.0f, 0.1f, 0.2f, -0.3f};
-    f.fore = {-0.75f, 1.0f, 0.15f, -0.5f, 0.25f, 0.05f};
-    LegParams& l = v.legs;
-    l.inbound_start = {17, 30, 0};
-    l.outbound_end = {18, 25, 0};
-    l.start_3d = {17, 31, 0};
-    l.end_3d = {18, 24, 30};
-    l.center_time = {17, 57, 32};
-    l.center_lat = 20.5f;
-    l.center_lon = -65.25f;
-    l.aziin = 240.0f;
-    l.aziout = 60.0f;
-    l.storm_u = -3.5f;
-    l.storm_v = 4.25f;
-    l.second_lat = -999.9f;
-    l.second_lon = -999.9f;
-    AnalysisParams& a = v.analysis;
-    a.R = 73.5f;
-    a.dx = 1.5f;
-    a.dz = 0.5f;
-    a.Trez = 10.0f;
-    a.profile_dr = 1.5f;
-    a.profile_dz = 0.15f;
-    return v;
+    return {fixtures::fixture_flight(), fixtures::fixture_legs(), fixtures::fixture_analysis()};
 }
 
 SlotTable table_of(Platform p, const RunValues& v = fixture_values()) {
@@ -159,7 +125,7 @@ TEST(SlotTable, StartValuesAndTheirBoxTexts) {
     EXPECT_EQ(text(Role::radius), "  73.50");
     EXPECT_EQ(text(Role::ctr_y), "  73.50");
     EXPECT_EQ(text(Role::prof_dz), "   0.15");
-    EXPECT_EQ(text(Role::fore_r), "   0.05");
+    EXPECT_EQ(text(Role::fore_r), "   2.00");
     EXPECT_EQ(box_text(t.at(Role::date)).size(), 20u);
 }
 

@@ -51,6 +51,22 @@ XImage* drawing_area_image(const RasterWindow::Impl& x) {
                      static_cast<unsigned>(x.drawing_rows()), AllPlanes, ZPixmap);
 }
 
+// The start of a readback: the window open, the raster large enough (InputError), and a
+// new image of the drawing area of one byte per pixel; or the status that refuses it.
+WindowStatus readback_image(RasterWindow::Impl* x, std::size_t raster_size, const char* routine,
+                            XImage*& image) {
+    if (x == nullptr) return WindowStatus::not_open;
+    check_raster(*x, raster_size, routine);
+    image = drawing_area_image(*x);
+    if (image == nullptr) return WindowStatus::no_image;
+    if (!byte_pixels(image)) {
+        XDestroyImage(image);
+        image = nullptr;
+        return WindowStatus::not_byte_pixels;
+    }
+    return WindowStatus::ok;
+}
+
 }  // namespace
 
 void rasx_display_image(int n, std::span<const std::int32_t> raster, RasterWindow& w,
@@ -233,16 +249,12 @@ WindowStatus get_color_table(RasterWindow& w, ColourTable& table) {
 
 WindowStatus rasx_get_image(int n, std::span<std::int32_t> raster, RasterWindow& w) {
     RasterWindow::Impl* x = open_impl(w);
-    if (x == nullptr) return WindowStatus::not_open;
-    check_raster(*x, raster.size(), "rasx_get_image");
+    XImage* image = nullptr;
+    if (const WindowStatus s = readback_image(x, raster.size(), "rasx_get_image", image);
+        s != WindowStatus::ok)
+        return s;
     n = std::clamp(n, 0, x->width);
     const auto table = readback_table(*x);
-    XImage* image = drawing_area_image(*x);
-    if (image == nullptr) return WindowStatus::no_image;
-    if (!byte_pixels(image)) {
-        XDestroyImage(image);
-        return WindowStatus::not_byte_pixels;
-    }
     // The address, as the readback has always reported it (its low 32 bits).
     *x->out << " dptr: " << static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(image->data))
             << " \n";
@@ -261,16 +273,12 @@ WindowStatus rasx_get_image(int n, std::span<std::int32_t> raster, RasterWindow&
 
 WindowStatus old_rasx_get_image(int n, std::span<std::int32_t> raster, RasterWindow& w) {
     RasterWindow::Impl* x = open_impl(w);
-    if (x == nullptr) return WindowStatus::not_open;
-    check_raster(*x, raster.size(), "old_rasx_get_image");
+    XImage* image = nullptr;
+    if (const WindowStatus s = readback_image(x, raster.size(), "old_rasx_get_image", image);
+        s != WindowStatus::ok)
+        return s;
     n = std::clamp(n, 0, x->width);
     const auto table = readback_table(*x);
-    XImage* image = drawing_area_image(*x);
-    if (image == nullptr) return WindowStatus::no_image;
-    if (!byte_pixels(image)) {
-        XDestroyImage(image);
-        return WindowStatus::not_byte_pixels;
-    }
     if (x->image != nullptr) XDestroyImage(x->image);
     x->image = image;
     const int rows = x->drawing_rows();
