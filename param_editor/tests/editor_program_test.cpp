@@ -340,9 +340,10 @@ const ProgramCase kEditorCases[] = {
      .check =
          [](const std::filesystem::path&, const RunResult&) {
              EXPECT_EQ(after(1).antenna, "KRU");
-             for (int n = 1; n <= after(0).table.size(); ++n)
-                 if (after(0).table.slot(n).role != Role::antenna)
-                     EXPECT_EQ(after(1).table.slot(n).value, after(0).table.slot(n).value) << n;
+             for (int n = 1; n <= after(0).table.size(); ++n) {
+                 if (after(0).table.slot(n).role == Role::antenna) continue;
+                 EXPECT_EQ(after(1).table.slot(n).value, after(0).table.slot(n).value) << n;
+             }
          }},
     {.name = "an antenna type outside the build's shows its number and does not cycle",
      .files = with_antenna(7),
