@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The main job on a sample flight: builds the suite (Release), writes a synthetic
 # tail-radar flight through a storm of known wind into ./sample_flight with the job-file
-# editor's parameter files and the job files its write_jobfiles makes of them, prints
-# "jobfile_radar", runs the Cartesian first pass xyz_gridder and the Cartesian wind solver
-# xyz_solver in it, and scores the analysed wind (and, beside it, the first guess at the
-# same points) against the flight's truth with score_wind; then the level plots, the
-# leg-profile analysis of each leg, the storm-centre finder stormfix with its legs map, the
-# leg tables made from xyz_gridder's positions, and the super-observation chain.  Options
-# are passed to make_sample_flight (e.g. --leg-km 78 --seed 7).
+# editor's parameter files, runs the job-file editor param_editor on them on a virtual X
+# server (the ground questions answered on standard input, a right-button click to
+# finish), which writes the job files, prints "jobfile_radar", runs the Cartesian first
+# pass xyz_gridder and the Cartesian wind solver xyz_solver in it, and scores the analysed
+# wind (and, beside it, the first guess at the same points) against the flight's truth
+# with score_wind; then the level plots, the leg-profile analysis of each leg, the
+# storm-centre finder stormfix with its legs map, the leg tables made from xyz_gridder's
+# positions, and the super-observation chain.  Options are passed to make_sample_flight
+# (e.g. --leg-km 78 --seed 7).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install.sh
@@ -18,12 +20,20 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DEYEWALL_TESTS=OFF "${launcher[@]}" >/dev/null
-cmake --build build/release -j"$(nproc)" --target make_sample_flight xyz_gridder xyz_solver_program score_wind
+cmake --build build/release -j"$(nproc)" --target make_sample_flight xyz_gridder xyz_solver_program score_wind \
+  param_editor_program
 bin=$PWD/build/release
 "$bin/test_support/sample_flight/make_sample_flight" --out sample_flight --editor-jobs "$@"
 cd sample_flight
+# The job-file editor as an analyst runs it: the parameter files on its screen, the radar
+# input typed at the completion (unit -1, the flight's IRIS directory), a right-button
+# click to finish.  The rest of the run reads the job files it writes.
+printf -- '-1\niris/\n' | bash ../scripts/param_editor_xvfb.sh "$bin/param_editor/param_editor" G \
+  > param_editor.out
 echo
-echo "jobfile_radar (written by write_jobfiles from radar_flt_params.dat, radar_legs.dat and radar_analysis_params.dat):"
+echo "param_editor G: $(tail -n2 param_editor.out | tr '\n' ' ')(report in param_editor.out)"
+echo
+echo "jobfile_radar (written by param_editor's write_jobfiles from radar_flt_params.dat, radar_legs.dat and radar_analysis_params.dat):"
 cat jobfile_radar
 echo
 "$bin/first_pass/xyz/xyz_gridder" > xyz_gridder.out
