@@ -9,7 +9,7 @@
 #include "foundation/fortran_format.hpp"
 #include "solvers/leg/full_variational.hpp"
 #include "solvers/leg/sum_file.hpp"
-#include "solvers/xyz/normal_matrix.hpp"
+#include "solvers/variational/normal_matrix.hpp"
 
 namespace eyewall::leg_solver {
 
@@ -126,11 +126,11 @@ class RadialTerms {
 
         // Damping of w at level 1, once per file.
         if (k == 1 && a_.u[p0] > kGridMissing && (s_.top_factor <= 0.01f || flag == 1)) {
-            xyz_solver::Term t;
+            variational::Term t;
             t.add(static_cast<std::int32_t>(p0 + 2 * nn) + 1, 1.0);
             check_entry_status(
-                xyz_solver::matrixsum(t.var, sys_.index2, t.coef, t.count, s_.bottom_factor,
-                                      sys_.norm, sys_.matrix, out_),
+                variational::matrixsum(t.var, sys_.index2, t.coef, t.count, s_.bottom_factor,
+                                       sys_.norm, sys_.matrix, out_),
                 out_);
         }
         if (flag == 0) return;

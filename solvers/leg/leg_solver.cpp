@@ -20,8 +20,8 @@
 #include "solvers/leg/polar_divergence.hpp"
 #include "solvers/leg/profiles.hpp"
 #include "solvers/leg/screening.hpp"
-#include "solvers/xyz/flight_time.hpp"
-#include "solvers/xyz/solve_driver.hpp"
+#include "solvers/variational/flight_time.hpp"
+#include "solvers/variational/solve_driver.hpp"
 
 namespace eyewall::leg_solver {
 
@@ -95,7 +95,7 @@ Job read_job(std::ostream& out) {
     // The profile texts take their date from the flight id: refused now rather than after
     // the solve.
     try {
-        xyz_solver::check_flight_id(j.flight_id);
+        variational::check_flight_id(j.flight_id);
     } catch (const InputError& e) {
         throw InputError(job.file_name() + ", line 1: " + e.what());
     }
@@ -340,8 +340,8 @@ int leg_solver_main(std::span<const std::string> args, std::ostream& out) {
     {
         std::vector<float> gridsol(static_cast<std::size_t>(kPositions), 0.0f);
         std::vector<double> U(static_cast<std::size_t>(sys.IPOS), 0.0);
-        xyz_solver::solvesparse(leg_solve_system(sys), gridsol, U, W.pointflag,
-                                leg_solve_settings(), out);
+        variational::solvesparse(leg_solve_system(sys), gridsol, U, W.pointflag,
+                                 leg_solve_settings(), out);
         sys = LegSystem{};  // the matrix is no longer needed
         const std::size_t nn = static_cast<std::size_t>(kBlock);
         for (std::size_t p = 0; p < g.points(); ++p) {
@@ -403,26 +403,17 @@ int run_leg_solver(std::span<const std::string> args, Io& io) {
     return guarded_run("leg_solver", io, [&]() { return leg_solver_main(args, io.out); });
 }
 
-xyz_solver::SolveSystem leg_solve_system(LegSystem& sys) {
-    xyz_solver::SolveSystem ss;
-    ss.nn = kBlock;
-    ss.n = kPositions;
-    ss.NNNN = kMaxUnknowns;
-    ss.IPOS = sys.IPOS;
-    ss.room = kMaxEntries;
-    ss.index1 = sys.index1;
-    ss.index2 = sys.index2;
-    ss.matrix = sys.matrix.csr();
-    ss.RHS = sys.RHS;
-    return ss;
+variational::SolveSystem leg_solve_system(LegSystem& sys) {
+    const variational::SystemSizes sizes{kBlock, kPositions, kMaxUnknowns, sys.IPOS, kMaxEntries};
+    return variational::SolveSystem(sizes, sys.index1, sys.index2, sys.matrix.csr(), sys.RHS);
 }
 
-xyz_solver::SolveSettings leg_solve_settings() {
-    xyz_solver::SolveSettings st;
+variational::SolveSettings leg_solve_settings() {
+    variational::SolveSettings st;
     st.ITMAX = kIterationLimit;
     st.ZETA = 1e-10f;
     st.start_flag = 1;
-    st.checkpoint = itpack::CheckpointPolicy::one_record_ssorcg();
+    st.checkpoint = itpack::CheckpointPolicy::one_record_ssorcg(file_names::kSolution);
     return st;
 }
 

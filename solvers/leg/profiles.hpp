@@ -28,7 +28,7 @@
 
 #include "foundation/job_file.hpp"
 #include "solvers/leg/leg_grid.hpp"
-#include "solvers/xyz/flight_time.hpp"
+#include "solvers/variational/flight_time.hpp"
 
 namespace eyewall::leg_solver {
 
@@ -53,11 +53,11 @@ struct LegProfiles {
 };
 
 // The two text names for the storm number of the settings and the date of the begin time
-// (xyz_solver::gettimes).
+// (variational::gettimes).
 struct ProfileNames {
     std::string inbound, outbound;
 };
-ProfileNames profile_names(const ProfileSettings& s, const xyz_solver::FlightDate& begin);
+ProfileNames profile_names(const ProfileSettings& s, const variational::FlightDate& begin);
 
 // The leg profiles of the solved wind u, v, w (density weighted; u radial, v tangential)
 // and the reflectivity dbzmax, each IRMAX x ITMAX x KMAX.  Writes the selected texts and

@@ -7,9 +7,11 @@
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 #include "foundation/output_file.hpp"
-#include "solvers/xyz/continuity_pass.hpp"
+#include "solvers/variational/continuity_pass.hpp"
 
 namespace eyewall::xyz_solver {
+
+using variational::ContinuityOutputs;
 
 namespace {
 
@@ -252,6 +254,13 @@ VariationalSystem sparse(const AssemblyInputs& in, const AssemblySettings& s,
     for (std::size_t p = 0; p < np; ++p)
         if (diag.divgrid[p] > analysis_files::kGridMissing) diag.divout[p] = diag.divgrid[p] * 1e6f;
     return sys;
+}
+
+SolveSystem solve_system(VariationalSystem& sys) {
+    const variational::SystemSizes sizes{sys.space.nn, sys.space.n, sys.space.NNNN, sys.IPOS,
+                                         sys.room};
+    return SolveSystem(sizes, sys.index1.span(), sys.index2.span(), sys.matrix.csr(),
+                       sys.RHS.span());
 }
 
 }  // namespace eyewall::xyz_solver

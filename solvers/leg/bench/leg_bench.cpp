@@ -20,7 +20,7 @@
 #include "solvers/leg/screening.hpp"
 #include "solvers/leg/tests/leg_fixtures.hpp"
 #include "solvers/leg/tests/leg_vortex.hpp"
-#include "solvers/xyz/solve_driver.hpp"
+#include "solvers/variational/solve_driver.hpp"
 #include "test_support/test_support.hpp"
 
 namespace eyewall::leg_solver::bench {
@@ -126,15 +126,15 @@ void BM_Solve(benchmark::State& state) {
     s.limits = screening_settings().limits;
     AssemblyGrids a{u, v, w, ug, vg, wg, div, screened.dbzmax, pointflag, keep, kt, pruning};
     LegSystem sys = sparse(kGrid, kNames, s, a, sums, quiet);
-    const xyz_solver::SolveSystem ss = leg_solve_system(sys);
-    const xyz_solver::SolveSettings st = leg_solve_settings();
+    const variational::SolveSystem ss = leg_solve_system(sys);
+    const variational::SolveSettings st = leg_solve_settings();
     std::vector<float> gridsol(static_cast<std::size_t>(kPositions));
     std::vector<double> U(static_cast<std::size_t>(sys.IPOS));
     std::int32_t iterations = 0;
     for (auto _ : state) {
         std::fill(gridsol.begin(), gridsol.end(), 0.0f);
-        const xyz_solver::SolveOutcome r =
-            xyz_solver::solvesparse(ss, gridsol, U, pointflag, st, quiet);
+        const variational::SolveOutcome r =
+            variational::solvesparse(ss, gridsol, U, pointflag, st, quiet);
         iterations = r.iterations;
     }
     state.counters["unknowns"] = sys.IPOS;

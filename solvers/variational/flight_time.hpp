@@ -12,7 +12,7 @@
 
 #include "foundation/output_file.hpp"
 
-namespace eyewall::xyz_solver {
+namespace eyewall::variational {
 
 struct FlightDate {
     std::int32_t year = 0;  // 2000 + yy
@@ -48,4 +48,4 @@ std::optional<std::string> time_line(std::int32_t kind, const FlightDate& date);
 void writetime(std::int32_t kind, OutputFile& unit, std::string_view flight_id, std::int32_t hours,
                std::int32_t minutes, std::ostream& out);
 
-}  // namespace eyewall::xyz_solver
+}  // namespace eyewall::variational

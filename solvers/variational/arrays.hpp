@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace eyewall::xyz_solver {
+namespace eyewall::variational {
 
 template <class T>
 class Array {
@@ -114,4 +114,4 @@ class Array {
     std::size_t size_ = 0;
 };
 
-}  // namespace eyewall::xyz_solver
+}  // namespace eyewall::variational

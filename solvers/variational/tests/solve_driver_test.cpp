@@ -1,4 +1,4 @@
-#include "solvers/xyz/solve_driver.hpp"
+#include "solvers/variational/solve_driver.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "foundation/errors.hpp"
 #include "test_support/test_support.hpp"
 
-namespace eyewall::xyz_solver {
+namespace eyewall::variational {
 namespace {
 
 using analysis_files::kGridMissing;
@@ -20,17 +20,8 @@ struct Tiny {
     std::vector<double> A, RHS;
     std::vector<std::int32_t> index1{1, 2}, index2{1, 2, 0};
     SolveSystem view() {
-        SolveSystem s;
-        s.nn = 1;
-        s.n = 3;
-        s.NNNN = 3;
-        s.IPOS = 2;
-        s.room = static_cast<std::int64_t>(A.size());
-        s.index1 = index1;
-        s.index2 = index2;
-        s.matrix = itpack::Csr{2, IA, JA, A};
-        s.RHS = RHS;
-        return s;
+        const SystemSizes sizes{1, 3, 3, 2, static_cast<std::int64_t>(A.size())};
+        return SolveSystem(sizes, index1, index2, itpack::Csr{2, IA, JA, A}, RHS);
     }
 };
 
@@ -119,4 +110,4 @@ TEST(Solvesparse, StartVectorFromGridsolOrAsGiven) {
 }
 
 }  // namespace
-}  // namespace eyewall::xyz_solver
+}  // namespace eyewall::variational

@@ -25,30 +25,55 @@
 #include <span>
 #include <string>
 
+#include "analysis_files/file_names.hpp"
 #include "solvers/itpack/checkpoint.hpp"
 #include "solvers/itpack/params.hpp"
 
-namespace eyewall::xyz_solver {
+namespace eyewall::variational {
 
 struct SolveSettings {
     std::int32_t ITMAX = 50000;
     float ZETA = 1e-4f;           // the stopping test (xyz_solver 1e-4, the leg solver 1e-10)
     std::int32_t start_flag = 1;  // 1: U starts from gridsol; other values keep U as given
-    std::string indexnorm = "indexnorm";
-    itpack::CheckpointPolicy checkpoint = itpack::CheckpointPolicy::every_200();
+    std::string indexnorm = file_names::kIndexNorm;
+    itpack::CheckpointPolicy checkpoint =
+        itpack::CheckpointPolicy::every_200(file_names::kSolution);
 };
 
-// The system as the driver sees it.
+// The sizes of the variable space and of the system.
+struct SystemSizes {
+    std::int32_t nn = 0;    // block size
+    std::int32_t n = 0;     // variable space
+    std::int32_t NNNN = 0;  // room for unknowns
+    std::int32_t IPOS = 0;  // unknowns
+    std::int64_t room = 0;  // room for matrix entries (printed only)
+};
+
+// The system as the driver sees it: the sizes, the unknown-to-variable map index1 (IPOS
+// values), the variable-to-unknown map index2 (n values), the matrix in compressed rows
+// and the right-hand side (IPOS values or more).
 struct SolveSystem {
-    std::int32_t nn = 0;                   // block size
-    std::int32_t n = 0;                    // variable space
-    std::int32_t NNNN = 0;                 // room for unknowns
-    std::int32_t IPOS = 0;                 // unknowns
-    std::int64_t room = 0;                 // room for matrix entries (printed only)
-    std::span<const std::int32_t> index1;  // IPOS
-    std::span<const std::int32_t> index2;  // n
+    SolveSystem(const SystemSizes& sizes, std::span<const std::int32_t> index1,
+                std::span<const std::int32_t> index2, itpack::Csr matrix, std::span<double> RHS)
+        : nn(sizes.nn),
+          n(sizes.n),
+          NNNN(sizes.NNNN),
+          IPOS(sizes.IPOS),
+          room(sizes.room),
+          index1(index1),
+          index2(index2),
+          matrix(matrix),
+          RHS(RHS) {}
+
+    std::int32_t nn;
+    std::int32_t n;
+    std::int32_t NNNN;
+    std::int32_t IPOS;
+    std::int64_t room;
+    std::span<const std::int32_t> index1;
+    std::span<const std::int32_t> index2;
     itpack::Csr matrix;
-    std::span<double> RHS;  // IPOS or more
+    std::span<double> RHS;
 };
 
 struct SolveOutcome {
@@ -57,6 +82,9 @@ struct SolveOutcome {
     itpack::Iparm IPARM{};
     itpack::Rparm RPARM{};
 };
+
+// "IPARM = " and "RPARM = " with every value, one line each (list-directed).
+void print_parameters(std::ostream& out, const itpack::Iparm& IPARM, const itpack::Rparm& RPARM);
 
 // The parameters above for a maximum and a tolerance.
 void solve_parameters(std::int32_t ITMAX, float ZETA, itpack::Iparm& IPARM, itpack::Rparm& RPARM);
@@ -73,4 +101,4 @@ SolveOutcome solvesparse(const SolveSystem& sys, std::span<float> gridsol, std::
                          std::span<const std::int32_t> pointflag, const SolveSettings& s,
                          std::ostream& out);
 
-}  // namespace eyewall::xyz_solver
+}  // namespace eyewall::variational

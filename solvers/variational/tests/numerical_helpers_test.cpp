@@ -1,4 +1,4 @@
-#include "solvers/xyz/numerical_helpers.hpp"
+#include "solvers/variational/numerical_helpers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "foundation/errors.hpp"
 
-namespace eyewall::xyz_solver {
+namespace eyewall::variational {
 namespace {
 
 TEST(VectorHelpers, DotMoveAndPivot) {
@@ -92,4 +92,4 @@ TEST(Diffoblong, EmptyRangesOutsideTheGrid) {
 }
 
 }  // namespace
-}  // namespace eyewall::xyz_solver
+}  // namespace eyewall::variational

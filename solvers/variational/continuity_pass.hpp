@@ -23,10 +23,10 @@
 #include <span>
 
 #include "analysis_files/grid_layout.hpp"
-#include "solvers/xyz/normal_matrix.hpp"
-#include "solvers/xyz/stencils.hpp"
+#include "solvers/variational/normal_matrix.hpp"
+#include "solvers/variational/stencils.hpp"
 
-namespace eyewall::xyz_solver {
+namespace eyewall::variational {
 
 // The grid and variable space the pass works on.
 struct ContinuityGrid {
@@ -96,4 +96,4 @@ void continuity_point_terms(const ContinuityGrid& g, const ContinuityFactors& f,
                             std::int32_t j, std::int32_t k, const StencilTypes& t, PointStencils& s,
                             TermSink& sink);
 
-}  // namespace eyewall::xyz_solver
+}  // namespace eyewall::variational

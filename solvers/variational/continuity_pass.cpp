@@ -1,4 +1,4 @@
-#include "solvers/xyz/continuity_pass.hpp"
+#include "solvers/variational/continuity_pass.hpp"
 
 #include <array>
 #include <string>
@@ -6,7 +6,7 @@
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 
-namespace eyewall::xyz_solver {
+namespace eyewall::variational {
 
 namespace {
 
@@ -237,4 +237,4 @@ void continuity_smoothing_pass(const ContinuityGrid& g, const ContinuityFactors&
     }
 }
 
-}  // namespace eyewall::xyz_solver
+}  // namespace eyewall::variational

@@ -1,4 +1,4 @@
-#include "solvers/xyz/normal_matrix.hpp"
+#include "solvers/variational/normal_matrix.hpp"
 
 #include <string>
 #include <utility>
@@ -6,7 +6,7 @@
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 
-namespace eyewall::xyz_solver {
+namespace eyewall::variational {
 
 namespace {
 
@@ -190,4 +190,4 @@ void PackageSink::add_entry(std::int32_t row, std::int32_t col, double value) {
     (void)itpack::sbsij(build_, row, col, value, 1, 0, out_);
 }
 
-}  // namespace eyewall::xyz_solver
+}  // namespace eyewall::variational

@@ -1,4 +1,4 @@
-#include "solvers/xyz/flight_time.hpp"
+#include "solvers/variational/flight_time.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "foundation/output_file.hpp"
 #include "test_support/test_support.hpp"
 
-namespace eyewall::xyz_solver {
+namespace eyewall::variational {
 namespace {
 
 using test_support::read_text;
@@ -105,4 +105,4 @@ TEST(FlightDate, RefusesImpossibleDates) {
 }
 
 }  // namespace
-}  // namespace eyewall::xyz_solver
+}  // namespace eyewall::variational

@@ -1,4 +1,4 @@
-#include "solvers/itpack/solvesparse.hpp"
+#include "solvers/variational/unfolding_solve.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,9 @@
 #include "solvers/itpack/sparse_build.hpp"
 #include "test_support/test_support.hpp"
 
-namespace eyewall::itpack {
+namespace eyewall::variational::unfolding {
+
+using itpack::SparseMatrix;
 namespace {
 
 using test_support::ScratchDir;
@@ -140,4 +142,4 @@ TEST(Minmax, WritesTheExtremesInTheWorkingDirectory) {
 }
 
 }  // namespace
-}  // namespace eyewall::itpack
+}  // namespace eyewall::variational::unfolding

@@ -1,11 +1,11 @@
-#include "solvers/xyz/numerical_helpers.hpp"
+#include "solvers/variational/numerical_helpers.hpp"
 
 #include <cmath>
 #include <string>
 
 #include "foundation/errors.hpp"
 
-namespace eyewall::xyz_solver {
+namespace eyewall::variational {
 
 namespace {
 
@@ -115,4 +115,4 @@ analysis_files::IndexBox diffoblong(float x, float y, float z, float hx, float h
     return b;
 }
 
-}  // namespace eyewall::xyz_solver
+}  // namespace eyewall::variational

@@ -1,4 +1,4 @@
-#include "solvers/xyz/continuity_pass.hpp"
+#include "solvers/variational/continuity_pass.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <sstream>
 #include <vector>
 
-#include "solvers/xyz/tests/xyz_fixtures.hpp"
+#include "solvers/variational/tests/variational_fixtures.hpp"
 
-namespace eyewall::xyz_solver {
+namespace eyewall::variational {
 namespace {
 
 using analysis_files::kGridMissing;
@@ -249,4 +249,4 @@ TEST(ContinuityPass, ResidualOfDivergenceFreeFieldsShrinksAtFourthOrder) {
 }
 
 }  // namespace
-}  // namespace eyewall::xyz_solver
+}  // namespace eyewall::variational

@@ -1,4 +1,4 @@
-#include "solvers/xyz/solve_driver.hpp"
+#include "solvers/variational/solve_driver.hpp"
 
 #include <limits>
 #include <string>
@@ -9,24 +9,13 @@
 #include "foundation/fortran_format.hpp"
 #include "foundation/record_file.hpp"
 #include "solvers/itpack/ssorcg.hpp"
-#include "solvers/xyz/arrays.hpp"
+#include "solvers/variational/arrays.hpp"
 
-namespace eyewall::xyz_solver {
+namespace eyewall::variational {
 
 namespace {
 
 using fortran::list_print;
-
-void print_parameters(std::ostream& out, const itpack::Iparm& IPARM, const itpack::Rparm& RPARM) {
-    fortran::ListWriter a;
-    a << "IPARM = ";
-    for (std::int32_t v : IPARM) a << v;
-    out << a.str() << '\n';
-    fortran::ListWriter b;
-    b << "RPARM = ";
-    for (double v : RPARM) b << v;
-    out << b.str() << '\n';
-}
 
 std::string meaning(int ier) {
     switch (ier) {
@@ -76,6 +65,17 @@ void check_system(const SolveSystem& sys, std::span<float> gridsol, std::span<do
 }
 
 }  // namespace
+
+void print_parameters(std::ostream& out, const itpack::Iparm& IPARM, const itpack::Rparm& RPARM) {
+    fortran::ListWriter a;
+    a << "IPARM = ";
+    for (std::int32_t v : IPARM) a << v;
+    out << a.str() << '\n';
+    fortran::ListWriter b;
+    b << "RPARM = ";
+    for (double v : RPARM) b << v;
+    out << b.str() << '\n';
+}
 
 void solve_parameters(std::int32_t ITMAX, float ZETA, itpack::Iparm& IPARM, itpack::Rparm& RPARM) {
     itpack::dfault(IPARM, RPARM);
@@ -173,4 +173,4 @@ SolveOutcome solvesparse(const SolveSystem& sys, std::span<float> gridsol, std::
     return r;
 }
 
-}  // namespace eyewall::xyz_solver
+}  // namespace eyewall::variational

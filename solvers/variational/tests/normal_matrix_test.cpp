@@ -1,4 +1,4 @@
-#include "solvers/xyz/normal_matrix.hpp"
+#include "solvers/variational/normal_matrix.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "foundation/errors.hpp"
 
-namespace eyewall::xyz_solver {
+namespace eyewall::variational {
 namespace {
 
 // Value of entry (i, j) of a finished matrix, and whether it is stored.
@@ -199,4 +199,4 @@ TEST(Matrixsum, RefusesTermsThatDoNotFitTheirLists) {
 }
 
 }  // namespace
-}  // namespace eyewall::xyz_solver
+}  // namespace eyewall::variational

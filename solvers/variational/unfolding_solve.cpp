@@ -1,4 +1,4 @@
-#include "solvers/itpack/solvesparse.hpp"
+#include "solvers/variational/unfolding_solve.hpp"
 
 #include <cmath>
 #include <sstream>
@@ -9,32 +9,20 @@
 #include "foundation/missing_values.hpp"
 #include "foundation/output_file.hpp"
 #include "solvers/itpack/ssorcg.hpp"
+#include "solvers/variational/solve_driver.hpp"
 
-namespace eyewall::itpack {
+namespace eyewall::variational::unfolding {
 
 namespace {
 
 constexpr float kNoValue = missing_value::kGrid;
 constexpr float kRejected = -888.8f;
 
-void print_iparm(std::ostream& out, const Iparm& ip) {
-    fortran::ListWriter w;
-    w << "IPARM = ";
-    for (std::int32_t v : ip) w << v;
-    out << w.str() << '\n';
-}
-
-void print_rparm(std::ostream& out, const Rparm& rp) {
-    fortran::ListWriter w;
-    w << "RPARM = ";
-    for (double v : rp) w << v;
-    out << w.str() << '\n';
-}
-
 }  // namespace
 
 int solvesparse(ObservationField& field, PointSystem& system, std::span<std::int32_t> IWKSP,
-                float nyquist, std::span<double> WKSP, std::ostream& out, std::ostream& report) {
+                float nyquist, std::span<double> WKSP, std::ostream& out, std::ostream& report,
+                const std::string& checkpoint_file) {
     const std::int32_t g = field.g;
     const std::int32_t mrows = field.m;
     const std::int32_t N = system.matrix.N;
@@ -76,9 +64,9 @@ int solvesparse(ObservationField& field, PointSystem& system, std::span<std::int
             fortran::list_print(out, "I,INDEX1(I),X(I) = ", i + 1, system.index1[i], x[i]);
     }
 
-    Iparm ip{};
-    Rparm rp{};
-    dfault(ip, rp);
+    itpack::Iparm ip{};
+    itpack::Rparm rp{};
+    itpack::dfault(ip, rp);
     fortran::list_print(out, "AFTER DFAULT");
     ip = {1000, 2, 0, 0, 0, 0, 1, 0, -1, 0, 0, 0};
     rp = {static_cast<double>(1.0e-7f),
@@ -95,18 +83,17 @@ int solvesparse(ObservationField& field, PointSystem& system, std::span<std::int
           0.0};
     fortran::list_print(out, "IPOS,NW,NNNN,NNNNN = ", N, kSolveSparseNw, kSolveSparseLimit,
                         kSolveSparseLimit);
-    print_iparm(out, ip);
-    print_rparm(out, rp);
+    print_parameters(out, ip, rp);
     fortran::list_print(out, "CALLING SSORCG");
     // The declared workspace is 10,000,000 doubles; a shorter one is declared as it is,
     // so that SSORCG's own check reports it.
     const std::int32_t nw = static_cast<std::int32_t>(
         std::min<std::size_t>(WKSP.size(), static_cast<std::size_t>(kSolveSparseNw)));
     int ier = 0;
-    ssorcg(system.matrix, system.RHS, x, IWKSP, nw, WKSP, ip, rp, ier, report);
+    itpack::ssorcg(system.matrix, system.RHS, x, IWKSP, nw, WKSP, ip, rp, ier, report,
+                   itpack::CheckpointPolicy::every_200(checkpoint_file));
     fortran::list_print(out, "RETURNED FROM SSORCG");
-    print_iparm(out, ip);
-    print_rparm(out, rp);
+    print_parameters(out, ip, rp);
     if (ier == 43) {
         fortran::list_print(out, "SSORCG DID NOT CONVERGE, IER = ", ier);
     } else if (ier != 0) {
@@ -189,4 +176,4 @@ void minmax(std::span<const float> u, std::span<const float> v, std::span<const 
     write_file_atomically(path, text.str());
 }
 
-}  // namespace eyewall::itpack
+}  // namespace eyewall::variational::unfolding

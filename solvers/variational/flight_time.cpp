@@ -1,4 +1,4 @@
-#include "solvers/xyz/flight_time.hpp"
+#include "solvers/variational/flight_time.hpp"
 
 #include <array>
 #include <ostream>
@@ -7,7 +7,7 @@
 #include "foundation/fortran_format.hpp"
 #include "foundation/fortran_read.hpp"
 
-namespace eyewall::xyz_solver {
+namespace eyewall::variational {
 
 namespace {
 
@@ -112,4 +112,4 @@ void writetime(std::int32_t kind, OutputFile& unit, std::string_view flight_id, 
     }
 }
 
-}  // namespace eyewall::xyz_solver
+}  // namespace eyewall::variational

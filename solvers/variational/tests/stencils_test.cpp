@@ -1,11 +1,11 @@
-#include "solvers/xyz/stencils.hpp"
+#include "solvers/variational/stencils.hpp"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <vector>
 
-namespace eyewall::xyz_solver {
+namespace eyewall::variational {
 namespace {
 
 using analysis_files::kGridMissing;
@@ -122,4 +122,4 @@ TEST(Valueset, NoStencilKeepsTheOldSlots) {
 }
 
 }  // namespace
-}  // namespace eyewall::xyz_solver
+}  // namespace eyewall::variational

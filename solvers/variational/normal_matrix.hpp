@@ -20,7 +20,7 @@
 
 #include "solvers/itpack/sparse_build.hpp"
 
-namespace eyewall::xyz_solver {
+namespace eyewall::variational {
 
 // A term of at most kTermSlots variables (the assembly's terms use at most 15).
 inline constexpr std::int32_t kTermSlots = 15;
@@ -108,4 +108,4 @@ class PackageSink : public TermSink {
     std::ostream& out_;
 };
 
-}  // namespace eyewall::xyz_solver
+}  // namespace eyewall::variational

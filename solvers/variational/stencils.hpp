@@ -30,7 +30,7 @@
 
 #include "analysis_files/grid_layout.hpp"
 
-namespace eyewall::xyz_solver {
+namespace eyewall::variational {
 
 using analysis_files::GridDims;
 
@@ -70,4 +70,4 @@ void valueset(std::int32_t ubase, std::int32_t vbase, std::int32_t wbase, const 
               const StencilTypes& types, double dx, double dy, double dz, std::int32_t i,
               std::int32_t j, std::int32_t k, PointStencils& s);
 
-}  // namespace eyewall::xyz_solver
+}  // namespace eyewall::variational

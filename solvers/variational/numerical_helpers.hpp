@@ -10,7 +10,7 @@
 
 #include "analysis_files/grid_geometry.hpp"
 
-namespace eyewall::xyz_solver {
+namespace eyewall::variational {
 
 // Sum over m = 0 .. n - 1 of x(ix + m) y(iy + m); 0 when n <= 0.
 double dvdot(std::span<const double> x, std::int32_t ix, std::span<const double> y, std::int32_t iy,
@@ -41,4 +41,4 @@ float vterm(float dbz, float z, float zc, float d, std::int32_t flag);
 analysis_files::IndexBox diffoblong(float x, float y, float z, float hx, float hy, float hz,
                                     const analysis_files::GridSpec& grid);
 
-}  // namespace eyewall::xyz_solver
+}  // namespace eyewall::variational

@@ -1,8 +1,8 @@
-#include "solvers/xyz/stencils.hpp"
+#include "solvers/variational/stencils.hpp"
 
 #include "foundation/errors.hpp"
 
-namespace eyewall::xyz_solver {
+namespace eyewall::variational {
 
 namespace {
 
@@ -94,4 +94,4 @@ void valueset(std::int32_t ubase, std::int32_t vbase, std::int32_t wbase, const 
     fill_direction(s.z, types.tz, wbase, dims.IMAX * dims.JMAX, 1.0, false, k);
 }
 
-}  // namespace eyewall::xyz_solver
+}  // namespace eyewall::variational
