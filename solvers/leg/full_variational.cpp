@@ -22,7 +22,7 @@ using variational::Term;
 
 // Positions of the variable space with the azimuth wrapped when periodic.
 struct Polar {
-    const LegGrid& g;
+    const StormGrid& g;
     bool periodic;
 
     std::int32_t wrap(std::int32_t j) const {
@@ -62,7 +62,7 @@ struct Metric {
     double r;
     double a;
 };
-Metric metric(const LegGrid& g, std::int32_t i) {
+Metric metric(const StormGrid& g, std::int32_t i) {
     const double r = (static_cast<double>(g.rmin) + static_cast<double>(i - 1) * g.dr) * 1000.0;
     const double a = static_cast<double>(static_cast<float>(r * 0.01745328)) * g.dtheta;
     return {r, a};
@@ -71,7 +71,7 @@ Metric metric(const LegGrid& g, std::int32_t i) {
 // The stencils of a point with the azimuth wrapped and the radial metric term added.
 PointStencils point_stencils(const Polar& P, const StencilTypes& t, std::int32_t i, std::int32_t j,
                              std::int32_t k, PointStencils s) {
-    const LegGrid& g = P.g;
+    const StormGrid& g = P.g;
     const Metric m = metric(g, i);
     const double dz_m = g.dz * 1000.0;
     const std::int32_t p = static_cast<std::int32_t>(g.index(i, j, k)) + 1;
@@ -146,7 +146,7 @@ void smoothing_terms(const Polar& P, std::int32_t i, std::int32_t j, std::int32_
 // The stencils rewritten for the second-order continuity term.
 PointStencils second_order_stencils(const Polar& P, const StencilTypes& t, std::int32_t i,
                                     std::int32_t j, std::int32_t k, PointStencils s) {
-    const LegGrid& g = P.g;
+    const StormGrid& g = P.g;
     const Metric mt = metric(g, i);
     const double dz_m = g.dz * 1000.0;
     struct Dir {
@@ -225,7 +225,7 @@ float diagnostic_divergence(const Polar& P, std::int32_t i, std::int32_t j, std:
 
 }  // namespace
 
-StencilTypes polar_types(const LegGrid& g, std::span<const float> mask, bool periodic,
+StencilTypes polar_types(const StormGrid& g, std::span<const float> mask, bool periodic,
                          std::int32_t i, std::int32_t j, std::int32_t k) {
     StencilTypes t = variational::bound5(i, j, k, g.dims(), mask);
     if (periodic && t.tx != variational::kNoStencil) {
@@ -239,7 +239,7 @@ StencilTypes polar_types(const LegGrid& g, std::span<const float> mask, bool per
     return t;
 }
 
-void column_steps(const LegGrid& g, const AssemblySettings& s, AssemblyGrids& a) {
+void column_steps(const StormGrid& g, const AssemblySettings& s, AssemblyGrids& a) {
     const double dz_m = g.dz * 1000.0;
     for (std::int32_t j = 1; j <= g.ITMAX; ++j) {
         for (std::int32_t i = 1; i <= g.IRMAX; ++i) {
@@ -296,7 +296,7 @@ void column_steps(const LegGrid& g, const AssemblySettings& s, AssemblyGrids& a)
     }
 }
 
-void full_variational_terms(const LegGrid& g, const AssemblySettings& s,
+void full_variational_terms(const StormGrid& g, const AssemblySettings& s,
                             const std::vector<float>& rho, AssemblyGrids& a, LegSystem& sys,
                             std::ostream& out) {
     if (g.rmin <= 0.0f)

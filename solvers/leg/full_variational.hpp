@@ -30,8 +30,9 @@ inline constexpr std::int32_t kMode0EntriesPerUnknown = 160;
 
 // Stencil types of point (i, j, k) on the mask (> -1e10 valid), the azimuth wrapped when
 // periodic.
-variational::StencilTypes polar_types(const LegGrid& g, std::span<const float> mask, bool periodic,
-                                      std::int32_t i, std::int32_t j, std::int32_t k);
+variational::StencilTypes polar_types(const StormGrid& g, std::span<const float> mask,
+                                      bool periodic, std::int32_t i, std::int32_t j,
+                                      std::int32_t k);
 
 // The column steps of mode 0 on the mask (the u grid), pointflag and kt:
 //   1. top_factor > 0: kt = the highest level of the column whose mask is valid (0 none),
@@ -43,7 +44,7 @@ variational::StencilTypes polar_types(const LegGrid& g, std::span<const float> m
 //      some direction gets pruning mark 1 and becomes unusable (mask -1e10, pointflag 0).
 // A grid with fewer than five points along a direction (four azimuths or fewer without
 // the wrap) thus loses every point.
-void column_steps(const LegGrid& g, const AssemblySettings& s, AssemblyGrids& a);
+void column_steps(const StormGrid& g, const AssemblySettings& s, AssemblyGrids& a);
 
 // The terms of mode 0, level by level ("SUMMING FOR DIV AND VR AT LEVEL "), at every point
 // with a valid mask: active marks 1.0 on its unknowns; divgrid, the horizontal part of the
@@ -55,7 +56,7 @@ void column_steps(const LegGrid& g, const AssemblySettings& s, AssemblyGrids& a)
 // the second-order continuity with weight fact2.  rho holds the assembly's density of each
 // level.  Throws InputError where a radius of the grid is not positive (the metric divides
 // by it).
-void full_variational_terms(const LegGrid& g, const AssemblySettings& s,
+void full_variational_terms(const StormGrid& g, const AssemblySettings& s,
                             const std::vector<float>& rho, AssemblyGrids& a, LegSystem& sys,
                             std::ostream& out);
 

@@ -45,11 +45,11 @@ struct Neighbours {
     std::array<float, 2> weight{0.0f, 0.0f};
 };
 
-bool closes_circle(const LegGrid& g) {
+bool closes_circle(const StormGrid& g) {
     return std::fabs(static_cast<double>(g.ITMAX) * g.dtheta - 360.0) < 1e-3;
 }
 
-Neighbours azimuth_neighbours(const LegGrid& g, float az) {
+Neighbours azimuth_neighbours(const StormGrid& g, float az) {
     const auto dth = static_cast<float>(g.dtheta);
     const bool closed = closes_circle(g);
     if (closed) {
@@ -80,7 +80,7 @@ Neighbours azimuth_neighbours(const LegGrid& g, float az) {
 }
 
 // Adds one track point of leg `flag` (1 or 2) to the accumulators.
-void accumulate(const LegGrid& g, std::span<const float> u, std::span<const float> v,
+void accumulate(const StormGrid& g, std::span<const float> u, std::span<const float> v,
                 std::span<const float> w, std::span<const float> dbzmax, Accumulators& a,
                 std::int32_t flag, float r, float az) {
     const auto dr = static_cast<float>(g.dr);
@@ -118,7 +118,7 @@ void accumulate(const LegGrid& g, std::span<const float> u, std::span<const floa
 
 // The normalised profiles; divided by the density and with -999.9 missing (the texts) or
 // density weighted with -1e10 missing (the wind file).
-LegProfiles normalise(const LegGrid& g, const Accumulators& a, bool for_texts) {
+LegProfiles normalise(const StormGrid& g, const Accumulators& a, bool for_texts) {
     const std::size_t n = static_cast<std::size_t>(g.IRMAX) * 2 * static_cast<std::size_t>(g.KMAX);
     LegProfiles p;
     for (auto* f : {&p.u3, &p.v3, &p.w3, &p.dbz3, &p.wspeed}) f->assign(n, 0.0f);
@@ -175,7 +175,7 @@ ProfileNames profile_names(const ProfileSettings& s, const variational::FlightDa
     return {name("inbound_profile.txt"), name("outbound_profile.txt")};
 }
 
-LegProfiles inorout(const LegGrid& g, std::span<const float> u, std::span<const float> v,
+LegProfiles inorout(const StormGrid& g, std::span<const float> u, std::span<const float> v,
                     std::span<const float> w, std::span<const float> dbzmax,
                     const ProfileSettings& s, std::ostream& out) {
     const std::size_t np = g.points();

@@ -43,7 +43,7 @@ struct Scratch {
     }
 };
 
-const LegGrid kGrid{100, 72, 40, 1.5, 5.0, 0.25, 0.0f, 0.0f, 0.0f};
+const StormGrid kGrid{100, 72, 40, 1.5, 5.0, 0.25, 0.0f, 0.0f, 0.0f};
 const std::vector<std::string> kNames = {kAftSumFile, kForeSumFile};
 const std::vector<fixtures::Dir> kAft = {{0.6f, -0.7f, 0.3f}, {0.5f, -0.6f, -0.4f}};
 const std::vector<fixtures::Dir> kFore = {{0.6f, 0.7f, 0.2f}, {-0.5f, 0.8f, -0.3f}};

@@ -64,11 +64,16 @@ TEST(DensityTable, HeightFormedInDoublePrecision) {
 }
 
 TEST(JobGrid, LimitsAndTheFivePointMinimum) {
-    EXPECT_NO_THROW(check_job_grid({5, 5, 5}));
-    EXPECT_NO_THROW(check_job_grid({200, 200, 80}));
+    auto check = [](const GridDims& d) {
+        analysis_files::check_grid_limits(kJobFileName, d, kGridLimits);
+    };
+    EXPECT_NO_THROW(check({5, 5, 5}));
+    EXPECT_NO_THROW(check({200, 200, 80}));
     for (GridDims d : {GridDims{4, 5, 5}, GridDims{5, 4, 5}, GridDims{5, 5, 4}, GridDims{201, 5, 5},
-                       GridDims{5, 201, 5}, GridDims{5, 5, 81}})
-        EXPECT_THROW(check_job_grid(d), InputError);
+                       GridDims{5, 201, 5}, GridDims{5, 5, 81}}) {
+        EXPECT_THROW(check(d), InputError);
+        EXPECT_THROW(VariableSpace::for_grid(d), InputError);
+    }
 }
 
 TEST(Sparse, FiveCubedSystemAndItsIndexFile) {

@@ -1,4 +1,4 @@
-#include "first_pass/leg/storm_files/sum_file.hpp"
+#include "analysis_files/storm/sum_file.hpp"
 
 #include <gtest/gtest.h>
 

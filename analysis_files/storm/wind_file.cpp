@@ -1,4 +1,4 @@
-#include "first_pass/leg/storm_files/wind_file.hpp"
+#include "analysis_files/storm/wind_file.hpp"
 
 #include <cmath>
 #include <ostream>

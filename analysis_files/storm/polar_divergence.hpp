@@ -1,5 +1,6 @@
-// Divergence of a wind on the storm-centred grid (radius i, azimuth j, height k) by
-// fourth-order differences, with one-sided forms at the edges and beside missing data.
+// diver3 of the storm-centred files: the divergence of a wind on the storm-centred grid (radius i,
+// azimuth j, height k) by fourth-order differences, with one-sided forms at the edges and beside
+// missing data.
 //
 // Point (i, j, k) lies at radius r = i dr (the first radius at dr) in these formulas; in
 // metres hr = 1000 dr, rm = 1000 i dr, arc = rm dtheta 0.017453292, hz = 1000 dz.  All
@@ -22,9 +23,12 @@
 #include <ostream>
 #include <span>
 
-#include "solvers/leg/leg_grid.hpp"
+#include "analysis_files/grid_layout.hpp"
 
-namespace eyewall::leg_solver {
+namespace eyewall::storm_files {
+
+using analysis_files::GridDims;
+using analysis_files::kGridMissing;
 
 struct PolarDivergenceStats {
     std::int64_t count = 0;                                  // points formed
@@ -41,4 +45,4 @@ PolarDivergenceStats diver3(std::span<const float> u, std::span<const float> v,
                             double dtheta, double dz, std::span<float> div, std::int32_t wrap,
                             std::ostream& out);
 
-}  // namespace eyewall::leg_solver
+}  // namespace eyewall::storm_files

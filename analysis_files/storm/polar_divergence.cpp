@@ -1,4 +1,4 @@
-#include "solvers/leg/polar_divergence.hpp"
+#include "analysis_files/storm/polar_divergence.hpp"
 
 #include <array>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 
-namespace eyewall::leg_solver {
+namespace eyewall::storm_files {
 
 namespace {
 
@@ -128,4 +128,4 @@ PolarDivergenceStats diver3(std::span<const float> u, std::span<const float> v,
     return st;
 }
 
-}  // namespace eyewall::leg_solver
+}  // namespace eyewall::storm_files
