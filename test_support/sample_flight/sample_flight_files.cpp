@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "analysis_files/file_names.hpp"
 #include "analysis_files/wind_header.hpp"
 #include "analysis_files/wind_planes.hpp"
 #include "foundation/byte_io.hpp"
@@ -299,15 +300,15 @@ void write_sample_flight(const std::filesystem::path& dir, const SampleFlight& f
             write_iris_raw(iris / f.files[k].name, flight_volume(f, static_cast<int>(k)));
         write_job_file(dir / kJobFileName, sample_job(f));
         write_job_file(dir / kProfileJobFileName, sample_profile_job(f));
-        write_text_file(dir / "rtmax.txt", fixed(kSampleRtmaxKm, 1) + "\n");
+        write_text_file(dir / file_names::kRtmaxFile, fixed(kSampleRtmaxKm, 1) + "\n");
         for (int leg = 1; leg <= 2; ++leg) {
             const std::vector<float> azimuths = sample_leg_azimuths(f, leg);
             const std::vector<fortran::Value> values(azimuths.begin(), azimuths.end());
             const std::string table = fortran::format("(12F6.1)", values) + "\n";
             write_text_file(dir / (leg == 1 ? "aziradin" : "aziradout"), table);
-            if (leg == 1) write_text_file(dir / "aziradinout", table);
+            if (leg == 1) write_text_file(dir / file_names::kLegAzimuthTable, table);
         }
-        write_first_guess(dir / "first_guess_fourier_xy.w", f);
+        write_first_guess(dir / file_names::kFirstGuess, f);
         write_truth(dir / "truth_ruv.w", f);
         write_sample_parameter_files(dir, f);
         write_text_file(dir / "namelist.so", sample_superob_namelist(f));

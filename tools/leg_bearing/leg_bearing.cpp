@@ -39,7 +39,7 @@ Window read_window(const char* file) {
 
 BearingBins gather(const LegBearingBuild& build, const Window& w, std::ostream& out) {
     BearingBins bins;
-    const std::string track(file_names::kStormRelativeTrack);
+    const std::string track(file_names::kTrackFile);
     std::error_code ec;
     if (!std::filesystem::exists(track, ec)) {
         fortran::list_print(out, track + " is missing: every bin of " + std::string(build.table) +
