@@ -222,9 +222,10 @@ struct TimeRecord {
     std::int32_t operator()(int n) const { return words.at(static_cast<std::size_t>(n - 1)); }
 };
 
-// The words of the contour tracer's records that the page layout sets; the tracer's own
-// working words live with the tracer.
+// The words of the contour tracer's records that the page layout and the panel drawing
+// set; the tracer's own working words live with the tracer (contour_tracer.hpp).
 struct ContrRecord {
+    float clevel = 0;  // the level being traced; the tracer leaves it raised by cont_offset
     float box_xmin = 0, box_xmax = 0;  // horizontal extent of the grid, metres
     float box_ymin = 0, box_ymax = 0;  // vertical extent, metres
     float step_x = 0, step_y = 0;      // grid spacing, metres

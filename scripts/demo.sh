@@ -4,8 +4,9 @@
 # editor's parameter files and the job files its write_jobfiles makes of them, prints
 # "jobfile_radar", runs the Cartesian first pass xyz_gridder and the Cartesian wind solver
 # xyz_solver in it, and scores the analysed wind (and, beside it, the first guess at the
-# same points) against the flight's truth with score_wind.  Options are passed to
-# make_sample_flight (e.g. --leg-km 78 --seed 7).
+# same points) against the flight's truth with score_wind; then the level plots, the
+# leg-profile analysis of each leg, and the storm-centre finder stormfix with its legs map.
+# Options are passed to make_sample_flight (e.g. --leg-km 78 --seed 7).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install.sh
@@ -79,5 +80,19 @@ done
 # The job files of the whole analysis window back under their names.
 mv jobfile_radar.analysis jobfile_radar
 mv jobfile_radar_profile.analysis jobfile_radar_profile
+echo
+# The storm-centre finder over the flight's window (line 3 of jobfile_radar, its end
+# rounded up to the next minute), as an analyst runs it in the flight's directory: a short
+# mission id, then the path of the IRIS files and two Returns on standard input (the window
+# is placed, the map is looked at).  Without a display it draws no window and waits for
+# nothing; the legs map's page "legs_diagram.ps" becomes a PNG through Ghostscript.
+cmake --build "$bin" -j"$(nproc)" --target stormfix_program >/dev/null
+read -r first last < <(sed -n 3p jobfile_radar)
+end_minute=$(( 10#${last:0:2} * 60 + 10#${last:2:2} + 1 ))
+end=$(printf '%02d%02d' $(( end_minute / 60 % 24 )) $(( end_minute % 60 )))
+printf 'iris/\n\n\n' | env -u DISPLAY "$bin/stormfix/stormfix" short "${first:0:4}" "$end" > stormfix.out
+gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=png16m -r72 -sOutputFile=legs_diagram.png legs_diagram.ps
+echo "stormfix ${first:0:4}-$end: the legs map $(pwd)/legs_diagram.png (page legs_diagram.ps, report in stormfix.out); radar_legs.dat:"
+sed 's/^/  /' radar_legs.dat
 echo
 echo "Files in $(pwd): $(ls | tr '\n' ' ')"

@@ -16,6 +16,10 @@
 //   <dir>/namelist.so                    superob_maker's settings for the flight's minutes
 //                                        (for the super-observation chain's working
 //                                        directory)
+//   <dir>/buoys_file                     for the storm-centre finder's legs map: the names
+//                                        of the buoy list and of the PostScript prologue
+//   <dir>/sample_buoys.txt               two buoys near the leg
+//   <dir>/legs_prologue.ps               the prologue of the legs map's page (m, d, rs)
 //   <dir>/radarfb.dat                    with --disc: the flight's rays as the older
 //                                        processor's disc file (sample_disc_file)
 //
@@ -31,6 +35,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/job_file.hpp"
@@ -202,6 +207,10 @@ std::string sample_superob_namelist(const SampleFlight& flight);
 // azimuths of 30 degrees from east (a grid column near the centre then reaches gates far
 // enough off the leg's line to see the tangential wind), the job file's levels.
 ProfileJobFile sample_profile_job(const SampleFlight& flight);
+
+// The buoy list and the PostScript prologue that "buoys_file" names.
+inline constexpr std::string_view kSampleBuoyList = "sample_buoys.txt";
+inline constexpr std::string_view kSamplePrologue = "legs_prologue.ps";
 
 // The azimuthal radius of influence written to "rtmax.txt", km.
 inline constexpr double kSampleRtmaxKm = 6.0;

@@ -118,6 +118,38 @@ void write_text_file(const std::filesystem::path& path, const std::string& text)
     out.commit();
 }
 
+// What the legs map of the storm-centre finder reads beside the flight: "buoys_file" naming
+// the buoy list and the PostScript prologue template, a buoy list with two buoys near the
+// leg (about 20 km north and 25 km south of the storm's centre at the centre time), and a
+// prologue of our own that defines the procedures the page relies on (m, d and rs).
+void write_legs_map_inputs(const std::filesystem::path& dir, const SampleFlight& f) {
+    write_text_file(dir / "buoys_file",
+                    std::string(kSampleBuoyList) + "\n" + std::string(kSamplePrologue) + "\n");
+    std::string list = "Buoys near the sample flight's leg\nname   lat     lon\n";
+    const struct {
+        const char* name;
+        double dx, dy;  // km from the storm's centre
+    } buoys[] = {{"BUOY1", -8.0, 20.0}, {"BUOY2", 12.0, -25.0}};
+    for (const auto& b : buoys) {
+        double lat = 0, lon = 0;
+        xy_to_latlon(f.grid, f.storm.center_x + b.dx, f.storm.center_y + b.dy, lat, lon);
+        list += fortran::format("(a5,1x,f5.2,1x,f7.2)", {b.name, lat, lon}) + "\n";
+    }
+    write_text_file(dir / kSampleBuoyList, list);
+    write_text_file(dir / kSamplePrologue,
+                    "%!PS-Adobe-2.0\n"
+                    "%%Creator: make_sample_flight\n"
+                    "%%Title: legs_diagram.ps\n"
+                    "%%Pages: 1\n"
+                    "%%EndComments\n"
+                    "% m: move to x y; d: line to x y; rs: show a string ending at the point\n"
+                    "/m { moveto } bind def\n"
+                    "/d { lineto } bind def\n"
+                    "/rs { dup stringwidth pop neg 0 rmoveto show } bind def\n"
+                    "1 setlinejoin 1 setlinecap\n"
+                    "%%EndProlog\n");
+}
+
 void prepare_iris_dir(const std::filesystem::path& iris, const SampleFlight& f) {
     std::filesystem::create_directories(iris);
     std::set<std::string> ours;
@@ -280,6 +312,7 @@ void write_sample_flight(const std::filesystem::path& dir, const SampleFlight& f
         write_truth(dir / "truth_ruv.w", f);
         write_sample_parameter_files(dir, f);
         write_text_file(dir / "namelist.so", sample_superob_namelist(f));
+        write_legs_map_inputs(dir, f);
     } catch (const std::filesystem::filesystem_error& e) {
         throw IoError(e.path1().string(), e.code().value(), e.what());
     }
