@@ -2,8 +2,7 @@
 // stormfix_disc on the same rays written as the older processor's disc file.  The disc file
 // keeps positions in BAM16 (steps of 0.0055 degrees, about 0.6 km) and the flight-level
 // wind as components in 0.1 m/s, so the two builds' centres may differ by a step or so;
-// their leg azimuths come from the same tracks.  With the legs map's inputs beside the
-// flight, both pages must render.
+// their leg azimuths come from the same tracks.  Both legs maps' pages render.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,9 +10,9 @@
 #include <filesystem>
 
 #include "analysis_files/file_names.hpp"
-#include "foundation/fortran_read.hpp"
 #include "stormfix/disc/stormfix_disc.hpp"
 #include "stormfix/stormfix.hpp"
+#include "stormfix/tests/legs_file_reader.hpp"
 #include "test_support/ghostscript.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
 #include "test_support/test_support.hpp"
@@ -25,26 +24,13 @@ namespace fs = std::filesystem;
 
 constexpr double kDeg = 0.017453292;
 
-struct Legs {
-    int centre_seconds = 0;
-    float lat = 0, lon = 0, aziin = 0, aziout = 0, wc_lat = 0, wc_lon = 0;
-};
+using testing::Legs;
 
-Legs read_legs(const fs::path& file) {
+// The legs, with the fitted centre on line 10.
+Legs read_fitted_legs(const fs::path& file) {
     const std::vector<std::string> l = test_support::lines_of(test_support::read_text(file));
-    Legs g;
-    EXPECT_EQ(l.size(), 10u);
-    if (l.size() != 10u) return g;
-    std::int32_t h = 0, m = 0, s = 0;
-    float track = 0;
-    EXPECT_TRUE(fortran::read_formatted(l[4], "(3i2)", {&h, &m, &s}));
-    g.centre_seconds = 3600 * h + 60 * m + s;
-    EXPECT_TRUE(fortran::read_list(l[5], {&g.lat, &g.lon}));
-    EXPECT_TRUE(fortran::read_list(l[6], {&track, &g.aziin}));
-    EXPECT_TRUE(fortran::read_list(l[7], {&track, &g.aziout}));
-    EXPECT_TRUE(fortran::read_list(l[9], {&g.wc_lat, &g.wc_lon}));
-    EXPECT_EQ(l[9].substr(l[9].size() - 11), " WC center.");
-    return g;
+    EXPECT_TRUE(l.size() == 10u && l[9].ends_with(" WC center.")) << file;
+    return testing::read_legs(file);
 }
 
 double km_between(float lat1, float lon1, float lat2, float lon2) {
@@ -70,14 +56,14 @@ TEST(SampleFlightBothBuilds, SameCentresAndLegs) {
     test_support::RunResult r =
         test_support::run_program(run_stormfix, {"short", "1158", "1202"}, "iris/\n");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    const Legs iris = read_legs(dir / "radar_legs.dat");
+    const Legs iris = read_fitted_legs(dir / "radar_legs.dat");
     const fs::path iris_page = dir / "legs_diagram_iris.ps";
     if (fs::exists(page)) fs::rename(page, iris_page);
     fs::remove(dir / "stm_centers.dat");  // the same start for the second run
 
     r = test_support::run_program(run_stormfix_disc, {"radarfb.dat", "1158", "1202"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    const Legs disc = read_legs(dir / "radar_legs.dat");
+    const Legs disc = read_fitted_legs(dir / "radar_legs.dat");
 
     const double centre_km = km_between(iris.lat, iris.lon, disc.lat, disc.lon);
     const double fitted_km = km_between(iris.wc_lat, iris.wc_lon, disc.wc_lat, disc.wc_lon);
@@ -92,12 +78,7 @@ TEST(SampleFlightBothBuilds, SameCentresAndLegs) {
         centre_km, disc.centre_seconds - iris.centre_seconds, fitted_km, iris.aziin, disc.aziin,
         iris.aziout, disc.aziout);
 
-    // The pages of the two runs, when the flight has the legs map's inputs.
-    if (!fs::exists(dir / std::string(file_names::kBuoysFile))) {
-        std::printf("the sample flight has no %s: the legs map writes no page\n",
-                    std::string(file_names::kBuoysFile).c_str());
-        return;
-    }
+    // The legs maps of the two runs.
     if (!test_support::ghostscript()) GTEST_SKIP() << test_support::ghostscript_skip_message();
     for (const fs::path& p : {iris_page, page}) {
         ASSERT_TRUE(fs::exists(p)) << p;

@@ -10,6 +10,7 @@
 #include "stormfix/disc/stormfix_disc.hpp"
 #include "stormfix/disc/tests/disc_fixture.hpp"
 #include "stormfix/tests/series_fixture.hpp"
+#include "test_support/ghostscript.hpp"
 #include "test_support/program_table.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
 
@@ -43,14 +44,14 @@ const std::vector<test_support::OutputCheck> kEarlierResultsKept = {
     bytes("radar_legs.dat", "earlier legs\n"),
     bytes("stm_centers.dat", "110000 19.90  -70.10\n"),
     bytes("radar_legs_estimate.txt", "earlier report\n"),
+    absent("legs_diagram.ps"),
 };
 
-// What the legs map reads beside the flight, taken from the sample flight when it has it
-// (the buoy list and the page's prologue that "buoys_file" names).
+// What the legs map reads beside the flight, taken from the sample flight: "buoys_file" and
+// the buoy list and page prologue it names.
 void map_inputs(const fs::path& dir) {
     const fs::path& flight = test_support::short_flight_template();
     const fs::path list = flight / file_names::kBuoysFile;
-    if (!fs::exists(list)) return;
     fs::copy_file(list, dir / file_names::kBuoysFile, fs::copy_options::overwrite_existing);
     for (const std::string& line : test_support::lines_of(test_support::read_text(list))) {
         const std::string name = fortran::trim_right(line);
@@ -95,6 +96,10 @@ void check_results(const fs::path& dir, const test_support::RunResult&) {
     EXPECT_EQ(report[1], "Searched 180000 183000");
     EXPECT_EQ(report[2], "  Sampling          901  points");
     EXPECT_EQ(report[6], "Min flight level wind:");
+    // The legs map.
+    if (!test_support::ghostscript()) return;
+    const test_support::GhostscriptRun gs = test_support::check_page(dir / "legs_diagram.ps");
+    EXPECT_EQ(gs.status, 0) << gs.out << gs.err;
 }
 
 // Lines stormfix prints that this build does not.
@@ -115,7 +120,8 @@ const ProgramCase kCases[] = {
             kFewerMessages,
      .err = test_support::empty(),
      .outputs = {exists("radar_legs.dat"), exists("stm_centers.dat"),
-                 exists("radar_legs_estimate.txt"), absent("fort.33"), absent("sweeps_list")},
+                 exists("radar_legs_estimate.txt"), exists("legs_diagram.ps"), absent("fort.33"),
+                 absent("sweeps_list")},
      .check = check_results},
     {.name = "no arguments: radarfb.dat and the times asked",
      .input = "1800\n1830\n",
