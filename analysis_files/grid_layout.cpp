@@ -36,4 +36,17 @@ void check_field_size(std::span<const float> field, const GridDims& dims, const 
     }
 }
 
+GridSpec grid_of_job(const JobFile& j) {
+    return GridSpec{j.IMAX,
+                    j.JMAX,
+                    j.KMAX,
+                    static_cast<float>(j.SX),
+                    static_cast<float>(j.SY),
+                    static_cast<float>(j.SZ),
+                    j.XZ,
+                    j.YZ,
+                    j.ZZ,
+                    j.ROT};
+}
+
 }  // namespace eyewall::analysis_files

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 
+#include "foundation/job_file.hpp"
 #include "foundation/missing_values.hpp"
 
 namespace eyewall::analysis_files {
@@ -66,6 +67,10 @@ struct GridSpec {
 
     bool operator==(const GridSpec&) const = default;
 };
+
+// The grid of lines 7 to 9 of "jobfile_radar": sizes, spacings (read in real64, kept in
+// single precision), origin offsets, level 1 and rotation.
+GridSpec grid_of_job(const JobFile& job);
 
 // Throws InputError naming `what` unless the field holds exactly dims.points() values.
 void check_field_size(std::span<const float> field, const GridDims& dims, const char* what);

@@ -54,8 +54,10 @@ const std::array<float, 2>& scale_of(const chitra& flic);
 std::array<int, 2> band_label_values(float zmin, float zmax, int band);
 
 DrawList ColorScale(const chitra& flic, const FontMetrics& font);
-// Also sets flic.nzx and flic.nzy, the cell sizes of the current orientation.  With no
-// grid (or a slice whose sizes are unknown) only the picture's frame is drawn.
+// Also sets flic.nzx and flic.nzy, the cell sizes of the current orientation, the same the
+// painter and the overlay use (the vertical slices' rows leave room for the raised row
+// when ZZ > 0).  With no grid (or a slice whose sizes are unknown) only the picture's
+// frame is drawn.
 DrawList Grid(chitra& flic, const FontMetrics& font);
 DrawList Caption(const chitra& flic, const FontMetrics& font);
 

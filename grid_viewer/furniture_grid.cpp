@@ -4,6 +4,7 @@
 
 #include "grid_viewer/c_format.hpp"
 #include "grid_viewer/furniture.hpp"
+#include "grid_viewer/slice_geometry.hpp"
 
 namespace eyewall::grid_viewer {
 
@@ -46,7 +47,10 @@ bool layout_of(const chitra& flic, Layout& l) {
     const int o = flic.orientation;
     const bool vertical = o != kXY;
     if (vertical && flic.kdim <= 0) return false;
-    if (vertical) l.nzy = flic.pic_ht / flic.kdim;
+    // The rows of the painted cells, the raised row included (ZZ > 0), so that the height
+    // axis and the frame sit where the levels are painted.
+    if (vertical) l.nzy = cell_size(flic).nzy;
+    if (vertical && l.nzy <= 0) return false;
     if (vertical) l.sy = static_cast<float>(l.nzy) / hd.SZ;
     if (vertical) l.up = height_axis(hd);
     if (vertical) l.h = l.nzy * flic.kdim;

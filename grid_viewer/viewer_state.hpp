@@ -115,6 +115,9 @@ class GridStore {
     std::int16_t* point(std::int32_t k, std::int32_t j, std::int32_t i) {
         return words_.data() + offset(k, j, i);
     }
+    const std::int16_t* point(std::int32_t k, std::int32_t j, std::int32_t i) const {
+        return words_.data() + offset(k, j, i);
+    }
     // Every word, in store order.
     std::span<const std::int16_t> words() const { return {words_.data(), words_.size()}; }
 

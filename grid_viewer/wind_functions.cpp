@@ -32,33 +32,51 @@ int uv2wd(float u, float v, float& wd, float& ws, float bad) {
     return 0;
 }
 
-int wdws_to_vtvr(float wdir, float wspd, KmPoint point, KmPoint centre,
-                 const CentreCorrection& correction, WindParts& out, float bad_val) {
-    if (wdir2uv(wdir, wspd, out.u, out.v, bad_val) != 0) {
-        out.vr = bad_val;
-        out.vt = bad_val;
-        return -1;
-    }
+PositionAngle position_angle(KmPoint point, KmPoint centre, const CentreCorrection& correction) {
     float xrel = point.x - centre.x;
     float yrel = point.y - centre.y;
     if (correction.shift_flag != 0) {
         xrel = point.x - centre.x + correction.xc_shft;
         yrel = point.y - centre.y + correction.yc_shft;
     }
+    PositionAngle angle;
+    if (xrel == 0.0f && yrel == 0.0f) {
+        angle.on_centre = true;
+        return angle;
+    }
+    const double a = std::atan2(static_cast<double>(yrel), static_cast<double>(xrel));
+    angle.cos_a = std::cos(a);
+    angle.sin_a = std::sin(a);
+    return angle;
+}
+
+void split_wind(float u, float v, const PositionAngle& angle, const CentreCorrection& correction,
+                WindParts& out) {
+    out.u = u;
+    out.v = v;
     if (correction.motion_flag != 0) {
         out.u -= correction.u_storm;
         out.v -= correction.v_storm;
     }
-    if (xrel == 0.0f && yrel == 0.0f) {
+    if (angle.on_centre) {
         out.vr = 0.0f;
         out.vt = 0.0f;
-        return 0;
+        return;
     }
-    const double a = std::atan2(static_cast<double>(yrel), static_cast<double>(xrel));
-    const double u = out.u;
-    const double v = out.v;
-    out.vr = static_cast<float>(u * std::cos(a) + v * std::sin(a));
-    out.vt = static_cast<float>(v * std::cos(a) - u * std::sin(a));
+    const double du = out.u;
+    const double dv = out.v;
+    out.vr = static_cast<float>(du * angle.cos_a + dv * angle.sin_a);
+    out.vt = static_cast<float>(dv * angle.cos_a - du * angle.sin_a);
+}
+
+int wdws_to_vtvr(float wdir, float wspd, KmPoint point, KmPoint centre,
+                 const CentreCorrection& correction, WindParts& out, float bad_val) {
+    float u = 0.0f, v = 0.0f;
+    if (wdir2uv(wdir, wspd, u, v, bad_val) != 0) {
+        out = WindParts{bad_val, bad_val, bad_val, bad_val};
+        return -1;
+    }
+    split_wind(u, v, position_angle(point, centre, correction), correction, out);
     return 0;
 }
 

@@ -49,6 +49,18 @@ struct WindParts {
 int wdws_to_vtvr(float wdir, float wspd, KmPoint point, KmPoint centre,
                  const CentreCorrection& correction, WindParts& out, float bad_val);
 
+// The two halves of wdws_to_vtvr, for painters that split many winds at one position (the
+// position's angle is then worked out once): the angle of a point about the (shifted)
+// centre, and the split of a valid u, v at that angle, the storm motion removed first.
+// wdws_to_vtvr is exactly wdir2uv, then these two.
+struct PositionAngle {
+    bool on_centre = false;  // the point lies exactly on the centre: Vr = Vt = 0
+    double cos_a = 1.0, sin_a = 0.0;
+};
+PositionAngle position_angle(KmPoint point, KmPoint centre, const CentreCorrection& correction);
+void split_wind(float u, float v, const PositionAngle& angle, const CentreCorrection& correction,
+                WindParts& out);
+
 // Vr = u cos phi + v sin phi, Vt = v cos phi - u sin phi; and the inverse.  Both return 0.
 int uv2VtVr(float u, float v, float phi, float& Vt, float& Vr);
 int VtVr2uv(float Vt, float Vr, float phi, float& u, float& v);

@@ -108,8 +108,9 @@ std::string level_label(const chitra& flic) {
     const hdr& hd = flic.head;
     const auto next = static_cast<float>(flic.level + 1);
     switch (flic.orientation) {
-        case kXY:
-            return cformat("%.1f km ", static_cast<double>(next * hd.SZ));
+        case kXY:  // the level's height, as the caption gives it
+            return cformat("%.1f km ",
+                           static_cast<double>(hd.ZZ + static_cast<float>(flic.level) * hd.SZ));
         case kXZ:
             return cformat("%.1f km ", static_cast<double>(next * hd.SY));
         case kYZ:

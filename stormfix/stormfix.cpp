@@ -65,7 +65,7 @@ std::string report_name(const std::string& arg) {
     return fortran::trim_right(arg.substr(0, std::min(kNameLength, arg.size())));
 }
 
-void draw_legs_map(const StormfixBuild& build, const SampleSeries& s, const LegEstimate& e,
+void call_legs_map(const StormfixBuild& build, const SampleSeries& s, const LegEstimate& e,
                    const FittedCentre& fit, Io& io) {
     list_print(io.out, "rlat_min, rlon_min = ", e.centre.lat, e.centre.lon);
     list_print(io.out, "before calling fltlvl_map_sub");
@@ -89,8 +89,7 @@ void draw_legs_map(const StormfixBuild& build, const SampleSeries& s, const LegE
 
 int find_centre(const StormfixBuild& build, std::span<const std::string> args, Io& io) {
     if (args.size() > kMaxArguments)
-        throw InputError("too many arguments; usage: " + build.program +
-                         " [mission-id [start-hhmm [end-hhmm [report]]]]");
+        throw InputError("too many arguments; usage: " + build.program + " " + build.arguments);
     const std::unique_ptr<FlightRaySource> source = build.open_source(argument(args, 0), io);
 
     const Hhmm start = read_time(argument(args, 1), " Enter start time (hhmm) ", "start", io);
@@ -130,7 +129,7 @@ int find_centre(const StormfixBuild& build, std::span<const std::string> args, I
     legs.commit();
     list_print(io.out, "after close");
 
-    draw_legs_map(build, series, e, fit, io);
+    call_legs_map(build, series, e, fit, io);
     return kExitOk;
 }
 

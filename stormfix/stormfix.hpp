@@ -6,7 +6,10 @@
 //   "radar_legs.dat"        ten lines for the job-file editor
 //   "stm_centers.dat"       the current centre, for the next run's storm motion
 //   fort.33                 one line per sample
-// then hands everything to the legs map.  Each file is written whole or not at all.
+// then hands everything to the legs map, which draws it in a window and on the page
+//   "legs_diagram.ps"       (see stormfix/legs_map.hpp; it reads "buoys_file", the buoy
+//                           list and the PostScript prologue that file names)
+// Each file is written whole or not at all.
 //
 //   stormfix [mission-id [start-hhmm [end-hhmm [report]]]]
 //
@@ -16,7 +19,8 @@
 // Exit statuses: 0 done; 1 no steady wind maximum in the window (" no steady wind maximum:
 // no legs found"; the result files keep what they held); 2 a directory without IRIS raw
 // files, a time that is not hhmm, no answer on standard input, a file that cannot be
-// written.
+// written, a missing "buoys_file", buoy list or prologue template (the result files are
+// written by then; the page is not).
 #pragma once
 
 #include <functional>
@@ -43,6 +47,7 @@ using SourceOpener =
 // its loop, messages and map.
 struct StormfixBuild {
     std::string program;
+    std::string arguments = "[mission-id [start-hhmm [end-hhmm [report]]]]";  // for the usage
     SourceOpener open_source;
     RayLoopSettings loop;
     bool sample_listing = true;  // fort.33

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis_files/file_names.hpp"
 #include "analysis_files/grid_layout.hpp"
 #include "analysis_files/wind_header.hpp"
 #include "foundation/byte_io.hpp"
@@ -26,7 +27,7 @@
 
 namespace eyewall::first_pass {
 
-inline constexpr const char* kFirstGuessFile = "first_guess_fourier_xy.w";
+inline constexpr const char* kFirstGuessFile = file_names::kFirstGuess;
 inline constexpr std::size_t kGuessNameLength = 56;  // longest file name the readers take
 inline constexpr int kGuessRowPoints = 200;          // points per row the readers hold
 using analysis_files::kGridMissing;

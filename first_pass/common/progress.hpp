@@ -5,11 +5,12 @@
 
 #include <string>
 
+#include "analysis_files/file_names.hpp"
 #include "radar_input/ram_file.hpp"
 
 namespace eyewall::first_pass {
 
-inline constexpr const char* kProgressFile = "lastsweep.txt";
+inline constexpr const char* kProgressFile = file_names::kProgressFile;
 
 // "PROCESSOR TIME IS hhmmss on ccyymmdd" of the wall clock (local time).
 std::string processor_time_line();

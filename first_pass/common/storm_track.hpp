@@ -21,9 +21,11 @@
 #include <cstdint>
 #include <string>
 
+#include "analysis_files/file_names.hpp"
+
 namespace eyewall::first_pass {
 
-inline constexpr const char* kTrackFile = "inoutradazi.txt";
+inline constexpr const char* kTrackFile = file_names::kTrackFile;
 
 // What the storm-relative position of a ray is made of.
 struct TrackInputs {

@@ -40,7 +40,8 @@ void print_setup(const AbcdSettings& s, std::ostream& out) {
     list_print(out, "MDIM = IMAXB*JMAXB*KMAXB = ", g.IRMAX * g.ITMAX * g.KMAX);
     list_print(out, "entered abcd");
     list_print(out, "IMAXB,JMAXB,KMAXB,SXB,SYB,SZB,ROTB");
-    list_print(out, g.IRMAX, g.ITMAX, g.KMAX, g.dr, g.dtheta, g.dz, g.ROT);
+    list_print(out, g.IRMAX, g.ITMAX, g.KMAX, g.radius_step(), g.azimuth_step(), g.level_step(),
+               g.ROT);
     list_print(out, "Entered ABCD");
     list_print(out, "EHMAX,EZMAX,RXMAX,RYMAX,RZMAX");
     list_print(out, in.radial_efold, in.vertical_efold, in.radial_radius, in.azimuthal_radius,

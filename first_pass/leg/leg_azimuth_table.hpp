@@ -14,9 +14,11 @@
 #include <filesystem>
 #include <string>
 
+#include "analysis_files/file_names.hpp"
+
 namespace eyewall::first_pass::leg {
 
-inline constexpr const char* kLegAzimuthFile = "aziradinout";
+inline constexpr const char* kLegAzimuthFile = file_names::kLegAzimuthTable;
 inline constexpr int kLegAzimuthBins = 200;
 inline constexpr float kEmptyAzimuthBin = -99.9f;
 

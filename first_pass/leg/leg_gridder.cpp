@@ -143,33 +143,9 @@ void print_interpolation_settings(const AbcdSettings& s, std::ostream& out) {
 
 }  // namespace
 
-StormGrid grid_of_job(const ProfileJobFile& j) {
-    return StormGrid{j.IRMAX,
-                     j.ITMAX,
-                     j.KMAX,
-                     static_cast<float>(j.dr),
-                     static_cast<float>(j.dtheta),
-                     static_cast<float>(j.dz),
-                     j.rmin,
-                     j.azmin,
-                     j.z0,
-                     j.ROT};
-}
-
 void check_job_grid(const ProfileJobFile& j) {
-    const std::int64_t words = 2 * static_cast<std::int64_t>(j.IRMAX) * j.ITMAX * j.KMAX;
-    if (j.IRMAX < 1 || j.ITMAX < 1 || j.KMAX < 1 || j.IRMAX > kMaxIRMAX || words > kMaxGridWords) {
-        throw InputError(std::string(kProfileJobFileName) + ", line 9: a grid of " +
-                         std::to_string(j.IRMAX) + " x " + std::to_string(j.ITMAX) + " x " +
-                         std::to_string(j.KMAX) +
-                         " points cannot be processed (at least 1 point in each direction, at "
-                         "most 200 radii and 2 IRMAX ITMAX KMAX at most 1000000)");
-    }
-    if (!(static_cast<float>(j.dr) > 0.0f && static_cast<float>(j.dtheta) > 0.0f &&
-          static_cast<float>(j.dz) > 0.0f)) {
-        throw InputError(std::string(kProfileJobFileName) +
-                         ", line 7: the grid spacings must be greater than 0");
-    }
+    analysis_files::check_grid_limits(kProfileJobFileName, {j.IRMAX, j.ITMAX, j.KMAX}, kGridLimits);
+    analysis_files::check_grid_spacings(kProfileJobFileName, j.dr, j.dtheta, j.dz);
 }
 
 AbcdSettings leg_gridder_settings(const ProfileJobFile& j, float rtmax) {
@@ -178,14 +154,15 @@ AbcdSettings leg_gridder_settings(const ProfileJobFile& j, float rtmax) {
     s.TEND = window_end(j);
     s.TCENTER = j.center_time.seconds();
     if (s.TCENTER < s.TSTART && s.TEND > kDay) s.TCENTER += kDay;
-    s.grid = grid_of_job(j);
+    s.grid = storm_files::grid_of_job(j);
     s.OLAT = j.OLAT;
     s.OLON = j.OLON;
     s.ustorm = j.storm_u;
     s.vstorm = j.storm_v;
     const StormGrid& g = s.grid;
-    s.influence = StormInfluence{g.dr,        rtmax,      g.dz, 0.5f * g.dr, g.dtheta,
-                                 0.5f * g.dz, kDbzFactor, 1,    g.KMAX};
+    const float dr = g.radius_step(), dtheta = g.azimuth_step(), dz = g.level_step();
+    s.influence =
+        StormInfluence{dr, rtmax, dz, 0.5f * dr, dtheta, 0.5f * dz, kDbzFactor, 1, g.KMAX};
     s.XACC = s.YACC = s.ZACC = kPrintedAccuracy;
     s.max_sin_elevation = sine_of_limit(kMaxElevation);
     s.offsets = {GateOffset{kOffset, kOffset}, GateOffset{kOffset, kOffset}};

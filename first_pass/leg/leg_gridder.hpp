@@ -24,6 +24,8 @@
 #include <span>
 #include <string>
 
+#include "analysis_files/file_names.hpp"
+#include "analysis_files/grid_limits.hpp"
 #include "first_pass/leg/abcd.hpp"
 #include "first_pass/leg/sweepin.hpp"
 #include "foundation/job_file.hpp"
@@ -31,17 +33,14 @@
 
 namespace eyewall::first_pass::leg {
 
-inline constexpr const char* kAftSumFile = "SUMFILE_aft_rt_auto_guess_profile";
-inline constexpr const char* kForeSumFile = "SUMFILE_fore_rt_auto_guess_profile";
-inline constexpr const char* kRtmaxFile = "rtmax.txt";
+inline constexpr const char* kAftSumFile = file_names::kLegAftSumFile;
+inline constexpr const char* kForeSumFile = file_names::kLegForeSumFile;
+inline constexpr const char* kRtmaxFile = file_names::kRtmaxFile;
 
 // Limits of the storm-centred grid: the summation's work arrays hold 2 IRMAX ITMAX KMAX
 // values of up to 1,000,000, and the leg azimuth table 200 radii.
-inline constexpr std::int64_t kMaxGridWords = 1000000;
-inline constexpr std::int32_t kMaxIRMAX = kLegAzimuthBins;
-
-// The job's storm-centred grid (spacings read in double, kept in single precision).
-StormGrid grid_of_job(const ProfileJobFile& job);
+inline constexpr analysis_files::GridLimits kGridLimits{
+    {"IRMAX", "ITMAX", "KMAX"}, 1, {kLegAzimuthBins, 0, 0}, 0, 500000};
 
 // Throws InputError (naming the job file's line 9, or line 7 for the spacings) for a grid
 // outside the limits or without points.

@@ -51,7 +51,7 @@ StormSums::StormSums(const StormGrid& grid, const StormInfluence& influence,
                          std::to_string(grid.ITMAX) + " x " + std::to_string(grid.KMAX) +
                          " points has no points");
     }
-    if (!(grid.dr > 0.0f && grid.dtheta > 0.0f && grid.dz > 0.0f)) {
+    if (!(grid.radius_step() > 0.0f && grid.azimuth_step() > 0.0f && grid.level_step() > 0.0f)) {
         throw InputError("storm-centred grid: the spacings must be greater than 0");
     }
     if (grid.IRMAX > kLegAzimuthBins) {
@@ -65,9 +65,9 @@ StormSums::StormSums(const StormGrid& grid, const StormInfluence& influence,
     et2_ = influence.azimuthal_efold * influence.azimuthal_efold;
     ez2_ = influence.vertical_efold * influence.vertical_efold;
     // A half-width beyond the grid reaches no further than one that spans it.
-    ni_ = half_width(influence.radial_radius / grid.dr, grid.IRMAX + 1);
-    nj_ = half_width(influence.azimuthal_radius / grid.dtheta, 3 * grid.ITMAX + 1);
-    nk_ = half_width(influence.vertical_radius / grid.dz, grid.KMAX + 1);
+    ni_ = half_width(influence.radial_radius / grid.radius_step(), grid.IRMAX + 1);
+    nj_ = half_width(influence.azimuthal_radius / grid.azimuth_step(), 3 * grid.ITMAX + 1);
+    nk_ = half_width(influence.vertical_radius / grid.level_step(), grid.KMAX + 1);
     for (std::int32_t i = 1; i <= grid.IRMAX; ++i) radius_.push_back(grid.r_of(i));
     for (std::int32_t k = 1; k <= grid.KMAX; ++k) {
         level_z_.push_back(grid.z_of(k));
@@ -90,7 +90,7 @@ bool StormSums::place(const StormObservation& obs, const GridCosines& beam, std:
     const float R = obs.radius;
     if (!(R > 0.0f)) return false;
 
-    const std::int32_t iG = nint_within((R - g.rmin) / g.dr + 1.0f, 1, g.IRMAX);
+    const std::int32_t iG = nint_within((R - g.rmin) / g.radius_step() + 1.0f, 1, g.IRMAX);
     float dtheta = obs.azimuth - table_[static_cast<std::size_t>(iG - 1)];
     if (dtheta > 180.0f) dtheta -= 360.0f;
     if (dtheta < -180.0f) dtheta += 360.0f;
@@ -100,12 +100,12 @@ bool StormSums::place(const StormObservation& obs, const GridCosines& beam, std:
     const std::int32_t lmin = influence_.level_min;
     const std::int32_t lmax = influence_.level_max;
     const std::int32_t kG =
-        nint_within((obs.height - g.z1) / g.dz + 1.0f, lmin - nk_ - 1, lmax + nk_ + 1);
+        nint_within((obs.height - g.z0) / g.level_step() + 1.0f, lmin - nk_ - 1, lmax + nk_ + 1);
     if (kG - nk_ > lmax || kG + nk_ < lmin) return false;
 
     float A = obs.azimuth;
     if (A < 0.0f) A += 360.0f;
-    const float jq = std::round((A - g.thetamin) / g.dtheta + 1.0f);
+    const float jq = std::round((A - g.azmin) / g.azimuth_step() + 1.0f);
     if (!(std::fabs(jq) < kFarIndex)) return false;
     const auto jG = static_cast<std::int64_t>(jq);
     // Columns that the wrap brings into the grid: 1 - ITMAX .. 2 ITMAX.

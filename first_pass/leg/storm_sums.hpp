@@ -4,11 +4,12 @@
 // it, separately for the aft (beam 1) and fore (beam 2) beam, and averages reflectivity in
 // linear Z onto the same points.
 //
-// The grid: IRMAX radii r(i) = rmin + (i - 1) dr, ITMAX azimuths theta(j) = thetamin +
-// (j - 1) dtheta (degrees counter-clockwise from east), KMAX levels z(k) = z1 + (k - 1) dz.
+// The grid: IRMAX radii r(i) = rmin + (i - 1) dr, ITMAX azimuths theta(j) = azmin +
+// (j - 1) dtheta (degrees counter-clockwise from east), KMAX levels z(k) = z0 + (k - 1) dz,
+// all in single precision.
 // A gate at radius R, azimuth A and height h (about the moving storm centre) has the radius
 // index iG = nint((R - rmin) / dr + 1) limited to 1 .. IRMAX, the column jG = nint((A -
-// thetamin) / dtheta + 1) and the level kG = nint((h - z1) / dz + 1).  Its azimuthal
+// azmin) / dtheta + 1) and the level kG = nint((h - z0) / dz + 1).  Its azimuthal
 // distance is the arc s = (A - table(iG)) 3.14159 / 180 R, the angle folded into -180 ..
 // 180, from the leg azimuth that the table gives for its radius index; the same s serves
 // every column.  The points visited are i = iG -+ ni (within 1 .. IRMAX), k = kG -+ nk
@@ -44,29 +45,14 @@
 #include <vector>
 
 #include "analysis_files/grid_layout.hpp"
+#include "analysis_files/storm/storm_grid.hpp"
 #include "first_pass/common/gaussian_terms.hpp"
 #include "first_pass/leg/leg_azimuth_table.hpp"
 
 namespace eyewall::first_pass::leg {
 
-// The storm-centred grid of the job file.
-struct StormGrid {
-    std::int32_t IRMAX = 0;  // radii
-    std::int32_t ITMAX = 0;  // azimuths
-    std::int32_t KMAX = 0;   // levels
-    float dr = 1.0f;         // km
-    float dtheta = 1.0f;     // degrees
-    float dz = 1.0f;         // km
-    float rmin = 0.0f;       // km
-    float thetamin = 0.0f;   // degrees counter-clockwise from east
-    float z1 = 0.0f;         // height of level 1, km
-    float ROT = 0.0f;        // degrees, subtracted from every beam bearing
-
-    float r_of(std::int32_t i) const { return rmin + static_cast<float>(i - 1) * dr; }
-    float theta_of(std::int32_t j) const { return thetamin + static_cast<float>(j - 1) * dtheta; }
-    float z_of(std::int32_t k) const { return z1 + static_cast<float>(k - 1) * dz; }
-    analysis_files::GridDims dims() const { return {IRMAX, ITMAX, KMAX}; }
-};
+// The storm-centred grid of the job file (its positions in single precision).
+using storm_files::StormGrid;
 
 // Density factor of level k (from 1): exp(-0.10437052 z(k)).
 float level_density(const StormGrid& grid, std::int32_t k);

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis_files/file_names.hpp"
 #include "first_pass/common/progress.hpp"
 #include "first_pass/common/storm_track.hpp"
 #include "foundation/byte_io.hpp"
@@ -26,7 +27,7 @@
 namespace eyewall::first_pass::xyz {
 
 inline constexpr const char* kPositionFile = first_pass::kTrackFile;
-inline constexpr const char* kPositionListing = "fort.96";
+inline constexpr const char* kPositionListing = file_names::kListing96;
 inline constexpr const char* kProgressFile = first_pass::kProgressFile;
 inline constexpr const char* kRadialsFile = "passeditfile.txt";
 inline constexpr const char* kRadialsBinary = "passeditfile";

@@ -108,7 +108,7 @@ JobFile read_job(Io& io, AbcdSettings& s) {
     line(20);
     line(21);
     s.fall = FallSpeedLimits{j.dbz_all_ice, j.dbz_all_water, j.HTBB, j.DBB};
-    s.grid = grid_of_job(j);
+    s.grid = analysis_files::grid_of_job(j);
     s.OLAT = j.OLAT;
     s.OLON = j.OLON;
     s.ustorm = j.storm_u;
@@ -151,33 +151,9 @@ void print_interpolation_settings(const AbcdSettings& s, std::ostream& out) {
 
 }  // namespace
 
-analysis_files::GridSpec grid_of_job(const JobFile& j) {
-    return analysis_files::GridSpec{j.IMAX,
-                                    j.JMAX,
-                                    j.KMAX,
-                                    static_cast<float>(j.SX),
-                                    static_cast<float>(j.SY),
-                                    static_cast<float>(j.SZ),
-                                    j.XZ,
-                                    j.YZ,
-                                    j.ZZ,
-                                    j.ROT};
-}
-
 void check_job_grid(const JobFile& j) {
-    const std::int64_t points = static_cast<std::int64_t>(j.IMAX) * j.JMAX * j.KMAX;
-    if (j.IMAX > kMaxIMAX || j.JMAX > kMaxJMAX || j.KMAX > kMaxKMAX || points > kMaxGridPoints ||
-        j.IMAX < kMinGridPoints || j.JMAX < kMinGridPoints || j.KMAX < kMinGridPoints) {
-        throw InputError(std::string(kJobFileName) + ", line 9: a grid of " +
-                         std::to_string(j.IMAX) + " x " + std::to_string(j.JMAX) + " x " +
-                         std::to_string(j.KMAX) +
-                         " points cannot be processed (at least 5 and at most 200 x 200 x 100 "
-                         "points, 1600000 in all)");
-    }
-    if (!(j.SX > 0.0 && j.SY > 0.0 && j.SZ > 0.0)) {
-        throw InputError(std::string(kJobFileName) +
-                         ", line 7: the grid spacings must be greater than 0");
-    }
+    analysis_files::check_grid_limits(kJobFileName, {j.IMAX, j.JMAX, j.KMAX}, kGridLimits);
+    analysis_files::check_grid_spacings(kJobFileName, j.SX, j.SY, j.SZ);
 }
 
 int run_xyz_gridder(std::span<const std::string> args, Io& io) {

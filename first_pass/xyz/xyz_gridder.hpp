@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis_files/file_names.hpp"
+#include "analysis_files/grid_limits.hpp"
 #include "analysis_files/sum_file.hpp"
 #include "first_pass/xyz/abcd.hpp"
 #include "foundation/job_file.hpp"
@@ -25,21 +27,15 @@
 
 namespace eyewall::first_pass::xyz {
 
-inline constexpr const char* kAftSumFile = "SUMFILE_aft_helped";
-inline constexpr const char* kForeSumFile = "SUMFILE_fore_helped";
+inline constexpr const char* kAftSumFile = file_names::kAftSumFile;
+inline constexpr const char* kForeSumFile = file_names::kForeSumFile;
 
 // Limits of the job grid.
-inline constexpr std::int32_t kMaxIMAX = 200;
-inline constexpr std::int32_t kMaxJMAX = 200;
-inline constexpr std::int32_t kMaxKMAX = 100;
-inline constexpr std::int64_t kMaxGridPoints = 1600000;
-inline constexpr std::int32_t kMinGridPoints = 5;  // in each direction
+inline constexpr analysis_files::GridLimits kGridLimits{
+    {"IMAX", "JMAX", "KMAX"}, 5, {200, 200, 100}, 0, 1600000};
 
-// The job's grid: sizes, spacings (read in double, kept in single precision), origin
-// offsets, level 1 and rotation.
-analysis_files::GridSpec grid_of_job(const JobFile& job);
-
-// Throws InputError (naming the job file's line 9) for a grid outside the limits.
+// Throws InputError (naming the job file's line 9, or line 7 for the spacings) for a grid
+// outside the limits.
 void check_job_grid(const JobFile& job);
 
 int run_xyz_gridder(std::span<const std::string> args, Io& io);

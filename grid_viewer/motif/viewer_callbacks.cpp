@@ -12,6 +12,7 @@
 #include "grid_viewer/c_format.hpp"
 #include "grid_viewer/grid_reader.hpp"
 #include "grid_viewer/motif/viewer_window.hpp"
+#include "grid_viewer/slice_painter.hpp"
 #include "grid_viewer/window_controls.hpp"
 
 namespace eyewall::grid_viewer::callbacks {
@@ -41,16 +42,9 @@ void run_pointer_steps(ViewerWindow& v, const PointerSteps& steps) {
 
 // Paints the picture rectangle of the image white (the next painting starts afresh).
 void whiten_picture(ViewerWindow& v) {
-    if (v.xi == nullptr) return;
-    const chitra& f = v.flic;
-    for (int j = f.pic_bottom; j < f.pic_bottom + f.pic_ht; ++j) {
-        const int row = static_cast<int>(v.height) - j;
-        if (row < 0 || row >= v.xi->height) continue;
-        for (int col = f.pic_left; col < f.pic_left + f.pic_wid; ++col) {
-            if (col < 0 || col >= v.xi->width) continue;
-            XPutPixel(v.xi, col, row, v.col_pix[15]);
-        }
-    }
+    with_picture(v, [&](PixelImage& picture) {
+        grid_viewer::whiten_picture(picture, v.flic, v.col_pix);
+    });
 }
 
 }  // namespace

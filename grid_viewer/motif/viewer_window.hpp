@@ -17,6 +17,7 @@
 #include <X11/Xlib.h>
 
 #include <array>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <span>
@@ -25,6 +26,7 @@
 
 #include "grid_viewer/dialogs.hpp"
 #include "grid_viewer/furniture.hpp"
+#include "grid_viewer/pixel_image.hpp"
 #include "grid_viewer/pointer_tracker.hpp"
 #include "grid_viewer/viewer_state.hpp"
 
@@ -62,7 +64,7 @@ struct ViewerWindow {
     XImage* xi = nullptr;
     XFontStruct* font_str = nullptr;
     bool font_loaded = false;  // loaded by name (else the context's font, queried)
-    std::array<unsigned long, 16> col_pix{};
+    Palette col_pix{};
     unsigned width = 0, height = 0;
 
     PointerTracker pointer;
@@ -90,8 +92,13 @@ int process_pending(ViewerWindow& v);
 void set_color(ViewerWindow& v, const char* name);
 void set_level(ViewerWindow& v, const std::string& text);
 int load_font(ViewerWindow& v);
+// Draws steps into the pixmap; or each step into the window and the pixmap (the overlay's
+// symbols, which an exposure then redraws from the pixmap).
 void draw_steps(ViewerWindow& v, const DrawList& steps);
+void draw_to_window_and_pixmap(ViewerWindow& v, const DrawList& steps);
 void copy_to_window(ViewerWindow& v);
+// Runs paint on the picture image xi (nothing when there is none).
+void with_picture(ViewerWindow& v, const std::function<void(PixelImage&)>& paint);
 
 // The "show" and "Overlay" buttons.
 void PaintLevel(ViewerWindow& v);

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "grid_viewer/tests/grid_files.hpp"
+
 namespace eyewall::grid_viewer {
 namespace {
 
@@ -26,16 +28,7 @@ std::vector<std::string> strings(const DrawList& steps) {
     return out;
 }
 
-chitra framed_state() {
-    chitra flic;
-    flic.width = 900;
-    flic.height = 700;
-    flic.pic_left = 64;
-    flic.pic_wid = 600;
-    flic.pic_ht = 610;
-    flic.pic_bottom = 45;
-    return flic;
-}
+using fixtures::framed_state;
 
 // ---------------------------------------------------------------- colour scale
 
@@ -223,6 +216,24 @@ TEST(Grid, HeightAxisOfTheVerticalSlices) {
             EXPECT_EQ(t.y, 700 - (45 + 4 * 30) + 6);
         }
     }
+}
+
+// With the first level above the ground (ZZ > 0) the painter raises the levels by a row of
+// cells and leaves room for it; the frame and the height axis follow the painted cells.
+TEST(Grid, HeightAxisFollowsTheRaisedLevels) {
+    chitra flic = grid_state(kXZ, 100, 2.0f, 100.0f);
+    flic.head.ZZ = 0.5f;
+    const DrawList steps = Grid(flic, fixed_font());
+    EXPECT_EQ(flic.nzy, 610 / 21);
+    for (const Text& t : texts(steps)) {
+        // Level k (ZZ + k SZ km) is painted k + 1 rows up: 10 km, level 19, 20 rows up.
+        if (t.text == "10\n") {
+            EXPECT_EQ(t.y, 700 - (45 + 20 * 29) + 6);
+        }
+    }
+    const auto* top = std::get_if<Line>(&steps[0]);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->y1, 700 - (45 + 20 * 29));
 }
 
 TEST(Grid, AzimuthAndSampleColumns) {

@@ -1,6 +1,11 @@
 #include "grid_viewer/tests/grid_files.hpp"
 
+#include <cmath>
+#include <sstream>
+
 #include "foundation/record_file.hpp"
+#include "grid_viewer/pointer_coordinates.hpp"
+#include "test_support/sample_flight/sample_flight.hpp"
 #include "test_support/test_support.hpp"
 
 namespace eyewall::grid_viewer::fixtures {
@@ -73,6 +78,66 @@ std::vector<std::uint8_t> packed_file(const hdr& h,
 
 void write_file(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
     test_support::write_bytes(p, bytes);
+}
+
+chitra framed_state() {
+    chitra flic;
+    flic.width = 900;
+    flic.height = 700;
+    flic.pic_left = 64;
+    flic.pic_wid = 600;
+    flic.pic_ht = 610;
+    flic.pic_bottom = 45;
+    return flic;
+}
+
+chitra loaded_state(const hdr& h, const WordsAt& words) {
+    chitra flic = framed_state();
+    flic.head = h;
+    flic.idim = h.IMAX;
+    flic.jdim = h.JMAX;
+    flic.kdim = h.KMAX;
+    flic.data = GridStore(h.IMAX, h.JMAX, h.KMAX);
+    for (std::int32_t k = 0; k < h.KMAX; ++k)
+        for (std::int32_t j = 0; j < h.JMAX; ++j)
+            for (std::int32_t i = 0; i < h.IMAX; ++i) {
+                const Words w = words(i, j, k);
+                std::copy(w.begin(), w.end(), flic.data.point(k, j, i));
+            }
+    flic.loaded = true;
+    std::ostringstream quiet;
+    set_ranges(flic, false, quiet);
+    flic.x_end = h.SX * static_cast<float>(h.IMAX);
+    flic.y_end = h.SY * static_cast<float>(h.JMAX);
+    return flic;
+}
+
+Words wind_words(double u, double v, double w, double dbz) {
+    const double speed = std::hypot(u, v);
+    double direction = std::atan2(-u, -v) * 180.0 / std::acos(-1.0);
+    if (direction < 0.0) direction += 360.0;
+    const auto word = [](double value, double scale) {
+        return static_cast<std::int16_t>(std::lround(value * scale));
+    };
+    Words out{word(direction, 10.0), word(speed, 10.0), word(w, 100.0),
+              dbz < -30.0 ? kNoDataWord : word(dbz, 10.0), 0};
+    if (out[0] > 3600) out[0] = 0;  // 359.96 degrees rounds to north
+    return out;
+}
+
+WordsAt truth_vortex_words(const hdr& h) {
+    return [h](std::int32_t i, std::int32_t j, std::int32_t k) {
+        const test_support::StormModel storm;
+        const double x = i * static_cast<double>(h.SX) - h.XZ;
+        const double y = j * static_cast<double>(h.SY) - h.YZ;
+        const double z = h.ZZ + k * static_cast<double>(h.SZ);
+        const test_support::StormPoint p = storm.at(x, y, z, storm.t_center);
+        return wind_words(p.u, p.v, p.w, p.dbz);
+    };
+}
+
+double truth_vortex_rmax() {
+    return test_support::StormModel{}.rmax;
 }
 
 }  // namespace eyewall::grid_viewer::fixtures

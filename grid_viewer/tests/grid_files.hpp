@@ -40,4 +40,23 @@ std::vector<std::uint8_t> packed_file(const hdr& h,
 
 void write_file(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes);
 
+// A state with no grid and the picture frame of a 900 x 700 drawing area: pic_left 64,
+// pic_wid 600, pic_ht 610, pic_bottom 45.
+chitra framed_state();
+
+// framed_state() holding a loaded grid of the header's sizes, each point's words as given,
+// with the ranges about the centre and the ARB line as a read leaves them.
+chitra loaded_state(const hdr& h, const WordsAt& words);
+
+// Words of one point of the given wind (m/s, u east, v north, w up) and reflectivity
+// (dBZ; below -30 no echo, stored -9999), as a wind file stores them.
+Words wind_words(double u, double v, double w, double dbz);
+
+// The sample flight's truth vortex on the header's grid: point (i, j, k) at
+// (i SX - XZ, j SY - YZ) km from the storm's centre, height ZZ + k SZ, at the centre time
+// (the storm model's own centre and motion, radius of maximum wind `rmax`).
+WordsAt truth_vortex_words(const hdr& h);
+// That vortex's radius of maximum wind, km.
+double truth_vortex_rmax();
+
 }  // namespace eyewall::grid_viewer::fixtures

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "grid_viewer/dialogs.hpp"
+#include "grid_viewer/furniture.hpp"
 #include "grid_viewer/pointer_tracker.hpp"
 
 namespace eyewall::grid_viewer {
@@ -20,6 +21,7 @@ chitra ten_levels() {
     flic.head.SX = 2.0f;
     flic.head.SY = 1.5f;
     flic.head.SZ = 0.5f;
+    flic.head.ZZ = 0.5f;  // the first level 0.5 km up
     return flic;
 }
 
@@ -62,6 +64,24 @@ TEST(LevelArrows, WrapRoundEachSlicesBound) {
     chitra empty;
     decr_level(empty);
     EXPECT_EQ(empty.level, 0);
+}
+
+// The XY label gives the level's height as the caption does, ZZ + level SZ, also where the
+// first level does not lie one spacing up.
+TEST(LevelArrows, HorizontalLabelIsTheLevelsHeight) {
+    chitra flic = ten_levels();
+    for (const float zz : {0.0f, 0.5f, 1.0f, 2.25f}) {
+        flic.head.ZZ = zz;
+        for (std::int32_t level : {0, 3, 9}) {
+            flic.level = level;
+            const std::string caption = slice_caption(flic);  // "XY Slice at Z = 1.0 km\n"
+            const std::string value = caption.substr(caption.find("= ") + 2);
+            EXPECT_EQ(level_label(flic), value.substr(0, value.size() - 1) + " ") << zz;
+        }
+    }
+    flic.head.ZZ = 1.0f;
+    flic.level = 0;
+    EXPECT_EQ(level_label(flic), "1.0 km ");
 }
 
 TEST(RadioBoxes, TheNewToggleWins) {

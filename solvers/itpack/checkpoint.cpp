@@ -1,6 +1,7 @@
 #include "solvers/itpack/checkpoint.hpp"
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "foundation/byte_io.hpp"
@@ -12,6 +13,8 @@ namespace eyewall::itpack {
 
 void write_checkpoint(const CheckpointPolicy& policy, std::int32_t N, std::span<const double> D,
                       std::span<const double> U) {
+    if (policy.file.empty())
+        throw std::logic_error("a checkpoint is due and the policy names no checkpoint file");
     const std::size_t n = static_cast<std::size_t>(N > 0 ? N : 0);
     if (policy.form == CheckpointForm::one_record) {
         // Marker, N, D, U, marker: 12 + 16 N bytes in one buffer and one write.

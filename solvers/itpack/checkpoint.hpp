@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace eyewall::itpack {
 
@@ -22,7 +23,9 @@ enum class CheckpointForm {
 };
 
 struct CheckpointPolicy {
-    std::string file = "solution";
+    // The checkpoint file, named by the caller (the suite's programs name it after the
+    // file list of the analysis files); a policy that writes needs one.
+    std::string file;
     CheckpointForm form = CheckpointForm::per_entry_records;
     // Periodic write after a step with odd ITERNUM that did not meet the stopping test,
     // when ITERNUM + 1 is a multiple of period; 0 turns periodic writes off.
@@ -47,7 +50,11 @@ struct CheckpointPolicy {
     }
 
     // This package's rule: per-entry records every 200 iterations, none at convergence.
-    static CheckpointPolicy every_200() { return CheckpointPolicy{}; }
+    static CheckpointPolicy every_200(std::string file) {
+        CheckpointPolicy p;
+        p.file = std::move(file);
+        return p;
+    }
     // No checkpoint at all.
     static CheckpointPolicy none() {
         CheckpointPolicy p;
@@ -62,8 +69,9 @@ struct CheckpointPolicy {
     //   JSI:    every 25 steps (so 50, 100, ...), never at convergence.
     // At convergence after an odd step the record holds the iterate one step beyond the
     // one the method returns (the step has already formed it).
-    static CheckpointPolicy one_record(std::int32_t period, bool halt_odd, bool halt_even) {
-        CheckpointPolicy p;
+    static CheckpointPolicy one_record(std::string file, std::int32_t period, bool halt_odd,
+                                       bool halt_even) {
+        CheckpointPolicy p = every_200(std::move(file));
         p.form = CheckpointForm::one_record;
         p.period = period;
         p.periodic_within_itmax = true;
@@ -71,18 +79,23 @@ struct CheckpointPolicy {
         p.on_halt_after_even = halt_even;
         return p;
     }
-    static CheckpointPolicy one_record_ssorcg() {
-        CheckpointPolicy p = one_record(10, true, true);
+    static CheckpointPolicy one_record_ssorcg(std::string file) {
+        CheckpointPolicy p = one_record(std::move(file), 10, true, true);
         p.announce_nout = true;
         return p;
     }
-    static CheckpointPolicy one_record_ssorsi() { return one_record(25, true, false); }
-    static CheckpointPolicy one_record_jsi() { return one_record(25, false, false); }
+    static CheckpointPolicy one_record_ssorsi(std::string file) {
+        return one_record(std::move(file), 25, true, false);
+    }
+    static CheckpointPolicy one_record_jsi(std::string file) {
+        return one_record(std::move(file), 25, false, false);
+    }
 };
 
 // Writes one checkpoint: D = the first N slots of A, U the iterate, through the safe
 // output (a temporary file renamed into place); the one-record form goes out framed in one
-// write.  Throws IoError when the file cannot be written.
+// write.  Throws IoError when the file cannot be written, std::logic_error when the policy
+// names no file.
 void write_checkpoint(const CheckpointPolicy& policy, std::int32_t N, std::span<const double> D,
                       std::span<const double> U);
 

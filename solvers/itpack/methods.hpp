@@ -12,8 +12,8 @@
 // arguments, parameters, reports and return convention (the code is returned and stored
 // in IER; ITMAX <= 0 returns at once leaving IER as it was), and refuse the same bad input
 // with InputError before anything is changed.  JSI and SSORSI write the
-// checkpoint of the policy given (this package's: "solution" every 200 iterations); the
-// others write none.
+// checkpoint of the policy given (this package's rule: every 200 iterations, to the file the
+// caller names); the others write none.
 //
 // Workspace NW: JCG 4N + 2 ITMAX (4N + 4 ITMAX + 2 with full storage); JSI 2N; SOR N;
 // SSORSI 5N; RSCG N + 3 NB + 2 ITMAX (N + 3 NB + 4 ITMAX + 2 with full storage); RSSI
@@ -37,9 +37,9 @@ namespace eyewall::itpack {
         std::ostream &out, const CheckpointPolicy &checkpoint
 
 int jcg(EYEWALL_ITPACK_METHOD_ARGS = CheckpointPolicy::none());
-int jsi(EYEWALL_ITPACK_METHOD_ARGS = CheckpointPolicy::every_200());
+int jsi(EYEWALL_ITPACK_METHOD_ARGS);
 int sor(EYEWALL_ITPACK_METHOD_ARGS = CheckpointPolicy::none());
-int ssorsi(EYEWALL_ITPACK_METHOD_ARGS = CheckpointPolicy::every_200());
+int ssorsi(EYEWALL_ITPACK_METHOD_ARGS);
 int rscg(EYEWALL_ITPACK_METHOD_ARGS = CheckpointPolicy::none());
 int rssi(EYEWALL_ITPACK_METHOD_ARGS = CheckpointPolicy::none());
 

@@ -14,7 +14,7 @@
 namespace eyewall::itpack {
 
 // Solves the system.  Reports go to out at IPARM(2)'s level; the checkpoint policy
-// chooses the checkpoint file (this package's: "solution" every 200 iterations).
+// chooses the checkpoint file and its rhythm (this package's rule: every 200 iterations).
 //
 // Returns the error code, which is also stored in IER: 0 converged, 43 no convergence
 // within ITMAX (a warning: U holds the last tested iterate), 41 N <= 0, 42 NW too small
@@ -32,7 +32,7 @@ namespace eyewall::itpack {
 // right-hand side back unscaled and in the caller's order (U then holds no solution).
 int ssorcg(const Csr& m, std::span<double> RHS, std::span<double> U, std::span<std::int32_t> IWKSP,
            std::int32_t NW, std::span<double> WKSP, Iparm& IPARM, Rparm& RPARM, int& IER,
-           std::ostream& out, const CheckpointPolicy& checkpoint = CheckpointPolicy::every_200());
+           std::ostream& out, const CheckpointPolicy& checkpoint);
 
 // One SSOR CG step: u = u(n), u1 = u(n-1) -> u(n+1), c = c(n), c1 = c(n-1) -> c(n+1).
 void itsrcg(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec d, Vec dl, Vec wk,

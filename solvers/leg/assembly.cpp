@@ -9,7 +9,7 @@
 #include "foundation/fortran_format.hpp"
 #include "solvers/leg/full_variational.hpp"
 #include "solvers/leg/sum_file.hpp"
-#include "solvers/xyz/normal_matrix.hpp"
+#include "solvers/variational/normal_matrix.hpp"
 
 namespace eyewall::leg_solver {
 
@@ -20,7 +20,7 @@ using fortran::list_print;
 // Largest magnitude of a matrix entry that passes without a message.
 constexpr double kLargeEntry = 1e5;
 
-void check_inputs(const LegGrid& g, const AssemblyGrids& a, const SumGrids& sums,
+void check_inputs(const StormGrid& g, const AssemblyGrids& a, const SumGrids& sums,
                   std::span<const std::string> names) {
     if (g.IRMAX < 1 || g.ITMAX < 1 || g.KMAX < 1)
         throw InputError("sparse: the grid has no points");
@@ -54,7 +54,8 @@ void set_mask(AssemblyGrids& a) {
 }
 
 // index2 marks of every point with a valid mask, then the numbering in position order.
-void number_unknowns(const LegGrid& g, const AssemblyGrids& a, LegSystem& sys, std::ostream& out) {
+void number_unknowns(const StormGrid& g, const AssemblyGrids& a, LegSystem& sys,
+                     std::ostream& out) {
     sys.index1.assign(static_cast<std::size_t>(kPositions), 0);
     sys.index2.assign(static_cast<std::size_t>(kPositions), 0);
     const std::size_t nn = static_cast<std::size_t>(kBlock);
@@ -95,7 +96,7 @@ PointSums sums_at(const SumGrids& s, std::size_t q) {
 // The radial-velocity terms of every point for the file just read into sums.
 class RadialTerms {
   public:
-    RadialTerms(const LegGrid& g, const AssemblySettings& s, AssemblyGrids& a, LegSystem& sys,
+    RadialTerms(const StormGrid& g, const AssemblySettings& s, AssemblyGrids& a, LegSystem& sys,
                 const SumGrids& sums, const std::vector<float>& rho, std::ostream& out)
         : g_(g), s_(s), a_(a), sys_(sys), sums_(sums), rho_(rho), out_(out) {}
 
@@ -126,11 +127,11 @@ class RadialTerms {
 
         // Damping of w at level 1, once per file.
         if (k == 1 && a_.u[p0] > kGridMissing && (s_.top_factor <= 0.01f || flag == 1)) {
-            xyz_solver::Term t;
+            variational::Term t;
             t.add(static_cast<std::int32_t>(p0 + 2 * nn) + 1, 1.0);
             check_entry_status(
-                xyz_solver::matrixsum(t.var, sys_.index2, t.coef, t.count, s_.bottom_factor,
-                                      sys_.norm, sys_.matrix, out_),
+                variational::matrixsum(t.var, sys_.index2, t.coef, t.count, s_.bottom_factor,
+                                       sys_.norm, sys_.matrix, out_),
                 out_);
         }
         if (flag == 0) return;
@@ -189,7 +190,7 @@ class RadialTerms {
         sys_.RHS[static_cast<std::size_t>(iw - 1)] += static_cast<double>(wt * bw) * norm(iw);
     }
 
-    const LegGrid& g_;
+    const StormGrid& g_;
     const AssemblySettings& s_;
     AssemblyGrids& a_;
     LegSystem& sys_;
@@ -229,7 +230,7 @@ void add_entry(itpack::SparseMatrix& m, std::int32_t I, std::int32_t J, double v
     check_entry_status(itpack::sbsij(m, I, J, value, 1, 0, out), out);
 }
 
-LegSystem sparse(const LegGrid& g, std::span<const std::string> sumfile_names,
+LegSystem sparse(const StormGrid& g, std::span<const std::string> sumfile_names,
                  const AssemblySettings& s, AssemblyGrids& a, SumGrids& sums, std::ostream& out) {
     check_inputs(g, a, sums, sumfile_names);
     const std::size_t n = g.points();

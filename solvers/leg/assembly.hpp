@@ -109,7 +109,7 @@ float assembly_density(float ZZ, double dz, std::int32_t k);
 // working values.  Prints its progress lines on out.  Throws InputError for grids beyond
 // the capacities (kMaxGridPoints points, kMaxLevels levels, kMaxColumns columns) or grids
 // of the wrong size; a missing sum file is an IoError.
-LegSystem sparse(const LegGrid& grid, std::span<const std::string> sumfile_names,
+LegSystem sparse(const StormGrid& grid, std::span<const std::string> sumfile_names,
                  const AssemblySettings& s, AssemblyGrids& grids, SumGrids& sums,
                  std::ostream& out);
 

@@ -8,7 +8,7 @@ namespace eyewall::leg_solver {
 
 namespace {
 
-using xyz_solver::SpeckleGrid;
+using variational::SpeckleGrid;
 
 bool is_speckle(const SpeckleGrid& g, const WindGrids& solved, std::span<const float> rho,
                 std::int32_t i, std::int32_t j, std::int32_t k, float vtest) {
@@ -23,7 +23,7 @@ bool is_speckle(const SpeckleGrid& g, const WindGrids& solved, std::span<const f
         for (std::int32_t ii = std::max(i - 2, 1); ii <= std::min(i + 2, g.IMAX); ++ii) {
             if (ii == i && kk == k) continue;
             const std::size_t p = g.at(ii, j, kk);
-            if (!(solved.u[p] > xyz_solver::kSpeckleValidAbove)) continue;
+            if (!(solved.u[p] > variational::kSpeckleValidAbove)) continue;
             ++count;
             sum_du += solved.u[p] / r - uc;
             sum_dv += solved.v[p] / r - vc;
@@ -39,8 +39,8 @@ bool is_speckle(const SpeckleGrid& g, const WindGrids& solved, std::span<const f
 
 void defrecklexz(std::int32_t IMAX, std::int32_t JMAX, std::int32_t KMAX, WindGrids solved,
                  WindGrids physical, float z0, float dz, std::ostream& out) {
-    xyz_solver::despeckle("defrecklexz", SpeckleGrid{IMAX, JMAX, KMAX}, solved, physical, z0, dz,
-                          is_speckle, false, out);
+    variational::despeckle("defrecklexz", SpeckleGrid{IMAX, JMAX, KMAX}, solved, physical, z0, dz,
+                           is_speckle, false, out);
 }
 
 std::int32_t iiposi(std::int32_t c, std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t NI,

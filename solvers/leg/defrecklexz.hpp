@@ -1,6 +1,6 @@
 // Post-solution despeckling of the storm-centred wind, and the position of an unknown.
 //
-// `defrecklexz` is the Cartesian solver's despeckling (xyz_solver::despeckle) turned into
+// `defrecklexz` is the Cartesian solver's despeckling (variational::despeckle) turned into
 // the radius-height plane of each azimuth: a point is compared with the valid points of
 // radii i-2 .. i+2 and levels k-2 .. k+2 on its own azimuth (the centre left out), each
 // neighbour divided by the density of its own level.  With no valid neighbour the point is
@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "solvers/xyz/defrecklexyz.hpp"
+#include "solvers/variational/despeckle.hpp"
 
 namespace eyewall::leg_solver {
 
-using xyz_solver::WindGrids;
+using variational::WindGrids;
 
 // solved: density-weighted u, v, w (-1e10 missing), updated in place; physical: work grids
 // that receive u/rho, v/rho, w/rho, -1e10 at removed points.  z0 is the height of level 1

@@ -7,22 +7,22 @@
 
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
-#include "solvers/xyz/continuity_pass.hpp"
-#include "solvers/xyz/normal_matrix.hpp"
+#include "solvers/variational/continuity_pass.hpp"
+#include "solvers/variational/normal_matrix.hpp"
 
 namespace eyewall::leg_solver {
 
 namespace {
 
 using fortran::list_print;
-using xyz_solver::DirectionStencil;
-using xyz_solver::PointStencils;
-using xyz_solver::StencilTypes;
-using xyz_solver::Term;
+using variational::DirectionStencil;
+using variational::PointStencils;
+using variational::StencilTypes;
+using variational::Term;
 
 // Positions of the variable space with the azimuth wrapped when periodic.
 struct Polar {
-    const LegGrid& g;
+    const StormGrid& g;
     bool periodic;
 
     std::int32_t wrap(std::int32_t j) const {
@@ -43,8 +43,8 @@ class Sink {
   public:
     Sink(LegSystem& sys, std::ostream& out) : sys_(sys), out_(out) {}
     void add(Term& t, float weight) {
-        check_entry_status(xyz_solver::matrixsum(t.var, sys_.index2, t.coef, t.count, weight,
-                                                 sys_.norm, sys_.matrix, out_),
+        check_entry_status(variational::matrixsum(t.var, sys_.index2, t.coef, t.count, weight,
+                                                  sys_.norm, sys_.matrix, out_),
                            out_);
     }
 
@@ -62,7 +62,7 @@ struct Metric {
     double r;
     double a;
 };
-Metric metric(const LegGrid& g, std::int32_t i) {
+Metric metric(const StormGrid& g, std::int32_t i) {
     const double r = (static_cast<double>(g.rmin) + static_cast<double>(i - 1) * g.dr) * 1000.0;
     const double a = static_cast<double>(static_cast<float>(r * 0.01745328)) * g.dtheta;
     return {r, a};
@@ -71,19 +71,19 @@ Metric metric(const LegGrid& g, std::int32_t i) {
 // The stencils of a point with the azimuth wrapped and the radial metric term added.
 PointStencils point_stencils(const Polar& P, const StencilTypes& t, std::int32_t i, std::int32_t j,
                              std::int32_t k, PointStencils s) {
-    const LegGrid& g = P.g;
+    const StormGrid& g = P.g;
     const Metric m = metric(g, i);
     const double dz_m = g.dz * 1000.0;
     const std::int32_t p = static_cast<std::int32_t>(g.index(i, j, k)) + 1;
-    xyz_solver::valueset(p, kBlock + p, 2 * kBlock + p, g.dims(), t, g.dr * 1000.0, m.a, dz_m, i, j,
-                         k, s);
-    if (xyz_solver::has_stencil(t.ty)) {
+    variational::valueset(p, kBlock + p, 2 * kBlock + p, g.dims(), t, g.dr * 1000.0, m.a, dz_m, i,
+                          j, k, s);
+    if (variational::has_stencil(t.ty)) {
         for (std::size_t l = 0; l < 5; ++l) {
             s.y.pos[l] = P.wrap(s.y.pos[l]);
             s.y.var[l] = P.var(1, i, s.y.pos[l], k);
         }
     }
-    if (xyz_solver::has_stencil(t.tx)) {
+    if (variational::has_stencil(t.tx)) {
         for (std::size_t l = 0; l < 5; ++l)
             if (s.x.var[l] == p) s.x.weight[l] += dz_m / m.r;
     }
@@ -102,11 +102,11 @@ void continuity_term(const PointStencils& s, Term& t) {
 void smoothing_terms(const Polar& P, std::int32_t i, std::int32_t j, std::int32_t k,
                      const StencilTypes& t, const PointStencils& s, float ws, Sink& sink) {
     Term term;
-    using xyz_solver::centred;
-    using xyz_solver::has_stencil;
+    using variational::centred;
+    using variational::has_stencil;
     if (has_stencil(t.tx) && has_stencil(t.ty)) {
-        const auto dx = xyz_solver::first_derivative(t.tx);
-        const auto dy = xyz_solver::first_derivative(t.ty);
+        const auto dx = variational::first_derivative(t.tx);
+        const auto dy = variational::first_derivative(t.ty);
         for (std::int32_t m = 0; m < 3; ++m) {
             term.clear();
             for (std::int32_t b = 0; b < dy.n; ++b)
@@ -134,7 +134,7 @@ void smoothing_terms(const Polar& P, std::int32_t i, std::int32_t j, std::int32_
     const std::array<std::int32_t, 3> types = {t.tx, t.ty, t.tz};
     for (std::int32_t m = 0; m < 3; ++m) {
         for (std::int32_t d = 0; d < 3; ++d) {
-            const std::array<double, 5>& w = xyz_solver::second_derivative_weights(types[d]);
+            const std::array<double, 5>& w = variational::second_derivative_weights(types[d]);
             const std::int32_t shift = (m - d) * kBlock;
             term.clear();
             for (std::size_t l = 0; l < 5; ++l) term.add(dirs[d]->var[l] + shift, w[l]);
@@ -146,7 +146,7 @@ void smoothing_terms(const Polar& P, std::int32_t i, std::int32_t j, std::int32_
 // The stencils rewritten for the second-order continuity term.
 PointStencils second_order_stencils(const Polar& P, const StencilTypes& t, std::int32_t i,
                                     std::int32_t j, std::int32_t k, PointStencils s) {
-    const LegGrid& g = P.g;
+    const StormGrid& g = P.g;
     const Metric mt = metric(g, i);
     const double dz_m = g.dz * 1000.0;
     struct Dir {
@@ -158,11 +158,11 @@ PointStencils second_order_stencils(const Polar& P, const StencilTypes& t, std::
     const std::int32_t p = static_cast<std::int32_t>(g.index(i, j, k)) + 1;
     for (const Dir& d : {Dir{&s.x, t.tx, 0, dz_m / (g.dr * 1000.0)},
                          Dir{&s.y, t.ty, 1, dz_m / mt.a}, Dir{&s.z, t.tz, 2, 1.0}}) {
-        if (!xyz_solver::has_stencil(d.type)) continue;
-        const xyz_solver::SecondOrderRow& r = xyz_solver::second_order_row(d.type);
+        if (!variational::has_stencil(d.type)) continue;
+        const variational::SecondOrderRow& r = variational::second_order_row(d.type);
         for (std::size_t l = 0; l < 5; ++l) {
             const std::int32_t o = r.offset[l];
-            if (o == xyz_solver::kEmptySlot) {
+            if (o == variational::kEmptySlot) {
                 d.d->var[l] = 0;
             } else if (d.m == 0) {
                 d.d->var[l] = P.var(0, i + o, j, k);
@@ -174,7 +174,7 @@ PointStencils second_order_stencils(const Polar& P, const StencilTypes& t, std::
             d.d->weight[l] = r.weight[l] * d.factor;
         }
     }
-    if (xyz_solver::has_stencil(t.tx))
+    if (variational::has_stencil(t.tx))
         for (std::size_t l = 0; l < 5; ++l)
             if (s.x.var[l] == p) s.x.weight[l] += dz_m / mt.r;
     return s;
@@ -225,21 +225,21 @@ float diagnostic_divergence(const Polar& P, std::int32_t i, std::int32_t j, std:
 
 }  // namespace
 
-StencilTypes polar_types(const LegGrid& g, std::span<const float> mask, bool periodic,
+StencilTypes polar_types(const StormGrid& g, std::span<const float> mask, bool periodic,
                          std::int32_t i, std::int32_t j, std::int32_t k) {
-    StencilTypes t = xyz_solver::bound5(i, j, k, g.dims(), mask);
-    if (periodic && t.tx != xyz_solver::kNoStencil) {
+    StencilTypes t = variational::bound5(i, j, k, g.dims(), mask);
+    if (periodic && t.tx != variational::kNoStencil) {
         // The azimuth's window with the wrap, as a line of nine points centred on 5.
         const Polar P{g, true};
         std::array<float, 9> line{};
         for (std::int32_t o = -4; o <= 4; ++o)
             line[static_cast<std::size_t>(o + 4)] = mask[P.index(i, j + o, k)];
-        t.ty = xyz_solver::bound5(1, 5, 1, GridDims{1, 9, 1}, line).ty;
+        t.ty = variational::bound5(1, 5, 1, GridDims{1, 9, 1}, line).ty;
     }
     return t;
 }
 
-void column_steps(const LegGrid& g, const AssemblySettings& s, AssemblyGrids& a) {
+void column_steps(const StormGrid& g, const AssemblySettings& s, AssemblyGrids& a) {
     const double dz_m = g.dz * 1000.0;
     for (std::int32_t j = 1; j <= g.ITMAX; ++j) {
         for (std::int32_t i = 1; i <= g.IRMAX; ++i) {
@@ -281,8 +281,8 @@ void column_steps(const LegGrid& g, const AssemblySettings& s, AssemblyGrids& a)
                     a.pruning[p] = 0;
                     if (!(a.u[p] > kGridMissing)) continue;
                     const StencilTypes t = polar_types(g, a.u, periodic, i, j, k);
-                    if (xyz_solver::has_stencil(t.tx) && xyz_solver::has_stencil(t.ty) &&
-                        xyz_solver::has_stencil(t.tz))
+                    if (variational::has_stencil(t.tx) && variational::has_stencil(t.ty) &&
+                        variational::has_stencil(t.tz))
                         continue;
                     a.pruning[p] = 1;
                     ++marked;
@@ -296,7 +296,7 @@ void column_steps(const LegGrid& g, const AssemblySettings& s, AssemblyGrids& a)
     }
 }
 
-void full_variational_terms(const LegGrid& g, const AssemblySettings& s,
+void full_variational_terms(const StormGrid& g, const AssemblySettings& s,
                             const std::vector<float>& rho, AssemblyGrids& a, LegSystem& sys,
                             std::ostream& out) {
     if (g.rmin <= 0.0f)

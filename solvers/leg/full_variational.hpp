@@ -4,7 +4,7 @@
 // besides the radial-velocity terms, the anelastic continuity in cylindrical coordinates,
 // second-order continuity, smoothing of u, v and w and a w term at the top of each column.
 //
-// Stencils are the Cartesian solver's (xyz_solver::bound5, valueset): along the radius (i,
+// Stencils are the Cartesian solver's (variational::bound5, valueset): along the radius (i,
 // u variables), the azimuth (j, v variables) and the height (k, w variables).  Along the
 // azimuth, with periodic_azimuth, indices wrap (0 is ITMAX, ITMAX + 1 is 1), for the types
 // and for every term that reaches along it.  Metric of column i (metres):
@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "solvers/leg/assembly.hpp"
-#include "solvers/xyz/stencils.hpp"
+#include "solvers/variational/stencils.hpp"
 
 namespace eyewall::leg_solver {
 
@@ -30,8 +30,9 @@ inline constexpr std::int32_t kMode0EntriesPerUnknown = 160;
 
 // Stencil types of point (i, j, k) on the mask (> -1e10 valid), the azimuth wrapped when
 // periodic.
-xyz_solver::StencilTypes polar_types(const LegGrid& g, std::span<const float> mask, bool periodic,
-                                     std::int32_t i, std::int32_t j, std::int32_t k);
+variational::StencilTypes polar_types(const StormGrid& g, std::span<const float> mask,
+                                      bool periodic, std::int32_t i, std::int32_t j,
+                                      std::int32_t k);
 
 // The column steps of mode 0 on the mask (the u grid), pointflag and kt:
 //   1. top_factor > 0: kt = the highest level of the column whose mask is valid (0 none),
@@ -43,7 +44,7 @@ xyz_solver::StencilTypes polar_types(const LegGrid& g, std::span<const float> ma
 //      some direction gets pruning mark 1 and becomes unusable (mask -1e10, pointflag 0).
 // A grid with fewer than five points along a direction (four azimuths or fewer without
 // the wrap) thus loses every point.
-void column_steps(const LegGrid& g, const AssemblySettings& s, AssemblyGrids& a);
+void column_steps(const StormGrid& g, const AssemblySettings& s, AssemblyGrids& a);
 
 // The terms of mode 0, level by level ("SUMMING FOR DIV AND VR AT LEVEL "), at every point
 // with a valid mask: active marks 1.0 on its unknowns; divgrid, the horizontal part of the
@@ -55,7 +56,7 @@ void column_steps(const LegGrid& g, const AssemblySettings& s, AssemblyGrids& a)
 // the second-order continuity with weight fact2.  rho holds the assembly's density of each
 // level.  Throws InputError where a radius of the grid is not positive (the metric divides
 // by it).
-void full_variational_terms(const LegGrid& g, const AssemblySettings& s,
+void full_variational_terms(const StormGrid& g, const AssemblySettings& s,
                             const std::vector<float>& rho, AssemblyGrids& a, LegSystem& sys,
                             std::ostream& out);
 

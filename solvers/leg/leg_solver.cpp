@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "analysis_files/divergence.hpp"
-#include "first_pass/leg/storm_files/wind_file.hpp"
+#include "analysis_files/file_names.hpp"
+#include "analysis_files/grid_limits.hpp"
+#include "analysis_files/storm/polar_divergence.hpp"
+#include "analysis_files/storm/wind_file.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 #include "foundation/job_file.hpp"
@@ -17,11 +20,10 @@
 #include "solvers/leg/assembly.hpp"
 #include "solvers/leg/defrecklexz.hpp"
 #include "solvers/leg/fall_speed.hpp"
-#include "solvers/leg/polar_divergence.hpp"
 #include "solvers/leg/profiles.hpp"
 #include "solvers/leg/screening.hpp"
-#include "solvers/xyz/flight_time.hpp"
-#include "solvers/xyz/solve_driver.hpp"
+#include "solvers/variational/flight_time.hpp"
+#include "solvers/variational/solve_driver.hpp"
 
 namespace eyewall::leg_solver {
 
@@ -56,30 +58,17 @@ struct Job {
     float STIME = 0.0f, ETIME_ = 0.0f, TEND = 0.0f;  // ETIME is a macro of <cerrno>
 };
 
+// The capacities of the solver: the sum-file and wind-file rows, the assembly's density and
+// column tables and the variable space.
+constexpr analysis_files::GridLimits kGridLimits{{"IRMAX", "ITMAX", "KMAX"},
+                                                 1,
+                                                 {analysis_files::kSumRowLimit, 0, kMaxLevels},
+                                                 kMaxColumns,
+                                                 kMaxGridPoints};
+
 void check_grid(const JobFileReader& job, const ProfileJobFile& j) {
-    auto refuse = [&](int line, const std::string& what) {
-        throw InputError(job.file_name() + ", line " + std::to_string(line) + ": " + what);
-    };
-    if (!(j.dr > 0.0 && j.dtheta > 0.0 && j.dz > 0.0))
-        refuse(7, "the grid spacings dr, dtheta, dz must be positive");
-    if (j.IRMAX < 1 || j.ITMAX < 1 || j.KMAX < 1)
-        refuse(9, "the grid sizes IRMAX, ITMAX, KMAX must be at least 1");
-    const std::int64_t points =
-        std::int64_t{j.IRMAX} * std::int64_t{j.ITMAX} * std::int64_t{j.KMAX};
-    if (points > kMaxGridPoints)
-        refuse(9, "a grid of " + std::to_string(points) + " points is more than the " +
-                      std::to_string(kMaxGridPoints) + " the leg solver holds");
-    if (j.KMAX > kMaxLevels)
-        refuse(9, std::to_string(j.KMAX) + " levels are more than the " +
-                      std::to_string(kMaxLevels) + " the leg solver holds");
-    if (std::int64_t{j.IRMAX} * j.ITMAX > kMaxColumns)
-        refuse(9, std::to_string(std::int64_t{j.IRMAX} * j.ITMAX) +
-                      " radius-azimuth columns are more than the " + std::to_string(kMaxColumns) +
-                      " the leg solver holds");
-    if (j.IRMAX > analysis_files::kSumRowLimit)
-        refuse(9, std::to_string(j.IRMAX) + " radii are more than the " +
-                      std::to_string(analysis_files::kSumRowLimit) +
-                      " points a sum-file or wind-file row holds");
+    analysis_files::check_grid_limits(job.file_name(), {j.IRMAX, j.ITMAX, j.KMAX}, kGridLimits);
+    analysis_files::check_grid_spacings(job.file_name(), j.dr, j.dtheta, j.dz);
 }
 
 Job read_job(std::ostream& out) {
@@ -95,7 +84,7 @@ Job read_job(std::ostream& out) {
     // The profile texts take their date from the flight id: refused now rather than after
     // the solve.
     try {
-        xyz_solver::check_flight_id(j.flight_id);
+        variational::check_flight_id(j.flight_id);
     } catch (const InputError& e) {
         throw InputError(job.file_name() + ", line 1: " + e.what());
     }
@@ -220,7 +209,7 @@ WindHeader make_header(const Job& job, std::int32_t JMAX) {
     return h;
 }
 
-WindFields fields_of(const LegGrid& g, std::int32_t JMAX, std::span<const float> u,
+WindFields fields_of(const StormGrid& g, std::int32_t JMAX, std::span<const float> u,
                      std::span<const float> v, std::span<const float> w,
                      std::span<const float> fifth, std::span<const float> dbz) {
     WindFields f;
@@ -236,7 +225,7 @@ WindFields fields_of(const LegGrid& g, std::int32_t JMAX, std::span<const float>
 }
 
 void write_wind_file(const std::string& name, const WindHeader& h, const WindFields& f,
-                     const LegGrid& g, std::ostream& out) {
+                     const StormGrid& g, std::ostream& out) {
     RecordWriter unit = storm_files::writeheader(kWindUnit, name, h, out);
     storm_files::wrpln(unit, f, 0, g.z0, static_cast<float>(g.dz));
     unit.commit();
@@ -247,7 +236,7 @@ struct Work {
     std::vector<float> u, v, w, ug, vg, wg, div, dbzmax;
     std::vector<std::int32_t> pointflag, keepflag, kt;
     std::vector<std::int16_t> pruning;
-    explicit Work(const LegGrid& g) {
+    explicit Work(const StormGrid& g) {
         const std::size_t n = g.points();
         u.assign(n, kGridMissing);
         v = w = u;
@@ -269,7 +258,7 @@ int leg_solver_main(std::span<const std::string> args, std::ostream& out) {
     const Job job = read_job(out);
     const ProfileJobFile& j = job.j;
     print_fixed_settings(j, out);
-    const LegGrid g{j.IRMAX, j.ITMAX, j.KMAX, j.dr, j.dtheta, j.dz, j.rmin, j.azmin, j.z0};
+    const StormGrid g = storm_files::grid_of_job(j);
     const DisplacementLimits limits{0.5f * static_cast<float>(j.dr),
                                     0.5f * static_cast<float>(j.dtheta),
                                     0.5f * static_cast<float>(j.dz)};
@@ -324,8 +313,8 @@ int leg_solver_main(std::span<const std::string> args, std::ostream& out) {
     list_print(out, "index1(1) = ", sys.index1[0]);
 
     // 5. "diverfile": the first guess as the assembly leaves it.
-    write_wind_file("diverfile", header, fields_of(g, g.ITMAX, W.ug, W.vg, W.wg, W.div, W.dbzmax),
-                    g, out);
+    write_wind_file(file_names::kDiverFile, header,
+                    fields_of(g, g.ITMAX, W.ug, W.vg, W.wg, W.div, W.dbzmax), g, out);
 
     // 6. The solution pass.
     list_print(out, "BEGINNING SOLUTION LOOP NUMBER ", 1);
@@ -340,8 +329,8 @@ int leg_solver_main(std::span<const std::string> args, std::ostream& out) {
     {
         std::vector<float> gridsol(static_cast<std::size_t>(kPositions), 0.0f);
         std::vector<double> U(static_cast<std::size_t>(sys.IPOS), 0.0);
-        xyz_solver::solvesparse(leg_solve_system(sys), gridsol, U, W.pointflag,
-                                leg_solve_settings(), out);
+        variational::solvesparse(leg_solve_system(sys), gridsol, U, W.pointflag,
+                                 leg_solve_settings(), out);
         sys = LegSystem{};  // the matrix is no longer needed
         const std::size_t nn = static_cast<std::size_t>(kBlock);
         for (std::size_t p = 0; p < g.points(); ++p) {
@@ -351,7 +340,7 @@ int leg_solver_main(std::span<const std::string> args, std::ostream& out) {
         }
     }
     setindex4(W.u, W.v, W.w, W.keepflag);
-    diver3(W.u, W.v, W.w, g.dims(), j.dr, j.dtheta, j.dz, W.div, 1, out);
+    storm_files::diver3(W.u, W.v, W.w, g.dims(), j.dr, j.dtheta, j.dz, W.div, 1, out);
     W.ug = W.u;
     W.vg = W.v;
     W.wg = W.w;
@@ -403,26 +392,17 @@ int run_leg_solver(std::span<const std::string> args, Io& io) {
     return guarded_run("leg_solver", io, [&]() { return leg_solver_main(args, io.out); });
 }
 
-xyz_solver::SolveSystem leg_solve_system(LegSystem& sys) {
-    xyz_solver::SolveSystem ss;
-    ss.nn = kBlock;
-    ss.n = kPositions;
-    ss.NNNN = kMaxUnknowns;
-    ss.IPOS = sys.IPOS;
-    ss.room = kMaxEntries;
-    ss.index1 = sys.index1;
-    ss.index2 = sys.index2;
-    ss.matrix = sys.matrix.csr();
-    ss.RHS = sys.RHS;
-    return ss;
+variational::SolveSystem leg_solve_system(LegSystem& sys) {
+    const variational::SystemSizes sizes{kBlock, kPositions, kMaxUnknowns, sys.IPOS, kMaxEntries};
+    return variational::SolveSystem(sizes, sys.index1, sys.index2, sys.matrix.csr(), sys.RHS);
 }
 
-xyz_solver::SolveSettings leg_solve_settings() {
-    xyz_solver::SolveSettings st;
+variational::SolveSettings leg_solve_settings() {
+    variational::SolveSettings st;
     st.ITMAX = kIterationLimit;
     st.ZETA = 1e-10f;
     st.start_flag = 1;
-    st.checkpoint = itpack::CheckpointPolicy::one_record_ssorcg();
+    st.checkpoint = itpack::CheckpointPolicy::one_record_ssorcg(file_names::kSolution);
     return st;
 }
 

@@ -31,7 +31,7 @@
 
 #include "foundation/program.hpp"
 #include "solvers/leg/assembly.hpp"
-#include "solvers/xyz/solve_driver.hpp"
+#include "solvers/variational/solve_driver.hpp"
 
 namespace eyewall::leg_solver {
 
@@ -43,7 +43,7 @@ int run_leg_solver(std::span<const std::string> args, Io& io);
 // The solve of an assembled leg system as the program runs it: the system's sizes and tables,
 // and the settings (tight tolerance 1e-10, the program's iteration limit, a start from the
 // caller's solution array, the one-record checkpoint).
-xyz_solver::SolveSystem leg_solve_system(LegSystem& sys);
-xyz_solver::SolveSettings leg_solve_settings();
+variational::SolveSystem leg_solve_system(LegSystem& sys);
+variational::SolveSettings leg_solve_settings();
 
 }  // namespace eyewall::leg_solver

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "foundation/errors.hpp"
-#include "solvers/xyz/numerical_helpers.hpp"
+#include "solvers/variational/numerical_helpers.hpp"
 
 namespace eyewall::leg_solver {
 
 bool mass(std::int32_t i, std::int32_t j, std::int32_t k, const GridDims& d,
           std::span<const float> valid, std::span<const float> dbz, std::span<const float> density,
           float DX, float DY, float F, std::span<const float> G, const MassLaw& law,
-          std::int32_t nn, xyz_solver::Term& term) {
+          std::int32_t nn, variational::Term& term) {
     const std::size_t n = d.points();
     if (valid.size() != n || dbz.size() != n || density.size() < static_cast<std::size_t>(d.KMAX) ||
         G.size() < static_cast<std::size_t>(d.KMAX))
@@ -23,9 +23,9 @@ bool mass(std::int32_t i, std::int32_t j, std::int32_t k, const GridDims& d,
         if (!(valid[d.index(i + o[0], j + o[1], k + o[2])] > kGridMissing)) return false;
 
     auto M = [&](std::int32_t ii, std::int32_t jj, std::int32_t kk) {
-        return xyz_solver::rmassq(dbz[d.index(ii, jj, kk)], law.height, law.band_bottom,
-                                  law.band_top, law.dbz_ice, law.dbz_rain,
-                                  density[static_cast<std::size_t>(kk - 1)]);
+        return variational::rmassq(dbz[d.index(ii, jj, kk)], law.height, law.band_bottom,
+                                   law.band_top, law.dbz_ice, law.dbz_rain,
+                                   density[static_cast<std::size_t>(kk - 1)]);
     };
     const std::int32_t p = static_cast<std::int32_t>(d.index(i, j, k)) + 1;
     const std::int32_t IMAX = d.IMAX, IJ = d.IMAX * d.JMAX;

@@ -1,6 +1,6 @@
 // The hydrometeor mass term, which nothing in the leg solver calls: the seven-entry term
 // (variable positions and coefficients, as matrixsum takes them) of a mass-flux balance at
-// one interior grid point, with the mass M of a point from xyz_solver::rmassq of its
+// one interior grid point, with the mass M of a point from variational::rmassq of its
 // reflectivity:
 //     entry  position                coefficient (real32, widened, then / M(i, j, k))
 //       1    p - 1                   -M(i-1, j, k) F 0.5 / DX
@@ -18,7 +18,7 @@
 #include <span>
 
 #include "solvers/leg/leg_grid.hpp"
-#include "solvers/xyz/normal_matrix.hpp"
+#include "solvers/variational/normal_matrix.hpp"
 
 namespace eyewall::leg_solver {
 
@@ -37,6 +37,6 @@ struct MassLaw {
 bool mass(std::int32_t i, std::int32_t j, std::int32_t k, const GridDims& d,
           std::span<const float> valid, std::span<const float> dbz, std::span<const float> density,
           float DX, float DY, float F, std::span<const float> G, const MassLaw& law,
-          std::int32_t nn, xyz_solver::Term& term);
+          std::int32_t nn, variational::Term& term);
 
 }  // namespace eyewall::leg_solver

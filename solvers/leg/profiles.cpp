@@ -9,7 +9,7 @@
 #include "foundation/fortran_line_reader.hpp"
 #include "foundation/fortran_read.hpp"
 #include "foundation/output_file.hpp"
-#include "solvers/xyz/flight_time.hpp"
+#include "solvers/variational/flight_time.hpp"
 
 namespace eyewall::leg_solver {
 
@@ -45,11 +45,11 @@ struct Neighbours {
     std::array<float, 2> weight{0.0f, 0.0f};
 };
 
-bool closes_circle(const LegGrid& g) {
+bool closes_circle(const StormGrid& g) {
     return std::fabs(static_cast<double>(g.ITMAX) * g.dtheta - 360.0) < 1e-3;
 }
 
-Neighbours azimuth_neighbours(const LegGrid& g, float az) {
+Neighbours azimuth_neighbours(const StormGrid& g, float az) {
     const auto dth = static_cast<float>(g.dtheta);
     const bool closed = closes_circle(g);
     if (closed) {
@@ -80,7 +80,7 @@ Neighbours azimuth_neighbours(const LegGrid& g, float az) {
 }
 
 // Adds one track point of leg `flag` (1 or 2) to the accumulators.
-void accumulate(const LegGrid& g, std::span<const float> u, std::span<const float> v,
+void accumulate(const StormGrid& g, std::span<const float> u, std::span<const float> v,
                 std::span<const float> w, std::span<const float> dbzmax, Accumulators& a,
                 std::int32_t flag, float r, float az) {
     const auto dr = static_cast<float>(g.dr);
@@ -118,7 +118,7 @@ void accumulate(const LegGrid& g, std::span<const float> u, std::span<const floa
 
 // The normalised profiles; divided by the density and with -999.9 missing (the texts) or
 // density weighted with -1e10 missing (the wind file).
-LegProfiles normalise(const LegGrid& g, const Accumulators& a, bool for_texts) {
+LegProfiles normalise(const StormGrid& g, const Accumulators& a, bool for_texts) {
     const std::size_t n = static_cast<std::size_t>(g.IRMAX) * 2 * static_cast<std::size_t>(g.KMAX);
     LegProfiles p;
     for (auto* f : {&p.u3, &p.v3, &p.w3, &p.dbz3, &p.wspeed}) f->assign(n, 0.0f);
@@ -164,7 +164,7 @@ std::string f10(const std::vector<fortran::Value>& values) {
 
 }  // namespace
 
-ProfileNames profile_names(const ProfileSettings& s, const xyz_solver::FlightDate& d) {
+ProfileNames profile_names(const ProfileSettings& s, const variational::FlightDate& d) {
     const std::int32_t tens = s.atcf_number / 10, units = s.atcf_number % 10;
     auto name = [&](const char* leg) {
         return fortran::trim_right(
@@ -175,7 +175,7 @@ ProfileNames profile_names(const ProfileSettings& s, const xyz_solver::FlightDat
     return {name("inbound_profile.txt"), name("outbound_profile.txt")};
 }
 
-LegProfiles inorout(const LegGrid& g, std::span<const float> u, std::span<const float> v,
+LegProfiles inorout(const StormGrid& g, std::span<const float> u, std::span<const float> v,
                     std::span<const float> w, std::span<const float> dbzmax,
                     const ProfileSettings& s, std::ostream& out) {
     const std::size_t np = g.points();
@@ -187,8 +187,8 @@ LegProfiles inorout(const LegGrid& g, std::span<const float> u, std::span<const 
     list_print(out, "zeroing out u2,v2,w2,dbz2");
 
     // Names and heads of the texts (1 inbound, 2 outbound).
-    const xyz_solver::FlightDate begin_date =
-        xyz_solver::gettimes(s.flight_id, s.window.begin.hh, s.window.begin.mm, out);
+    const variational::FlightDate begin_date =
+        variational::gettimes(s.flight_id, s.window.begin.hh, s.window.begin.mm, out);
     const ProfileNames names = profile_names(s, begin_date);
     const std::int32_t tens = s.atcf_number / 10, units = s.atcf_number % 10;
     const std::int32_t kfirst = g.z0 > 0.001f ? 1 : 2;
@@ -199,14 +199,14 @@ LegProfiles inorout(const LegGrid& g, std::span<const float> u, std::span<const 
         text[leg] = format("('AL',2I1,I4)", {tens, units, begin_date.year}) + "\n";
     for (std::size_t leg = 0; leg < 2; ++leg) {
         const std::array<std::pair<std::int32_t, ClockTime>, 3> times = {
-            std::pair{xyz_solver::kBeginTime, s.window.begin},
-            std::pair{xyz_solver::kCompositeTime, s.centre},
-            std::pair{xyz_solver::kEndTime, s.window.end}};
+            std::pair{variational::kBeginTime, s.window.begin},
+            std::pair{variational::kCompositeTime, s.centre},
+            std::pair{variational::kEndTime, s.window.end}};
         for (const auto& [kind, t] : times) {
-            if (leg == 0 && kind == xyz_solver::kCompositeTime)
+            if (leg == 0 && kind == variational::kCompositeTime)
                 list_print(out, "97,IH,IM,IS = ", 97, s.centre.hh, s.centre.mm, s.centre.ss);
-            const auto d = xyz_solver::gettimes(s.flight_id, t.hh, t.mm, out);
-            text[leg] += *xyz_solver::time_line(kind, d) + "\n";
+            const auto d = variational::gettimes(s.flight_id, t.hh, t.mm, out);
+            text[leg] += *variational::time_line(kind, d) + "\n";
         }
     }
     list_print(out, "INBOUND PROFILE OF HORIZONTAL WIND SPEED IN KNOTS");

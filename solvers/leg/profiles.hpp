@@ -26,14 +26,15 @@
 #include <string>
 #include <vector>
 
+#include "analysis_files/file_names.hpp"
 #include "foundation/job_file.hpp"
 #include "solvers/leg/leg_grid.hpp"
-#include "solvers/xyz/flight_time.hpp"
+#include "solvers/variational/flight_time.hpp"
 
 namespace eyewall::leg_solver {
 
-inline constexpr const char* kTrackFile = "inoutradazi.txt";
-inline constexpr const char* kMetricListing = "fort.96";
+inline constexpr const char* kTrackFile = file_names::kTrackFile;
+inline constexpr const char* kMetricListing = file_names::kListing96;
 
 struct ProfileSettings {
     std::string flight_id;  // yymmdd...: the texts' date
@@ -53,18 +54,18 @@ struct LegProfiles {
 };
 
 // The two text names for the storm number of the settings and the date of the begin time
-// (xyz_solver::gettimes).
+// (variational::gettimes).
 struct ProfileNames {
     std::string inbound, outbound;
 };
-ProfileNames profile_names(const ProfileSettings& s, const xyz_solver::FlightDate& begin);
+ProfileNames profile_names(const ProfileSettings& s, const variational::FlightDate& begin);
 
 // The leg profiles of the solved wind u, v, w (density weighted; u radial, v tangential)
 // and the reflectivity dbzmax, each IRMAX x ITMAX x KMAX.  Writes the selected texts and
 // the listing through the safe output and returns the wind-file profiles.  A missing
 // track file is an IoError naming it; a track line that does not read as an integer and
 // two reals is an InputError naming the file and the line.
-LegProfiles inorout(const LegGrid& g, std::span<const float> u, std::span<const float> v,
+LegProfiles inorout(const StormGrid& g, std::span<const float> u, std::span<const float> v,
                     std::span<const float> w, std::span<const float> dbzmax,
                     const ProfileSettings& s, std::ostream& out);
 

@@ -52,7 +52,7 @@ float determinant(float aa, float bb, float cc, float ab, float ac, float bc) {
 
 Screening wzero(std::span<const std::string> sumfile_names, const ScreeningSettings& s,
                 SumGrids& sums, std::ostream& out) {
-    const LegGrid g{sums.IMAX, sums.JMAX, sums.KMAX};
+    const StormGrid g{sums.IMAX, sums.JMAX, sums.KMAX};
     const std::size_t n = g.points();
     list_print(out, "i entered wzero");
     list_print(out, "kmaxb,jmaxb,imaxb = ", g.KMAX, g.ITMAX, g.IRMAX);

@@ -4,12 +4,15 @@
 #include <limits>
 #include <string>
 
+#include "analysis_files/file_names.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 #include "foundation/output_file.hpp"
-#include "solvers/xyz/continuity_pass.hpp"
+#include "solvers/variational/continuity_pass.hpp"
 
 namespace eyewall::xyz_solver {
+
+using variational::ContinuityOutputs;
 
 namespace {
 
@@ -61,18 +64,8 @@ void print_first_100(std::ostream& out, const char* label, std::span<const T> v)
 
 }  // namespace
 
-void check_job_grid(const GridDims& d) {
-    if (d.IMAX < kMinPoints || d.JMAX < kMinPoints || d.KMAX < kMinPoints ||
-        d.IMAX > kMaxRowPoints || d.JMAX > kMaxRowPoints || d.KMAX > kMaxLevels) {
-        throw InputError("job grid " + sizes_text(d) + " is outside the solver's limits: " +
-                         std::to_string(kMinPoints) + " to " + std::to_string(kMaxRowPoints) +
-                         " points along x and y, " + std::to_string(kMinPoints) + " to " +
-                         std::to_string(kMaxLevels) + " levels");
-    }
-}
-
 VariableSpace VariableSpace::for_grid(const GridDims& d) {
-    check_job_grid(d);
+    analysis_files::check_grid_limits(kJobFileName, d, kGridLimits);
     VariableSpace s;
     s.dims = d;
     s.ncheck = d.IMAX * d.JMAX * d.KMAX;
@@ -233,14 +226,14 @@ VariationalSystem sparse(const AssemblyInputs& in, const AssemblySettings& s,
     list_print(out, "Reforming w vector");
     list_print(out, "This could take several minutes");
     std::string line = time_line(clock());
-    write_file_atomically("lastsweep.txt",
+    write_file_atomically(file_names::kProgressFile,
                           fortran::list_line("setting up solution matrix") + "\n" +
                               fortran::list_line("This could take several minutes") + "\n" + line +
                               "\n");
     out << line << '\n';
     sys.matrix = build.finish();
     line = time_line(clock());
-    write_file_atomically("lastsweep.txt",
+    write_file_atomically(file_names::kProgressFile,
                           fortran::list_line("beginning solution") + "\n" + line + "\n");
     out << line << '\n';
     print_first_100<std::int32_t>(out, "ia(i),i=1,100 = ", sys.matrix.IA.span());
@@ -252,6 +245,13 @@ VariationalSystem sparse(const AssemblyInputs& in, const AssemblySettings& s,
     for (std::size_t p = 0; p < np; ++p)
         if (diag.divgrid[p] > analysis_files::kGridMissing) diag.divout[p] = diag.divgrid[p] * 1e6f;
     return sys;
+}
+
+SolveSystem solve_system(VariationalSystem& sys) {
+    const variational::SystemSizes sizes{sys.space.nn, sys.space.n, sys.space.NNNN, sys.IPOS,
+                                         sys.room};
+    return SolveSystem(sizes, sys.index1.span(), sys.index2.span(), sys.matrix.csr(),
+                       sys.RHS.span());
 }
 
 }  // namespace eyewall::xyz_solver

@@ -23,13 +23,20 @@
 #include <vector>
 
 #include "analysis_files/grid_layout.hpp"
+#include "analysis_files/grid_limits.hpp"
 #include "analysis_files/sum_file.hpp"
 #include "foundation/wall_clock.hpp"
-#include "solvers/xyz/arrays.hpp"
+#include "solvers/variational/arrays.hpp"
+#include "solvers/variational/solve_driver.hpp"
 #include "solvers/xyz/observation_pass.hpp"
 #include "solvers/xyz/structured_build.hpp"
 
 namespace eyewall::xyz_solver {
+
+using variational::SolveOutcome;
+using variational::SolveSettings;
+using variational::solvesparse;
+using variational::SolveSystem;
 
 // Limits of the job grid: the plane rows and column tables hold 200 points along i and j,
 // the density table 80 levels, and the continuity stencils need five points along every
@@ -37,9 +44,8 @@ namespace eyewall::xyz_solver {
 inline constexpr std::int32_t kMaxRowPoints = 200;
 inline constexpr std::int32_t kMaxLevels = 80;
 inline constexpr std::int32_t kMinPoints = 5;
-
-// Refuses (InputError) a job grid outside those limits.
-void check_job_grid(const analysis_files::GridDims& d);
+inline constexpr analysis_files::GridLimits kGridLimits{
+    {"IMAX", "JMAX", "KMAX"}, kMinPoints, {kMaxRowPoints, kMaxRowPoints, kMaxLevels}, 0, 0};
 
 struct VariableSpace {
     analysis_files::GridDims dims;
@@ -48,7 +54,7 @@ struct VariableSpace {
     std::int32_t n = 0;       // variables, 3 ncheck + 5000
     std::int32_t NNNN = 0;    // room for unknowns, n
 
-    // Checks the grid (check_job_grid) and sizes the space.
+    // Checks the grid against kGridLimits (the job file's refusal) and sizes the space.
     static VariableSpace for_grid(const analysis_files::GridDims& d);
 };
 
@@ -118,6 +124,9 @@ ColumnTables column_tables(const analysis_files::GridDims& d,
 // Assembles the system, reading every sum file again into the work grids sums (of the job
 // grid's size; the values they hold on entry are printed at the test point (15, 15, 2)).
 // Writes the progress file "lastsweep.txt" twice.  Prints its progress lines on out.
+// The assembled system as the solve driver takes it (the system keeps the arrays).
+SolveSystem solve_system(VariationalSystem& sys);
+
 VariationalSystem sparse(const AssemblyInputs& in, const AssemblySettings& s,
                          analysis_files::SumGrids& sums, AssemblyDiagnostics& diag,
                          std::ostream& out, const ClockSource& clock = wall_clock_now);

@@ -9,9 +9,17 @@
 #include "foundation/fortran_format.hpp"
 #include "foundation/fortran_read.hpp"
 #include "foundation/output_file.hpp"
-#include "solvers/xyz/flight_time.hpp"
+#include "solvers/variational/flight_time.hpp"
 
 namespace eyewall::xyz_solver {
+
+using variational::check_flight_id;
+using variational::FlightDate;
+using variational::gettimes;
+using variational::kBeginTime;
+using variational::kCompositeTime;
+using variational::kEndTime;
+using variational::writetime;
 
 namespace {
 

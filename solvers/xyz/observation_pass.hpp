@@ -35,9 +35,12 @@
 
 #include "analysis_files/grid_layout.hpp"
 #include "analysis_files/sum_file.hpp"
-#include "solvers/xyz/normal_matrix.hpp"
+#include "solvers/variational/normal_matrix.hpp"
 
 namespace eyewall::xyz_solver {
+
+using variational::Term;
+using variational::TermSink;
 
 // The fall-speed law's settings (melting band km, rain law, reflectivity limits dBZ).
 struct FallSpeedLaw {

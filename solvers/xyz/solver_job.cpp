@@ -83,14 +83,8 @@ void read_grid(JobFileReader& in, SolverJob& s, std::ostream& out) {
                  {j.ROT});
     in.require(9, read_job_line(in, 9, j));
     format_print(out, "('Integral x-, y-, and z-domains will be ',3I4)", {j.IMAX, j.JMAX, j.KMAX});
-    try {
-        check_job_grid(s.dims());
-    } catch (const InputError& e) {
-        throw InputError(in.file_name() + ", line 9: " + e.what());
-    }
-    if (!(j.SX > 0.0 && j.SY > 0.0 && j.SZ > 0.0 && std::isfinite(j.SX) && std::isfinite(j.SY) &&
-          std::isfinite(j.SZ)))
-        throw InputError(in.file_name() + ", line 7: the grid spacings must be greater than 0");
+    analysis_files::check_grid_limits(in.file_name(), s.dims(), kGridLimits);
+    analysis_files::check_grid_spacings(in.file_name(), j.SX, j.SY, j.SZ);
     if (!std::isfinite(j.ZZ))
         throw InputError(in.file_name() + ", line 8: the height of level 1 is not a number");
 }
@@ -161,16 +155,7 @@ void read_analysis(JobFileReader& in, SolverJob& s, std::ostream& out) {
 }  // namespace
 
 analysis_files::GridSpec SolverJob::grid() const {
-    return {job.IMAX,
-            job.JMAX,
-            job.KMAX,
-            static_cast<float>(job.SX),
-            static_cast<float>(job.SY),
-            static_cast<float>(job.SZ),
-            job.XZ,
-            job.YZ,
-            job.ZZ,
-            job.ROT};
+    return analysis_files::grid_of_job(job);
 }
 
 void check_output_name(const std::string& name, const std::string& job_file) {

@@ -9,6 +9,12 @@
 
 namespace eyewall::xyz_solver {
 
+using variational::bound5;
+using variational::kTermSlots;
+using variational::PointStencils;
+using variational::sorter;
+using variational::StencilTypes;
+
 namespace {
 
 using analysis_files::kGridMissing;

@@ -29,11 +29,18 @@
 #include <vector>
 
 #include "solvers/itpack/params.hpp"
-#include "solvers/xyz/arrays.hpp"
-#include "solvers/xyz/continuity_pass.hpp"
-#include "solvers/xyz/normal_matrix.hpp"
+#include "solvers/variational/arrays.hpp"
+#include "solvers/variational/continuity_pass.hpp"
+#include "solvers/variational/normal_matrix.hpp"
 
 namespace eyewall::xyz_solver {
+
+using analysis_files::GridDims;
+using variational::Array;
+using variational::ContinuityFactors;
+using variational::ContinuityGrid;
+using variational::Term;
+using variational::TermSink;
 
 // A matrix in the package's compressed rows: row i (from 1) holds IA(i) .. IA(i+1) - 1.
 struct CompressedRows {

@@ -9,11 +9,11 @@
 #include "analysis_files/wind_planes.hpp"
 #include "foundation/fortran_format.hpp"
 #include "foundation/record_file.hpp"
-#include "solvers/xyz/arrays.hpp"
+#include "solvers/variational/arrays.hpp"
+#include "solvers/variational/solve_driver.hpp"
 #include "solvers/xyz/defrecklexyz.hpp"
 #include "solvers/xyz/final_planes.hpp"
 #include "solvers/xyz/first_guess.hpp"
-#include "solvers/xyz/solve_driver.hpp"
 
 namespace eyewall::xyz_solver {
 
@@ -106,20 +106,10 @@ Solution solve(const SolverJob& s, VariationalSystem& sys, std::span<const std::
                std::ostream& out) {
     Array<float> gridsol = Array<float>::zeroed(static_cast<std::size_t>(sys.space.n));
     Array<double> U = Array<double>::zeroed(static_cast<std::size_t>(sys.space.NNNN));
-    SolveSystem view;
-    view.nn = sys.space.nn;
-    view.n = sys.space.n;
-    view.NNNN = sys.space.NNNN;
-    view.IPOS = sys.IPOS;
-    view.room = sys.room;
-    view.index1 = sys.index1.span();
-    view.index2 = sys.index2.span();
-    view.matrix = sys.matrix.csr();
-    view.RHS = sys.RHS.span();
     SolveSettings settings;
     settings.ITMAX = kSolveIterations;
     settings.start_flag = 1;
-    solvesparse(view, gridsol.span(), U.span(), pointflag, settings, out);
+    solvesparse(solve_system(sys), gridsol.span(), U.span(), pointflag, settings, out);
     U.reset();
     sys = VariationalSystem();
 

@@ -24,6 +24,7 @@
 #include <span>
 #include <string>
 
+#include "analysis_files/file_names.hpp"
 #include "analysis_files/grid_layout.hpp"
 #include "analysis_files/wind_header.hpp"
 #include "foundation/job_file.hpp"
@@ -33,10 +34,10 @@
 
 namespace eyewall::xyz_solver {
 
-inline constexpr const char* kFirstGuessFile = "first_guess_fourier_xy.w";
-inline constexpr const char* kDiverFile = "diverfile";
-inline constexpr const char* kAftSumFile = "SUMFILE_aft_helped";
-inline constexpr const char* kForeSumFile = "SUMFILE_fore_helped";
+inline constexpr const char* kFirstGuessFile = file_names::kFirstGuess;
+inline constexpr const char* kDiverFile = file_names::kDiverFile;
+inline constexpr const char* kAftSumFile = file_names::kAftSumFile;
+inline constexpr const char* kForeSumFile = file_names::kForeSumFile;
 
 // Fixed analysis settings of the program.
 inline constexpr float kHorizontalFilter = 0.01f;  // the smoothing factor FACTRH

@@ -1,6 +1,9 @@
 // stormfix on the sample flight: a 40 km leg flown east at 130 m/s straight through a
 // 50 m/s vortex moving at (3, 2) m/s, the storm passed at 12:00:00.  The analyst's way: a
 // short mission id, the flight's directory typed as the path, the window of the data.
+// The legs map's page: its Willoughby-Chelmow star stands within 2 km of where the map puts
+// the true centre, and a run with a window (under Xvfb, two Returns) writes the same page
+// byte for byte as a run without one.
 //
 // Where the centres should lie.  At 3 km the vortex turns with 50 (1 - 3/18) / 20 = 2.08
 // m/s per km out to its 20 km radius of maximum wind; across the track the storm's 2 m/s
@@ -12,12 +15,16 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "foundation/fortran_read.hpp"
 #include "stormfix/stormfix.hpp"
+#include "stormfix/tests/legs_file_reader.hpp"
+#include "stormfix/tests/legs_map_fixture.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
 #include "test_support/sanitizers.hpp"
 #include "test_support/test_support.hpp"
+#include "test_support/xvfb.hpp"
 
 namespace eyewall::stormfix {
 namespace {
@@ -51,26 +58,25 @@ double angle_between(double a, double b) {
     return std::min(d, 360.0 - d);
 }
 
-// "radar_legs.dat" as the editor reads it.
-struct Legs {
-    int centre_seconds = 0;
-    float lat = 0, lon = 0, aziin = 0, aziout = 0, u = 0, v = 0, wc_lat = 0, wc_lon = 0;
-};
-Legs read_legs(const fs::path& file) {
-    const std::vector<std::string> l = test_support::lines_of(test_support::read_text(file));
-    EXPECT_EQ(l.size(), 10u);
-    Legs g;
-    if (l.size() != 10u) return g;
-    std::int32_t h = 0, m = 0, s = 0;
-    float track = 0;
-    EXPECT_TRUE(fortran::read_formatted(l[4], "(3i2)", {&h, &m, &s}));
-    g.centre_seconds = 3600 * h + 60 * m + s;
-    EXPECT_TRUE(fortran::read_list(l[5], {&g.lat, &g.lon}));
-    EXPECT_TRUE(fortran::read_list(l[6], {&track, &g.aziin}));
-    EXPECT_TRUE(fortran::read_list(l[7], {&track, &g.aziout}));
-    EXPECT_TRUE(fortran::read_list(l[8], {&g.u, &g.v}));
-    EXPECT_TRUE(fortran::read_list(l[9], {&g.wc_lat, &g.wc_lon}));
-    return g;
+using testing::Legs;
+using testing::read_legs;
+
+// The distance (km, at the map's 75 km an inch) between the page's Willoughby-Chelmow star
+// and the map's place of the true centre at the centre time.
+float star_from_truth_km(const SampleFlight& f, const Legs& legs, const std::string& page) {
+    const Xy truth = truth_centre(f, legs.centre_seconds);
+    double lat = 0, lon = 0;
+    test_support::xy_to_latlon(f.grid, truth.x, truth.y, lat, lon);
+    const legs_map::ConePoint p = testing::map_transform(legs.lat, legs.lon)
+                                      .page(static_cast<float>(lat), static_cast<float>(lon));
+    const auto star = testing::sections_of(test_support::lines_of(page))
+                          .drawing("Willoughby-Chelmow Center")
+                          .segments;
+    EXPECT_EQ(star.size(), 4u);
+    if (star.empty()) return 1e9f;
+    const float x = 0.5f * (star[0].x1 + star[0].x2);
+    const float y = 0.5f * (star[0].y1 + star[0].y2);
+    return 75.0f * std::hypot(x - p.x, y - p.y);
 }
 
 class SampleFlightCentre : public ::testing::TestWithParam<std::uint32_t> {};
@@ -82,6 +88,8 @@ TEST_P(SampleFlightCentre, CentreLegsAndMotion) {
     test_support::ScratchDir dir;
     test_support::write_sample_flight(dir.path(), f);
     const std::vector<std::string> args = {"short", "1157", "1203"};
+    std::optional<test_support::ScopedEnvironment> no_display(std::in_place, "DISPLAY",
+                                                              std::nullopt);
 
     // A first run over the inbound half alone (one leg; its centre is where it stops), then
     // the run over the whole pass, which reads that centre and writes a motion.
@@ -105,6 +113,9 @@ TEST_P(SampleFlightCentre, CentreLegsAndMotion) {
     EXPECT_LE(km_between(centre, truth), 1.1);
     EXPECT_LE(km_between(fitted, truth), 2.0);
     EXPECT_LE(std::abs(first.centre_seconds - f.storm.t_center), 10.0);
+    const std::string page = test_support::read_text(dir / "legs_diagram.ps");
+    const float star_km = star_from_truth_km(f, first, page);
+    EXPECT_LE(star_km, 2.0f);
 
     // The legs' bearings from the moving centre: the aircraft's path relative to it.
     const double ve = o.ground_speed * std::sin(o.track * kDeg) - f.storm.motion_u;
@@ -120,8 +131,17 @@ TEST_P(SampleFlightCentre, CentreLegsAndMotion) {
     char line[64];
     std::snprintf(line, sizeof line, "110000 %5.2f %7.2f\n", lat, lon);
     test_support::write_text(dir / "stm_centers.dat", line);
-    r = test_support::run_program(run_stormfix, args, "iris/\n");
+    // This run with a window where Xvfb is present: the operator's two Returns.
+    no_display.reset();
+    test_support::XvfbServer server(test_support::XvfbScreen{960, 768, 24}, {"-dpi", "96"});
+    const bool window = server.running();
+    if (!window) std::printf("%s\n", test_support::xvfb_skip_message(server).c_str());
+    r = test_support::run_program(run_stormfix, args, window ? "iris/\n\n\n" : "iris/\n");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
+    if (window) {
+        EXPECT_NE(r.out.find("  pausing. hit return to quit.\n"), std::string::npos);
+        EXPECT_EQ(test_support::read_text(dir / "legs_diagram.ps"), page);
+    }
     const Legs second = read_legs(dir / "radar_legs.dat");
     const double motion_error =
         std::hypot(second.u - f.storm.motion_u, second.v - f.storm.motion_v);
@@ -130,11 +150,11 @@ TEST_P(SampleFlightCentre, CentreLegsAndMotion) {
     std::printf(
         "seed %u: minimum-wind centre %.3f km from the truth centre at the centre time "
         "(%.3f km west of the point where the motion cancels the swirl), fitted centre %.3f "
-        "km; aziin %.2f, aziout %.2f against %.2f, %.2f; motion (%.2f, %.2f) m/s, %.2f m/s "
-        "from the truth\n",
+        "km (its star on the page %.3f km); aziin %.2f, aziout %.2f against %.2f, %.2f; motion "
+        "(%.2f, %.2f) m/s, %.2f m/s from the truth\n",
         GetParam(), km_between(centre, truth), cancel_km - (centre.x - truth.x),
-        km_between(fitted, truth), first.aziin, first.aziout, std::fmod(out_bearing + 180.0, 360.0),
-        out_bearing, second.u, second.v, motion_error);
+        km_between(fitted, truth), star_km, first.aziin, first.aziout,
+        std::fmod(out_bearing + 180.0, 360.0), out_bearing, second.u, second.v, motion_error);
 }
 
 // Seed 7 changes only the radar noise, not the flight-level data; the sanitizers' build

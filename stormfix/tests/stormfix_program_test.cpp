@@ -114,7 +114,7 @@ const ProgramCase kCases[] = {
      .err = test_support::empty(),
      .outputs = {exists("radar_legs.dat"), exists("stm_centers.dat"),
                  exists("radar_legs_estimate.txt"), exists("fort.33"), exists("sweeps_list"),
-                 absent("legs_diagram.ps")},
+                 exists("legs_diagram.ps")},
      .check = check_results},
     {.name = "times and path asked",
      .args = {"", " "},
@@ -188,6 +188,31 @@ const ProgramCase kCases[] = {
      .out = contains({" n_smpl =            1\n", "\n no steady wind maximum: no legs found\n"}),
      .err = test_support::empty(),
      .outputs = kEarlierResultsKept},
+    // The legs map's inputs: the result files are written before the map is drawn, and
+    // stay; no page.
+    {.name = "no buoys_file",
+     .args = {"short", "1159", "1201"},
+     .input = "iris/\n",
+     .setup =
+         [](const fs::path& dir) {
+             short_flight(dir);
+             fs::remove(dir / "buoys_file");
+         },
+     .status = 2,
+     .out = contains({" before calling fltlvl_map_sub\n"}),
+     .err = lines({"stormfix: buoys_file: cannot open: No such file or directory"}),
+     .outputs = {exists("radar_legs.dat"), exists("stm_centers.dat"), absent("legs_diagram.ps")}},
+    {.name = "no prologue template",
+     .args = {"short", "1159", "1201"},
+     .input = "iris/\n",
+     .setup =
+         [](const fs::path& dir) {
+             short_flight(dir);
+             fs::remove(dir / "legs_prologue.ps");
+         },
+     .status = 2,
+     .err = contains({"legs_prologue.ps"}),
+     .outputs = {exists("radar_legs.dat"), absent("legs_diagram.ps")}},
     {.name = "too many arguments",
      .args = {"short", "1159", "1201", "r.txt", "extra"},
      .status = 2,

@@ -24,8 +24,15 @@ inline AbcdSettings test_settings(float rtmax = 10.0f) {
     AbcdSettings s;
     s.grid = StormGrid{20, 24, 6, 2.0f, 15.0f, 0.5f, 2.0f, 0.0f, 0.5f, 0.0f};
     const StormGrid& g = s.grid;
-    s.influence =
-        StormInfluence{g.dr, rtmax, g.dz, 0.5f * g.dr, g.dtheta, 0.5f * g.dz, 1.0f, 1, g.KMAX};
+    s.influence = StormInfluence{g.radius_step(),
+                                 rtmax,
+                                 g.level_step(),
+                                 0.5f * g.radius_step(),
+                                 g.azimuth_step(),
+                                 0.5f * g.level_step(),
+                                 1.0f,
+                                 1,
+                                 g.KMAX};
     s.OLAT = 20.0f;
     s.OLON = -70.0f;
     s.TSTART = 43000.0f;
@@ -211,17 +218,17 @@ inline LiteralSums literal_sums(const AbcdSettings& s, const LegAzimuthTable& ta
     const float er2 = in.radial_efold * in.radial_efold;
     const float et2 = in.azimuthal_efold * in.azimuthal_efold;
     const float ez2 = in.vertical_efold * in.vertical_efold;
-    const int ni = static_cast<int>(in.radial_radius / g.dr) + 1;
-    const int nj = static_cast<int>(in.azimuthal_radius / g.dtheta) + 1;
-    const int nk = static_cast<int>(in.vertical_radius / g.dz) + 1;
+    const int ni = static_cast<int>(in.radial_radius / g.radius_step()) + 1;
+    const int nj = static_cast<int>(in.azimuthal_radius / g.azimuth_step()) + 1;
+    const int nk = static_cast<int>(in.vertical_radius / g.level_step()) + 1;
     for (const LiteralGate& lg : gates) {
         const StormObservation& o = lg.obs;
         const float R = o.radius;
-        const int iG =
-            std::clamp(static_cast<int>(std::round((R - g.rmin) / g.dr + 1.0f)), 1, g.IRMAX);
+        const int iG = std::clamp(
+            static_cast<int>(std::round((R - g.rmin) / g.radius_step() + 1.0f)), 1, g.IRMAX);
         const float A = o.azimuth < 0.0f ? o.azimuth + 360.0f : o.azimuth;
-        const int jG = static_cast<int>(std::round((A - g.thetamin) / g.dtheta + 1.0f));
-        const int kG = static_cast<int>(std::round((o.height - g.z1) / g.dz + 1.0f));
+        const int jG = static_cast<int>(std::round((A - g.azmin) / g.azimuth_step() + 1.0f));
+        const int kG = static_cast<int>(std::round((o.height - g.z0) / g.level_step() + 1.0f));
         const int ilo = std::max(iG - ni, 1), ihi = std::min(iG + ni, g.IRMAX);
         int klo = kG - nk, khi = kG + nk;
         if (klo > in.level_max || khi < in.level_min) continue;
@@ -235,11 +242,11 @@ inline LiteralSums literal_sums(const AbcdSettings& s, const LegAzimuthTable& ta
         if (dth < -180.0f) dth += 360.0f;
         const float arc = dth * 3.14159f / 180.0f * R;
         for (int k = klo; k <= khi; ++k) {
-            const float zk = g.z1 + static_cast<float>(k - 1) * g.dz;
+            const float zk = g.z0 + static_cast<float>(k - 1) * g.level_step();
             const float d = std::exp(-0.10437052f * zk) * o.v;
             const float dz = o.height - zk;
             for (int i = ilo; i <= ihi; ++i) {
-                const float dr = R - (g.rmin + static_cast<float>(i - 1) * g.dr);
+                const float dr = R - (g.rmin + static_cast<float>(i - 1) * g.radius_step());
                 for (int j = jG - nj; j <= jG + nj; ++j) {
                     int jj = j;
                     if (jj <= 0) jj += g.ITMAX;

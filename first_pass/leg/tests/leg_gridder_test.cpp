@@ -442,12 +442,12 @@ ProfileJobFile fixture_job(const AbcdSettings& s) {
     j.OLAT = s.OLAT;
     j.OLON = s.OLON;
     const StormGrid& g = s.grid;
-    j.dr = g.dr;
-    j.dtheta = g.dtheta;
-    j.dz = g.dz;
+    j.dr = g.radius_step();
+    j.dtheta = g.azimuth_step();
+    j.dz = g.level_step();
     j.rmin = g.rmin;
-    j.azmin = g.thetamin;
-    j.z0 = g.z1;
+    j.azmin = g.azmin;
+    j.z0 = g.z0;
     j.IRMAX = g.IRMAX;
     j.ITMAX = g.ITMAX;
     j.KMAX = g.KMAX;

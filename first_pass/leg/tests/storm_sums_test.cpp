@@ -72,7 +72,7 @@ TEST(StormSums, AGateAtTheRadialReachStillCountsWithExpMinus4) {
     // A gate on radius 8: point 7 lies exactly dr away and still takes it (the test is
     // "greater than"); point 6 lies 2 dr away.
     StormObservation obs = at_point(g, 7, 5, 3, 10.0f, 30.0f);
-    obs.radius = g.r_of(7) + g.dr;
+    obs.radius = g.r_of(7) + g.radius_step();
     StormGate gate;
     ASSERT_TRUE(sums.place(obs, grid_cosines(0.0f, 0.0f, 0.0f), 1, gate));
     sums.add(std::vector<StormGate>{gate});
@@ -80,7 +80,7 @@ TEST(StormSums, AGateAtTheRadialReachStillCountsWithExpMinus4) {
     EXPECT_EQ(sums.point(6, 5, 3, 1)[kSlotWeight], 0.0f);
     EXPECT_EQ(sums.point(8, 5, 3, 1)[kSlotWeight], 1.0f);
     EXPECT_EQ(sums.point(8, 5, 3, 1)[kSlotVelsX], 0.0f);
-    EXPECT_EQ(sums.point(7, 5, 3, 1)[kSlotVelsX], std::exp(-4.0f) * g.dr);
+    EXPECT_EQ(sums.point(7, 5, 3, 1)[kSlotVelsX], std::exp(-4.0f) * g.radius_step());
 }
 
 TEST(StormSums, ColumnsWrapAroundAndShareTheGatesWeight) {
@@ -149,7 +149,7 @@ TEST(StormSums, NormalisationOfPointsWithOneKindOfObservation) {
     for (auto* f : {&r.SUM1, &r.SUM3, &r.SUM5, &r.SUM8, &r.SUM13}) EXPECT_EQ((*f)[n], 0.0f);
     // A neighbour's offsets stay the undivided sums.
     n = r.index(15, 5, 5, 1);
-    EXPECT_EQ(r.vels[0][n], grids.SUMWTSAVE[n] * -g.dr);
+    EXPECT_EQ(r.vels[0][n], grids.SUMWTSAVE[n] * -g.radius_step());
     // No observation: zeros and no reflectivity.
     n = r.index(1, 20, 1, 2);
     EXPECT_EQ(r.SUM3[n], 0.0f);

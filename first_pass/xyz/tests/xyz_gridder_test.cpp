@@ -94,7 +94,7 @@ std::function<void(const fs::path&, const test_support::RunResult&)> check_truth
     return [midnight](const fs::path& dir, const test_support::RunResult& result) {
         check_sum_files(dir, result);
         const JobFile j = read_job_file(dir / kJobFileName);
-        const analysis_files::GridSpec g = grid_of_job(j);
+        const analysis_files::GridSpec g = analysis_files::grid_of_job(j);
         const test_support::SampleFlight f = short_sample_leg(midnight);
         truth_check::Residuals r;
         for (const char* name : {kAftSumFile, kForeSumFile}) {

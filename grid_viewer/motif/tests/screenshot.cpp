@@ -1,6 +1,8 @@
 #include "grid_viewer/motif/tests/screenshot.hpp"
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "test_support/png.hpp"
@@ -10,20 +12,29 @@ namespace eyewall::grid_viewer::screenshots {
 std::filesystem::path save_screenshot(Display* d, XImage* image, const std::string& name) {
     const auto count =
         static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height);
-    std::vector<XColor> colours(count);
+    // The colours of the distinct pixel values only (a picture has a few dozen of them).
+    std::map<unsigned long, std::array<std::uint8_t, 3>> rgb_of;
     for (int y = 0; y < image->height; ++y)
-        for (int x = 0; x < image->width; ++x)
-            colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(image->width) +
-                    static_cast<std::size_t>(x)]
-                .pixel = XGetPixel(image, x, y);
-    XQueryColors(d, DefaultColormap(d, DefaultScreen(d)), colours.data(), static_cast<int>(count));
+        for (int x = 0; x < image->width; ++x) rgb_of[XGetPixel(image, x, y)] = {};
+    std::vector<XColor> colours;
+    for (const auto& entry : rgb_of) {
+        XColor c{};
+        c.pixel = entry.first;
+        colours.push_back(c);
+    }
+    XQueryColors(d, DefaultColormap(d, DefaultScreen(d)), colours.data(),
+                 static_cast<int>(colours.size()));
+    for (const XColor& c : colours)
+        rgb_of[c.pixel] = {static_cast<std::uint8_t>(c.red >> 8),
+                           static_cast<std::uint8_t>(c.green >> 8),
+                           static_cast<std::uint8_t>(c.blue >> 8)};
     std::vector<std::uint8_t> rgb;
     rgb.reserve(3 * count);
-    for (const XColor& c : colours) {
-        rgb.push_back(static_cast<std::uint8_t>(c.red >> 8));
-        rgb.push_back(static_cast<std::uint8_t>(c.green >> 8));
-        rgb.push_back(static_cast<std::uint8_t>(c.blue >> 8));
-    }
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) {
+            const auto& c = rgb_of[XGetPixel(image, x, y)];
+            rgb.insert(rgb.end(), c.begin(), c.end());
+        }
     const std::filesystem::path png =
         std::filesystem::path(EYEWALL_BINARY_DIR) / "screenshots" / name;
     std::filesystem::create_directories(png.parent_path());

@@ -107,7 +107,7 @@ TEST(OneRecordCheckpoint, SsorcgRecordAtConvergenceAfterEvenAndOddSteps) {
     for (std::int32_t steps : {4, 5}) {
         const double zeta = zeta_converging_at(fn, steps);
         ScratchDir dir;
-        const Outcome r = run(fn, 500, zeta, CheckpointPolicy::one_record_ssorcg());
+        const Outcome r = run(fn, 500, zeta, CheckpointPolicy::one_record_ssorcg("solution"));
         ASSERT_EQ(r.ier, 0);
         ASSERT_EQ(r.ip[ip::ITMAX], steps);
         EXPECT_EQ(r.out.rfind(" NOUT =            6\n", 0), 0u) << r.out;
@@ -141,14 +141,14 @@ TEST(OneRecordCheckpoint, RhythmOfEachMethod) {
         std::int32_t steps;  // ... holding the iterate after this many steps
     };
     const Row rows[] = {
-        {"ssorcg ITMAX 9", ssorcg, CheckpointPolicy::one_record_ssorcg(), 9, false, 0},
-        {"ssorcg ITMAX 10", ssorcg, CheckpointPolicy::one_record_ssorcg(), 10, true, 10},
-        {"ssorcg ITMAX 27", ssorcg, CheckpointPolicy::one_record_ssorcg(), 27, true, 20},
-        {"ssorsi ITMAX 30", ssorsi, CheckpointPolicy::one_record_ssorsi(), 30, false, 0},
-        {"ssorsi ITMAX 49", ssorsi, CheckpointPolicy::one_record_ssorsi(), 49, false, 0},
-        {"ssorsi ITMAX 50", ssorsi, CheckpointPolicy::one_record_ssorsi(), 50, true, 50},
-        {"jsi ITMAX 49", jsi, CheckpointPolicy::one_record_jsi(), 49, false, 0},
-        {"jsi ITMAX 60", jsi, CheckpointPolicy::one_record_jsi(), 60, true, 50},
+        {"ssorcg ITMAX 9", ssorcg, CheckpointPolicy::one_record_ssorcg("solution"), 9, false, 0},
+        {"ssorcg ITMAX 10", ssorcg, CheckpointPolicy::one_record_ssorcg("solution"), 10, true, 10},
+        {"ssorcg ITMAX 27", ssorcg, CheckpointPolicy::one_record_ssorcg("solution"), 27, true, 20},
+        {"ssorsi ITMAX 30", ssorsi, CheckpointPolicy::one_record_ssorsi("solution"), 30, false, 0},
+        {"ssorsi ITMAX 49", ssorsi, CheckpointPolicy::one_record_ssorsi("solution"), 49, false, 0},
+        {"ssorsi ITMAX 50", ssorsi, CheckpointPolicy::one_record_ssorsi("solution"), 50, true, 50},
+        {"jsi ITMAX 49", jsi, CheckpointPolicy::one_record_jsi("solution"), 49, false, 0},
+        {"jsi ITMAX 60", jsi, CheckpointPolicy::one_record_jsi("solution"), 60, true, 50},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -171,7 +171,7 @@ TEST(OneRecordCheckpoint, SsorsiWritesAtConvergenceAfterAnOddStepOnlyAndJsiNever
         const auto [steps, zeta] = converging_with_parity(ssorsi, parity);
         ASSERT_LT(steps, 50);  // before any periodic record
         ScratchDir dir;
-        const Outcome r = run(ssorsi, 500, zeta, CheckpointPolicy::one_record_ssorsi());
+        const Outcome r = run(ssorsi, 500, zeta, CheckpointPolicy::one_record_ssorsi("solution"));
         ASSERT_EQ(r.ier, 0);
         EXPECT_EQ(std::filesystem::exists("solution"), parity == 1) << steps;
         EXPECT_EQ(r.out.find("NOUT"), std::string::npos);
@@ -180,7 +180,7 @@ TEST(OneRecordCheckpoint, SsorsiWritesAtConvergenceAfterAnOddStepOnlyAndJsiNever
         const auto [steps, zeta] = converging_with_parity(jsi, parity);
         ASSERT_LT(steps, 50);
         ScratchDir dir;
-        const Outcome r = run(jsi, 500, zeta, CheckpointPolicy::one_record_jsi());
+        const Outcome r = run(jsi, 500, zeta, CheckpointPolicy::one_record_jsi("solution"));
         ASSERT_EQ(r.ier, 0);
         EXPECT_FALSE(std::filesystem::exists("solution")) << steps;
     }
@@ -196,7 +196,7 @@ TEST(OneRecordCheckpoint, NoutIsPrintedAlsoWhenTheOrderIsInvalid) {
     int ier = 0;
     std::ostringstream out;
     EXPECT_EQ(ssorcg(Csr{0, ia, ja, a}, rhs, u, iw, 10, wk, ip, rp, ier, out,
-                     CheckpointPolicy::one_record_ssorcg()),
+                     CheckpointPolicy::one_record_ssorcg("solution")),
               41);
     EXPECT_EQ(out.str().rfind(" NOUT =            6\n", 0), 0u) << out.str();
 }

@@ -29,7 +29,7 @@ std::int32_t workspace_need(const System& s, const Iparm& ip) {
 }
 
 Outcome solve(System& s, Iparm ip, Rparm rp, std::int32_t nw_change = 0,
-              const CheckpointPolicy& cp = CheckpointPolicy::every_200(),
+              const CheckpointPolicy& cp = CheckpointPolicy::every_200("solution"),
               std::vector<double> u0 = {}) {
     ip[ip::ISYM] = s.full ? 1 : 0;
     Outcome r;
@@ -171,7 +171,7 @@ TEST(Ssorcg, RunConvergingBefore200LeavesNoCheckpoint) {
 
 TEST(Ssorcg, OneRecordCheckpointEveryTenIterations) {
     // The other checkpoint rule: one record, every 10 iterations, and at convergence.
-    CheckpointPolicy every10;
+    CheckpointPolicy every10 = CheckpointPolicy::every_200("solution");
     every10.form = CheckpointForm::one_record;
     every10.period = 10;
     every10.on_halt_after_odd = every10.on_halt_after_even = true;
@@ -227,7 +227,9 @@ TEST(Ssorcg, ItmaxZeroOrLessReturnsAtOnce) {
         const auto a_before = s.m.A;
         int ier = 12345;
         std::ostringstream out;
-        EXPECT_EQ(ssorcg(s.m.csr(), rhs, u, iwk, 10, wk, ip, rp, ier, out), 12345);
+        EXPECT_EQ(ssorcg(s.m.csr(), rhs, u, iwk, 10, wk, ip, rp, ier, out,
+                         CheckpointPolicy::every_200("solution")),
+                  12345);
         EXPECT_EQ(ier, 12345);
         EXPECT_EQ(u, std::vector<double>(9, 7.0));
         EXPECT_EQ(s.m.A, a_before);
@@ -264,7 +266,9 @@ TEST(Ssorcg, InvalidOrderGives41) {
     std::vector<std::int32_t> iwk;
     int ier = 0;
     std::ostringstream out;
-    EXPECT_EQ(ssorcg(s.m.csr(), none, none, iwk, 10, wk, ip, rp, ier, out), 41);
+    EXPECT_EQ(ssorcg(s.m.csr(), none, none, iwk, 10, wk, ip, rp, ier, out,
+                     CheckpointPolicy::every_200("solution")),
+              41);
     EXPECT_NE(out.str().find("     INVALID MATRIX DIMENSION, N =       0\n"), std::string::npos);
 }
 
@@ -501,7 +505,9 @@ TEST(Ssorcg, CheckpointThatCannotBeWrittenGivesTheSystemBackWithTheError) {
     std::vector<std::int32_t> iwksp(1);
     std::ostringstream out;
     int ier = 0;
-    EXPECT_THROW(ssorcg(s.m.csr(), rhs, u, iwksp, nw, wksp, ip, rp, ier, out), IoError);
+    EXPECT_THROW(ssorcg(s.m.csr(), rhs, u, iwksp, nw, wksp, ip, rp, ier, out,
+                        CheckpointPolicy::every_200("solution")),
+                 IoError);
     EXPECT_EQ(s.m.IA, ia_before);
     EXPECT_EQ(s.m.JA, ja_before);  // each row's diagonal stood first already
     for (std::size_t k = 0; k < a_before.size(); ++k)

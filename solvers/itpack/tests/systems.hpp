@@ -176,7 +176,7 @@ inline const Method kMethods[] = {
 };
 
 inline Outcome run(const Method& method, System& s, Iparm ip, Rparm rp, std::int32_t nw = 0,
-                   const CheckpointPolicy& cp = CheckpointPolicy::every_200()) {
+                   const CheckpointPolicy& cp = CheckpointPolicy::every_200("solution")) {
     ip[ip::ISYM] = s.full ? 1 : 0;
     Outcome r;
     r.u.assign(s.n, 0.0);

@@ -20,7 +20,7 @@
 #include "solvers/leg/screening.hpp"
 #include "solvers/leg/tests/leg_fixtures.hpp"
 #include "solvers/leg/tests/leg_vortex.hpp"
-#include "solvers/xyz/solve_driver.hpp"
+#include "solvers/variational/solve_driver.hpp"
 #include "test_support/test_support.hpp"
 
 namespace eyewall::leg_solver::bench {
@@ -43,7 +43,7 @@ struct Scratch {
     }
 };
 
-const LegGrid kGrid{100, 72, 40, 1.5, 5.0, 0.25, 0.0f, 0.0f, 0.0f};
+const StormGrid kGrid{100, 72, 40, 1.5, 5.0, 0.25, 0.0f, 0.0f, 0.0f};
 const std::vector<std::string> kNames = {kAftSumFile, kForeSumFile};
 const std::vector<fixtures::Dir> kAft = {{0.6f, -0.7f, 0.3f}, {0.5f, -0.6f, -0.4f}};
 const std::vector<fixtures::Dir> kFore = {{0.6f, 0.7f, 0.2f}, {-0.5f, 0.8f, -0.3f}};
@@ -126,15 +126,15 @@ void BM_Solve(benchmark::State& state) {
     s.limits = screening_settings().limits;
     AssemblyGrids a{u, v, w, ug, vg, wg, div, screened.dbzmax, pointflag, keep, kt, pruning};
     LegSystem sys = sparse(kGrid, kNames, s, a, sums, quiet);
-    const xyz_solver::SolveSystem ss = leg_solve_system(sys);
-    const xyz_solver::SolveSettings st = leg_solve_settings();
+    const variational::SolveSystem ss = leg_solve_system(sys);
+    const variational::SolveSettings st = leg_solve_settings();
     std::vector<float> gridsol(static_cast<std::size_t>(kPositions));
     std::vector<double> U(static_cast<std::size_t>(sys.IPOS));
     std::int32_t iterations = 0;
     for (auto _ : state) {
         std::fill(gridsol.begin(), gridsol.end(), 0.0f);
-        const xyz_solver::SolveOutcome r =
-            xyz_solver::solvesparse(ss, gridsol, U, pointflag, st, quiet);
+        const variational::SolveOutcome r =
+            variational::solvesparse(ss, gridsol, U, pointflag, st, quiet);
         iterations = r.iterations;
     }
     state.counters["unknowns"] = sys.IPOS;

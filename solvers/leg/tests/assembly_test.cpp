@@ -34,13 +34,13 @@ const std::vector<Dir> kFore = {{0.6f, 0.7f, 0.2f}, {-0.5f, 0.8f, -0.3f}};
 
 // The main program's grids around one assembly.
 struct Grids {
-    LegGrid g;
+    StormGrid g;
     std::vector<float> u, v, w, uguess, vguess, wguess, divgrid, dbzmax;
     std::vector<std::int32_t> pointflag, keepflag, kt;
     std::vector<std::int16_t> pruning;
     SumGrids sums;
 
-    explicit Grids(const LegGrid& grid) : g(grid), sums(grid.IRMAX, grid.ITMAX, grid.KMAX) {
+    explicit Grids(const StormGrid& grid) : g(grid), sums(grid.IRMAX, grid.ITMAX, grid.KMAX) {
         const std::size_t n = g.points();
         for (auto* f : {&u, &v, &w, &uguess, &vguess, &wguess, &divgrid})
             f->assign(n, kGridMissing);
@@ -99,7 +99,7 @@ std::vector<double> solve(LegSystem& sys) {
 
 TEST(Sparse, RadialFitAloneIsBlockDiagonalWithTheSummedProducts) {
     ScratchDir dir;
-    const LegGrid g{3, 2, 2, 1.5, 15.0, 0.5, 0.0f, 0.0f, 0.5f};
+    const StormGrid g{3, 2, 2, 1.5, 15.0, 0.5, 0.0f, 0.0f, 0.5f};
     SumGrids aft = fixtures::empty_sums(g), fore = fixtures::empty_sums(g);
     for (std::size_t p = 0; p < g.points(); ++p) {
         const float U = 1.0f + static_cast<float>(p), V = -2.0f * static_cast<float>(p), W = 0.5f;
@@ -170,7 +170,7 @@ TEST(Sparse, OffsetsExactlyAtTheLimitInBothFilesStillSolve) {
     // Screening accepts an offset equal to its limit; the assembly must give such a point
     // its entries too, or its rows would have no diagonal and the solve would fail.
     ScratchDir dir;
-    const LegGrid g{2, 2, 2, 1.5, 15.0, 0.5, 0.0f, 0.0f, 0.0f};
+    const StormGrid g{2, 2, 2, 1.5, 15.0, 0.5, 0.0f, 0.0f, 0.0f};
     SumGrids aft = fixtures::empty_sums(g), fore = fixtures::empty_sums(g);
     std::vector<float> U(g.points()), V(g.points()), W(g.points());
     for (std::size_t p = 0; p < g.points(); ++p) {
@@ -207,7 +207,7 @@ TEST(Sparse, OffsetsExactlyAtTheLimitInBothFilesStillSolve) {
 // incomplete.
 TEST(Sparse, AnEntryTheBuildRefusesStopsTheRun) {
     ScratchDir dir;
-    const LegGrid g{2, 2, 2, 1.5, 15.0, 0.5, 0.0f, 0.0f, 0.0f};
+    const StormGrid g{2, 2, 2, 1.5, 15.0, 0.5, 0.0f, 0.0f, 0.0f};
     SumGrids aft = fixtures::empty_sums(g), fore = fixtures::empty_sums(g);
     for (std::size_t p = 0; p < g.points(); ++p) {
         fixtures::set_point(aft, p, fixtures::observed(kAft, 3.0f, 40.0f, 0.0f));
@@ -237,7 +237,7 @@ TEST(Sparse, AnEntryTheBuildRefusesStopsTheRun) {
 
 TEST(Sparse, ModeOneFallSpeedAndLargeEntries) {
     ScratchDir dir;
-    const LegGrid g{1, 1, 2, 1.0, 10.0, 1.0, 5.0f, 0.0f, 1.0f};
+    const StormGrid g{1, 1, 2, 1.0, 10.0, 1.0, 5.0f, 0.0f, 1.0f};
     SumGrids aft = fixtures::empty_sums(g), fore = fixtures::empty_sums(g);
     for (std::size_t p = 0; p < 2; ++p) {
         fixtures::set_point(aft, p, fixtures::observed(kAft, 1, 2, 3));
@@ -280,8 +280,9 @@ TEST(Sparse, ModeOneFallSpeedAndLargeEntries) {
 
 TEST(Sparse, RefusesGridsBeyondItsCapacities) {
     std::ostringstream out;
-    for (const LegGrid& g : {LegGrid{200, 100, 26}, LegGrid{10, 10, 201}, LegGrid{400, 300, 1}}) {
-        Grids G(LegGrid{1, 1, 1});
+    for (const StormGrid& g :
+         {StormGrid{200, 100, 26}, StormGrid{10, 10, 201}, StormGrid{400, 300, 1}}) {
+        Grids G(StormGrid{1, 1, 1});
         AssemblyGrids a = G.view();
         EXPECT_THROW(sparse(g, kNames, AssemblySettings{}, a, G.sums, out), InputError);
     }
@@ -291,7 +292,7 @@ TEST(Sparse, RefusesGridsBeyondItsCapacities) {
 
 TEST(SparseModeZero, FewerThanFiveLevelsPruneEveryPoint) {
     ScratchDir dir;
-    const LegGrid g{6, 8, 4, 1.0, 45.0, 0.5, 2.0f, 0.0f, 0.5f};
+    const StormGrid g{6, 8, 4, 1.0, 45.0, 0.5, 2.0f, 0.0f, 0.5f};
     SumGrids aft = fixtures::empty_sums(g), fore = fixtures::empty_sums(g);
     for (std::size_t p = 0; p < g.points(); ++p) {
         fixtures::set_point(aft, p, fixtures::observed(kAft, 1, 2, 3));
@@ -312,7 +313,7 @@ TEST(SparseModeZero, FewerThanFiveLevelsPruneEveryPoint) {
 
 TEST(SparseModeZero, WithoutContinuityOnlyTheLevelOneDampingRemains) {
     ScratchDir dir;
-    const LegGrid g{5, 5, 6, 1.0, 72.0, 0.5, 2.0f, 0.0f, 0.5f};
+    const StormGrid g{5, 5, 6, 1.0, 72.0, 0.5, 2.0f, 0.0f, 0.5f};
     SumGrids aft = fixtures::empty_sums(g), fore = fixtures::empty_sums(g);
     for (std::size_t p = 0; p < g.columns() * 3; ++p) {  // data in levels 1 to 3
         fixtures::set_point(aft, p, fixtures::observed(kAft, 1, 2, 3));
@@ -348,7 +349,7 @@ TEST(SparseModeZero, ContinuityDiagnosticIsTheCylindricalDivergence) {
     // (1/r) d(r u)/dr + (1/r) dv/dtheta is 2c at every point, edges included, since the
     // stencils are exact for linear fields and the azimuth wraps.
     ScratchDir dir;
-    const LegGrid g{6, 6, 5, 2.0, 60.0, 1.0, 4.0f, 0.0f, 0.5f};
+    const StormGrid g{6, 6, 5, 2.0, 60.0, 1.0, 4.0f, 0.0f, 0.5f};
     SumGrids aft = fixtures::empty_sums(g);
     fixtures::write_sums(kAftSumFile, aft);
     fixtures::write_sums(kForeSumFile, aft);
@@ -378,7 +379,7 @@ TEST(SparseModeZero, ContinuityDiagnosticIsTheCylindricalDivergence) {
 }
 
 TEST(SparseModeZero, PolarStencilTypesWrapTheAzimuth) {
-    const LegGrid g{5, 6, 5};
+    const StormGrid g{5, 6, 5};
     const std::vector<float> mask(g.points(), 0.0f);
     const auto t1 = polar_types(g, mask, true, 1, 1, 3);
     EXPECT_EQ(t1.tx, 2);

@@ -16,7 +16,7 @@
 namespace eyewall::leg_solver::fixtures {
 
 // Sums of an empty grid: 0 products, no reflectivity, offsets far beyond any limit.
-inline SumGrids empty_sums(const LegGrid& g) {
+inline SumGrids empty_sums(const StormGrid& g) {
     SumGrids s(g.IRMAX, g.ITMAX, g.KMAX);
     std::fill(s.SUMDBZ.begin(), s.SUMDBZ.end(), kGridMissing);
     for (auto& v : s.vels) std::fill(v.begin(), v.end(), 1000.0f);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis_files/storm/wind_file.hpp"
 #include "analysis_files/wind_header.hpp"
-#include "first_pass/leg/storm_files/wind_file.hpp"
 #include "foundation/byte_io.hpp"
 #include "foundation/record_file.hpp"
 #include "solvers/leg/leg_solver.hpp"
@@ -72,7 +72,7 @@ WindFile read_wind_file(const std::string& name) {
 // The profiles of the leg-profile wind file and of the inbound text against the vortex.
 void check_profiles(const fs::path&, const RunResult&) {
     const LegCase c = the_case();
-    const LegGrid g = c.grid();
+    const StormGrid g = c.grid();
     const WindFile f = read_wind_file("leg_profile.w");
     EXPECT_EQ(f.h.IMAX, 16);
     EXPECT_EQ(f.h.JMAX, 2);
@@ -126,7 +126,7 @@ void check_profiles(const fs::path&, const RunResult&) {
 void check_run_files(const fs::path& dir, const RunResult& r) {
     check_profiles(dir, r);
     const LegCase c = the_case();
-    const LegGrid g = c.grid();
+    const StormGrid g = c.grid();
     const std::size_t n = g.points();
     const WindFile test = read_wind_file("TESTFILE");
     const WindFile diver = read_wind_file("diverfile");
@@ -231,7 +231,7 @@ const ProgramCase kLegSolverCases[] = {
      .check =
          [](const fs::path&, const RunResult&) {
              const WindFile f = read_wind_file("profile_full.w");
-             const LegGrid g{16, 24, 8};
+             const StormGrid g{16, 24, 8};
              for (std::int32_t k = 2; k <= 8; ++k)
                  for (std::int32_t i = 1; i <= 4; ++i)
                      EXPECT_EQ(f.planes.u[g.index(i, 3, k)] > kGridMissing, i >= 3)
@@ -269,8 +269,9 @@ const ProgramCase kLegSolverCases[] = {
              write_job_file(kProfileJobFileName, j);
          },
      .status = 2,
-     .err = lines({"leg_solver: jobfile_radar_profile, line 9: a grid of 520000 points is "
-                   "more than the 500000 the leg solver holds"}),
+     .err = lines({"leg_solver: jobfile_radar_profile, line 9: a grid of 200 x 100 x 26 points "
+                   "cannot be processed (IRMAX, ITMAX, KMAX at least 1; IRMAX at most 200, KMAX "
+                   "at most 200; IRMAX ITMAX at most 101000; IRMAX ITMAX KMAX at most 500000)"}),
      .outputs = {absent("determinant")}},
     {.name = "more levels than the assembly holds",
      .setup =
@@ -280,7 +281,7 @@ const ProgramCase kLegSolverCases[] = {
              write_job_file(kProfileJobFileName, j);
          },
      .status = 2,
-     .err = contains({"line 9: 201 levels are more than the 200 the leg solver holds"})},
+     .err = contains({"x 201 points cannot be processed", "KMAX at most 200;"})},
     {.name = "missing fore sum file",
      .setup =
          [](const fs::path&) {

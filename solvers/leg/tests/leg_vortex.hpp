@@ -59,7 +59,7 @@ struct LegCase {
     float inbound_azimuth = 45.0f;  // degrees counter-clockwise from east
     float leg_km = 30.0f;
 
-    LegGrid grid() const {
+    StormGrid grid() const {
         return {job.IRMAX, job.ITMAX, job.KMAX,  job.dr, job.dtheta,
                 job.dz,    job.rmin,  job.azmin, job.z0};
     }
@@ -114,7 +114,7 @@ inline ProfileJobFile leg_case_job() {
 
 // Writes the sum files of both beams on the case's grid.
 inline void write_leg_sums(const LegCase& c) {
-    const LegGrid g = c.grid();
+    const StormGrid g = c.grid();
     const float tilt = 20.0f * 0.01745329f;
     const float elevations[2] = {-15.0f * 0.01745329f, 30.0f * 0.01745329f};
     for (int beam = 1; beam <= 2; ++beam) {

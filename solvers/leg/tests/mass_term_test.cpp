@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "solvers/xyz/numerical_helpers.hpp"
+#include "solvers/variational/numerical_helpers.hpp"
 
 namespace eyewall::leg_solver {
 namespace {
@@ -17,11 +17,11 @@ TEST(Mass, InteriorPointTermAndFacesOrGapsWriteNothing) {
     const std::vector<float> density = {1.0f, 0.9f, 0.8f}, G = {0.1f, 0.2f, 0.3f};
     const MassLaw law{2.0f, 4.0f, 5.0f, 15.0f, 35.0f};
     const std::int32_t nn = 1000;
-    xyz_solver::Term t;
+    variational::Term t;
     ASSERT_TRUE(mass(2, 3, 2, d, valid, dbz, density, 1.5f, 2.5f, 3.0f, G, law, nn, t));
     auto M = [&](std::int32_t i, std::int32_t j, std::int32_t k) {
-        return xyz_solver::rmassq(dbz[d.index(i, j, k)], 2.0f, 4.0f, 5.0f, 15.0f, 35.0f,
-                                  density[static_cast<std::size_t>(k - 1)]);
+        return variational::rmassq(dbz[d.index(i, j, k)], 2.0f, 4.0f, 5.0f, 15.0f, 35.0f,
+                                   density[static_cast<std::size_t>(k - 1)]);
     };
     const std::int32_t p = static_cast<std::int32_t>(d.index(2, 3, 2)) + 1;
     const double mc = M(2, 3, 2);
@@ -41,7 +41,7 @@ TEST(Mass, InteriorPointTermAndFacesOrGapsWriteNothing) {
     }
 
     // Faces and missing neighbours: nothing written.
-    const xyz_solver::Term before = t;
+    const variational::Term before = t;
     for (const auto& ijk : {std::array<std::int32_t, 3>{1, 3, 2},
                             {4, 3, 2},
                             {2, 1, 2},

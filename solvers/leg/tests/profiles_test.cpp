@@ -22,7 +22,7 @@ using test_support::write_text;
 
 // 6 radii of 1.5 km from 0, 24 azimuths of 15 degrees (the whole circle), 4 levels of
 // 0.5 km from the surface.
-const LegGrid kGrid{6, 24, 4, 1.5, 15.0, 0.5, 0.0f, 0.0f, 0.0f};
+const StormGrid kGrid{6, 24, 4, 1.5, 15.0, 0.5, 0.0f, 0.0f, 0.0f};
 
 float rho(std::int32_t k) {
     return std::exp(-0.10437052f * (kGrid.z0 + static_cast<float>(k - 1) * 0.5f));
@@ -177,7 +177,7 @@ TEST(Inorout, TextLayoutAndSelector) {
 TEST(Inorout, KfirstAzimuthsOutsideTheGridAndTrackErrors) {
     // z0 = 0.5 km: every level in the texts; a grid of azimuths 0 .. 90 that does not
     // close the circle skips a track point at 200 degrees.
-    LegGrid g{3, 7, 2, 1.0, 15.0, 0.5, 1.0f, 0.0f, 0.5f};
+    StormGrid g{3, 7, 2, 1.0, 15.0, 0.5, 1.0f, 0.0f, 0.5f};
     ScratchDir dir;
     write_text("inoutradazi.txt", "1    2.00  200.00\n");
     std::vector<float> one(g.points(), 1.0f);

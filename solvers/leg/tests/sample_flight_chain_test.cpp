@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis_files/storm/wind_file.hpp"
 #include "analysis_files/wind_header.hpp"
 #include "first_pass/leg/leg_gridder.hpp"
-#include "first_pass/leg/storm_files/wind_file.hpp"
 #include "foundation/job_file.hpp"
 #include "foundation/record_file.hpp"
 #include "solvers/leg/leg_solver.hpp"

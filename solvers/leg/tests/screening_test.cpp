@@ -75,7 +75,7 @@ TEST(Wzero, DeterminantTable) {
         {"sums all zero in one file", half(1, 1, 1), whole(0, 0, 0), -1, false},
     };
     ScratchDir dir;
-    const LegGrid g{static_cast<std::int32_t>(rows.size()), 1, 1, 1.5, 15.0, 0.5};
+    const StormGrid g{static_cast<std::int32_t>(rows.size()), 1, 1, 1.5, 15.0, 0.5};
     SumGrids aft = fixtures::empty_sums(g), fore = fixtures::empty_sums(g);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         if (rows[r].aft) fixtures::set_point(aft, r, *rows[r].aft);
@@ -114,7 +114,7 @@ TEST(Wzero, DeterminantTable) {
 
 TEST(Wzero, ReflectivityCapFirstKeptRadiusAndDeterminantGrouping) {
     ScratchDir dir;
-    const LegGrid g{4, 2, 2, 1.5, 15.0, 0.5};
+    const StormGrid g{4, 2, 2, 1.5, 15.0, 0.5};
     SumGrids aft = fixtures::empty_sums(g), fore = fixtures::empty_sums(g);
     for (std::size_t p = 0; p < g.points(); ++p) {
         Products a = half(1, 1, 1), f = half(1, 1, 1);
@@ -152,7 +152,7 @@ TEST(Wzero, ReflectivityCapFirstKeptRadiusAndDeterminantGrouping) {
 
 TEST(Wzero, MissingSumFileIsAnIoErrorNamingIt) {
     ScratchDir dir;
-    const LegGrid g{2, 2, 1};
+    const StormGrid g{2, 2, 1};
     fixtures::write_sums(kAftSumFile, fixtures::empty_sums(g));
     ScreeningSettings s;
     s.levels = 1;
@@ -172,12 +172,12 @@ TEST(Wzero, FileWithFewerLevelsLeavesTheUpperLevelsEmpty) {
     // A fore file of one level read on a grid of two: the aft file's second level must not
     // count a second time as the fore file's.
     ScratchDir dir;
-    const LegGrid g{1, 1, 2};
+    const StormGrid g{1, 1, 2};
     SumGrids aft = fixtures::empty_sums(g);
     fixtures::set_point(aft, 0, half(1, 1, 1));
     fixtures::set_point(aft, 1, half(1, 1, 1));
     fixtures::write_sums(kAftSumFile, aft);
-    SumGrids fore = fixtures::empty_sums(LegGrid{1, 1, 1});
+    SumGrids fore = fixtures::empty_sums(StormGrid{1, 1, 1});
     fixtures::set_point(fore, 0, half(1, 1, 1));
     fixtures::write_sums(kForeSumFile, fore);
     ScreeningSettings s;

@@ -23,9 +23,9 @@
 #include "analysis_files/wind_planes.hpp"
 #include "first_pass/xyz/xyz_gridder.hpp"
 #include "foundation/job_file.hpp"
+#include "solvers/variational/continuity_pass.hpp"
+#include "solvers/variational/solve_driver.hpp"
 #include "solvers/xyz/assembly.hpp"
-#include "solvers/xyz/continuity_pass.hpp"
-#include "solvers/xyz/solve_driver.hpp"
 #include "solvers/xyz/sum_screening.hpp"
 #include "solvers/xyz/tests/synthetic_run.hpp"
 #include "solvers/xyz/xyz_solver.hpp"
@@ -38,6 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using analysis_files::GridDims;
 using analysis_files::SumGrids;
+using variational::ContinuityOutputs;
 
 // A scratch folder that is the working directory while it lives.
 struct Scratch {
@@ -54,8 +55,6 @@ struct Scratch {
         fs::remove_all(dir, ec);
     }
 };
-
-using fixtures::solve_view;
 
 // A run on synthetic sum files whose beams look 5 degrees up (aft) and down (fore), so
 // that the fall speed and the spread of the vertical direction take part.
@@ -160,7 +159,7 @@ void solve_case(benchmark::State& state, Run& run) {
         std::fill(gridsol.begin(), gridsol.end(), 0.0f);
         s.ITMAX = itmax;
         const auto t0 = std::chrono::steady_clock::now();
-        r = solvesparse(solve_view(sys), gridsol, U, run.screening.pointflag, s, run.quiet);
+        r = solvesparse(solve_system(sys), gridsol, U, run.screening.pointflag, s, run.quiet);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     };
     SolveOutcome one, full;
@@ -224,7 +223,7 @@ void BM_PeakMemory200x200x40(benchmark::State& state) {
         SolveSettings s;
         s.ITMAX = 3;
         s.checkpoint = itpack::CheckpointPolicy::none();
-        solvesparse(solve_view(sys), gridsol, U.span(), run.screening.pointflag, s, quiet);
+        solvesparse(solve_system(sys), gridsol, U.span(), run.screening.pointflag, s, quiet);
         const std::int64_t peak = peak_resident();
         const double pts = static_cast<double>(d.points());
         state.counters["peak_bytes_per_point"] = static_cast<double>(peak) / pts;

@@ -8,7 +8,7 @@
 
 #include "foundation/byte_io.hpp"
 #include "foundation/errors.hpp"
-#include "solvers/xyz/solve_driver.hpp"
+#include "solvers/variational/solve_driver.hpp"
 #include "solvers/xyz/sum_screening.hpp"
 #include "solvers/xyz/tests/synthetic_run.hpp"
 #include "test_support/test_support.hpp"
@@ -22,7 +22,6 @@ using analysis_files::SumGrids;
 using test_support::lines_of;
 using test_support::ScratchDir;
 
-using fixtures::solve_view;
 using Pipeline = fixtures::SyntheticRun;
 
 TEST(ColumnTables, HighestUsableLevelAndTheTopBand) {
@@ -65,11 +64,16 @@ TEST(DensityTable, HeightFormedInDoublePrecision) {
 }
 
 TEST(JobGrid, LimitsAndTheFivePointMinimum) {
-    EXPECT_NO_THROW(check_job_grid({5, 5, 5}));
-    EXPECT_NO_THROW(check_job_grid({200, 200, 80}));
+    auto check = [](const GridDims& d) {
+        analysis_files::check_grid_limits(kJobFileName, d, kGridLimits);
+    };
+    EXPECT_NO_THROW(check({5, 5, 5}));
+    EXPECT_NO_THROW(check({200, 200, 80}));
     for (GridDims d : {GridDims{4, 5, 5}, GridDims{5, 4, 5}, GridDims{5, 5, 4}, GridDims{201, 5, 5},
-                       GridDims{5, 201, 5}, GridDims{5, 5, 81}})
-        EXPECT_THROW(check_job_grid(d), InputError);
+                       GridDims{5, 201, 5}, GridDims{5, 5, 81}}) {
+        EXPECT_THROW(check(d), InputError);
+        EXPECT_THROW(VariableSpace::for_grid(d), InputError);
+    }
 }
 
 TEST(Sparse, FiveCubedSystemAndItsIndexFile) {
@@ -104,7 +108,7 @@ TEST(Sparse, FiveCubedSystemAndItsIndexFile) {
     SolveSettings st;
     std::ostringstream solve_out;
     const SolveOutcome r =
-        solvesparse(solve_view(sys), gridsol, U, p.screening.pointflag, st, solve_out);
+        solvesparse(solve_system(sys), gridsol, U, p.screening.pointflag, st, solve_out);
     EXPECT_EQ(r.ier, 0);
     const auto bytes = test_support::read_bytes("indexnorm");
     ASSERT_EQ(bytes.size(), 27024u);
@@ -140,7 +144,8 @@ TEST(Sparse, UniformWindSeenByTwoBeamsIsRecovered) {
     std::vector<float> gridsol(static_cast<std::size_t>(sys.space.n), 0.0f);
     std::vector<double> U(static_cast<std::size_t>(sys.space.NNNN), 0.0);
     std::ostringstream out;
-    const SolveOutcome r = solvesparse(solve_view(sys), gridsol, U, p.screening.pointflag, {}, out);
+    const SolveOutcome r =
+        solvesparse(solve_system(sys), gridsol, U, p.screening.pointflag, {}, out);
     EXPECT_EQ(r.ier, 0);
     EXPECT_GT(r.iterations, 1);
     // The stopping test is relative (1e-4 of the iterate): the wind comes back within 1e-3 of
@@ -189,7 +194,7 @@ TEST(Sparse, WithoutContinuityTheObservationsAloneBuildTheSystem) {
         std::vector<double> U(static_cast<std::size_t>(sys.space.NNNN), 0.0);
         std::ostringstream out;
         const SolveOutcome r =
-            solvesparse(solve_view(sys), gridsol, U, p.screening.pointflag, {}, out);
+            solvesparse(solve_system(sys), gridsol, U, p.screening.pointflag, {}, out);
         EXPECT_EQ(r.ier, 0);
         const float rho1 = density_table(p.z0, p.dz, 1)[0];
         EXPECT_NEAR(gridsol[0] / rho1, 10.0f, 1e-3);

@@ -14,6 +14,8 @@ namespace eyewall::xyz_solver {
 namespace {
 
 using fixtures::Space;
+using variational::ContinuityOutputs;
+using variational::PackageSink;
 
 struct Case {
     GridDims dims;

@@ -14,8 +14,8 @@
 #include "analysis_files/grid_layout.hpp"
 #include "foundation/byte_io.hpp"
 #include "foundation/record_file.hpp"
+#include "solvers/variational/solve_driver.hpp"
 #include "solvers/xyz/assembly.hpp"
-#include "solvers/xyz/solve_driver.hpp"
 #include "solvers/xyz/sum_screening.hpp"
 
 namespace eyewall::xyz_solver::fixtures {
@@ -154,20 +154,5 @@ struct SyntheticRun {
         });
     }
 };
-
-// The driver's view of an assembled system.
-inline SolveSystem solve_view(VariationalSystem& sys) {
-    SolveSystem s;
-    s.nn = sys.space.nn;
-    s.n = sys.space.n;
-    s.NNNN = sys.space.NNNN;
-    s.IPOS = sys.IPOS;
-    s.room = sys.room;
-    s.index1 = sys.index1.span();
-    s.index2 = sys.index2.span();
-    s.matrix = sys.matrix.csr();
-    s.RHS = sys.RHS.span();
-    return s;
-}
 
 }  // namespace eyewall::xyz_solver::fixtures

@@ -1,0 +1,176 @@
+#include "solvers/variational/solve_driver.hpp"
+
+#include <limits>
+#include <string>
+
+#include "analysis_files/grid_layout.hpp"
+#include "foundation/byte_io.hpp"
+#include "foundation/errors.hpp"
+#include "foundation/fortran_format.hpp"
+#include "foundation/record_file.hpp"
+#include "solvers/itpack/ssorcg.hpp"
+#include "solvers/variational/arrays.hpp"
+
+namespace eyewall::variational {
+
+namespace {
+
+using fortran::list_print;
+
+std::string meaning(int ier) {
+    switch (ier) {
+        case 41:
+            return "invalid matrix dimension";
+        case 42:
+            return "not enough workspace";
+        case 43:
+            return "no convergence";
+        case 401:
+            return "a diagonal entry that is not positive";
+        case 402:
+            return "a row without a diagonal entry";
+        case 701:
+            return "an entry outside the matrix";
+        case 702:
+            return "no room for a matrix entry";
+        default:
+            return "an error of the solver package";
+    }
+}
+
+void check_system(const SolveSystem& sys, std::span<float> gridsol, std::span<double> U,
+                  std::span<const std::int32_t> pointflag) {
+    if (sys.IPOS < 1 || sys.IPOS > sys.NNNN || sys.nn < 0 || sys.n < 3 * sys.nn)
+        throw InputError("solvesparse: sizes IPOS " + std::to_string(sys.IPOS) + ", NNNN " +
+                         std::to_string(sys.NNNN) + ", nn " + std::to_string(sys.nn) + ", n " +
+                         std::to_string(sys.n) + " do not fit together");
+    if (sys.index1.size() < static_cast<std::size_t>(sys.IPOS) ||
+        sys.index2.size() < static_cast<std::size_t>(sys.n) ||
+        gridsol.size() < static_cast<std::size_t>(sys.n) ||
+        U.size() < static_cast<std::size_t>(sys.IPOS) ||
+        sys.RHS.size() < static_cast<std::size_t>(sys.IPOS) || sys.matrix.N != sys.IPOS)
+        throw InputError("solvesparse: an array is shorter than the system");
+    if (pointflag.size() > static_cast<std::size_t>(sys.nn))
+        throw InputError("solvesparse: pointflag longer than a block of the variable space");
+    for (std::int32_t i = 0; i < sys.IPOS; ++i) {
+        const std::int32_t var = sys.index1[static_cast<std::size_t>(i)];
+        if (var < 1 || var > sys.n)
+            throw InputError("solvesparse: index1 names a variable outside the space");
+    }
+    for (std::int32_t var = 0; var < sys.n; ++var) {
+        const std::int32_t u = sys.index2[static_cast<std::size_t>(var)];
+        if (u < 0 || u > sys.IPOS)
+            throw InputError("solvesparse: index2 names an unknown outside the system");
+    }
+}
+
+}  // namespace
+
+void print_parameters(std::ostream& out, const itpack::Iparm& IPARM, const itpack::Rparm& RPARM) {
+    fortran::ListWriter a;
+    a << "IPARM = ";
+    for (std::int32_t v : IPARM) a << v;
+    out << a.str() << '\n';
+    fortran::ListWriter b;
+    b << "RPARM = ";
+    for (double v : RPARM) b << v;
+    out << b.str() << '\n';
+}
+
+void solve_parameters(std::int32_t ITMAX, float ZETA, itpack::Iparm& IPARM, itpack::Rparm& RPARM) {
+    itpack::dfault(IPARM, RPARM);
+    IPARM = {ITMAX, 2, 0, 6, 0, 0, 1, 0, -1, 0, 0, 0};
+    // clang-format off
+    RPARM = {static_cast<double>(ZETA), 0.0, 0.0, 0.75, static_cast<double>(1.3f), 0.0, 0.25,
+             static_cast<double>(7.11e-13f), 0.0, 0.0, 0.0, 0.0};
+    // clang-format on
+}
+
+void write_indexnorm(const std::string& path, const SolveSystem& sys,
+                     std::span<const std::int32_t> pointflag) {
+    RecordWriter w(path);
+    ByteWriter head(16);
+    head.i32le(sys.n);
+    head.i32le(sys.nn);
+    head.i32le(sys.NNNN);
+    head.i32le(sys.IPOS);
+    w.write(head);
+    auto one = [&](std::int32_t v) {
+        std::uint8_t* b = w.add_record(4).data();
+        const auto u = static_cast<std::uint32_t>(v);
+        b[0] = static_cast<std::uint8_t>(u);
+        b[1] = static_cast<std::uint8_t>(u >> 8);
+        b[2] = static_cast<std::uint8_t>(u >> 16);
+        b[3] = static_cast<std::uint8_t>(u >> 24);
+    };
+    for (std::int32_t i = 0; i < sys.nn; ++i) one(sys.index2[static_cast<std::size_t>(i)]);
+    for (std::int32_t i = 0; i < sys.nn; ++i)
+        one(static_cast<std::size_t>(i) < pointflag.size() ? pointflag[static_cast<std::size_t>(i)]
+                                                           : 0);
+    w.commit();
+}
+
+SolveOutcome solvesparse(const SolveSystem& sys, std::span<float> gridsol, std::span<double> U,
+                         std::span<const std::int32_t> pointflag, const SolveSettings& s,
+                         std::ostream& out) {
+    check_system(sys, gridsol, U, pointflag);
+    if (s.ITMAX < 1) throw InputError("solvesparse: ITMAX must be at least 1");
+    const std::int64_t nw64 =
+        6 * static_cast<std::int64_t>(sys.IPOS) + 2 * static_cast<std::int64_t>(s.ITMAX);
+    if (nw64 > std::numeric_limits<std::int32_t>::max())
+        throw InputError("solvesparse: workspace too large");
+    const std::int32_t NW = static_cast<std::int32_t>(nw64);
+
+    // 1, 2.
+    list_print(out, "nw = ", NW);
+    list_print(out, "index1(1) = ", sys.index1[0]);
+    list_print(out, "n,nn,nnnn = ", sys.n, sys.nn, sys.NNNN);
+    write_indexnorm(s.indexnorm, sys, pointflag);
+
+    // 3. The start vector.
+    if (s.start_flag == 1) {
+        for (std::int32_t i = 0; i < sys.IPOS; ++i) {
+            const std::int32_t var = sys.index1[static_cast<std::size_t>(i)];
+            U[static_cast<std::size_t>(i)] =
+                static_cast<double>(gridsol[static_cast<std::size_t>(var - 1)]);
+            if (U[static_cast<std::size_t>(i)] < -1e8)
+                list_print(out, "I,INDEX1(I),X(I) = ", i + 1, var, U[static_cast<std::size_t>(i)]);
+        }
+    }
+
+    // 4, 5.
+    SolveOutcome r;
+    solve_parameters(s.ITMAX, s.ZETA, r.IPARM, r.RPARM);
+    list_print(out, "IPOS,NW,NNNN,NNNNN = ", sys.IPOS, NW, sys.NNNN, sys.room);
+    print_parameters(out, r.IPARM, r.RPARM);
+
+    // 6, 7.
+    Array<double> WKSP = Array<double>::zeroed(static_cast<std::size_t>(NW));
+    itpack::ssorcg(sys.matrix, sys.RHS, U, {}, NW, WKSP.span(), r.IPARM, r.RPARM, r.ier, out,
+                   s.checkpoint);
+    WKSP.reset();
+    r.iterations = r.IPARM[itpack::ip::ITMAX];
+    print_parameters(out, r.IPARM, r.RPARM);
+
+    // The package's status.
+    if (r.ier != 0 && r.ier != 43) {
+        const std::string line = "SOLVESPARSE: SSORCG ENDED WITH IER = " + std::to_string(r.ier) +
+                                 " (" + meaning(r.ier) + "); NO SOLUTION";
+        list_print(out, line);
+        throw FatalStop(line);
+    }
+
+    // 8. Copy back in variable order.
+    for (std::int32_t i = 0; i < sys.n; ++i) {
+        const std::int32_t u = sys.index2[static_cast<std::size_t>(i)];
+        gridsol[static_cast<std::size_t>(i)] =
+            u > 0 ? static_cast<float>(U[static_cast<std::size_t>(u - 1)])
+                  : analysis_files::kGridMissing;
+    }
+    if (r.ier == 43)
+        list_print(out, "WARNING: NO CONVERGENCE WITHIN " + std::to_string(s.ITMAX) +
+                            " ITERATIONS; THE WIND IS THE LAST ITERATE");
+    return r;
+}
+
+}  // namespace eyewall::variational
