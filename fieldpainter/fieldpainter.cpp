@@ -121,6 +121,7 @@ void finish_diagnostics(const Plotter& p) {
     p.log.finish();
     p.fort200.finish();
     p.debug.finish();
+    p.fort1.finish();
 }
 
 int fieldpainter_main(Io& io, const FieldpainterBuild& build, const PanelSteps& steps) {
@@ -141,6 +142,11 @@ int fieldpainter_main(Io& io, const FieldpainterBuild& build, const PanelSteps& 
 
 }  // namespace
 
+void read_analysis_file(Plotter& p, int panel) {
+    ReaderIo io{p.io.out, p.input, p.fort1};
+    textreadzav(p.st, p.id, panel, p.build.header_times, io);
+}
+
 void write_variable_section(Plotter& p, int panel) {
     CheckOutput checks{p.fort200, p.io.err};
     check_sections(p.st, checks);
@@ -152,13 +158,18 @@ void write_procedure_section(Plotter& p, int /*panel*/) {
     writepssub(p.st, p.id, to);
 }
 
+void draw_panel(Plotter& p, int panel) {
+    DrawOutput to{p.ps, p.io.out};
+    writepsmain(p.st, panel, p.drawing, to);
+}
+
 PanelSteps default_panel_steps() {
     return {
         .read_cedric = not_built("reading CEDRIC volumes"),
-        .read_analysis = not_built("reading analysis files"),
+        .read_analysis = read_analysis_file,
         .write_variables = write_variable_section,
         .write_procedures = write_procedure_section,
-        .draw_panel = not_built("the panel drawing"),
+        .draw_panel = draw_panel,
     };
 }
 
