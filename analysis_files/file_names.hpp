@@ -16,6 +16,9 @@ inline constexpr std::string_view kStormCentres = "stm_centers.dat";
 // Two lines: the name of the buoy list, then the name of the PostScript prologue template
 // of the legs map (read by the legs map and by the pen layer's PostScript back end).
 inline constexpr std::string_view kBuoysFile = "buoys_file";
+// The older radar processor's disc file of a flight, which stormfix_disc reads when it is
+// given no other name.
+inline constexpr std::string_view kRadarDiscFile = "radarfb.dat";
 // ---- Job-file editor (param_editor) ----------------------------------------------------
 // The eight job files' names are the job-file module's (foundation/job_file.hpp).
 // The editor's parameter files (the legs' file is the storm-centre finder's kRadarLegs).

@@ -19,7 +19,7 @@
 #include "analysis_files/wind_header.hpp"
 #include "first_pass/leg/leg_azimuth_table.hpp"
 #include "first_pass/leg/leg_gridder.hpp"
-#include "first_pass/leg/storm_files/wind_file.hpp"
+#include "analysis_files/storm/wind_file.hpp"
 #include "first_pass/xyz/xyz_gridder.hpp"
 #include "foundation/job_file.hpp"
 #include "foundation/record_file.hpp"
