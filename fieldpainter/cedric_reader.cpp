@@ -174,7 +174,7 @@ void fetchz(CedricFiles& files, FetchState& f, const PlaneRequest& r, const Volu
     const std::int32_t scale_word = id(175 + 5 * ifld);
     if (scale_word == 0)
         throw FormatError(unit_file_name(r.unit), files.position(r.unit),
-                          "field " + std::string(r.name) + " has a scale factor of 0");
+                          "field \"" + trimmed(r.name) + "\" has a scale factor of 0");
     const float scale = 1.0f / static_cast<float>(scale_word);
     const auto n = static_cast<std::size_t>(f.nplin);
     f.packed.resize(n / 2 + 1);
@@ -192,7 +192,7 @@ void fetchz(CedricFiles& files, FetchState& f, const PlaneRequest& r, const Volu
 
 void cedread(CedricFiles& files, PlotState& st, VolumeId& id, int unit, int panel, CedricIo& io) {
     FetchState f;
-    std::vector<std::int32_t> work(kCedricPlane);
+    std::vector<std::int32_t> work(CedricFiles::kHeaderItems);
     std::int32_t status = 0;
     std::int32_t reposition = 0;
     crthin(files, unit, id, status, work, reposition);
