@@ -19,13 +19,13 @@ struct ItemRange {
 
 // The header's ranges outside the field and landmark entries.
 constexpr std::array<ItemRange, 22> kRanges{{
-    {1, 20, Kind::text},        {21, 42, Kind::number},    {43, 58, Kind::text},
-    {59, 59, Kind::undefined},  {60, 61, Kind::number},    {62, 62, Kind::text},
-    {63, 65, Kind::number},     {66, 66, Kind::text},      {67, 69, Kind::number},
-    {70, 70, Kind::undefined},  {71, 94, Kind::text},      {95, 100, Kind::number},
-    {101, 104, Kind::text},     {105, 105, Kind::undefined}, {106, 150, Kind::number},
-    {151, 151, Kind::text},     {152, 175, Kind::number},  {302, 305, Kind::number},
-    {396, 399, Kind::undefined}, {400, 425, Kind::number}, {426, 450, Kind::undefined},
+    {1, 20, Kind::text},         {21, 42, Kind::number},      {43, 58, Kind::text},
+    {59, 59, Kind::undefined},   {60, 61, Kind::number},      {62, 62, Kind::text},
+    {63, 65, Kind::number},      {66, 66, Kind::text},        {67, 69, Kind::number},
+    {70, 70, Kind::undefined},   {71, 94, Kind::text},        {95, 100, Kind::number},
+    {101, 104, Kind::text},      {105, 105, Kind::undefined}, {106, 150, Kind::number},
+    {151, 151, Kind::text},      {152, 175, Kind::number},    {302, 305, Kind::number},
+    {396, 399, Kind::undefined}, {400, 425, Kind::number},    {426, 450, Kind::undefined},
     {454, 510, Kind::undefined},
 }};
 
@@ -68,8 +68,11 @@ float over(std::int32_t v, std::int32_t scale) {
 void general_information(std::ostream& out, const VolumeId& id) {
     using fortran::format;
     const auto date = format("(I2,'/',I2,'/',I2)", {id(117), id(118), id(116)});
-    const auto clock = [&](int w) { return format("(I2,':',I2,':',I2)", {id(w), id(w + 1), id(w + 2)}); };
-    out << '\n' << " MUDRAS (.MUD)  VOLUME HEADER" << std::string(15, ' ') << texts(id, 1, 4) << '\n';
+    const auto clock = [&](int w) {
+        return format("(I2,':',I2,':',I2)", {id(w), id(w + 1), id(w + 2)});
+    };
+    out << '\n'
+        << " MUDRAS (.MUD)  VOLUME HEADER" << std::string(15, ' ') << texts(id, 1, 4) << '\n';
     out << "  GENERAL INFORMATION...\n";
     out << "   DATE:      " << date << "     SOURCE:  " << texts(id, 71, 74)
         << "   SCIENTIST: " << texts(id, 10, 12) << '\n';
@@ -119,9 +122,10 @@ void fields_and_landmarks(std::ostream& out, const VolumeId& id) {
     const int marks = std::clamp(id(302), 0, 15);
     for (int i = 1; i <= marks; ++i) {
         const int w = 306 + 6 * (i - 1);
-        format_print(out, "(4X,I3,3X,3A2,2F10.2,F10.3)",
-                     {i, word_text(id(w)), word_text(id(w + 1)), word_text(id(w + 2)),
-                      over(id(w + 3), sf), over(id(w + 4), sf), static_cast<float>(id(w + 5)) * 0.001f});
+        format_print(
+            out, "(4X,I3,3X,3A2,2F10.2,F10.3)",
+            {i, word_text(id(w)), word_text(id(w + 1)), word_text(id(w + 2)), over(id(w + 3), sf),
+             over(id(w + 4), sf), static_cast<float>(id(w + 5)) * 0.001f});
     }
     if (id(303) == 1)
         format_print(out, "('  NYQUIST VELOCITY:',F8.2,7X,'RADAR CONSTANT:',F8.2)",
@@ -161,8 +165,8 @@ void axes(std::ostream& out, const VolumeId& id) {
         const float lo = a < 2 ? over(id(w), sf) : static_cast<float>(id(w)) * 0.001f;
         const float hi = a < 2 ? over(id(w + 1), sf) : static_cast<float>(id(w + 1)) * 0.001f;
         format_print(out, "(5X,A1,6X,F10.2,1X,A3,3X,F10.2,1X,A3,4X,F8.2,1X,A3,3X,I5)",
-                     {letters[a], lo, "KM ", hi, "KM ", static_cast<float>(id(w + 3)) * 0.001f, "KM ",
-                      id(w + 2)});
+                     {letters[a], lo, "KM ", hi, "KM ", static_cast<float>(id(w + 3)) * 0.001f,
+                      "KM ", id(w + 2)});
     }
     format_print(out,
                  "(/3X,'AXIS ORDER IS   ',3A3,                                    /3X,'ANGLE OF "

@@ -80,8 +80,9 @@ const std::map<std::int32_t, std::string_view>& one_line_texts() {
         {566, "LAPLACIAN SOLUTION FAILED TO CONVERGE FOR THIS LEVEL"},
         {567, "IMPROPER SYNTAX FOR SPECIFICATION OF  ( X, Y, OR Z ) LIMITS"},
         {568, "ALPHA MUST BE IN THE RANGE 0 TO 1"},
-        {569, "LAT,LON OF ORIGIN MISSING FROM ID HEADER (WRDS 33-38)  --MAP BACKGROUND CANNOT BE "
-              "GENERATED"},
+        {569,
+         "LAT,LON OF ORIGIN MISSING FROM ID HEADER (WRDS 33-38)  --MAP BACKGROUND CANNOT BE "
+         "GENERATED"},
         {570, "AT LEAST 2 LEVELS MUST BE PRESENT IN ORDER TO PERFORM THIS COMPUTATION"},
     };
     return texts;
@@ -103,7 +104,8 @@ std::vector<std::string> own_lines(std::int32_t code) {
             return {" +++ ERROR: VOLUME TRANSFERRED IN DOES NOT HAVE THE",
                     in + " SAME TYPE OF COORD. SYSTEM AS THE VOLUME CURRENTLY ", in + "IN. +++"};
         case 574:
-            return {" +++ ERROR: RADAR INPUT VOLUMES ARE NOT IN SAME", in + " COORDINATE SYSTEM. +++"};
+            return {" +++ ERROR: RADAR INPUT VOLUMES ARE NOT IN SAME",
+                    in + " COORDINATE SYSTEM. +++"};
         case 575:
             return {" +++ XXXXXXXX", in + "+++"};
         case 576:
@@ -113,7 +115,9 @@ std::vector<std::string> own_lines(std::int32_t code) {
         case 578:
             return {" +++ ERROR: 2ND REMAP PARAMETER MUST BE \"CART\" OR  \"COPLANE\" +++"};
         case 579:
-            return {" +++ ERROR: CANNOT HAVE MORE THAN 2 RADAR INPUTS WITH COPLANE COORDINATE SYSTEM +++"};
+            return {
+                " +++ ERROR: CANNOT HAVE MORE THAN 2 RADAR INPUTS WITH COPLANE COORDINATE SYSTEM "
+                "+++"};
         default:
             return {};
     }
@@ -149,11 +153,12 @@ void tapmes(std::ostream& out, int unit, std::int32_t status) {
     static constexpr std::array<std::string_view, 5> kTexts{
         "END OF FILE ENCOUNTERED", "PARITY ERROR DETECTED", "END OF TAPE ENCOUNTERED",
         "UNEXPECTED RECORD ORDER", "ACTUAL RECORD LENGTH DIFFERS FROM EXPECTED LENGTH"};
-    const std::string text =
-        fortran::fixed_text(status >= 1 && status <= 5 ? kTexts[static_cast<std::size_t>(status - 1)] : "", 80);
+    const std::string text = fortran::fixed_text(
+        status >= 1 && status <= 5 ? kTexts[static_cast<std::size_t>(status - 1)] : "", 80);
     std::vector<fortran::Value> items{unit, status};
     for (std::size_t k = 0; k < 10; ++k) items.emplace_back(text.substr(8 * k, 8));
-    fortran::format_print(out, fortran::Format("(///1X,'UNIT NO. ',I2,5X,'STATUS= ',I2,5X,10A8)"), items);
+    fortran::format_print(out, fortran::Format("(///1X,'UNIT NO. ',I2,5X,'STATUS= ',I2,5X,10A8)"),
+                          items);
 }
 
 void alter(std::span<const std::int32_t> in, std::span<std::int32_t> out, std::int32_t n) {

@@ -19,8 +19,11 @@ constexpr std::int64_t kHeaderBytes = 1540;
 void CedricOutput::write_at(std::int64_t at, std::span<const std::uint8_t> bytes) {
     fp1_.clear();
     fp1_.seekp(at);
-    fp1_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!fp1_) throw CedricStop("+++ERROR WRITING TO " + name_ + " +++", name_ + ": byte " + std::to_string(at) + ": the write failed");
+    fp1_.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    if (!fp1_)
+        throw CedricStop("+++ERROR WRITING TO " + name_ + " +++",
+                         name_ + ": byte " + std::to_string(at) + ": the write failed");
 }
 
 void CedricOutput::cout(const std::string& name, std::int32_t mode, std::string_view volume_name) {
@@ -29,7 +32,8 @@ void CedricOutput::cout(const std::string& name, std::int32_t mode, std::string_
     if (mode == 1) {
         fp1_.open(name, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
         if (!fp1_.is_open())
-            throw CedricStop("+++ERROR OPENING " + name + " FOR WRITING+++", name + ": the file cannot be created");
+            throw CedricStop("+++ERROR OPENING " + name + " FOR WRITING+++",
+                             name + ": the file cannot be created");
         ByteWriter w(kHeaderBytes);
         w.text("CED1", 4);
         w.i32le(0);
@@ -44,18 +48,21 @@ void CedricOutput::cout(const std::string& name, std::int32_t mode, std::string_
     }
     fp1_.open(name, std::ios::binary | std::ios::in | std::ios::out);
     if (!fp1_.is_open())
-        throw CedricStop("+++ERROR OPENING " + name + " FOR APPENDING+++", name + ": the file does not open");
+        throw CedricStop("+++ERROR OPENING " + name + " FOR APPENDING+++",
+                         name + ": the file does not open");
     std::array<std::uint8_t, kHeaderBytes> head{};
     fp1_.read(reinterpret_cast<char*>(head.data()), head.size());
     if (fp1_.gcount() != static_cast<std::streamsize>(head.size()))
-        throw CedricStop("+++ERROR READING CEDRIC FILE " + name + " IN COUT+++", name + ": the file header is short");
+        throw CedricStop("+++ERROR READING CEDRIC FILE " + name + " IN COUT+++",
+                         name + ": the file header is short");
     ByteReader r(head, name);
     if (r.text(4) != "CED1")
         throw CedricStop("+++INPUT FILE FORMAT NOT RECOGNIZED ON " + name + " +++",
                          name + ": byte 0: the file does not begin with \"CED1\"");
     if (r.i32le() != 0)
         throw CedricStop(
-            "+++ERROR: CANNOT HAVE TWO DIFFERENT BYTE ORDERINGS IN SAME FILE. WRITE TO A DIFFERENT OUTPUT "
+            "+++ERROR: CANNOT HAVE TWO DIFFERENT BYTE ORDERINGS IN SAME FILE. WRITE TO A DIFFERENT "
+            "OUTPUT "
             "FILE+++",
             name + ": byte 4: the file's byte order is not this writer's");
     r.seek(kTable);
@@ -63,8 +70,9 @@ void CedricOutput::cout(const std::string& name, std::int32_t mode, std::string_
     for (int k = 0; k < kMaxVolumes && slot < 0; ++k)
         if (r.i32le() == 0) slot = k;
     if (slot < 0)
-        throw CedricStop("+++ERROR: " + name + " ALREADY HOLDS " + std::to_string(kMaxVolumes) + " VOLUMES+++",
-                         name + ": the volume table is full");
+        throw CedricStop(
+            "+++ERROR: " + name + " ALREADY HOLDS " + std::to_string(kMaxVolumes) + " VOLUMES+++",
+            name + ": the volume table is full");
     fp1_.clear();
     fp1_.seekg(0, std::ios::end);
     pos_ = static_cast<std::int64_t>(fp1_.tellg());
@@ -79,7 +87,8 @@ void CedricOutput::cout(const std::string& name, std::int32_t mode, std::string_
 void CedricOutput::cwrite(std::span<const std::uint32_t> buffer, std::int32_t n) {
     ByteWriter w(static_cast<std::size_t>(n) * 2);
     for (std::int32_t g = 0; g < n / 2; ++g) w.u32le(buffer[static_cast<std::size_t>(g)]);
-    if (n % 2 != 0) w.u16le(static_cast<std::uint16_t>(buffer[static_cast<std::size_t>(n / 2)] >> 16));
+    if (n % 2 != 0)
+        w.u16le(static_cast<std::uint16_t>(buffer[static_cast<std::size_t>(n / 2)] >> 16));
     if (w.size() == 0) return;
     write_at(pos_, w.data());
     pos_ += static_cast<std::int64_t>(w.size());
@@ -94,7 +103,8 @@ void CedricOutput::clen() {
 void CedricOutput::cclose() {
     if (!fp1_.is_open()) return;
     fp1_.close();
-    if (fp1_.fail()) throw CedricStop("+++ERROR CLOSING OUTPUT FILE+++", name_ + ": the file does not close");
+    if (fp1_.fail())
+        throw CedricStop("+++ERROR CLOSING OUTPUT FILE+++", name_ + ": the file does not close");
 }
 
 }  // namespace eyewall::fieldpainter

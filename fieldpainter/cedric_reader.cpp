@@ -31,15 +31,18 @@ VolumeShape checked_shape(CedricFiles& files, int unit, const VolumeId& id, char
     };
     const VolumeShape s{id(162), id(167), id(172), id(175)};
     if (s.nx < 1 || s.nx > 256)
-        refuse(162, "gives NX = " + std::to_string(s.nx) + ": the plotter takes 1 to 256 points along x");
+        refuse(162, "gives NX = " + std::to_string(s.nx) +
+                        ": the plotter takes 1 to 256 points along x");
     if (s.ny < 1 || s.ny > 256)
-        refuse(167, "gives NY = " + std::to_string(s.ny) + ": the plotter takes 1 to 256 points along y");
+        refuse(167, "gives NY = " + std::to_string(s.ny) +
+                        ": the plotter takes 1 to 256 points along y");
     if (s.nfld < 0 || s.nfld > 25)
         refuse(175, "gives " + std::to_string(s.nfld) + " fields: a volume holds 0 to 25");
     if (s.nz < 0) refuse(172, "gives " + std::to_string(s.nz) + " levels");
     const bool section = axis == 'X' || axis == 'x' || axis == 'Y' || axis == 'y';
     if (section && s.nz > kPlaneSize)
-        refuse(172, "gives " + std::to_string(s.nz) + " levels: a vertical section takes at most 256");
+        refuse(172,
+               "gives " + std::to_string(s.nz) + " levels: a vertical section takes at most 256");
     return s;
 }
 
@@ -48,7 +51,8 @@ int matching_slot(const PlotState& st, std::string_view name) {
     for (int slot = 1; slot <= 4; ++slot) {
         bool same = true;
         for (int j = 1; j <= 4 && same; ++j)
-            same = st.psname.piece(j, slot) == name.substr(static_cast<std::size_t>(2 * (j - 1)), 2);
+            same =
+                st.psname.piece(j, slot) == name.substr(static_cast<std::size_t>(2 * (j - 1)), 2);
         if (same) return slot;
     }
     return 0;
@@ -80,7 +84,8 @@ void check_plane_index(const PlotState& st, const VolumeShape& s) {
                        std::to_string(planes) + " planes of the CEDRIC volume along " + letter);
 }
 
-void store_plane(PlotState& st, const FetchState& f, const VolumeShape& s, std::int32_t kot, int slot) {
+void store_plane(PlotState& st, const FetchState& f, const VolumeShape& s, std::int32_t kot,
+                 int slot) {
     const std::int32_t li = st.lev.lev_index;
     const auto value = [&](std::int32_t l, std::int32_t k) {
         return f.plane[static_cast<std::size_t>((k - 1) * s.nx + (l - 1))];
@@ -115,7 +120,8 @@ void move_to_level(CedricFiles& files, FetchState& f, const PlaneRequest& r, std
     f.lastfd = 0;
     const std::int64_t levels = r.level - f.lastlv;
     if (levels != 0)
-        files.cskprec(r.unit, (bytes_of(std::int64_t{nfld} * f.nplin) + kLevelHeaderBytes) * levels);
+        files.cskprec(r.unit,
+                      (bytes_of(std::int64_t{nfld} * f.nplin) + kLevelHeaderBytes) * levels);
     std::int32_t status = 0;
     planst(files, r.unit, r.level, f.ilhd, status, io);
     if (status == 0) return;
@@ -135,7 +141,8 @@ std::int32_t locfldid(std::string_view name, const VolumeId& id, int first_word,
     for (std::int32_t e = 0; e < entries; ++e) {
         bool same = true;
         for (int p = 0; p < pieces && same; ++p) {
-            const std::string piece = word_text(id(first_word + e * entry_length + p)).substr(0, len);
+            const std::string piece =
+                word_text(id(first_word + e * entry_length + p)).substr(0, len);
             const auto at = static_cast<std::size_t>(p) * len;
             same = at + len <= name.size() && name.substr(at, len) == piece;
         }
@@ -150,21 +157,25 @@ void planst(CedricFiles& files, int unit, std::int32_t level, std::array<std::in
     std::array<std::int32_t, 10> items{};
     files.cread(unit, groups, 10);
     gbytes(groups, items, 10);
-    for (int k = 0; k < 3; ++k) ilhd[static_cast<std::size_t>(k)] = item_text(items[static_cast<std::size_t>(k)], false);
-    for (int k = 3; k < 9; ++k) ilhd[static_cast<std::size_t>(k)] = item_number(items[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 3; ++k)
+        ilhd[static_cast<std::size_t>(k)] = item_text(items[static_cast<std::size_t>(k)], false);
+    for (int k = 3; k < 9; ++k)
+        ilhd[static_cast<std::size_t>(k)] = item_number(items[static_cast<std::size_t>(k)]);
     status = ilhd[4] == level ? 0 : 4;
     if (status != 0) tapmes(io.out, unit, status);
 }
 
-void fetchz(CedricFiles& files, FetchState& f, const PlaneRequest& r, const VolumeId& id, CedricIo& io) {
+void fetchz(CedricFiles& files, FetchState& f, const PlaneRequest& r, const VolumeId& id,
+            CedricIo& io) {
     const std::int32_t nfld = id(175);
     const std::int32_t ifld = locfldid(r.name, id, 176, 5, nfld, 4, 2);
     f.zlev = 0.001f * static_cast<float>(id(170) + (r.level - 1) * id(173));
     if (ifld == 0) {
-        fortran::format_print(io.out,
-                              "(///5X,'FETCHZ.....'/15X,'UNABLE TO LOCATE FIELD :   ',A10,      10X,"
-                              "'LEVEL: ',I2,5X,'HEIGHT: ',F5.1,' KM'/////)",
-                              {std::string(r.name), r.level, f.zlev});
+        fortran::format_print(
+            io.out,
+            "(///5X,'FETCHZ.....'/15X,'UNABLE TO LOCATE FIELD :   ',A10,      10X,"
+            "'LEVEL: ',I2,5X,'HEIGHT: ',F5.1,' KM'/////)",
+            {std::string(r.name), r.level, f.zlev});
         cederx(545, 1, io);
         return;
     }
@@ -204,11 +215,13 @@ void cedread(CedricFiles& files, PlotState& st, VolumeId& id, int unit, int pane
 
     // The panel's slot of each field of the volume, 0 for a field it does not draw.
     std::vector<int> slots(static_cast<std::size_t>(s.nfld));
-    for (int j = 1; j <= s.nfld; ++j) slots[static_cast<std::size_t>(j - 1)] = matching_slot(st, field_name_of(id, j));
+    for (int j = 1; j <= s.nfld; ++j)
+        slots[static_cast<std::size_t>(j - 1)] = matching_slot(st, field_name_of(id, j));
     if (std::all_of(slots.begin(), slots.end(), [](int slot) { return slot == 0; })) return;
     const char lf = st.flag.level_flag;
     if (lf == 'D' || lf == 'd')
-        st.lev.lev_index = round_half_away((st.plt(panel) - st.coord.fix_beg) / st.coord.fix_inc + 1);
+        st.lev.lev_index =
+            round_half_away((st.plt(panel) - st.coord.fix_beg) / st.coord.fix_inc + 1);
     check_plane_index(st, s);
 
     for (std::int32_t kot = 1; kot <= s.nz; ++kot) {

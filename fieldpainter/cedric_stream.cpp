@@ -21,8 +21,8 @@ std::string at(const std::string& name, std::int64_t offset) {
 
 std::string unit_file_name(int unit) {
     if (unit >= 0 && unit <= 99) {
-        const char digits[3] = {static_cast<char>('0' + unit / 10), static_cast<char>('0' + unit % 10),
-                                0};
+        const char digits[3] = {static_cast<char>('0' + unit / 10),
+                                static_cast<char>('0' + unit % 10), 0};
         return std::string("fort.") + digits;
     }
     return "fort." + std::to_string(unit);
@@ -42,9 +42,9 @@ CedricEntry& CedricFiles::entry(int unit, const char* not_open_message) {
             return *e;
         }
     }
-    throw CedricStop(with_unit(not_open_message, unit, "; NOT OPENED FOR READING"),
-                     unit_file_name(unit) + ": unit " + std::to_string(unit) +
-                         " holds no open CEDRIC volume");
+    throw CedricStop(
+        with_unit(not_open_message, unit, "; NOT OPENED FOR READING"),
+        unit_file_name(unit) + ": unit " + std::to_string(unit) + " holds no open CEDRIC volume");
 }
 
 std::int64_t CedricFiles::position(int unit) {
@@ -178,8 +178,8 @@ void CedricFiles::cskpvol(int unit, std::int32_t n) {
     const std::int32_t target = e.volume + n;
     if (target > count + 1)
         throw CedricStop(with_unit("+++ERROR SEEKING PAST END OF FILE ON ", unit, "+++"),
-                         e.name + ": volume " + std::to_string(target) + " asked for, the file holds " +
-                             std::to_string(count));
+                         e.name + ": volume " + std::to_string(target) +
+                             " asked for, the file holds " + std::to_string(count));
     if (target < 1)
         throw CedricStop(with_unit("+++ERROR SKIPPING ON ", unit, ""),
                          e.name + ": volume " + std::to_string(target) + " asked for");
@@ -193,10 +193,12 @@ void CedricFiles::cskpvol(int unit, std::int32_t n) {
     e.volume = target;
 }
 
-void gbytes(std::span<const std::uint32_t> packed, std::span<std::int32_t> out, std::int32_t count) {
+void gbytes(std::span<const std::uint32_t> packed, std::span<std::int32_t> out,
+            std::int32_t count) {
     for (std::int32_t k = 0; k < count; ++k) {
         const std::uint32_t g = packed[static_cast<std::size_t>(k / 2)];
-        out[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(k % 2 == 0 ? g >> 16 : g & 0xffffu);
+        out[static_cast<std::size_t>(k)] =
+            static_cast<std::int32_t>(k % 2 == 0 ? g >> 16 : g & 0xffffu);
     }
 }
 
@@ -219,7 +221,8 @@ void swapem64(std::span<std::uint64_t> buffer, std::int32_t n) {
 void swapchar(std::span<const std::int32_t> in, std::span<std::int32_t> out, std::int32_t n) {
     for (std::int32_t k = 0; k < n; ++k) {
         const auto v = static_cast<std::uint32_t>(in[static_cast<std::size_t>(k)]);
-        out[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(((v & 0xffu) << 8) | ((v >> 8) & 0xffu));
+        out[static_cast<std::size_t>(k)] =
+            static_cast<std::int32_t>(((v & 0xffu) << 8) | ((v >> 8) & 0xffu));
     }
 }
 

@@ -59,7 +59,7 @@ struct CedricEntry {
     int unit = -99;
     std::string name;
     std::ifstream file;
-    std::int64_t pos = 0;   // where the next read starts
+    std::int64_t pos = 0;  // where the next read starts
     std::int32_t volume = 1;
     std::int16_t swap = 0;  // 1: the bytes of every 4-byte group are reversed
 };
@@ -113,7 +113,7 @@ void swapem64(std::span<std::uint64_t> buffer, std::int32_t n);
 void swapchar(std::span<const std::int32_t> in, std::span<std::int32_t> out, std::int32_t n);
 
 // The conversions of an unpacked item (0 .. 65535).
-std::int32_t item_number(std::int32_t item);              // 32768 and above: minus 65536
+std::int32_t item_number(std::int32_t item);               // 32768 and above: minus 65536
 std::int32_t item_text(std::int32_t item, bool exchange);  // two characters, upper half
 // The two characters of a text word (bits 24-31, then 16-23).
 std::string word_text(std::int32_t word);

@@ -138,7 +138,8 @@ std::vector<std::uint8_t> cedric_file(const CedricVolume& v, const CedricHeader&
     std::vector<std::uint16_t> items(510);
     for (int n = 1; n <= 510; ++n) {
         const std::uint16_t item = header.item(n);
-        items[static_cast<std::size_t>(n - 1)] = v.swapped && header.is_text(n) ? exchanged(item) : item;
+        items[static_cast<std::size_t>(n - 1)] =
+            v.swapped && header.is_text(n) ? exchanged(item) : item;
     }
     put_items(w, items, v.swapped);
     for (std::int32_t k = 1; k <= v.nz; ++k) {

@@ -43,10 +43,10 @@ struct CedricVolume {
     bool swapped = false;
     std::string volume_name = "EYEWALL TEST";
     std::int32_t nx = 0, ny = 0, nz = 0;
-    float x_min_km = 0, y_min_km = 0;   // the first point of each axis
-    float dx_km = 1, dy_km = 1;         // the spacing
+    float x_min_km = 0, y_min_km = 0;  // the first point of each axis
+    float dx_km = 1, dy_km = 1;        // the spacing
     float z_min_km = 0, dz_km = 1;
-    std::string coordinates = "CRT ";   // "AIR ", "COP", "CRT "
+    std::string coordinates = "CRT ";  // "AIR ", "COP", "CRT "
     std::vector<CedricField> fields;
     // items[level - 1][field - 1]: NX x NY items, x fastest (32768 a missing point).
     std::vector<std::vector<std::vector<std::uint16_t>>> planes;
@@ -90,7 +90,8 @@ CedricVolume cedric_volume(std::int32_t nx, std::int32_t ny, std::int32_t nz,
             plane.reserve(static_cast<std::size_t>(nx * ny));
             for (std::int32_t j = 1; j <= ny; ++j)
                 for (std::int32_t i = 1; i <= nx; ++i)
-                    plane.push_back(cedric_item(value(static_cast<int>(f + 1), i, j, k), v.fields[f].scale));
+                    plane.push_back(
+                        cedric_item(value(static_cast<int>(f + 1), i, j, k), v.fields[f].scale));
             level.push_back(std::move(plane));
         }
     }

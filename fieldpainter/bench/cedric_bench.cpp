@@ -20,8 +20,8 @@ void read_plane(benchmark::State& state) {
     std::vector<test_support::CedricField> fields;
     for (const char* name : {"DZ", "VR", "SW", "NCP", "U", "V", "W", "CONV", "VT", "TIME"})
         fields.push_back({name, 100});
-    test_support::CedricVolume v = test_support::cedric_volume(
-        256, 256, 40, fields, [](int f, int i, int j, int k) {
+    test_support::CedricVolume v =
+        test_support::cedric_volume(256, 256, 40, fields, [](int f, int i, int j, int k) {
             return static_cast<float>((f * 7 + i * 3 + j * 5 + k) % 300) * 0.1f;
         });
     v.swapped = swapped;

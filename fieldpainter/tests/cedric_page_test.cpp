@@ -44,7 +44,8 @@ CedricVolume vortex_volume() {
                 return r < 4 ? -1000.0f : 45.0f - r;
         }
     };
-    CedricVolume v = cedric_volume(41, 41, 3, {{"U", 100}, {"V", 100}, {"S", 100}, {"Z", 10}}, value);
+    CedricVolume v =
+        cedric_volume(41, 41, 3, {{"U", 100}, {"V", 100}, {"S", 100}, {"Z", 10}}, value);
     v.x_min_km = v.y_min_km = -40;
     v.dx_km = v.dy_km = 2;
     v.z_min_km = 0.5f;
@@ -61,23 +62,17 @@ std::string vortex_wind_file() {
 
 // A panel's batch file: CEDRIC (C) or the wind file (T), the plot type, the fixed axis and
 // the plane.
-std::string batch(const std::string& flag, const std::string& plot_type, const std::string& axis = "Z",
-                  const std::string& plane = "2") {
+std::string batch(const std::string& flag, const std::string& plot_type,
+                  const std::string& axis = "Z", const std::string& plane = "2") {
     Lines main = typical_main_part("vortex.ps");
     main = with_value(main, "#INPUT_FLAG (C or T)  !C=Cedric; T=Text", flag);
     main = with_value(main, "#DATA_FILE", "vortex.w");
     main = with_value(main, "#PLOT_TYPE", plot_type);
     main = with_value(main, "#FIX_AXIS", axis);
     main = with_value(main, "#PLOTS", plane);
-    const Lines vectors = default_section("#DEFAULT VECTOR PARAMETERS", "N",
-                                          {{"#PTSKIP", "5"},
-                                           {"#VEC_SPEED", "20.0"},
-                                           {"#VEC_LENGTH", "4.0"},
-                                           {"#ARROW_H", ".60"},
-                                           {"#ARROW_HH", ".50"},
-                                           {"#ARROW_HT", ".10"}});
-    Lines defaults = with_section(typical_default_part(), vectors);
-    if (axis != "Z") defaults = with_section(defaults, coordinates_section("N", "-40.0", "40.0", "0.5", "2.5"));
+    Lines defaults = typical_default_part();
+    if (axis != "Z")
+        defaults = with_section(defaults, coordinates_section("N", "-40.0", "40.0", "0.5", "2.5"));
     return joined(concat(main, defaults));
 }
 
@@ -154,7 +149,8 @@ std::string with_item(int n, std::int32_t value) {
     return {b.begin(), b.end()};
 }
 std::string small_batch(const std::string& plane = "2") {
-    Lines main = with_value(typical_main_part("small.ps"), "#INPUT_FLAG (C or T)  !C=Cedric; T=Text", "C");
+    Lines main =
+        with_value(typical_main_part("small.ps"), "#INPUT_FLAG (C or T)  !C=Cedric; T=Text", "C");
     main = with_value(main, "#FIELD1", "DZ");
     main = with_value(main, "#FIELD3", "VR");
     main = with_value(main, "#PLOTS", plane);
@@ -167,11 +163,13 @@ const ProgramCase kDamagedVolumes[] = {
      .files = {{"p1.inp", small_batch()}, {"small.ps", "an earlier page\n"}},
      .status = 255,
      .out = contains({"\n+++ERROR OPENING fort.10 FOR READING \n"}),
-     .err = lines({"fieldpainter: fort.10: the CEDRIC volume does not open: No such file or directory"}),
+     .err = lines(
+         {"fieldpainter: fort.10: the CEDRIC volume does not open: No such file or directory"}),
      .outputs = {bytes("small.ps", "an earlier page\n")}},
     {.name = "not a CEDRIC file",
      .input = "1\np1.inp\n",
-     .files = {{"p1.inp", small_batch()}, {"fort.10", "CED2" + volume_text(small_volume(false)).substr(4)}},
+     .files = {{"p1.inp", small_batch()},
+               {"fort.10", "CED2" + volume_text(small_volume(false)).substr(4)}},
      .status = 255,
      .out = contains({"\n+++INPUT FILE FORMAT NOT RECOGNIZED+++\n"}),
      .err = lines({"fieldpainter: fort.10: byte 0: the file does not begin with \"CED1\""}),
@@ -188,29 +186,33 @@ const ProgramCase kDamagedVolumes[] = {
      .files = {{"p1.inp", small_batch()}, {"fort.10", cut(small_volume(false), 2620 + 39)}},
      .status = 255,
      .out = contains({" MUDRAS (.MUD)  VOLUME HEADER", "\n+++ERROR READING ON 10+++\n"}),
-     .err = lines({"fieldpainter: fort.10: byte 2620: a plane needs 40 bytes, the file holds 39 from there"}),
+     .err = lines({"fieldpainter: fort.10: byte 2620: a plane needs 40 bytes, the file holds 39 "
+                   "from there"}),
      .outputs = {absent("small.ps")}},
     {.name = "a level header cut short",
      .input = "1\np1.inp\n",
      .files = {{"p1.inp", small_batch()}, {"fort.10", cut(small_volume(false), 2660 + 5)}},
      .status = 255,
      .out = contains({"\n+++ERROR READING FROM CEDRIC FILE+++\n"}),
-     .err = lines({"fieldpainter: fort.10: byte 2660: a level header needs 20 bytes, the file holds 5 "
-                   "from there"})},
+     .err =
+         lines({"fieldpainter: fort.10: byte 2660: a level header needs 20 bytes, the file holds 5 "
+                "from there"})},
     {.name = "a level header of another level",
      .input = "1\np1.inp\n",
      .files = {{"p1.inp", small_batch()}, {"fort.10", with_level_number(3, 2)}},
      .status = 1,
      .out = contains({" UNIT NO. 10     STATUS=  4     UNEXPECTED RECORD ORDER",
-                      "     FETCHZ.....\n               UNABLE TO LOCATE DATA AT LEVEL:  3     HEIGHT:   1.5 KM\n"}),
+                      "     FETCHZ.....\n               UNABLE TO LOCATE DATA AT LEVEL:  3     "
+                      "HEIGHT:   1.5 KM\n"}),
      .err = lines({"", " +++  UNABLE TO TRANSFER REQUESTED DATA FROM INPUT TAPE  +++", ""}),
      .outputs = {absent("small.ps")}},
     {.name = "NX beyond the planes",
      .input = "1\np1.inp\n",
      .files = {{"p1.inp", small_batch()}, {"fort.10", with_item(162, 257)}},
      .status = 2,
-     .err = lines({"fieldpainter: fort.10: the volume header's item 162 gives NX = 257: the plotter takes "
-                   "1 to 256 points along x (byte offset 1860)"})},
+     .err = lines(
+         {"fieldpainter: fort.10: the volume header's item 162 gives NX = 257: the plotter takes "
+          "1 to 256 points along x (byte offset 1860)"})},
     {.name = "26 fields",
      .input = "1\np1.inp\n",
      .files = {{"p1.inp", small_batch()}, {"fort.10", with_item(175, 26)}},
@@ -220,17 +222,21 @@ const ProgramCase kDamagedVolumes[] = {
      .input = "1\np1.inp\n",
      .files = {{"p1.inp", small_batch()}, {"fort.10", with_item(180, 0)}},
      .status = 2,
-     .err = contains({"fieldpainter: fort.10: field \"DZ\" has a scale factor of 0 (byte offset 2580)"})},
+     .err = contains(
+         {"fieldpainter: fort.10: field \"DZ\" has a scale factor of 0 (byte offset 2580)"})},
     {.name = "a plane above the volume",
      .input = "1\np1.inp\n",
      .files = {{"p1.inp", small_batch("4")}, {"fort.10", volume_text(small_volume(false))}},
      .status = 2,
-     .err = lines({"fieldpainter: p1.inp: panel 1 refused: the plane index 4 lies outside the 3 planes of "
-                   "the CEDRIC volume along Z"}),
+     .err = lines(
+         {"fieldpainter: p1.inp: panel 1 refused: the plane index 4 lies outside the 3 planes of "
+          "the CEDRIC volume along Z"}),
      .outputs = {absent("small.ps")}},
     {.name = "the second panel's volume is fort.20",
      .input = "2\np1.inp\np2.inp\n",
-     .files = {{"p1.inp", small_batch()}, {"p2.inp", small_batch()}, {"fort.10", volume_text(small_volume(false))}},
+     .files = {{"p1.inp", small_batch()},
+               {"p2.inp", small_batch()},
+               {"fort.10", volume_text(small_volume(false))}},
      .status = 255,
      .out = contains({"\n+++ERROR OPENING fort.20 FOR READING \n"}),
      .outputs = {absent("small.ps")}},
@@ -270,8 +276,10 @@ TEST(CedricPage, CutsOfAVolumeAlwaysStop) {
                 cedread(files, st, id, 10, 1, io);
                 ADD_FAILURE() << "no stop at " << at;
             } catch (const CedricStop& s) {
-                EXPECT_EQ(s.message().rfind("+++ERROR READING", 0), 0u) << at << ": " << s.message();
-                EXPECT_EQ(std::string(s.what()).rfind("fort.10: byte ", 0), 0u) << at << ": " << s.what();
+                EXPECT_EQ(s.message().rfind("+++ERROR READING", 0), 0u)
+                    << at << ": " << s.message();
+                EXPECT_EQ(std::string(s.what()).rfind("fort.10: byte ", 0), 0u)
+                    << at << ": " << s.what();
             }
         }
     }

@@ -2,13 +2,14 @@
 // of both vertical sections in either byte order, the writer's round trip through the
 // header, the file moves of fetchz, the level from a distance, the header summary and the
 // refusals.
+#include "fieldpainter/cedric_reader.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "fieldpainter/cedric_reader.hpp"
-#include "fieldpainter/tests/cedric_fixtures.hpp"
 #include "fieldpainter/page_layout.hpp"
+#include "fieldpainter/tests/cedric_fixtures.hpp"
 #include "test_support/test_support.hpp"
 
 namespace eyewall::fieldpainter {
@@ -70,7 +71,8 @@ TEST_P(CedricPlanes, HorizontalPlaneAndBothSections) {
         set_fields(r.st, {"DZ", "VR", "", ""});
         r.read('Y', 3);  // row 3 of every level: an x-z section
         for (int k = 1; k <= 3; ++k)
-            for (int i = 1; i <= 5; ++i) EXPECT_NEAR(r.st.data(i, k, 1), fixture_value(1, i, 3, k), 1e-4);
+            for (int i = 1; i <= 5; ++i)
+                EXPECT_NEAR(r.st.data(i, k, 1), fixture_value(1, i, 3, k), 1e-4);
         EXPECT_NEAR(r.st.coord.fix_beg, -1.5f, 1e-6);
     }
     {
@@ -78,7 +80,8 @@ TEST_P(CedricPlanes, HorizontalPlaneAndBothSections) {
         set_fields(r.st, {"DZ", "VR", "", ""});
         r.read('x', 4);  // column 4 of every level: a y-z section
         for (int k = 1; k <= 3; ++k)
-            for (int j = 1; j <= 4; ++j) EXPECT_NEAR(r.st.data(j, k, 2), fixture_value(2, 4, j, k), 1e-4);
+            for (int j = 1; j <= 4; ++j)
+                EXPECT_NEAR(r.st.data(j, k, 2), fixture_value(2, 4, j, k), 1e-4);
         EXPECT_EQ(r.st.data(2, 2, 2), fixture_value(2, 4, 2, 2));
     }
 }
@@ -97,7 +100,8 @@ TEST(CedricReader, TheHeaderComesBackAsWritten) {
         for (int n = 1; n <= 425; ++n) {
             if (n == 59 || n == 70 || n == 105 || (n >= 396 && n <= 399) || n == 301) continue;
             const std::int32_t item = header.item(n);
-            const std::int32_t want = header.is_text(n) ? item << 16 : (item >= 32768 ? item - 65536 : item);
+            const std::int32_t want =
+                header.is_text(n) ? item << 16 : (item >= 32768 ? item - 65536 : item);
             EXPECT_EQ(r.id(n), want) << "word " << n << (swapped ? " swapped" : " plain");
         }
         EXPECT_EQ(r.id(301), 20);
@@ -130,7 +134,8 @@ TEST(CedricReader, FetchzSkipsBackToAnEarlierFieldOfTheLevel) {
     EXPECT_EQ(after_third, 2560 + 20 + 3 * 40);
     EXPECT_NEAR(f.plane[0], fixture_value(3, 1, 1, 1), 1e-4);
     fetchz(r.files, f, {10, 1, "VR      "}, r.id, r.io);
-    EXPECT_EQ(r.files.position(10), after_third - 2 * 20 * 2 + 40) << "back over two planes, then one read";
+    EXPECT_EQ(r.files.position(10), after_third - 2 * 20 * 2 + 40)
+        << "back over two planes, then one read";
     EXPECT_NEAR(f.plane[5], fixture_value(2, 1, 2, 1), 1e-4);
     fetchz(r.files, f, {10, 3, "DZ      "}, r.id, r.io);  // over the rest of level 1 and level 2
     EXPECT_NEAR(f.plane[19], fixture_value(1, 5, 4, 3), 1e-4);
@@ -186,7 +191,8 @@ TEST(CedricReader, HeaderSummary) {
     for (const char* want : {
              "   COMPUTER:      LX     RECS/FIELD:      0     PTS/FIELD:      20\n",
              "   BLOCK SIZE:  3200     RECS/VOLUME:     0     BAD DATA:   -32768\n",
-             "  FIELDS PRESENT:  2 ...\n    NO.   NAME       SCALE FACTOR\n      1   DZ              10\n"
+             "  FIELDS PRESENT:  2 ...\n    NO.   NAME       SCALE FACTOR\n      1   DZ            "
+             "  10\n"
              "      2   VR              10\n",
              "  LANDMARKS PRESENT:  2     ( 1 RADAR) ...\n"
              "    NO.   NAME      X (KM)    Y (KM)    Z (KM)\n"
@@ -197,7 +203,8 @@ TEST(CedricReader, HeaderSummary) {
              "         LONGITUDE:     -71 DEG   -15 MIN   -12.49 SEC\n",
              "     X           -2.00 KM          2.00 KM         1.00 KM        5\n",
              "     Z            0.50 KM          1.50 KM         0.50 KM        3\n",
-             "   AXIS ORDER IS     X  Y  Z\n   ANGLE OF THE X-AXIS RELATIVE TO NORTH:     90.00    DEG.\n"
+             "   AXIS ORDER IS     X  Y  Z\n   ANGLE OF THE X-AXIS RELATIVE TO NORTH:     90.00    "
+             "DEG.\n"
              "   (X,Y)  AXIS ARE SPECIFIED RELATIVE TO:  (   0.00,   0.00)\n",
          })
         EXPECT_NE(s.find(want), std::string::npos) << want << "\nin\n" << s;
@@ -214,21 +221,27 @@ TEST(CedricReader, ALevelHeaderOfAnotherLevelStopsTheRun) {
     Reading r(v);
     set_fields(r.st, {"DZ", "", "", ""});
     EXPECT_THROW(r.read('Z', 1), FatalStop);
-    const std::string tapmes = "\n\n\n UNIT NO. 10     STATUS=  4     UNEXPECTED RECORD ORDER" + std::string(57, ' ') + "\n";
-    const std::string fetchz = "\n\n\n     FETCHZ.....\n               UNABLE TO LOCATE DATA AT LEVEL:  2     HEIGHT:   1.0 KM\n\n\n\n\n\n";
-    EXPECT_EQ(r.out.str().substr(r.out.str().size() - (2 * tapmes.size() + fetchz.size())), tapmes + tapmes + fetchz);
+    const std::string tapmes = "\n\n\n UNIT NO. 10     STATUS=  4     UNEXPECTED RECORD ORDER" +
+                               std::string(57, ' ') + "\n";
+    const std::string fetchz =
+        "\n\n\n     FETCHZ.....\n               UNABLE TO LOCATE DATA AT LEVEL:  2     HEIGHT:   "
+        "1.0 KM\n\n\n\n\n\n";
+    EXPECT_EQ(r.out.str().substr(r.out.str().size() - (2 * tapmes.size() + fetchz.size())),
+              tapmes + tapmes + fetchz);
     EXPECT_EQ(r.err.str(), "\n +++  UNABLE TO TRANSFER REQUESTED DATA FROM INPUT TAPE  +++\n\n");
 }
 
 TEST(CedricReader, Refusals) {
-    for (const auto& [axis, index] : std::vector<std::pair<char, int>>{{'Z', 4}, {'z', 0}, {'Y', 5}, {'X', 6}, {'x', 0}}) {
+    for (const auto& [axis, index] :
+         std::vector<std::pair<char, int>>{{'Z', 4}, {'z', 0}, {'Y', 5}, {'X', 6}, {'x', 0}}) {
         Reading r(small_volume(false));
         set_fields(r.st, {"DZ", "", "", ""});
         try {
             r.read(axis, index);
             ADD_FAILURE() << axis << index;
         } catch (const PanelRefused& e) {
-            EXPECT_NE(std::string(e.what()).find("the plane index " + std::to_string(index) + " lies outside the"),
+            EXPECT_NE(std::string(e.what()).find("the plane index " + std::to_string(index) +
+                                                 " lies outside the"),
                       std::string::npos);
         }
     }
@@ -248,14 +261,17 @@ TEST(CedricReader, Refusals) {
         ADD_FAILURE();
     } catch (const FormatError& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "fort.10: the volume header's item 162 gives NX = 300: the plotter takes 1 to 256 points "
+                  "fort.10: the volume header's item 162 gives NX = 300: the plotter takes 1 to "
+                  "256 points "
                   "along x (byte offset 1860)");
     }
 }
 
 TEST(CedricReader, ErrorReporterMessages) {
-    EXPECT_EQ(cederx_lines(545), std::vector<std::string>{" +++  ERROR SKIPPING INFORMATION ON DATA TAPE  +++"});
-    EXPECT_EQ(cederx_lines(563)[0], " +++ CONTOUR RANGE MUST BE POSITIVE AND INCLUDE ZERO HEIGHT VALUE  +++");
+    EXPECT_EQ(cederx_lines(545),
+              std::vector<std::string>{" +++  ERROR SKIPPING INFORMATION ON DATA TAPE  +++"});
+    EXPECT_EQ(cederx_lines(563)[0],
+              " +++ CONTOUR RANGE MUST BE POSITIVE AND INCLUDE ZERO HEIGHT VALUE  +++");
     EXPECT_EQ(cederx_lines(571).size(), 4u);
     EXPECT_EQ(cederx_lines(571)[1],
               "                    RETAINED IN ORDER TO PERFORM THIS COMPUTATION MORE");

@@ -1,6 +1,8 @@
 // The CEDRIC stream layer on hand-built bytes: item unpacking in both byte orders, the
 // header's conversion, the chain of open files, the unused volume skip and the writer,
 // whose bytes are checked against the tests' own writer.
+#include "fieldpainter/cedric_stream.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,7 +12,6 @@
 #include "fieldpainter/cedric_header.hpp"
 #include "fieldpainter/cedric_output.hpp"
 #include "fieldpainter/cedric_reader.hpp"
-#include "fieldpainter/cedric_stream.hpp"
 #include "fieldpainter/tests/cedric_fixtures.hpp"
 #include "test_support/test_support.hpp"
 
@@ -53,8 +54,10 @@ std::vector<std::int32_t> items_of(const Bytes& file, std::int32_t n) {
 TEST(CedricStream, ItemsOfAGroupInBothByteOrders) {
     ScratchDir dir;
     const Bytes group{0x44, 0x43, 0x42, 0x41};
-    EXPECT_EQ(items_of(hand_built(false, {}, group), 2), (std::vector<std::int32_t>{0x4142, 0x4344}));
-    EXPECT_EQ(items_of(hand_built(true, {}, group), 2), (std::vector<std::int32_t>{0x4443, 0x4241}));
+    EXPECT_EQ(items_of(hand_built(false, {}, group), 2),
+              (std::vector<std::int32_t>{0x4142, 0x4344}));
+    EXPECT_EQ(items_of(hand_built(true, {}, group), 2),
+              (std::vector<std::int32_t>{0x4443, 0x4241}));
 }
 
 TEST(CedricStream, AnOddPlaneEndsInItsLastTwoBytes) {
@@ -76,7 +79,8 @@ Bytes header_bytes(bool swapped) {
     items[174] = 2;
     Bytes b;
     for (std::size_t g = 0; g < items.size(); g += 2) {
-        const std::uint8_t a1 = static_cast<std::uint8_t>(items[g] >> 8), a0 = static_cast<std::uint8_t>(items[g]);
+        const std::uint8_t a1 = static_cast<std::uint8_t>(items[g] >> 8),
+                           a0 = static_cast<std::uint8_t>(items[g]);
         const std::uint8_t b1 = static_cast<std::uint8_t>(items[g + 1] >> 8),
                            b0 = static_cast<std::uint8_t>(items[g + 1]);
         const Bytes group = swapped ? Bytes{a1, a0, b1, b0} : Bytes{b0, b1, a0, a1};
@@ -186,7 +190,8 @@ TEST(CedricStream, Failures) {
     test_support::write_bytes("cut", cut);
     s = open("cut");
     EXPECT_EQ(s.first, "+++ERROR READING FROM cut");
-    EXPECT_EQ(s.second, "cut: byte 1540: the volume header needs 1020 bytes, the file holds 460 from there");
+    EXPECT_EQ(s.second,
+              "cut: byte 1540: the volume header needs 1020 bytes, the file holds 460 from there");
 
     std::vector<std::uint32_t> buf(8);
     s = stop_of([&] { files.cfetchz(20, buf, 4); });
