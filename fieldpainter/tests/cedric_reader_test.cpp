@@ -8,6 +8,7 @@
 
 #include <sstream>
 
+#include "fieldpainter/cedric_dumps.hpp"
 #include "fieldpainter/page_layout.hpp"
 #include "fieldpainter/tests/cedric_fixtures.hpp"
 #include "test_support/test_support.hpp"
@@ -284,6 +285,40 @@ TEST(CedricReader, ErrorReporterMessages) {
     EXPECT_THROW(cederx(600, 1, io), QuietStop);
     EXPECT_NE(err.str().find("          ---  NORMAL TERMINATION  ---\n\n\n1\n"), std::string::npos);
     for (int code = 501; code <= 579; ++code) EXPECT_FALSE(cederx_lines(code).empty()) << code;
+}
+
+}  // namespace
+}  // namespace eyewall::fieldpainter
+
+namespace eyewall::fieldpainter {
+namespace {
+
+TEST(CedricDumps, PlanesAsTextAndFilesThatExistRefused) {
+    test_support::ScratchDir dir;
+    std::vector<float> plane(12);
+    for (std::size_t k = 0; k < plane.size(); ++k) plane[k] = 0.5f * static_cast<float>(k);
+    std::istringstream in;
+    std::ostringstream out, err;
+    Io io{in, out, err};
+    placeplane({plane, 4, 3}, 8, 3, "DZ", io);
+    placeplane({plane, 4, 3}, 8, 2, "DZ", io);  // no dump
+    EXPECT_EQ(out.str(), " DZ           3\n");
+    EXPECT_EQ(test_support::read_text("fill_plane.txt"),
+              "     0.0     0.5     1.0     1.5     2.0     2.5     3.0     3.5     4.0     4.5\n"
+              "     5.0     5.5\n");
+    EXPECT_THROW(placeplane({plane, 4, 3}, 8, 3, "DZ", io), FatalStop);
+    EXPECT_NE(out.str().find(" UNABLE TO OPEN OUTPUT FILE\n"), std::string::npos);
+
+    std::vector<float> array(256 * 2, 1.0f);
+    array[256] = 7.0f;
+    std::istringstream answers("2\n2\nsaved.txt\n");
+    fortran::LineReader reader(answers, "standard input");
+    std::ostringstream out2;
+    Io io2{answers, out2, err};
+    savearray(array, reader, io2);
+    EXPECT_EQ(out2.str(),
+              " Number of points in x: \n Number of points in y: \n Output filename: \n");
+    EXPECT_EQ(test_support::read_text("saved.txt"), "     1.0     1.0     7.0     1.0\n");
 }
 
 }  // namespace

@@ -26,8 +26,9 @@ using Bytes = std::vector<std::uint8_t>;
 // "CED1", the byte-order word, zeros to byte 1540, a volume header of 1020 bytes that
 // begins with `header`, then `data`.
 Bytes hand_built(bool swapped, const Bytes& header, const Bytes& data = {}) {
-    Bytes b{'C', 'E', 'D', '1', 0, 0, 0, static_cast<std::uint8_t>(swapped ? 1 : 0)};
-    b.resize(1540, 0);
+    Bytes b(1540, 0);
+    b[0] = 'C', b[1] = 'E', b[2] = 'D', b[3] = '1';
+    b[7] = swapped ? 1 : 0;
     Bytes h = header;
     h.resize(1020, 0);
     b.insert(b.end(), h.begin(), h.end());
