@@ -1,6 +1,7 @@
 #include "fieldpainter/fieldpainter.hpp"
 
 #include "fieldpainter/batch_file.hpp"
+#include "fieldpainter/cedric_reader.hpp"
 #include "fieldpainter/page_layout.hpp"
 #include "fieldpainter/page_templates.hpp"
 #include "fieldpainter/procedure_section.hpp"
@@ -16,14 +17,6 @@ Plotter::Plotter(const FieldpainterBuild& b, Io& streams)
     : build(b), io(streams), input(streams.in, "standard input") {}
 
 namespace {
-
-// A step that is not part of this build yet.
-PanelStep not_built(std::string what) {
-    return [what](Plotter& p, int) {
-        throw InputError(trimmed(p.st.size80.data_file) + ": " + what +
-                         " is not part of this build of the plotter");
-    };
-}
 
 std::int32_t read_template(Plotter& p) {
     fortran::list_print(p.io.out, "Enter template (1-13):");
@@ -147,6 +140,11 @@ void read_analysis_file(Plotter& p, int panel) {
     textreadzav(p.st, p.id, panel, p.build.header_times, io);
 }
 
+void read_cedric_volume(Plotter& p, int panel) {
+    CedricIo io{p.io.out, p.io.err};
+    cedread(p.cedric, p.st, p.id, 10 * panel, panel, io);
+}
+
 void write_variable_section(Plotter& p, int panel) {
     CheckOutput checks{p.fort200, p.io.err};
     check_sections(p.st, checks);
@@ -165,7 +163,7 @@ void draw_panel(Plotter& p, int panel) {
 
 PanelSteps default_panel_steps() {
     return {
-        .read_cedric = not_built("reading CEDRIC volumes"),
+        .read_cedric = read_cedric_volume,
         .read_analysis = read_analysis_file,
         .write_variables = write_variable_section,
         .write_procedures = write_procedure_section,
@@ -175,8 +173,18 @@ PanelSteps default_panel_steps() {
 
 int run_fieldpainter_with(std::span<const std::string> /*args*/, Io& io,
                           const FieldpainterBuild& build, const PanelSteps& steps) {
-    return guarded_run(std::string(build.program), io,
-                       [&]() { return fieldpainter_main(io, build, steps); });
+    const std::string program(build.program);
+    return guarded_run(program, io, [&]() {
+        try {
+            return fieldpainter_main(io, build, steps);
+        } catch (const CedricStop& stop) {
+            // The stream layer's end of the run: its message, then where the file failed.
+            io.out << stop.message() << '\n';
+            io.out.flush();
+            io.err << program << ": " << stop.what() << '\n';
+            return kExitCedric;
+        }
+    });
 }
 
 int run_fieldpainter(std::span<const std::string> args, Io& io) {

@@ -6,7 +6,8 @@
 // page template (1 to 13, see page_templates.hpp), then one batch-file name per panel.
 // For every panel, in turn:
 //   1. the batch file's main part (batch_file.hpp);
-//   2. the data: a CEDRIC volume (input flag C or c) or an analysis file of the suite
+//   2. the data: a CEDRIC volume (input flag C or c, the file "fort." and 10 x panel,
+//      cedric_reader.hpp) or an analysis file of the suite
 //      (T or t, analysis_reader.hpp), which holds a dialogue on standard input (storm
 //      motion, centre shift and, for a radius-height section, the rings);
 //   3. the layout from the data's window (page_layout.hpp, mode 0);
@@ -30,8 +31,12 @@
 // other than C, c, T, t, a fixed axis other than X, Y, Z, an analysis file that does not
 // open or that the reader refuses (analysis_reader.hpp), an end of standard input during
 // the dialogue, or a panel whose settings the layout or the writers cannot use (the
-// message names the key or the value).  A refused panel leaves no PostScript file (an
-// earlier good one stays as it was).
+// message names the key or the value), a CEDRIC volume whose header or plane index the
+// reader refuses (cedric_reader.hpp).  Status 1 when a CEDRIC level header holds another
+// level than expected (the system's messages printed); status 255 when a CEDRIC volume
+// does not open, is no CEDRIC file or ends early: the system's "+++" message on standard
+// output, the file and the byte offset on standard error.  A refused panel leaves no
+// PostScript file (an earlier good one stays as it was).
 #pragma once
 
 #include <functional>
@@ -40,6 +45,7 @@
 #include <string_view>
 
 #include "fieldpainter/analysis_reader.hpp"
+#include "fieldpainter/cedric_stream.hpp"
 #include "fieldpainter/diagnostic_file.hpp"
 #include "fieldpainter/panel_drawing.hpp"
 #include "fieldpainter/plot_state.hpp"
@@ -72,6 +78,7 @@ struct Plotter {
     DiagnosticFile fort1{"fort.1"};  // which planes a cross-section's third field takes
     PostScriptFile ps;               // the page, opened by the first panel's variable section
     DrawingState drawing;            // the panel drawing's counter, kept over the run
+    CedricFiles cedric;              // the CEDRIC volumes opened, open until the end
     std::string batch_name;          // the current panel's batch file
 };
 
@@ -89,10 +96,12 @@ struct PanelSteps {
 // The steps the programs run.
 PanelSteps default_panel_steps();
 
-// The steps as the programs run them: the analysis-file reader (analysis_reader.hpp), the
+// The steps as the programs run them: the CEDRIC reader of unit 10 x panel
+// (cedric_reader.hpp), the analysis-file reader (analysis_reader.hpp), the
 // variable section after the checks of its values (section_checks.hpp), the procedure
 // section, and the panel drawing (panel_drawing.hpp).
 void read_analysis_file(Plotter& p, int panel);
+void read_cedric_volume(Plotter& p, int panel);
 void write_variable_section(Plotter& p, int panel);
 void write_procedure_section(Plotter& p, int panel);
 void draw_panel(Plotter& p, int panel);
