@@ -16,6 +16,9 @@ inline constexpr std::string_view kStormCentres = "stm_centers.dat";
 // Two lines: the name of the buoy list, then the name of the PostScript prologue template
 // of the legs map (read by the legs map and by the pen layer's PostScript back end).
 inline constexpr std::string_view kBuoysFile = "buoys_file";
+// The older radar processor's disc file of a flight, which stormfix_disc reads when it is
+// given no other name.
+inline constexpr std::string_view kRadarDiscFile = "radarfb.dat";
 // ---- Job-file editor (param_editor) ----------------------------------------------------
 // The eight job files' names are the job-file module's (foundation/job_file.hpp).
 // The editor's parameter files (the legs' file is the storm-centre finder's kRadarLegs).
@@ -38,6 +41,14 @@ inline constexpr std::string_view kSweepFileExtension = ".swp";
 inline constexpr std::string_view kSuperobNamelist = "namelist.so";
 inline constexpr std::string_view kRawObservationExtension = ".ass";
 inline constexpr std::string_view kSuperobExtension = ".so";
+// The two random halves of a ".so" file that superob_halves writes beside it.
+inline constexpr std::string_view kSuperobFirstHalfExtension = ".so_ver";
+inline constexpr std::string_view kSuperobSecondHalfExtension = ".so_ass";
+// ---- Leg bearing tables (tools/leg_bearing) -----------------------------------------------
+// The leg azimuth tables that leg_bearing_in and leg_bearing_out make of the storm-relative
+// ray positions kTrackFile; the leg first pass reads a table as kLegAzimuthTable.
+inline constexpr std::string_view kInboundLegAzimuths = "aziradin";
+inline constexpr std::string_view kOutboundLegAzimuths = "aziradout";
 // ---- Job files (their reader and writer live in the foundation, which names them).
 inline constexpr const char* kJobFile = kJobFileName;                // "jobfile_radar"
 inline constexpr const char* kProfileJobFile = kProfileJobFileName;  // "jobfile_radar_profile"

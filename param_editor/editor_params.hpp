@@ -1,10 +1,11 @@
 // The run values of the job-file editor: the flight, leg and analysis parameters that its
 // three parameter files keep ("radar_flt_params.dat", "radar_legs.dat",
-// "radar_analysis_params.dat"), the platform, the build (param_editor or
-// param_editor_rvp5) and the session that ties them to a flight directory and to the
-// analyst's terminal.
+// "radar_analysis_params.dat"), the platform, the build (param_editor or param_editor_rvp5,
+// with the antennas each knows) and the session that ties them to a flight directory and to
+// the analyst's terminal.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -95,15 +96,54 @@ enum class AirborneInput {
     flight_directory,  // "/home/zav/<century><flight id>/"
     radarfb,           // the older processor's disc file "radarfb.dat"
 };
+
+// An aircraft edit that leaves the antenna as it was.
+inline constexpr std::int32_t kKeepAntenna = -1;
+
+// The antennas a build knows (types 0 to types - 1) and how the parameter screen shows and
+// chooses them.  Names are indexed by type; a type outside the build's range is shown by
+// its number and no click changes it.
+struct AntennaRules {
+    std::int32_t types;
+    // The antenna box at start, after a click on it, and after an aircraft or
+    // flight-identifier edit.
+    std::array<const char*, 4> start_names;
+    std::array<const char*, 4> cycle_names;
+    std::array<const char*, 4> chosen_names;
+    // The antenna box's cycle: the type that follows each type.
+    std::array<std::int32_t, 4> next;
+    // The antenna that aircraft 42, 43 and 49 choose (kKeepAntenna: unchanged).
+    std::array<std::int32_t, 3> by_aircraft;
+};
+
+// French -> ORVA -> G-IV -> KRU -> French; aircraft 42 the French antenna, 43 KRU, 49 G-IV.
+inline constexpr AntennaRules kFourAntennas{
+    4,
+    {"ORVA", "French", "G-IV", "KRU"},
+    {"ORVA", "French", "G-IV", "KRU"},
+    {"ORVA  ", "FRENCH", "G-IV  ", "KRU"},
+    {kAntennaGIV, kAntennaOrva, kAntennaKru, kAntennaFrench},
+    {kAntennaFrench, kAntennaKru, kAntennaGIV}};
+// The older processor's three: French -> ORVA -> G-IV -> FRENCH; only aircraft 49 chooses
+// (G-IV).
+inline constexpr AntennaRules kThreeAntennas{
+    3,
+    {"ORVA", "French", "G-IV", nullptr},
+    {"ORVA", "FRENCH", "G-IV", nullptr},
+    {"ORVA  ", "FRENCH", "G-IV  ", nullptr},
+    {kAntennaGIV, kAntennaOrva, kAntennaFrench, kKeepAntenna},
+    {kKeepAntenna, kKeepAntenna, kAntennaGIV}};
+
 struct EditorBuild {
     const char* program;
     AngtestLayout angtest;
     AirborneInput airborne_input;
+    AntennaRules antennas;
 };
 inline constexpr EditorBuild kParamEditor{"param_editor", AngtestLayout::three_lines,
-                                          AirborneInput::flight_directory};
+                                          AirborneInput::flight_directory, kFourAntennas};
 inline constexpr EditorBuild kParamEditorRvp5{"param_editor_rvp5", AngtestLayout::seven_lines,
-                                              AirborneInput::radarfb};
+                                              AirborneInput::radarfb, kThreeAntennas};
 
 // One editing run: the terminal that asks, the platform, the build and the flight
 // directory that holds the parameter and job files (empty: the working directory).

@@ -56,6 +56,20 @@ std::string Terminal::ask_line(std::initializer_list<std::string_view> question)
     return text;
 }
 
+bool Terminal::read_once(std::string_view about, std::initializer_list<fortran::Target> targets) {
+    io_.out.flush();
+    const fortran::ReadResult r = fortran::read_list(in_, targets);
+    if (r.status == fortran::ReadStatus::end_of_file) no_answer({about});
+    return r.ok();
+}
+
+std::string Terminal::read_line(std::string_view about) {
+    io_.out.flush();
+    std::string text;
+    if (!in_.next(text)) no_answer({about});
+    return text;
+}
+
 void Terminal::no_answer(std::initializer_list<std::string_view> question) const {
     throw InputError("standard input: the input ended before the answer to \"" +
                      first_line(question) + "\"");

@@ -40,6 +40,13 @@ class Terminal {
     // One line of text, as given.
     void say(std::string_view text);
 
+    // Answers to a question already printed (the parameter screen's prompts, which answer
+    // a bad entry with a line of their own): one free-format read, false when the answer
+    // does not read; or one whole line.  The end of the input throws InputError naming
+    // `about`, the question.
+    bool read_once(std::string_view about, std::initializer_list<fortran::Target> targets);
+    std::string read_line(std::string_view about);
+
   private:
     fortran::ReadResult read(std::initializer_list<std::string_view> question,
                              std::initializer_list<fortran::Target> targets);

@@ -54,6 +54,14 @@ WindCentre minimum_wind(const SampleSeries& s, int first, int last,
     return c;
 }
 
+// Whether a speed of first .. last lies above 0 and below the search's start speed.
+bool has_centre_candidate(const SampleSeries& s, int first, int last, float below) {
+    for (int i = first; i <= last; ++i) {
+        if (s.ws(i) > 0.0f && s.ws(i) < below) return true;
+    }
+    return false;
+}
+
 // Walks from the centre towards sample `stop` (1 or n) in steps of `step` and returns the
 // last sample reached before the first one beyond the radial leg limit.
 LegEnd leg_end(const SampleSeries& s, const WindCentre& c, int step) {
@@ -144,6 +152,13 @@ LegEstimate estimate_legs(const SampleSeries& s, const EstimateSettings& setting
     const int first = e.max2.found() ? e.max1.index : 1;
     const int last = e.max2.found() ? e.max2.index : n;
     if (diag) list_print(out, "i_search_st,i_search_end = ", first, last);
+    if (!settings.centre_from_first_sample &&
+        !has_centre_candidate(s, first, last, settings.min_search_speed)) {
+        fortran::format_print(
+            out, "(' no flight-level wind above 0 and below ',f5.1,' m/s: no centre found')",
+            {settings.min_search_speed});
+        throw FatalStop("no minimum-wind centre");
+    }
     e.centre = minimum_wind(s, first, last, settings, out);
     const WindCentre& c = e.centre;
     if (diag) {

@@ -29,6 +29,9 @@ struct EstimateSettings {
     float min_search_speed = 100.0f;
     // The search's progress and diagnostic lines on standard output.
     bool diagnostics = true;
+    // When no speed of the search range qualifies: true keeps sample 1 as the centre (with
+    // the time -999.9); false ends the run (" no flight-level wind above 0 and below ...").
+    bool centre_from_first_sample = true;
 };
 
 struct WindMaximum {
@@ -98,7 +101,8 @@ WindMaximum second_wind_maximum(const SampleSeries& s, const WindMaximum& first)
 float mean_track(const SampleSeries& s, int from, int to);
 
 // The whole estimation.  With no first maximum (fewer than two samples, or no steady
-// direction) it prints " no steady wind maximum: no legs found" and throws FatalStop.
+// direction) it prints " no steady wind maximum: no legs found" and throws FatalStop; so
+// does a search range without a qualifying speed when the settings ask for one.
 LegEstimate estimate_legs(const SampleSeries& s, const EstimateSettings& settings,
                           std::ostream& out);
 

@@ -89,8 +89,7 @@ void call_legs_map(const StormfixBuild& build, const SampleSeries& s, const LegE
 
 int find_centre(const StormfixBuild& build, std::span<const std::string> args, Io& io) {
     if (args.size() > kMaxArguments)
-        throw InputError("too many arguments; usage: " + build.program +
-                         " [mission-id [start-hhmm [end-hhmm [report]]]]");
+        throw InputError("too many arguments; usage: " + build.program + " " + build.arguments);
     const std::unique_ptr<FlightRaySource> source = build.open_source(argument(args, 0), io);
 
     const Hhmm start = read_time(argument(args, 1), " Enter start time (hhmm) ", "start", io);

@@ -47,6 +47,7 @@ using SourceOpener =
 // its loop, messages and map.
 struct StormfixBuild {
     std::string program;
+    std::string arguments = "[mission-id [start-hhmm [end-hhmm [report]]]]";  // for the usage
     SourceOpener open_source;
     RayLoopSettings loop;
     bool sample_listing = true;  // fort.33

@@ -11,6 +11,7 @@
 #include "foundation/program.hpp"
 #include "param_editor/jobfile_subroutines.hpp"
 #include "test_support/program_table.hpp"
+#include "test_support/test_support.hpp"
 
 namespace eyewall::param_editor::fixtures {
 
@@ -74,6 +75,80 @@ inline std::vector<test_support::InputFile> parameter_files() {
     return {{"radar_flt_params.dat", joined(kFlightLines)},
             {"radar_legs.dat", joined(kLegLines)},
             {"radar_analysis_params.dat", joined(kAnalysisLines)}};
+}
+
+// Run values of the same flight, for the writers (the corrections are others than the
+// hand-written file's).
+inline FlightParams fixture_flight() {
+    FlightParams f;
+    f.year = 3;
+    f.month = 6;
+    f.day = 11;
+    f.aircraft = 42;
+    f.flight_number = 1;
+    f.flight_id = "030611H1";
+    f.experiment = "Fabian 03";
+    f.antenna_type = 2;
+    f.atcf_number = 7;
+    f.IBST = 4;
+    f.aft = {0.5f, -1.25f, 0.0f, 0.25f, 0.5f, -0.75f};
+    f.fore = {-0.75f, 1.0f, 0.125f, -0.5f, 0.25f, 2.0f};
+    return f;
+}
+
+inline LegParams fixture_legs() {
+    LegParams l;
+    l.inbound_start = {17, 30, 0};
+    l.outbound_end = {18, 25, 0};
+    l.start_3d = {17, 31, 0};
+    l.end_3d = {18, 24, 30};
+    l.center_time = {17, 57, 32};
+    l.center_lat = 20.5f;
+    l.center_lon = -65.25f;
+    l.storm_u = -3.5f;
+    l.storm_v = 4.25f;
+    l.aziin = 240.0f;
+    l.aziout = 60.0f;
+    l.second_lat = -999.9f;
+    l.second_lon = -999.9f;
+    return l;
+}
+
+inline AnalysisParams fixture_analysis() {
+    AnalysisParams a;
+    a.R = 73.5f;
+    a.dx = 1.5f;
+    a.dz = 0.5f;
+    a.Trez = 10.0f;
+    a.profile_dr = 1.5f;
+    a.profile_dz = 0.15f;
+    a.zbottom = 1.0f;
+    a.rotation = 5.0f;
+    a.INOB = 10;
+    a.THRESH = -10.0f;
+    a.DBZRS = 1.0f;
+    a.DBZCOR = 0.0f;
+    a.DBZSLOPE = 1.0f;
+    a.SWTHRESH = 8.0f;
+    a.continuity = 100.0f;
+    a.HTBB = 5.5f;
+    a.DBB = 2.0f;
+    a.dbz_all_snow = 99.0f;
+    a.dbz_all_water = 100.0f;
+    return a;
+}
+
+// The parameter files with line n (from 1) of one of them replaced.
+inline std::vector<test_support::InputFile> with_line(
+    const std::string& file, int n, const std::string& text,
+    std::vector<test_support::InputFile> files = parameter_files()) {
+    for (test_support::InputFile& f : files) {
+        if (f.path != file) continue;
+        std::vector<std::string> lines = test_support::lines_of(f.content);
+        lines[static_cast<std::size_t>(n - 1)] = text;
+        f.content = joined(lines);
+    }
+    return files;
 }
 
 // Lines 1 to 21 of the job files over a window, with the grid lines 7 to 9.

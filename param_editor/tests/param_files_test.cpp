@@ -15,71 +15,15 @@
 namespace eyewall::param_editor {
 namespace {
 
+using fixtures::fixture_analysis;
+using fixtures::fixture_flight;
+using fixtures::fixture_legs;
 using fixtures::joined;
 using test_support::CapturedIo;
 using test_support::lines_of;
 using test_support::read_text;
 using test_support::ScratchDir;
 using test_support::write_text;
-
-FlightParams fixture_flight() {
-    FlightParams f;
-    f.year = 3;
-    f.month = 6;
-    f.day = 11;
-    f.aircraft = 42;
-    f.flight_number = 1;
-    f.flight_id = "030611H1";
-    f.experiment = "Fabian 03";
-    f.antenna_type = 2;
-    f.atcf_number = 7;
-    f.IBST = 4;
-    f.aft = {0.5f, -1.25f, 0.0f, 0.25f, 0.5f, -0.75f};
-    f.fore = {-0.75f, 1.0f, 0.125f, -0.5f, 0.25f, 2.0f};
-    return f;
-}
-
-LegParams fixture_legs() {
-    LegParams l;
-    l.inbound_start = {17, 30, 0};
-    l.outbound_end = {18, 25, 0};
-    l.start_3d = {17, 31, 0};
-    l.end_3d = {18, 24, 30};
-    l.center_time = {17, 57, 32};
-    l.center_lat = 20.5f;
-    l.center_lon = -65.25f;
-    l.storm_u = -3.5f;
-    l.storm_v = 4.25f;
-    l.aziin = 240.0f;
-    l.aziout = 60.0f;
-    l.second_lat = -999.9f;
-    l.second_lon = -999.9f;
-    return l;
-}
-
-AnalysisParams fixture_analysis() {
-    AnalysisParams a;
-    a.R = 73.5f;
-    a.dx = 1.5f;
-    a.dz = 0.5f;
-    a.Trez = 10.0f;
-    a.profile_dr = 1.5f;
-    a.profile_dz = 0.15f;
-    a.zbottom = 1.0f;
-    a.rotation = 5.0f;
-    a.INOB = 10;
-    a.THRESH = -10.0f;
-    a.DBZRS = 1.0f;
-    a.DBZCOR = 0.0f;
-    a.DBZSLOPE = 1.0f;
-    a.SWTHRESH = 8.0f;
-    a.continuity = 100.0f;
-    a.HTBB = 5.5f;
-    a.DBB = 2.0f;
-    a.dbz_all_snow = 99.0f;
-    a.dbz_all_water = 100.0f;
-    return a;
-}
 
 // ---------------------------------------------------------------------------------------
 // Reading the hand-written files

@@ -21,23 +21,12 @@ namespace {
 using namespace test_support;
 using fixtures::joined;
 using fixtures::padded;
+using fixtures::with_line;
 
 constexpr auto run_airborne = fixtures::run_write_jobfiles<Platform::airborne, kParamEditor>;
 constexpr auto run_ground = fixtures::run_write_jobfiles<Platform::ground, kParamEditor>;
 constexpr auto run_rvp5_airborne =
     fixtures::run_write_jobfiles<Platform::airborne, kParamEditorRvp5>;
-
-// The parameter files with line n (from 1) of one of them replaced.
-std::vector<InputFile> with_line(const std::string& file, int n, const std::string& text,
-                                 std::vector<InputFile> files = fixtures::parameter_files()) {
-    for (InputFile& f : files) {
-        if (f.path != file) continue;
-        std::vector<std::string> lines = lines_of(f.content);
-        lines[static_cast<std::size_t>(n - 1)] = text;
-        f.content = joined(lines);
-    }
-    return files;
-}
 
 std::vector<InputFile> without(const std::string& file) {
     std::vector<InputFile> files = fixtures::parameter_files();

@@ -19,6 +19,7 @@
 
 #include "foundation/fortran_read.hpp"
 #include "stormfix/stormfix.hpp"
+#include "stormfix/tests/legs_file_reader.hpp"
 #include "stormfix/tests/legs_map_fixture.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
 #include "test_support/sanitizers.hpp"
@@ -57,27 +58,8 @@ double angle_between(double a, double b) {
     return std::min(d, 360.0 - d);
 }
 
-// "radar_legs.dat" as the editor reads it.
-struct Legs {
-    int centre_seconds = 0;
-    float lat = 0, lon = 0, aziin = 0, aziout = 0, u = 0, v = 0, wc_lat = 0, wc_lon = 0;
-};
-Legs read_legs(const fs::path& file) {
-    const std::vector<std::string> l = test_support::lines_of(test_support::read_text(file));
-    EXPECT_EQ(l.size(), 10u);
-    Legs g;
-    if (l.size() != 10u) return g;
-    std::int32_t h = 0, m = 0, s = 0;
-    float track = 0;
-    EXPECT_TRUE(fortran::read_formatted(l[4], "(3i2)", {&h, &m, &s}));
-    g.centre_seconds = 3600 * h + 60 * m + s;
-    EXPECT_TRUE(fortran::read_list(l[5], {&g.lat, &g.lon}));
-    EXPECT_TRUE(fortran::read_list(l[6], {&track, &g.aziin}));
-    EXPECT_TRUE(fortran::read_list(l[7], {&track, &g.aziout}));
-    EXPECT_TRUE(fortran::read_list(l[8], {&g.u, &g.v}));
-    EXPECT_TRUE(fortran::read_list(l[9], {&g.wc_lat, &g.wc_lon}));
-    return g;
-}
+using testing::Legs;
+using testing::read_legs;
 
 // The distance (km, at the map's 75 km an inch) between the page's Willoughby-Chelmow star
 // and the map's place of the true centre at the centre time.

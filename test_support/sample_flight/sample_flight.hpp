@@ -20,6 +20,8 @@
 //                                        of the buoy list and of the PostScript prologue
 //   <dir>/sample_buoys.txt               two buoys near the leg
 //   <dir>/legs_prologue.ps               the prologue of the legs map's page (m, d, rs)
+//   <dir>/radarfb.dat                    with --disc: the flight's rays as the older
+//                                        processor's disc file (sample_disc_file)
 //
 // Frames: x east and y north of the grid origin (OLAT, OLON), km; z height, km; times in
 // seconds of the first day (past 86400 after midnight).  Winds are earth-relative, m/s.
@@ -38,6 +40,7 @@
 
 #include "foundation/job_file.hpp"
 #include "foundation/program.hpp"
+#include "test_support/disc_writer.hpp"
 #include "test_support/iris_writer.hpp"
 
 namespace eyewall::test_support {
@@ -219,11 +222,20 @@ inline constexpr double kSampleRtmaxKm = 6.0;
 // did not cross.
 std::vector<float> sample_leg_azimuths(const SampleFlight& flight, int leg);
 
+// The flight's rays as the older processor's disc file: a tape header (the flight's
+// Nyquist velocity, 150 m gates of the tail radar) at the first ray's time, then the
+// tail radar's rays in time order, one sweep after another (sweep numbers from 1), with
+// their reflectivity and velocity; positions in BAM16 (about 0.6 km steps), the
+// flight-level wind as components in 0.1 m/s, times in hundredths of a second.
+DiscFileWriter sample_disc_file(const SampleFlight& flight);
+void write_sample_disc_file(const std::filesystem::path& path, const SampleFlight& flight);
+
 // make_sample_flight [--out DIR] [--leg-km L] [--seed N] [--nyquist V] [--pitch P]
 //                    [--roll R] [--drift D] [--sweeps-per-file N] [--rays-per-sweep N]
-//                    [--midnight] [--editor-jobs]
+//                    [--midnight] [--editor-jobs] [--disc]
 // --editor-jobs: the flight on the editor's grid, its job files written by the editor's
 // write_jobfiles from its parameter files (editor_files.hpp).
+// --disc: the flight's rays also as the disc file "radarfb.dat" (sample_disc_file).
 int run_make_sample_flight(std::span<const std::string> args, Io& io);
 
 }  // namespace eyewall::test_support

@@ -340,6 +340,7 @@ int run_make_sample_flight(std::span<const std::string> args, Io& io) {
         SampleFlightOptions o;
         std::string out_dir = "sample_flight";
         bool editor_jobs = false;
+        bool disc = false;
         for (std::size_t k = 0; k < args.size(); ++k) {
             const std::string& a = args[k];
             if (a == "--midnight") {
@@ -348,6 +349,10 @@ int run_make_sample_flight(std::span<const std::string> args, Io& io) {
             }
             if (a == "--editor-jobs") {
                 editor_jobs = true;
+                continue;
+            }
+            if (a == "--disc") {
+                disc = true;
                 continue;
             }
             if (k + 1 >= args.size()) throw InputError("option " + a + " needs a value");
@@ -384,7 +389,7 @@ int run_make_sample_flight(std::span<const std::string> args, Io& io) {
                     "unknown option " + a +
                     " (options: --out DIR --leg-km L --seed N --nyquist V --pitch P "
                     "--roll R --drift D --sweeps-per-file N --rays-per-sweep N --midnight "
-                    "--editor-jobs)");
+                    "--editor-jobs --disc)");
             }
         }
         if (out_dir.empty()) throw InputError("empty output directory name");
@@ -394,6 +399,8 @@ int run_make_sample_flight(std::span<const std::string> args, Io& io) {
             std::ostringstream log;
             write_editor_job_files(out_dir, log);
         }
+        if (disc)
+            write_sample_disc_file(std::filesystem::path(out_dir) / file_names::kRadarDiscFile, f);
         io.out << " sample flight " << f.flight_id << ": " << f.sweep_starts.size() << " sweeps in "
                << f.files.size() << " files, Nyquist velocity " << fixed(f.nyquist, 2)
                << " m/s, grid " << f.grid.imax << " x " << f.grid.jmax << " x " << f.grid.kmax
@@ -402,6 +409,7 @@ int run_make_sample_flight(std::span<const std::string> args, Io& io) {
         if (editor_jobs)
             io.out << " job files written by write_jobfiles from radar_flt_params.dat, "
                       "radar_legs.dat and radar_analysis_params.dat\n";
+        if (disc) io.out << " disc file " << file_names::kRadarDiscFile << " written\n";
         // What the first pass's ray checks will make of the chosen attitude.
         if (std::abs(o.drift) < 0.1)
             io.out << " note: with a drift below 0.1 degrees the first pass skips every ray\n";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "foundation/fortran_edit.hpp"
 #include "foundation/fortran_read.hpp"
@@ -53,12 +54,19 @@ template <class T>
 constexpr T kPowers[] = {T(1e0), T(1e1), T(1e2), T(1e3), T(1e4), T(1e5),
                          T(1e6), T(1e7), T(1e8), T(1e9), T(1e10)};
 
-// Any form fixed-point input accepts, through the foundation's reader.
+// Any form fixed-point input accepts, through the foundation's reader, over the field's
+// own width.
 template <class T>
 bool parse_general(std::string_view field, T& value) {
     static const fortran::Format kF103("(F10.3)");
     T v{};
-    if (!fortran::read_formatted(field, kF103, {&v})) return false;
+    const bool ok =
+        field.size() == static_cast<std::size_t>(kFieldWidth)
+            ? fortran::read_formatted(field, kF103, {&v}).ok()
+            : fortran::read_formatted(
+                  field, fortran::Format("(F" + std::to_string(field.size()) + ".3)"), {&v})
+                  .ok();
+    if (!ok) return false;
     value = v;
     return true;
 }

@@ -22,7 +22,8 @@ inline constexpr float kMissingGate = -888.8f;
 inline constexpr std::string_view kMissingText = "  -888.800";
 inline constexpr std::string_view kNanText = "       NaN";
 
-// A field's value; false when the text does not convert.
+// A field's value; false when the text does not convert.  Any width reads the same way
+// with three implied decimals (the ".so" files' fields are twelve columns wide).
 bool parse_field(std::string_view field, float& value);
 bool parse_field(std::string_view field, double& value);
 

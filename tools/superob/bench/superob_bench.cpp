@@ -7,6 +7,10 @@
 //   SuperobMakerHour   superob_maker over 60 minutes of the sample flight's sweep files
 //                      (scan_divider's of the default 40 km leg, whose 6 minutes are
 //                      repeated under the names of the later minutes)
+//   SuperobHalves      superob_halves over a ".so" file of 100000 records: read, ordered
+//                      and written to its two halves and the progress file
+//   SuperobHalvesCore  the same without files: the records converted from the text in
+//                      memory, their order, the halves' text
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -24,7 +28,9 @@
 #include "test_support/sample_flight/sample_flight.hpp"
 #include "test_support/test_support.hpp"
 #include "tools/superob/bin_grid.hpp"
+#include "tools/superob/halves_records.hpp"
 #include "tools/superob/scan_divider.hpp"
+#include "tools/superob/superob_halves.hpp"
 #include "tools/superob/superob_maker.hpp"
 #include "tools/superob/superob_pass.hpp"
 
@@ -211,5 +217,62 @@ void SuperobMakerHour(benchmark::State& state) {
     fs::current_path(back);
 }
 BENCHMARK(SuperobMakerHour)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// 100000 super-observations of superob_maker's layout, their gate ranges and velocities
+// varied.
+std::string superob_records(int n) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> range(1.0f, 41.0f);
+    std::normal_distribution<float> velocity(10.0f, 3.0f);
+    const fortran::Format layout("(I4,4I2.2,8F12.3)");
+    std::string text;
+    for (int k = 0; k < n; ++k) {
+        text += fortran::format(
+            layout, {2009, 8, 23, 11 + k / 60000, (k / 1000) % 60, 20.5f, -70.25f, 3000.0f, 45.0f,
+                     -10.0f, range(random), velocity(random), 90.0f + static_cast<float>(k % 270)});
+        text += '\n';
+    }
+    return text;
+}
+
+void SuperobHalves(benchmark::State& state) {
+    BenchTree tree;
+    const fs::path work = tree.root / "flight/SO/work";
+    fs::create_directories(work);
+    { std::ofstream(work / "halves.so", std::ios::binary) << superob_records(100000); }
+    const fs::path back = fs::current_path();
+    fs::current_path(work);
+    const std::vector<std::string> args = {"halves"};
+    for (auto _ : state) {
+        std::istringstream in;
+        std::ostringstream out;
+        std::ostringstream err;
+        Io io{in, out, err};
+        if (tools::superob::run_superob_halves(args, io) != 0) {
+            state.SkipWithError(err.str().c_str());
+            break;
+        }
+    }
+    fs::current_path(back);
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(SuperobHalves)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void SuperobHalvesCore(benchmark::State& state) {
+    using namespace tools::superob;
+    const std::vector<std::string> lines = test_support::lines_of(superob_records(100000));
+    for (auto _ : state) {
+        SuperobRecords records;
+        records.reserve(lines.size());
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            records.add(lines[k], static_cast<long>(k + 1), "halves.so");
+        const std::vector<std::int32_t> order = random_order(records.size());
+        std::string text;
+        for (std::int32_t k : order) text += records.half_line(static_cast<std::size_t>(k));
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(SuperobHalvesCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -5,6 +5,7 @@
 // their rules, cut the same sweeps and find the same beams from the flight track.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +15,7 @@
 
 #include "test_support/test_support.hpp"
 #include "tools/superob/scan_divider.hpp"
+#include "tools/superob/superob_halves.hpp"
 #include "tools/superob/superob_maker.hpp"
 #include "tools/superob/tests/flight_radials.hpp"
 #include "tools/superob/tests/radials_fixture.hpp"
@@ -147,8 +149,22 @@ double truth_radial_velocity(const SampleFlight& f, const std::vector<double>& r
     return p.u * beam.east + p.v * beam.north + p.w * beam.up;
 }
 
-// xyz_gridder, scan_divider and superob_maker in a row: the super-observations of the
-// flight against its truth.
+// The rows of a half: "(I4,4I2.2,8F10.3)".
+std::vector<std::vector<double>> half_rows(const fs::path& file) {
+    std::vector<std::vector<double>> rows;
+    for (const std::string& line : lines_of(read_text(file))) {
+        EXPECT_EQ(line.size(), 92u) << line;
+        std::vector<double> row;
+        for (std::size_t k : {0, 4, 6, 8, 10})
+            row.push_back(std::stod(line.substr(k, k == 0 ? 4 : 2)));
+        for (std::size_t k = 0; k < 8; ++k) row.push_back(std::stod(line.substr(12 + 10 * k, 10)));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// xyz_gridder, scan_divider, superob_maker and superob_halves in a row: the
+// super-observations of the flight against its truth, and their halves.
 TEST(FlightSuperobs, SuperObservationsFollowTheTruthWind) {
     ScratchDir dir;
     fs::create_directories("flight/SO/work");
@@ -166,10 +182,14 @@ TEST(FlightSuperobs, SuperObservationsFollowTheTruthWind) {
     double squares = 0.0;
     int rows = 0;
     int files = 0;
+    std::string joined;
+    std::vector<std::vector<double>> all;
     for (const auto& e : fs::directory_iterator("flight/SO/090823")) {
         if (e.path().extension() != ".so") continue;
         ++files;
+        joined += read_text(e.path());
         for (const std::vector<double>& row : so_rows(e.path())) {
+            all.push_back(row);
             const double d = row[11] - truth_radial_velocity(test_flight(), row);
             squares += d * d;
             ++rows;
@@ -181,6 +201,21 @@ TEST(FlightSuperobs, SuperObservationsFollowTheTruthWind) {
     std::cout << "super-observations against the truth: " << rows << " rows, rms " << rms
               << " m/s\n";
     EXPECT_LT(rms, 2.0);
+
+    // The files joined into one and split: the halves hold every record once, as values.
+    write_text(dir / "flight/SO/work/flight.so", joined);
+    fs::current_path("flight/SO/work");
+    const RunResult halves = run_program(run_superob_halves, {"flight"});
+    fs::current_path(dir.path());
+    ASSERT_EQ(halves.status, 0) << halves.err;
+    std::vector<std::vector<double>> both = half_rows("flight/SO/work/flight.so_ver");
+    EXPECT_EQ(both.size(), all.size() / 2);
+    for (const std::vector<double>& row : half_rows("flight/SO/work/flight.so_ass"))
+        both.push_back(row);
+    std::sort(both.begin(), both.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(both, all);
+    EXPECT_EQ(lines_of(read_text("flight/lastsweep.txt")).size(), 2u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <array>
 #include <iosfwd>
 #include <string_view>
@@ -45,6 +46,8 @@ struct RasterWindow::Impl {
     // Pixel row of a primitive's y: the settings' row of y = 0 (350 in the sweep displays'
     // window) less y.
     int row(int y) const { return zero_row - y; }
+    // Rows of the drawing area: those above the zero row, at most the height.
+    int drawing_rows() const { return std::clamp(zero_row, 0, height); }
     void foreground(int colour);
     // Allocates the named colour and makes it the foreground; on failure prints
     // "Can't alloc <name>" (no line end) and leaves the foreground.

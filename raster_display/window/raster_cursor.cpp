@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "raster_display/raster_window.hpp"
-#include "raster_display/raster_window_impl.hpp"
+#include "raster_display/window/raster_window_impl.hpp"
 
 namespace eyewall::raster_display {
 

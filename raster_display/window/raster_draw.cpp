@@ -7,22 +7,20 @@
 
 #include "foundation/errors.hpp"
 #include "raster_display/raster_window.hpp"
-#include "raster_display/raster_window_impl.hpp"
+#include "raster_display/window/raster_window_impl.hpp"
 
 namespace eyewall::raster_display {
 
 namespace {
 
-constexpr std::size_t kRasterCells = static_cast<std::size_t>(kRasterWidth) * kRasterHeight;
-
-void check_raster(std::size_t size, const char* routine) {
-    if (size < kRasterCells)
+// A whole raster covers the drawing area: rows of the window's width.
+void check_raster(const RasterWindow::Impl& x, std::size_t size, const char* routine) {
+    const std::size_t cells =
+        static_cast<std::size_t>(x.width) * static_cast<std::size_t>(x.drawing_rows());
+    if (size < cells)
         throw InputError(std::string(routine) + ": raster of " + std::to_string(size) +
-                         " values, 900 x 350 needed");
-}
-
-int clamp_columns(int n) {
-    return std::clamp(n, 0, kRasterWidth);
+                         " values, " + std::to_string(x.width) + " x " +
+                         std::to_string(x.drawing_rows()) + " needed");
 }
 
 void draw_line(RasterWindow::Impl& x, int x1, int y1, int x2, int y2, int colour) {
@@ -41,14 +39,32 @@ std::array<std::int32_t, 256> readback_table(const RasterWindow::Impl& x) {
     return table;
 }
 
-// The whole-raster transfers work on the sweep displays' 900 x 350 drawable only.
-bool raster_sized(const RasterWindow::Impl& x) {
-    return x.width == kRasterWidth && x.height == kRasterHeight;
-}
-
 // The readbacks serve 8-bit pseudo-colour screens: one byte per pixel value.
 bool byte_pixels(const XImage* image) {
     return image->bits_per_pixel == 8 && image->depth <= 8;
+}
+
+// A new image of the drawing area, or nullptr.
+XImage* drawing_area_image(const RasterWindow::Impl& x) {
+    if (x.drawing_rows() <= 0) return nullptr;
+    return XGetImage(x.display, x.pixmap, 0, 0, static_cast<unsigned>(x.width),
+                     static_cast<unsigned>(x.drawing_rows()), AllPlanes, ZPixmap);
+}
+
+// The start of a readback: the window open, the raster large enough (InputError), and a
+// new image of the drawing area of one byte per pixel; or the status that refuses it.
+WindowStatus readback_image(RasterWindow::Impl* x, std::size_t raster_size, const char* routine,
+                            XImage*& image) {
+    if (x == nullptr) return WindowStatus::not_open;
+    check_raster(*x, raster_size, routine);
+    image = drawing_area_image(*x);
+    if (image == nullptr) return WindowStatus::no_image;
+    if (!byte_pixels(image)) {
+        XDestroyImage(image);
+        image = nullptr;
+        return WindowStatus::not_byte_pixels;
+    }
+    return WindowStatus::ok;
 }
 
 }  // namespace
@@ -56,15 +72,17 @@ bool byte_pixels(const XImage* image) {
 void rasx_display_image(int n, std::span<const std::int32_t> raster, RasterWindow& w,
                         std::string_view caption) {
     RasterWindow::Impl* x = open_impl(w);
-    if (x == nullptr || x->image == nullptr || !raster_sized(*x)) return;
-    check_raster(raster.size(), "rasx_display_image");
-    n = clamp_columns(n);
+    if (x == nullptr || x->image == nullptr) return;
+    check_raster(*x, raster.size(), "rasx_display_image");
+    const int rows = x->drawing_rows();
+    const auto width = static_cast<std::size_t>(x->width);
+    n = std::clamp(n, 0, x->width);
     x->set_colour("Black");
     XFillRectangle(x->display, x->pixmap, x->gc, 0, 0, static_cast<unsigned>(x->width),
                    static_cast<unsigned>(x->height));
-    for (int r = 0; r < kRasterHeight; ++r) {
-        const std::int32_t* src = raster.data() + static_cast<std::size_t>(r) * kRasterWidth;
-        const int image_row = kRasterHeight - 1 - r;
+    for (int r = 0; r < rows; ++r) {
+        const std::int32_t* src = raster.data() + static_cast<std::size_t>(r) * width;
+        const int image_row = rows - 1 - r;
         for (int k = 0; k < n; ++k) {
             const std::int32_t index = src[k];
             const unsigned long p = (index >= 0 && index < kColourCount)
@@ -75,11 +93,13 @@ void rasx_display_image(int n, std::span<const std::int32_t> raster, RasterWindo
     }
     if (n > 0)
         XPutImage(x->display, x->pixmap, x->gc, x->image, 0, 0, 0, 0, static_cast<unsigned>(n),
-                  kRasterHeight);
-    // The caption sits at the top left, its baseline one line height below the top edge.
+                  static_cast<unsigned>(rows));
+    // The caption line below the drawing area where the window has one; otherwise the
+    // caption sits at the top left, its baseline one line height below the top edge.
+    const int baseline = x->height > rows ? rows + x->line_height : x->line_height;
     x->set_colour("White");
     const std::string text(caption);
-    XDrawImageString(x->display, x->pixmap, x->gc, 0, x->line_height, text.data(),
+    XDrawImageString(x->display, x->pixmap, x->gc, 0, baseline, text.data(),
                      static_cast<int>(text.size()));
     x->refresh();
 }
@@ -184,6 +204,20 @@ void x_raise_window(RasterWindow& w) {
     RasterWindow::Impl* x = open_impl(w);
     if (x == nullptr) return;
     XRaiseWindow(x->display, x->window);
+    XFlush(x->display);
+}
+
+void x_lower_window(RasterWindow& w) {
+    RasterWindow::Impl* x = open_impl(w);
+    if (x == nullptr) return;
+    XLowerWindow(x->display, x->window);
+    XFlush(x->display);
+}
+
+void x_map_raised_window(RasterWindow& w) {
+    RasterWindow::Impl* x = open_impl(w);
+    if (x == nullptr) return;
+    XMapRaised(x->display, x->window);
 }
 
 void x_focus_window(RasterWindow& w) {
@@ -215,27 +249,22 @@ WindowStatus get_color_table(RasterWindow& w, ColourTable& table) {
 
 WindowStatus rasx_get_image(int n, std::span<std::int32_t> raster, RasterWindow& w) {
     RasterWindow::Impl* x = open_impl(w);
-    if (x == nullptr) return WindowStatus::not_open;
-    if (!raster_sized(*x)) return WindowStatus::no_image;
-    check_raster(raster.size(), "rasx_get_image");
-    n = clamp_columns(n);
+    XImage* image = nullptr;
+    if (const WindowStatus s = readback_image(x, raster.size(), "rasx_get_image", image);
+        s != WindowStatus::ok)
+        return s;
+    n = std::clamp(n, 0, x->width);
     const auto table = readback_table(*x);
-    XImage* image =
-        XGetImage(x->display, x->pixmap, 0, 0, kRasterWidth, kRasterHeight, AllPlanes, ZPixmap);
-    if (image == nullptr) return WindowStatus::no_image;
-    if (!byte_pixels(image)) {
-        XDestroyImage(image);
-        return WindowStatus::not_byte_pixels;
-    }
     // The address, as the readback has always reported it (its low 32 bits).
     *x->out << " dptr: " << static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(image->data))
             << " \n";
-    for (int row = 0; row < kRasterHeight; ++row) {
+    const int rows = x->drawing_rows();
+    const auto width = static_cast<std::size_t>(x->width);
+    for (int row = 0; row < rows; ++row) {
         const auto* src =
             reinterpret_cast<const unsigned char*>(image->data) +
             static_cast<std::size_t>(row) * static_cast<std::size_t>(image->bytes_per_line);
-        std::int32_t* dst =
-            raster.data() + static_cast<std::size_t>(kRasterHeight - 1 - row) * kRasterWidth;
+        std::int32_t* dst = raster.data() + static_cast<std::size_t>(rows - 1 - row) * width;
         for (int k = 0; k < n; ++k) dst[k] = table[src[k]];
     }
     XDestroyImage(image);
@@ -244,24 +273,19 @@ WindowStatus rasx_get_image(int n, std::span<std::int32_t> raster, RasterWindow&
 
 WindowStatus old_rasx_get_image(int n, std::span<std::int32_t> raster, RasterWindow& w) {
     RasterWindow::Impl* x = open_impl(w);
-    if (x == nullptr) return WindowStatus::not_open;
-    if (!raster_sized(*x)) return WindowStatus::no_image;
-    check_raster(raster.size(), "old_rasx_get_image");
-    n = clamp_columns(n);
+    XImage* image = nullptr;
+    if (const WindowStatus s = readback_image(x, raster.size(), "old_rasx_get_image", image);
+        s != WindowStatus::ok)
+        return s;
+    n = std::clamp(n, 0, x->width);
     const auto table = readback_table(*x);
-    XImage* image =
-        XGetImage(x->display, x->pixmap, 0, 0, kRasterWidth, kRasterHeight, AllPlanes, ZPixmap);
-    if (image == nullptr) return WindowStatus::no_image;
-    if (!byte_pixels(image)) {
-        XDestroyImage(image);
-        return WindowStatus::not_byte_pixels;
-    }
-    XDestroyImage(x->image);
+    if (x->image != nullptr) XDestroyImage(x->image);
     x->image = image;
-    for (int r = 0; r < kRasterHeight; ++r) {
-        std::int32_t* dst = raster.data() + static_cast<std::size_t>(r) * kRasterWidth;
-        for (int k = 0; k < n; ++k)
-            dst[k] = table[XGetPixel(image, k, kRasterHeight - 1 - r) & 0xffu];
+    const int rows = x->drawing_rows();
+    const auto width = static_cast<std::size_t>(x->width);
+    for (int r = 0; r < rows; ++r) {
+        std::int32_t* dst = raster.data() + static_cast<std::size_t>(r) * width;
+        for (int k = 0; k < n; ++k) dst[k] = table[XGetPixel(image, k, rows - 1 - r) & 0xffu];
     }
     return WindowStatus::ok;
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "foundation/errors.hpp"
-#include "raster_display/raster_window_impl.hpp"
+#include "raster_display/window/raster_window_impl.hpp"
 
 namespace eyewall::raster_display {
 
@@ -64,6 +64,9 @@ int RasterWindow::height() const {
 int RasterWindow::zero_row() const {
     return impl_ ? impl_->zero_row : kRasterHeight;
 }
+int RasterWindow::drawing_rows() const {
+    return impl_ ? impl_->drawing_rows() : kRasterHeight;
+}
 float RasterWindow::pixels_per_inch_x() const {
     return is_open() ? impl_->px_per_inch_x : 0.0f;
 }
@@ -92,7 +95,64 @@ unsigned long RasterWindow::window_id() const {
 
 // ------------------------------------------------------------------ opening
 
+WindowRefusal window_refusal(int error_code, bool detailed) {
+    if (detailed) {
+        switch (error_code) {
+            case BadAlloc:
+                return {WindowStatus::no_window, " insuffic res to create simple window "};
+            case BadMatch:
+                return {WindowStatus::window_bad_match,
+                        " bad parameter, can't create simple window "};
+            case BadValue:
+                return {WindowStatus::window_bad_value,
+                        " width or ht is 0, can't create simple window "};
+            case BadWindow:
+                return {WindowStatus::window_bad_parent,
+                        " Parent window is InputOnly, could not create simple window "};
+            default:
+                break;
+        }
+    }
+    return {WindowStatus::no_window, " could not create simple window "};
+}
+
 namespace {
+
+// The X library reports a refused request asynchronously, through a process-wide handler
+// whose default ends the program.  While a trap lives, errors are recorded instead (the
+// first one counts); the trap waits for the server's answer to everything sent so far and
+// puts the previous handler back.  One thread draws, so one recorded code serves.
+class ErrorTrap {
+  public:
+    explicit ErrorTrap(Display* d) : d_(d) {
+        code_ = 0;
+        previous_ = XSetErrorHandler(&ErrorTrap::record);
+    }
+    ~ErrorTrap() { XSetErrorHandler(previous_); }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+    // The error code of the first refused request since the trap was set, or 0.
+    int sync() {
+        XSync(d_, False);
+        return code_;
+    }
+
+  private:
+    static int record(Display*, XErrorEvent* e) {
+        if (code_ == 0) code_ = e->error_code;
+        return 0;
+    }
+    static inline int code_ = 0;
+    Display* d_;
+    XErrorHandler previous_ = nullptr;
+};
+
+// The opening's messages, ending their lines where the settings ask.
+void say(RasterWindow::Impl& x, std::string_view text, const WindowSettings& settings) {
+    *x.out << text;
+    if (settings.message_lines) *x.out << '\n';
+}
 
 // Font and colour helpers work on the handle's connection and context before the window
 // itself exists, so they take the Impl.
@@ -185,12 +245,12 @@ void fill_pixmap(RasterWindow::Impl& x, Window win, const WindowSettings& settin
 }
 
 // Font 1 first, then font 0, so the context ends with font 0 when that loaded.
-void load_fonts(RasterWindow::Impl& x) {
+void load_fonts(RasterWindow::Impl& x, const WindowSettings& settings) {
     for (int index : {1, 0}) {
         if (load_font(x, index) == 0) {
             XSetFont(x.display, x.gc, x.fonts[static_cast<std::size_t>(index)]->fid);
         } else {
-            *x.out << " Trouble loading font. Will use default.";
+            say(x, " Trouble loading font. Will use default.", settings);
             use_default_font(x, index);
         }
     }
@@ -199,11 +259,11 @@ void load_fonts(RasterWindow::Impl& x) {
 }
 
 // A single font named: both slots share it (loaded once).
-void load_single_font(RasterWindow::Impl& x) {
+void load_single_font(RasterWindow::Impl& x, const WindowSettings& settings) {
     if (load_font(x, 0) == 0) {
         XSetFont(x.display, x.gc, x.fonts[0]->fid);
     } else {
-        *x.out << " Trouble loading font. Will use default.";
+        say(x, " Trouble loading font. Will use default.", settings);
         use_default_font(x, 0);
     }
     x.fonts[1] = x.fonts[0];
@@ -215,12 +275,13 @@ void load_single_font(RasterWindow::Impl& x) {
     x.line_height = x.fonts[0] != nullptr ? x.fonts[0]->ascent + x.fonts[0]->descent : 0;
 }
 
-bool set_title(RasterWindow::Impl& x, Window win, std::string_view title, std::string_view opener) {
+bool set_title(RasterWindow::Impl& x, Window win, std::string_view title,
+               const WindowSettings& settings) {
     const std::string name(title);
     char* names[1] = {const_cast<char*>(name.c_str())};
     XTextProperty property{};
     if (XStringListToTextProperty(names, 1, &property) == 0) {
-        *x.out << "Struc alloc failed for name in " << opener;
+        say(x, "Struc alloc failed for name in " + std::string(settings.opener), settings);
         return false;
     }
     XSetWMName(x.display, win, &property);
@@ -250,8 +311,31 @@ void size_window(RasterWindow::Impl& x, const WindowSettings& settings) {
         width = static_cast<int>(w_px);
     if (settings.height_inches > 0.0f && h_px >= 1.0f && h_px <= kMaxPixels)
         height = static_cast<int>(h_px);
-    x.width = std::max(width, 1);
-    x.height = std::max(height, 1);
+    x.width = width;
+    x.height = height;
+}
+
+// The window on the root, or the server's refusal: its status, after its message.
+WindowStatus create_window(RasterWindow::Impl& x, const WindowSettings& settings, Window& win) {
+    Display* d = x.display;
+    const int screen = DefaultScreen(d);
+    // Sizes the protocol cannot carry are refused here as the server would refuse them.
+    if (x.width <= 0 || x.height <= 0 || x.width > 65535 || x.height > 65535) {
+        const WindowRefusal refusal = window_refusal(BadValue, settings.detailed_refusals);
+        say(x, refusal.message, settings);
+        return refusal.status;
+    }
+    ErrorTrap trap(d);
+    win = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, static_cast<unsigned>(x.width),
+                              static_cast<unsigned>(x.height), 4, WhitePixel(d, screen),
+                              BlackPixel(d, screen));
+    if (const int code = trap.sync(); code != 0 || win == 0) {
+        const WindowRefusal refusal = window_refusal(code, settings.detailed_refusals);
+        say(x, refusal.message, settings);
+        win = 0;  // nothing of it to release
+        return refusal.status;
+    }
+    return WindowStatus::ok;
 }
 
 // Steps 2 to 11 of the opening on a connected handle.  Returns the status; on failure the
@@ -263,14 +347,11 @@ WindowStatus build_window(RasterWindow::Impl& x, std::string_view title,
     const Window root = RootWindow(d, screen);
     size_window(x, settings);
     x.zero_row = settings.zero_row;
+    Window win = 0;
+    if (const WindowStatus status = create_window(x, settings, win); status != WindowStatus::ok)
+        return status;
     const auto w = static_cast<unsigned>(x.width);
     const auto h = static_cast<unsigned>(x.height);
-    const Window win =
-        XCreateSimpleWindow(d, root, 0, 0, w, h, 4, WhitePixel(d, screen), BlackPixel(d, screen));
-    if (win == 0) {
-        *x.out << " could not create simple window ";
-        return WindowStatus::no_window;
-    }
     set_backing_store(x, win, settings);
     if (settings.pointer_events)
         XSelectInput(d, win,
@@ -287,9 +368,12 @@ WindowStatus build_window(RasterWindow::Impl& x, std::string_view title,
     fill_pixmap(x, win, settings);
 
     if (settings.client_image) {
-        x.image = XGetImage(d, x.pixmap, 0, 0, w, h, AllPlanes, ZPixmap);
+        x.image = x.drawing_rows() > 0
+                      ? XGetImage(d, x.pixmap, 0, 0, w, static_cast<unsigned>(x.drawing_rows()),
+                                  AllPlanes, ZPixmap)
+                      : nullptr;
         if (x.image == nullptr) {
-            *x.out << " XGetImage failed...";
+            say(x, " XGetImage failed...", settings);
             XDestroyWindow(d, win);
             return WindowStatus::no_image;
         }
@@ -298,13 +382,13 @@ WindowStatus build_window(RasterWindow::Impl& x, std::string_view title,
 
     if (settings.fonts.size() >= 2) {
         x.font_names = {settings.fonts[0], settings.fonts[1]};
-        load_fonts(x);
+        load_fonts(x, settings);
     } else if (settings.fonts.size() == 1) {
         x.font_names = {settings.fonts[0], settings.fonts[0]};
-        load_single_font(x);
+        load_single_font(x, settings);
     }
 
-    if (!set_title(x, win, title, settings.opener)) {
+    if (!set_title(x, win, title, settings)) {
         XDestroyWindow(d, win);
         return WindowStatus::no_title;
     }
@@ -337,6 +421,7 @@ WindowStatus rasx_open_window(RasterWindow& w, std::string_view title, std::ostr
     w = RasterWindow();  // a handle opened again starts afresh
     auto impl = std::make_unique<RasterWindow::Impl>();
     impl->out = &out;
+    if (settings.announce_title) out << " window name ins rasx is " << title << " \n";
     impl->display = XOpenDisplay(nullptr);
     if (impl->display == nullptr) return WindowStatus::no_display;
     const WindowStatus status = build_window(*impl, title, settings);
