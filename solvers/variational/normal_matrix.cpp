@@ -108,18 +108,8 @@ int matrixsum(std::span<std::int32_t> var, std::span<const std::int32_t> index2,
 int matrixsum(std::span<std::int32_t> var, std::span<const std::int32_t> index2,
               std::span<double> coef, std::int32_t count, float weight,
               std::span<const double> norm, itpack::SparseMatrix& build, std::ostream& out) {
-    return matrixsum_with(
-        var, index2, coef, count, weight, build, out,
-        [&](std::int32_t i, std::int32_t j, std::int32_t col, std::int32_t row, double w) {
-            if (static_cast<std::size_t>(std::max(col, row)) > norm.size()) {
-                throw InputError("matrixsum: unknown " + std::to_string(std::max(col, row)) +
-                                 " has no scale factor (" + std::to_string(norm.size()) +
-                                 " given)");
-            }
-            return coef[static_cast<std::size_t>(i)] * coef[static_cast<std::size_t>(j)] *
-                   norm[static_cast<std::size_t>(col - 1)] *
-                   norm[static_cast<std::size_t>(row - 1)] * w;
-        });
+    return matrixsum(var, index2, coef, count, weight, norm, std::span<std::int32_t>{}, build,
+                     out);
 }
 
 int matrixsum(std::span<std::int32_t> var, std::span<const std::int32_t> index2,
