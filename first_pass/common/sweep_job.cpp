@@ -106,8 +106,7 @@ SweepJobLines read_sweep_job_lines(JobFileReader& job, FirstPassRecords& records
 
 void set_sweep_window(const TimeWindow& window, area1& area) {
     area.tbeg = window.begin.seconds();
-    area.tend = window.end.seconds();
-    if (area.tend < area.tbeg) area.tend += 86400.0f;
+    area.tend = window.end_seconds();
 }
 
 void open_radar_source(std::int32_t LUNRT, const std::string& directory, area1& area,

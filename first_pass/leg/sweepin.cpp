@@ -303,16 +303,7 @@ SweepBuffers::SweepBuffers()
       vnyq(kMaxBins, kMaxRays),
       sweepsave(kMaxBins, kMaxRays, fp::kVelocityFill) {}
 
-SweepOut::SweepOut()
-    : gate_range(kMaxBins, 1000.0f),
-      azel(kMaxRays, KeyPair{0.0f, 0.0f}),
-      rayaz(kMaxRays),
-      rayel(kMaxRays),
-      raytime(kMaxRays),
-      raylat(kMaxRays),
-      raylon(kMaxRays),
-      rayalt(kMaxRays),
-      raytilt(kMaxRays) {}
+SweepOut::SweepOut() : gate_range(kMaxBins, 1000.0f) {}
 
 Sweepin::State::State(const SweepinSettings& s, fp::FirstPassRecords& r, Io& i)
     : settings(s),

@@ -33,18 +33,7 @@ SweepBuffers::SweepBuffers()
       jiindex(kMaxBins, kMaxRays) {}
 
 SweepOut::SweepOut()
-    : gaterange(kMaxBins, 1000.0f),
-      azel(kMaxRays, KeyPair{0.0f, 0.0f}),
-      rayaz(kMaxRays),
-      rayel(kMaxRays),
-      raytime(kMaxRays),
-      raylat(kMaxRays),
-      raylon(kMaxRays),
-      rayalt(kMaxRays),
-      raytilt(kMaxRays),
-      iuse(kMaxRays),
-      rayheading(kMaxRays),
-      raytrack(kMaxRays) {}
+    : gaterange(kMaxBins, 1000.0f), iuse(kMaxRays), rayheading(kMaxRays), raytrack(kMaxRays) {}
 
 Sweepin::State::State(const SweepinSettings& s, fp::FirstPassRecords& r, Io& i)
     : settings(s),

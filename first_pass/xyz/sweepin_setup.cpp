@@ -24,7 +24,6 @@ using fortran::list_print;
 
 namespace {
 
-constexpr float kDay = 86400.0f;
 // Searches of the start time before the start is given up.
 constexpr int kMaxSearches = 3;
 constexpr int kTimeNotFound = static_cast<int>(radar_input::Rvp8Status::time_not_found);
@@ -173,9 +172,9 @@ void place_window(Sweepin::State& s) {
         return;  // the search reports the name
     fp::area1& area = s.records.area;
     if (!(area.tend < first_start)) return;
-    area.tbeg += kDay;
-    area.tend += kDay;
-    s.day_offset = kDay;
+    area.tbeg += kSecondsPerDay;
+    area.tend += kSecondsPerDay;
+    s.day_offset = kSecondsPerDay;
 }
 
 // Steps 14 to 18: the data positioned at the start of the window.

@@ -21,6 +21,7 @@
 #include "analysis_files/file_names.hpp"
 #include "analysis_files/grid_limits.hpp"
 #include "analysis_files/sum_file.hpp"
+#include "first_pass/common/gridder.hpp"
 #include "first_pass/xyz/abcd.hpp"
 #include "foundation/job_file.hpp"
 #include "foundation/program.hpp"
@@ -37,6 +38,10 @@ inline constexpr analysis_files::GridLimits kGridLimits{
 // Throws InputError (naming the job file's line 9, or line 7 for the spacings) for a grid
 // outside the limits.
 void check_job_grid(const JobFile& job);
+
+// The program's build: the job echo and settings of "jobfile_radar", the sweep reader over
+// the flight's IRIS files and the raster windows.
+GridderBuild xyz_gridder_build();
 
 int run_xyz_gridder(std::span<const std::string> args, Io& io);
 

@@ -37,7 +37,6 @@ using fortran::list_print;
 
 constexpr std::int32_t kWindUnit = 91;
 constexpr std::int32_t kInputFiles = 2;
-constexpr float kDay = 86400.0f;
 constexpr float kSmoothing = 0.02f;      // horizontal and vertical smoothing factors
 constexpr float kBoundaryFactor = 1.0f;  // bottom and top
 constexpr float kRadialWeight = 1.0f;
@@ -99,7 +98,7 @@ Job read_job(std::ostream& out) {
     format_print(out, "('ENDING TIME FOR FILE NO. ',I3,' WILL BE ',3I2)", {1, e.hh, e.mm, e.ss});
     r.STIME = b.seconds();
     r.ETIME_ = e.seconds();
-    r.TEND = r.STIME > r.ETIME_ ? r.ETIME_ + kDay : r.ETIME_;
+    r.TEND = j.time_window.end_seconds();
     list_print(out, "STIME,ETIME,TSTART,TEND = ", r.STIME, r.ETIME_, r.STIME, r.TEND);
     const std::array<const char*, 2> sums = {kAftSumFile, kForeSumFile};
     for (std::int32_t n = 1; n <= kInputFiles; ++n) {

@@ -20,7 +20,6 @@ using fortran::fixed_text;
 using fortran::format_print;
 using fortran::list_print;
 
-constexpr float kDay = 86400.0f;
 constexpr std::int32_t kSumFiles = 2;
 constexpr float kSecondOrderFactor = 0.0f;
 constexpr float kBoundaryFactor = 1.0f;
@@ -48,8 +47,7 @@ void read_window(JobFileReader& in, SolverJob& s, std::ostream& out) {
         format_print(out, "('Start time for file ',I3,' is ',3I2)", {f, b.hh, b.mm, b.ss});
         format_print(out, "('End time for file ',I3,' is ',3I2)", {f, e.hh, e.mm, e.ss});
         const float TSTART = b.seconds();
-        float TEND = e.seconds();
-        if (TSTART > TEND) TEND += kDay;  // the window crosses midnight
+        const float TEND = j.time_window.end_seconds();
         const float STIMENEW = TSTART;
         const float ETIMENEW = TEND;
         s.STIME = std::min(s.STIME, STIMENEW);
