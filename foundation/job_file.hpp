@@ -96,6 +96,9 @@ inline constexpr int kJobFileLines = 26;
 inline constexpr int kProfileJobFileLines = 24;
 inline constexpr int kRingJobFileLines = 22;
 
+// Seconds in a day: times of day past midnight of the first day run on beyond it.
+inline constexpr float kSecondsPerDay = 86400.0f;
+
 // A time of day as a job file holds it, hhmmss.
 struct ClockTime {
     std::int32_t hh = 0;
@@ -111,6 +114,14 @@ struct ClockTime {
 struct TimeWindow {
     ClockTime begin;
     ClockTime end;
+
+    // The end in seconds of the begin's day: past kSecondsPerDay when the window passes
+    // midnight (equal times do not wrap).
+    float end_seconds() const {
+        const float b = begin.seconds();
+        const float e = end.seconds();
+        return b > e ? e + kSecondsPerDay : e;
+    }
     bool operator==(const TimeWindow&) const = default;
 };
 

@@ -1,5 +1,6 @@
-// The standard streams of a program and the wrapper that turns the suite's exceptions
-// into exit statuses.  Every program's behaviour is a function
+// The standard streams of a program, the wrapper that turns the suite's exceptions into
+// exit statuses, and the shape of an analysis program.  Every program's behaviour is a
+// function
 //   int run_<program>(std::span<const std::string> args, Io& io)
 // that tests call in-process with string streams; main() only binds the real streams.
 #pragma once
@@ -28,6 +29,37 @@ inline constexpr int kExitInternal = 3;
 //   FormatError / InputError / IoError -> 2 with "<program>: <what>" on io.err,
 //   anything else -> 3 with the same kind of line.
 int guarded_run(const std::string& program, Io& io, const std::function<int()>& body);
+
+// The shape of an analysis program: an options record from the command line, the job (the
+// job file read and echoed, with the settings the program derives from it), the run over
+// the job, and the exit status:
+//
+//   const ProgramShape<Options, Job> shape{"xyz_solver", read_options, read_job, run};
+//   int run_xyz_solver(std::span<const std::string> args, Io& io) {
+//       return run_program(shape, args, io);
+//   }
+//
+// Each step may throw the suite's exceptions; run_program turns them into the status as
+// guarded_run does.  A program without options takes NoOptions.
+struct NoOptions {};
+
+template <class Options, class Job>
+struct ProgramShape {
+    std::string name;
+    std::function<Options(std::span<const std::string> args)> options;
+    std::function<Job(const Options& options, Io& io)> job;
+    std::function<int(const Options& options, Job& job, Io& io)> run;
+};
+
+template <class Options, class Job>
+int run_program(const ProgramShape<Options, Job>& shape, std::span<const std::string> args,
+                Io& io) {
+    return guarded_run(shape.name, io, [&]() {
+        const Options options = shape.options(args);
+        Job job = shape.job(options, io);
+        return shape.run(options, job, io);
+    });
+}
 
 // Binds std::cin/cout/cerr and argv[1..] to run.  A run that succeeded but whose standard
 // output could not be written ends with status 2 and a line on standard error.

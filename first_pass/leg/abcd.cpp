@@ -18,7 +18,6 @@ using fortran::list_print;
 
 namespace {
 
-constexpr float kDay = 86400.0f;
 constexpr float kRangeCap = 200.0f;  // ranges beyond it become 200.01 km
 constexpr float kCappedRange = 200.01f;
 constexpr float kMinRange = 0.1f;  // km
@@ -60,6 +59,31 @@ int highest_gate_in_range(std::span<const float> ranges) {
     return n;
 }
 
+// One ray's gates and their ranges.
+struct RayGates {
+    std::span<const float> v, dbz, ranges;
+    int gates;  // gates of the ray located
+};
+
+// Gates 2 .. gates of a located ray that pass the entry tests, placed on the grid, into
+// batch.
+void place_gates(const AbcdSettings& s, const StormSums& sums, const RayGates& ray,
+                 const StormRelativeGates& located, const GridCosines& cosines, std::int32_t beam,
+                 std::vector<StormGate>& batch) {
+    for (int gate = kFirstGate; gate <= ray.gates; ++gate) {
+        const auto g = static_cast<std::size_t>(gate - 1);
+        const float range = ray.ranges[g];
+        if (!((ray.v[g] > kVelocityEntry || ray.dbz[g] > kEchoEntry) && range > kMinRange &&
+              range < kRangeCap && cosines.c <= s.max_sin_elevation)) {
+            continue;
+        }
+        const StormObservation obs{located.x[g],   located.y[g], located.z[g], located.rad[g],
+                                   located.azi[g], ray.v[g],     ray.dbz[g]};
+        StormGate placed;
+        if (sums.place(obs, cosines, beam, placed)) batch.push_back(placed);
+    }
+}
+
 }  // namespace
 
 void cap_ranges(std::span<const float> ranges, std::vector<float>& capped) {
@@ -69,67 +93,99 @@ void cap_ranges(std::span<const float> ranges, std::vector<float>& capped) {
     }
 }
 
-void collect_sweep(const AbcdSettings& s, const StormSums& sums, const LegSweep& sweep,
-                   std::span<const float> ranges, RayLoopState& state,
-                   std::vector<StormGate>& batch, AbcdOutcome& outcome) {
-    const int gates = std::min({kLocatedGates, sweep.vrswp->gate_dim(), sweep.refswp->gate_dim(),
-                                static_cast<int>(ranges.size())});
+std::int64_t collect_sweep(const AbcdSettings& s, const StormSums& sums, const SweepView& sweep,
+                           std::span<const float> ranges, RayLoopState& state,
+                           std::vector<StormGate>& batch) {
+    const int gates = std::min({kLocatedGates, sweep.gates, sweep.vrswp->gate_dim(),
+                                sweep.refswp->gate_dim(), static_cast<int>(ranges.size())});
     const int nrays =
         std::clamp(sweep.nrays, 0, std::min(sweep.vrswp->ray_dim(), sweep.refswp->ray_dim()));
     const AnalysisOrigin centre{s.OLAT, s.OLON};
     const StormMotion motion{s.ustorm, s.vstorm, s.TCENTER};
+    const SweepRays& rays = *sweep.rays;
     StormRelativeGates located;
+    std::int64_t summed = 0;
 
     for (int r = 0; r < nrays; ++r) {
         const auto ur = static_cast<std::size_t>(r);
-        const std::int32_t beam = sweep.raytilt[ur] > 0.0f ? 2 : 1;
+        const std::int32_t beam = rays.raytilt[ur] > 0.0f ? 2 : 1;
         state.last_beam = beam;
+        RayPosition ray = ray_position(rays, ur);
 
-        RayPosition ray;
-        ray.time = sweep.raytime[ur];
-        float bearing = 90.0f - sweep.rayaz[ur];
-        if (bearing < 0.0f) bearing += 360.0f;
-        if (bearing > 360.0f) bearing -= 360.0f;
-        ray.direction = bearing;
-        ray.elevation = sweep.rayel[ur];
-        ray.altitude = sweep.rayalt[ur];
-        ray.aircraft_lat = sweep.raylat[ur];
-        ray.aircraft_lon = sweep.raylon[ur];
-
-        if (state.summed && ray.time < s.TSTART) ray.time += kDay;
+        if (state.summed && ray.time < s.TSTART) ray.time += kSecondsPerDay;
         state.last_time = ray.time;
         if (ray.time > s.TEND) {
             state.finished = true;
-            return;
+            return summed;
         }
         if (ray.time < s.TSTART) continue;
 
         vrlocate(ray, centre, motion, s.offsets[static_cast<std::size_t>(beam - 1)], ranges, gates,
                  located);
-        const GridCosines cosines = grid_cosines(bearing, ray.elevation, s.grid.ROT);
-        const auto v = sweep.vrswp->ray(r + 1);
-        const auto dbz = sweep.refswp->ray(r + 1);
-        for (int gate = kFirstGate; gate <= gates; ++gate) {
-            const auto g = static_cast<std::size_t>(gate - 1);
-            const float range = ranges[g];
-            if (!((v[g] > kVelocityEntry || dbz[g] > kEchoEntry) && range > kMinRange &&
-                  range < kRangeCap && cosines.c <= s.max_sin_elevation)) {
-                continue;
-            }
-            const StormObservation obs{located.x[g],   located.y[g], located.z[g], located.rad[g],
-                                       located.azi[g], v[g],         dbz[g]};
-            StormGate placed;
-            if (sums.place(obs, cosines, beam, placed)) batch.push_back(placed);
-        }
+        const GridCosines cosines = grid_cosines(ray.direction, ray.elevation, s.grid.ROT);
+        place_gates(s, sums, {sweep.vrswp->ray(r + 1), sweep.refswp->ray(r + 1), ranges, gates},
+                    located, cosines, beam, batch);
         state.summed = true;
-        ++outcome.rays_summed;
+        ++summed;
     }
+    return summed;
 }
 
 AbcdGrids::AbcdGrids(const analysis_files::GridDims& dims)
     : sums(dims.IMAX, dims.JMAX, dims.KMAX, 2),
       SUMWTSAVE(sums.SUM1.size(), 0.0f),
       SUMDBZWT(sums.SUM1.size(), 0.0f) {}
+
+namespace {
+
+// The storm-centred pass's summation policy: its display, its ray loop and its sums.
+class StormCentredPolicy final : public SweepPolicy {
+  public:
+    StormCentredPolicy(const AbcdSettings& s, StormSums& sums, SweepDisplay& display,
+                       std::ostream& out)
+        : s_(s), sums_(sums), display_(display), out_(out) {}
+
+    // An empty call after the end of the window is shown as well.
+    void no_rays(const SweepView& sweep, const SweepLoopOutcome& so_far) override {
+        if (so_far.sweeps > 0 && state.last_time >= s_.TEND) show(sweep);
+    }
+
+    CollectedSweep collect(const SweepView& sweep, const SweepWindow& window) override {
+        (void)window;  // the reader works on the window's own day
+        show(sweep);
+        batch_.clear();
+        CollectedSweep got;
+        got.rays = collect_sweep(s_, sums_, sweep, capped_, state, batch_);
+        got.gates = static_cast<std::int64_t>(batch_.size());
+        got.finished = state.finished;
+        return got;
+    }
+
+    void add() override { sums_.add(batch_); }
+
+    RayLoopState state;
+
+  private:
+    // Shows the sweep with the ranges it carries (capped for the rings).
+    void show(const SweepView& sweep) {
+        list_print(out_, "NBINMAX = ", highest_gate_in_range(sweep.gate_range));
+        cap_ranges(sweep.gate_range, capped_);
+        if (display_.active() && sweep.nrays > 0) {
+            prepare_sweep_picture(sweep, capped_, picture_);
+            display_.show(picture_);
+        }
+    }
+
+    const AbcdSettings& s_;
+    StormSums& sums_;
+    SweepDisplay& display_;
+    std::ostream& out_;
+    std::vector<StormGate> batch_;
+    std::vector<float> capped_;
+    SweepPicture picture_;
+};
+
+}  // namespace
 
 AbcdOutcome abcd(const AbcdSettings& s, SweepSource& source, SweepDisplay& display,
                  AbcdGrids& grids, std::ostream& out) {
@@ -140,49 +196,14 @@ AbcdOutcome abcd(const AbcdSettings& s, SweepSource& source, SweepDisplay& displ
     StormSums sums(s.grid, s.influence, table, s.threads);
     print_setup(s, out);
 
+    StormCentredPolicy policy(s, sums, display, out);
+    source.start(
+        SweepStart{&guess, guess.grid, {guess.OLAT, guess.OLON}, {s.ustorm, s.vstorm, s.TCENTER}});
     AbcdOutcome outcome;
-    RayLoopState state;
-    std::vector<StormGate> batch;
-    std::vector<float> capped;
-    SweepPicture picture;
-    source.start(guess, StormMotion{s.ustorm, s.vstorm, s.TCENTER});
-
-    // Shows the sweep with the ranges it carries (capped for the rings).
-    auto show = [&](const LegSweep& sweep) {
-        list_print(out, "NBINMAX = ", highest_gate_in_range(sweep.gate_range));
-        cap_ranges(sweep.gate_range, capped);
-        if (display.active() && sweep.nrays > 0) {
-            prepare_sweep_picture(sweep, capped, picture);
-            display.show(picture);
-        }
-    };
-
-    LegSweep sweep;
-    while (!state.finished) {
-        const bool more = source.next(sweep);
-        if (sweep.nrays < 1) {
-            if (outcome.sweeps > 0 && state.last_time >= s.TEND) show(sweep);
-            if (more) continue;
-            outcome.data_ended = true;
-            break;
-        }
-        ++outcome.sweeps;
-        show(sweep);
-
-        batch.clear();
-        collect_sweep(s, sums, sweep, capped, state, batch, outcome);
-        outcome.gates_summed += static_cast<std::int64_t>(batch.size());
-        const auto started = std::chrono::steady_clock::now();
-        sums.add(batch);
-        outcome.summation_seconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        if (!more) {
-            outcome.data_ended = !state.finished;
-            break;
-        }
-    }
-    outcome.last_time = state.last_time;
-    outcome.last_beam = state.last_beam;
+    static_cast<SweepLoopOutcome&>(outcome) =
+        sweep_loop(source, policy, SweepWindow{s.TSTART, s.TEND, s.TCENTER});
+    outcome.last_time = policy.state.last_time;
+    outcome.last_beam = policy.state.last_beam;
     outcome.visits = sums.visits();
     outcome.pairs = sums.pairs();
 

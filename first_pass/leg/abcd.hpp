@@ -15,11 +15,12 @@
 
 #include "analysis_files/sum_file.hpp"
 #include "first_pass/common/first_guess.hpp"
+#include "first_pass/common/sweep_loop.hpp"
 #include "first_pass/common/sweep_picture.hpp"
+#include "first_pass/common/sweep_source.hpp"
 #include "first_pass/leg/leg_azimuth_table.hpp"
 #include "first_pass/leg/storm_gate_location.hpp"
 #include "first_pass/leg/storm_sums.hpp"
-#include "first_pass/leg/sweep_source.hpp"
 
 namespace eyewall::first_pass::leg {
 
@@ -62,17 +63,13 @@ struct AbcdGrids {
     std::vector<float> SUMDBZWT;
 };
 
-// How the summation ended, for the caller's report.
-struct AbcdOutcome {
-    bool data_ended = false;     // the radar data ran out before the end of the window
+// How the summation ended, for the caller's report: the loop's outcome and the pass's own
+// figures.
+struct AbcdOutcome : SweepLoopOutcome {
     float last_time = 0.0f;      // time of the last ray examined (on the window's scale)
     std::int32_t last_beam = 1;  // beam of the last ray examined (1 when none was)
-    std::int64_t sweeps = 0;     // sweeps with rays received
-    std::int64_t rays_summed = 0;
-    std::int64_t gates_summed = 0;
-    std::uint64_t visits = 0;        // grid points of the gates' boxes
-    std::uint64_t pairs = 0;         // gate-point pairs that passed the tests
-    double summation_seconds = 0.0;  // wall time of the Gaussian summation alone
+    std::uint64_t visits = 0;    // grid points of the gates' boxes
+    std::uint64_t pairs = 0;     // gate-point pairs that passed the tests
 };
 
 // What the ray loop keeps from ray to ray and sweep to sweep.
@@ -91,10 +88,10 @@ void cap_ranges(std::span<const float> ranges, std::vector<float>& capped);
 // than TEND ends the summation), locates gates 2 .. 300 of each about the moving storm
 // centre and places those that pass the entry tests (a velocity above -800 or a
 // reflectivity above -30 dBZ, a range strictly between 0.1 and 200 km, the elevation
-// within the limit) on the grid, in order, into batch.
-void collect_sweep(const AbcdSettings& settings, const StormSums& sums, const LegSweep& sweep,
-                   std::span<const float> capped_ranges, RayLoopState& state,
-                   std::vector<StormGate>& batch, AbcdOutcome& outcome);
+// within the limit) on the grid, in order, into batch.  Returns the rays summed.
+std::int64_t collect_sweep(const AbcdSettings& settings, const StormSums& sums,
+                           const SweepView& sweep, std::span<const float> capped_ranges,
+                           RayLoopState& state, std::vector<StormGate>& batch);
 
 // Runs the interpolation once over the time window.  Messages go to out.  The leg azimuth
 // table and the first guess are read first (a missing one is an IoError naming it, a

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -22,7 +23,6 @@ using fortran::list_print;
 
 namespace {
 
-constexpr float kDay = 86400.0f;
 constexpr int kPasses = 2;  // one per beam; the run uses pass 1's window and factor
 constexpr float kDbzFactor = 1.0f;
 constexpr float kOffset = 0.0f;
@@ -43,14 +43,6 @@ float sine_of_limit(float degrees) {
     return degrees >= 90.0f ? 1.0f : std::sin(degrees * 3.14159f / 180.0f);
 }
 
-// The end of the time window in seconds of day, past 86400 when the window crosses
-// midnight (equal times do not wrap).
-float window_end(const ProfileJobFile& j) {
-    const float begin = j.time_window.begin.seconds();
-    const float end = j.time_window.end.seconds();
-    return begin > end ? end + kDay : end;
-}
-
 // Job-file lines 1 to 9 as the program reads them into j, each printed as it is read; the
 // grid is checked as soon as line 9 is read, before any other input.
 void read_job_head(JobFileReader& job, ProfileJobFile& j, std::ostream& out) {
@@ -69,7 +61,7 @@ void read_job_head(JobFileReader& job, ProfileJobFile& j, std::ostream& out) {
     format_print(out, "('BEGINNING TIME FOR FILE NO. ',I3,' WILL BE ',3I2)", {1, b.hh, b.mm, b.ss});
     format_print(out, "('ENDING TIME FOR FILE NO. ',I3,' WILL BE ',3I2)", {1, e.hh, e.mm, e.ss});
     list_print(out, "STIME,ETIME,TSTART,TEND = ", b.seconds(), e.seconds(), b.seconds(),
-               window_end(j));
+               j.time_window.end_seconds());
 
     for (int n = 1; n <= kPasses; ++n) {
         format_print(out, "('FILE NO. ',I3,' IS NAMED ',A80)", {n, name80(sum_file_name(n))});
@@ -141,19 +133,70 @@ void print_interpolation_settings(const AbcdSettings& s, std::ostream& out) {
                  {kMaxElevation});
 }
 
+// One run: the job's settings and the grids of its sums.
+class StormCentredRun final : public GridderRun {
+  public:
+    explicit StormCentredRun(const AbcdSettings& s) : s_(s), grids_(s.grid.dims()) {}
+
+    GridderResult interpolate(SweepSource& source, SweepDisplay& display,
+                              std::ostream& out) override {
+        const StormGrid& g = s_.grid;
+        list_print(out, "at the beginning of nfile do loop nf = ", 1);
+        list_print(out, "about to open file ", name80(kAftSumFile));
+        list_print(out, "CALLING ABCD");
+        list_print(out, "NTOTALCHECK = ", g.IRMAX * g.ITMAX * g.KMAX);
+        const AbcdOutcome outcome = abcd(s_, source, display, grids_, out);
+        list_print(out, "returned from abcd");
+        return GridderResult{outcome, outcome.last_beam};
+    }
+
+    const analysis_files::SumGrids& sums() const override { return grids_.sums; }
+
+  private:
+    AbcdSettings s_;
+    AbcdGrids grids_;
+};
+
+// The job echo and the settings of the run: lines 1 to 9 (the grid checked before any
+// other input is read), "rtmax.txt", the interpolation settings, lines 10 to 21.
+std::unique_ptr<GridderRun> read_settings(Io& io) {
+    std::ostream& out = io.out;
+    JobFileReader job(kProfileJobFileName);
+    ProfileJobFile j;
+    read_job_head(job, j, out);
+    const float rtmax = read_rtmax();
+    print_interpolation_settings(leg_gridder_settings(j, rtmax), out);
+    // Lines 10 to 19 belong to other programs; they must be there.
+    for (int n = 10; n <= 19; ++n) {
+        std::string skipped;
+        job.require(n, job.read_formatted(n, "(A1)", {&skipped}));
+    }
+    for (int n = 20; n <= 21; ++n) job.require(n, read_job_line(job, n, j));
+    return std::make_unique<StormCentredRun>(leg_gridder_settings(j, rtmax));
+}
+
 }  // namespace
 
 void check_job_grid(const ProfileJobFile& j) {
-    analysis_files::check_grid_limits(kProfileJobFileName, {j.IRMAX, j.ITMAX, j.KMAX}, kGridLimits);
-    analysis_files::check_grid_spacings(kProfileJobFileName, j.dr, j.dtheta, j.dz);
+    const analysis_files::GridDims d{j.IRMAX, j.ITMAX, j.KMAX};
+    if (analysis_files::grid_limit_faults(d, kGridLimits).any()) {
+        throw InputError(std::string(kProfileJobFileName) + ", line 9: a grid of " +
+                         analysis_files::grid_sizes_text(d) +
+                         " points cannot be processed (at least 1 point in each direction, at "
+                         "most 200 radii and 2 IRMAX ITMAX KMAX at most 1000000)");
+    }
+    if (!analysis_files::grid_spacings_positive(j.dr, j.dtheta, j.dz)) {
+        throw InputError(std::string(kProfileJobFileName) +
+                         ", line 7: the grid spacings must be greater than 0");
+    }
 }
 
 AbcdSettings leg_gridder_settings(const ProfileJobFile& j, float rtmax) {
     AbcdSettings s;
     s.TSTART = j.time_window.begin.seconds();
-    s.TEND = window_end(j);
+    s.TEND = j.time_window.end_seconds();
     s.TCENTER = j.center_time.seconds();
-    if (s.TCENTER < s.TSTART && s.TEND > kDay) s.TCENTER += kDay;
+    if (s.TCENTER < s.TSTART && s.TEND > kSecondsPerDay) s.TCENTER += kSecondsPerDay;
     s.grid = storm_files::grid_of_job(j);
     s.OLAT = j.OLAT;
     s.OLON = j.OLON;
@@ -185,63 +228,21 @@ float read_rtmax(const std::filesystem::path& file) {
     return rtmax;
 }
 
-LegGridderBuild leg_gridder_build(const ReaderBuild& reader) {
-    return LegGridderBuild{
+GridderBuild leg_gridder_build(const ReaderBuild& reader) {
+    return GridderBuild{
         reader.program,
+        {kAftSumFile, kForeSumFile},
+        read_settings,
         [reader](Io& io) { return std::make_unique<SweepReaderSource>(reader, io); },
         [](bool on, std::ostream& out) { return make_sweep_display(on, out, kDisplayLayout); }};
 }
 
-int run_leg_gridder_build(const LegGridderBuild& build, std::span<const std::string> args, Io& io) {
-    return guarded_run(build.program, io, [&]() {
-        std::ostream& out = io.out;
-        const bool display_on = display_switch(args);
-        JobFileReader job(kProfileJobFileName);
-        ProfileJobFile j;
-        read_job_head(job, j, out);
-        const float rtmax = read_rtmax();
-        print_interpolation_settings(leg_gridder_settings(j, rtmax), out);
-        // Lines 10 to 19 belong to other programs; they must be there.
-        for (int n = 10; n <= 19; ++n) {
-            std::string skipped;
-            job.require(n, job.read_formatted(n, "(A1)", {&skipped}));
-        }
-        for (int n = 20; n <= 21; ++n) job.require(n, read_job_line(job, n, j));
-        const AbcdSettings s = leg_gridder_settings(j, rtmax);
-
-        const StormGrid& g = s.grid;
-        list_print(out, "at the beginning of nfile do loop nf = ", 1);
-        list_print(out, "about to open file ", name80(kAftSumFile));
-        list_print(out, "CALLING ABCD");
-        list_print(out, "NTOTALCHECK = ", g.IRMAX * g.ITMAX * g.KMAX);
-
-        std::unique_ptr<SweepSource> source = build.make_source(io);
-        std::unique_ptr<SweepDisplay> display = build.make_display(display_on, out);
-        AbcdGrids grids(g.dims());
-        const AbcdOutcome outcome = abcd(s, *source, *display, grids, out);
-        list_print(out, "returned from abcd");
-
-        for (int beam = 1; beam <= 2; ++beam) {
-            analysis_files::writeabcd(RecordWriter(sum_file_name(beam)), grids.sums, beam, out);
-            list_print(out, "ended writeabcd for file ", outcome.last_beam);
-        }
-        source->finish();
-        if (outcome.data_ended) {
-            io.err << build.program
-                   << ": warning: the radar data ended before the end of the time window; the "
-                      "sum files hold the "
-                   << outcome.rays_summed << " rays read up to then\n";
-        }
-        return kExitOk;
-    });
-}
-
 int run_leg_gridder_p3(std::span<const std::string> args, Io& io) {
-    return run_leg_gridder_build(leg_gridder_build(kP3Reader), args, io);
+    return run_gridder(leg_gridder_build(kP3Reader), args, io);
 }
 
 int run_leg_gridder(std::span<const std::string> args, Io& io) {
-    return run_leg_gridder_build(leg_gridder_build(kPlainReader), args, io);
+    return run_gridder(leg_gridder_build(kPlainReader), args, io);
 }
 
 }  // namespace eyewall::first_pass::leg

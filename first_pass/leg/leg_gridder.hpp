@@ -18,7 +18,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <span>
@@ -26,6 +25,7 @@
 
 #include "analysis_files/file_names.hpp"
 #include "analysis_files/grid_limits.hpp"
+#include "first_pass/common/gridder.hpp"
 #include "first_pass/leg/abcd.hpp"
 #include "first_pass/leg/sweepin.hpp"
 #include "foundation/job_file.hpp"
@@ -39,8 +39,7 @@ inline constexpr const char* kRtmaxFile = file_names::kRtmaxFile;
 
 // Limits of the storm-centred grid: the summation's work arrays hold 2 IRMAX ITMAX KMAX
 // values of up to 1,000,000, and the leg azimuth table 200 radii.
-inline constexpr analysis_files::GridLimits kGridLimits{
-    {"IRMAX", "ITMAX", "KMAX"}, 1, {kLegAzimuthBins, 0, 0}, 0, 500000};
+inline constexpr analysis_files::GridLimits kGridLimits{1, {kLegAzimuthBins, 0, 0}, 0, 500000};
 
 // Throws InputError (naming the job file's line 9, or line 7 for the spacings) for a grid
 // outside the limits or without points.
@@ -59,22 +58,9 @@ AbcdSettings leg_gridder_settings(const ProfileJobFile& job, float rtmax);
 // one that is not greater than 0 an InputError naming it.
 float read_rtmax(const std::filesystem::path& file = kRtmaxFile);
 
-// What a run is made of besides its job file: the program's name, where its sweeps come
-// from and how they are shown.  The programs take leg_gridder_build() of their reader
-// build; tests put scripted sweeps or a recording display in.
-struct LegGridderBuild {
-    std::string program;
-    std::function<std::unique_ptr<SweepSource>(Io& io)> make_source;
-    // on: the display switch of the command line.
-    std::function<std::unique_ptr<SweepDisplay>(bool on, std::ostream& out)> make_display;
-};
-
-// The program of a reader build: the leg sweep reader over the flight's IRIS files and the
-// raster windows.
-LegGridderBuild leg_gridder_build(const ReaderBuild& reader);
-
-// The program over a given build.
-int run_leg_gridder_build(const LegGridderBuild& build, std::span<const std::string> args, Io& io);
+// The program of a reader build: the job echo and settings of "jobfile_radar_profile" and
+// "rtmax.txt", the leg sweep reader over the flight's IRIS files and the raster windows.
+GridderBuild leg_gridder_build(const ReaderBuild& reader);
 
 // leg_gridder_p3: the reader with the near-aircraft edit; leg_gridder: the reader without it.
 int run_leg_gridder_p3(std::span<const std::string> args, Io& io);

@@ -9,7 +9,7 @@
 
 #include "first_pass/common/raster_sweep_display.hpp"
 #include "first_pass/common/sweep_picture.hpp"
-#include "first_pass/leg/sweep_source.hpp"
+#include "first_pass/common/sweep_source.hpp"
 
 namespace eyewall::first_pass::leg {
 
@@ -27,7 +27,7 @@ inline bool on_range_ring(float r) {
 // the ring values where capped_ranges lie on a ring, the sweep's time labels, 300 gates to
 // draw out to the range of gate 300 and the beam label.  The rasteriser gets the ranges as
 // the sweep holds them.
-void prepare_sweep_picture(const LegSweep& sweep, std::span<const float> capped_ranges,
+void prepare_sweep_picture(const SweepView& sweep, std::span<const float> capped_ranges,
                            SweepPicture& picture);
 
 }  // namespace eyewall::first_pass::leg

@@ -4,39 +4,38 @@
 
 namespace eyewall::first_pass::leg {
 
+SweepView sweep_view(const SweepBuffers& buffers, const SweepOut& out) {
+    SweepView v;
+    v.vrswp = &buffers.vrswp;
+    v.refswp = &buffers.refswp;
+    v.nrays = out.nrays;
+    v.gates = kCutGates;
+    v.gate_range = out.gate_range;
+    v.rays = &out;
+    return v;
+}
+
 SweepReaderSource::SweepReaderSource(const ReaderBuild& build, Io& io) : build_(build), io_(io) {}
 
 SweepReaderSource::~SweepReaderSource() = default;
 
-void SweepReaderSource::start(const FirstGuess& guess, const StormMotion& motion) {
+void SweepReaderSource::start(const SweepStart& start) {
     SweepinSettings s;
     s.build = build_;
-    s.guess = &guess;
-    s.ustorm = motion.u;
-    s.vstorm = motion.v;
-    s.center_time = motion.reference_time;
+    s.guess = start.guess;
+    s.ustorm = start.motion.u;
+    s.vstorm = start.motion.v;
+    s.center_time = start.motion.reference_time;
     buffers_ = std::make_unique<SweepBuffers>();
     reader_ = std::make_unique<Sweepin>(s, records_, io_);
 }
 
-bool SweepReaderSource::next(LegSweep& sweep) {
+SweepStatus SweepReaderSource::next(SweepView& sweep) {
     if (!reader_)
         throw std::logic_error("the leg sweep reader was asked for a sweep before its start");
     const SweepStatus status = reader_->sweepin(*buffers_, out_);
-    sweep = LegSweep{};
-    sweep.vrswp = &buffers_->vrswp;
-    sweep.refswp = &buffers_->refswp;
-    sweep.nrays = out_.nrays;
-    sweep.gate_range = out_.gate_range;
-    sweep.azel = out_.azel;
-    sweep.rayaz = out_.rayaz;
-    sweep.rayel = out_.rayel;
-    sweep.raytime = out_.raytime;
-    sweep.raylat = out_.raylat;
-    sweep.raylon = out_.raylon;
-    sweep.rayalt = out_.rayalt;
-    sweep.raytilt = out_.raytilt;
-    return status != SweepStatus::end_of_data;
+    sweep = sweep_view(*buffers_, out_);
+    return status;
 }
 
 void SweepReaderSource::finish() {

@@ -38,6 +38,7 @@
 #include "first_pass/common/first_guess.hpp"
 #include "first_pass/common/params.hpp"
 #include "first_pass/common/sweep.hpp"
+#include "first_pass/common/sweep_source.hpp"
 #include "foundation/program.hpp"
 
 namespace eyewall::first_pass::leg {
@@ -89,21 +90,13 @@ struct SweepBuffers {
     int rays_stored = 0;
 };
 
-// What one call returns besides the buffers.  Per-ray lists hold kMaxRays entries; rays
-// 1..nrays (index 0..nrays-1) are in the order read.
-struct SweepOut {
+// What one call returns besides the buffers: the per-ray record (rays 1..nrays, index
+// 0..nrays-1, in the order read), kMaxRays entries each.
+struct SweepOut : first_pass::SweepRays {
     SweepOut();
 
     std::int32_t nrays = 0;         // rays of the sweep (0: none)
     std::vector<float> gate_range;  // kMaxBins gate ranges, km (1000: not to be used)
-    std::vector<KeyPair> azel;      // corrected rotation and tilt, degrees
-    std::vector<float> rayaz;       // beam azimuth, degrees counter-clockwise from east
-    std::vector<float> rayel;       // beam elevation, degrees
-    std::vector<float> raytime;     // seconds of day (past 86400 after midnight)
-    std::vector<float> raylat;      // aircraft latitude, degrees
-    std::vector<float> raylon;      // aircraft longitude, degrees
-    std::vector<float> rayalt;      // aircraft altitude, m
-    std::vector<float> raytilt;     // tilt as the ray record holds it, degrees (fore positive)
     std::int32_t done = 0;          // 1 once a sweep has been edited
 };
 

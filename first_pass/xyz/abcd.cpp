@@ -16,7 +16,6 @@ using fortran::list_print;
 
 namespace {
 
-constexpr float kDay = 86400.0f;
 constexpr float kRangeCap = 300.0f;  // ranges beyond it become 300.01 km
 constexpr float kCappedRange = 300.01f;
 constexpr float kMinHeight = 0.075f;  // gates at or below it add nothing, km
@@ -73,78 +72,130 @@ struct RayLoopState {
     float last_time = 0.0f;
 };
 
-// Runs the ray loop over one sweep: decides which rays are summed, locates their gates
-// and collects the usable gates into batch.  Sets state.finished at the first examined
-// ray later than TEND.
-void collect_sweep(const AbcdSettings& s, const SweepBuffers& buffers, const SweepOut& sweep,
-                   std::span<const float> ranges, RayLoopState& state, GateBatch& batch,
-                   AbcdOutcome& outcome) {
+// The ray as the location takes it: time, aircraft position and beam, the bearing
+// clockwise from north (0 .. 360), the latitude held over a ray without one.
+RayPosition ray_position(const SweepRays& rays, std::size_t r, RayLoopState& state) {
+    RayPosition ray = first_pass::ray_position(rays, r);
+    state.held_elevation = ray.elevation;
+    if (ray.aircraft_lat == 0.0f) ray.aircraft_lat = state.held_latitude;
+    state.held_latitude = ray.aircraft_lat;
+    return ray;
+}
+
+// The gate positions of one ray, km.
+struct LocatedGates {
+    explicit LocatedGates(std::size_t n) : x(n), y(n), z(n) {}
+    std::vector<float> x, y, z;
+};
+
+// The usable gates of one located ray into the batch.
+void collect_gates(const AbcdSettings& s, std::span<const float> v, std::span<const float> dbz,
+                   const LocatedGates& at, std::span<const float> ranges, std::int32_t beam,
+                   GateBatch& batch) {
+    for (std::size_t g = 0; g < at.x.size(); ++g) {
+        if (!gate_is_summed(v[g], dbz[g], at.z[g], ranges[g])) continue;
+        batch.gates.push_back(
+            {at.x[g] + s.xshift, at.y[g] + s.yshift, at.z[g], v[g], dbz[g], beam});
+    }
+}
+
+// Prints the sweep's gate count and times, as each sweep arrives.
+void print_sweep(const SweepView& sweep, std::ostream& out) {
+    const SweepRays& rays = *sweep.rays;
+    list_print(out, "ISCANMAX = ", sweep.gates);
+    float earliest = 300000.0f;
+    float latest = 0.0f;
+    for (int r = 0; r < sweep.nrays; ++r) {
+        earliest = std::min(earliest, rays.raytime[static_cast<std::size_t>(r)]);
+        latest = std::max(latest, rays.raytime[static_cast<std::size_t>(r)]);
+    }
+    list_print(out, rays.raytime[0]);
+    list_print(out, earliest, latest);
+}
+
+// The ray loop over one sweep: decides which rays are summed, locates their gates and
+// collects the usable gates into batch.  Sets state.finished at the first examined ray
+// later than the window's end.  Returns the rays summed.
+std::int64_t collect_sweep(const AbcdSettings& s, const SweepWindow& w, const SweepView& sweep,
+                           std::span<const float> ranges, RayLoopState& state, GateBatch& batch) {
     const auto ngates =
-        static_cast<std::size_t>(std::clamp(sweep.ISCANMAX, 0, buffers.vrswp.gate_dim()));
-    std::vector<float> x(ngates), y(ngates), z(ngates);
+        static_cast<std::size_t>(std::clamp(sweep.gates, 0, sweep.vrswp->gate_dim()));
+    LocatedGates at(ngates);
     const AnalysisOrigin origin{s.OLAT, s.OLON};
-    const StormMotion motion{s.ustorm, s.vstorm, s.TCENTER};
-    const int nrays = std::clamp(sweep.nrays, 0, buffers.vrswp.ray_dim());
+    const StormMotion motion{s.ustorm, s.vstorm, w.TCENTER};
+    const SweepRays& rays = *sweep.rays;
+    const int nrays = std::clamp(sweep.nrays, 0, sweep.vrswp->ray_dim());
+    std::int64_t summed = 0;
 
     for (int r = 0; r < nrays; ++r) {
         const auto ur = static_cast<std::size_t>(r);
         const bool usable = sweep.iuse[ur] == 1;
         if (!usable && state.held_elevation > -5.0f && state.held_elevation < -1.0f) continue;
-        const std::int32_t half = sweep.raytilt[ur] > 0.0f ? 2 : 1;
+        const std::int32_t half = rays.raytilt[ur] > 0.0f ? 2 : 1;
+        RayPosition ray = ray_position(rays, ur, state);
 
-        RayPosition ray;
-        ray.time = sweep.raytime[ur];
-        float bearing = 90.0f - sweep.rayaz[ur];
-        if (bearing < 0.0f) bearing += 360.0f;
-        if (bearing > 360.0f) bearing -= 360.0f;
-        ray.direction = bearing;
-        ray.altitude = sweep.rayalt[ur];
-        ray.elevation = sweep.rayel[ur];
-        state.held_elevation = ray.elevation;
-        float lat = sweep.raylat[ur];
-        if (lat == 0.0f) lat = state.held_latitude;
-        state.held_latitude = lat;
-        ray.aircraft_lat = lat;
-        ray.aircraft_lon = sweep.raylon[ur];
-
-        if (state.window_entered && s.TSTART > ray.time) ray.time += kDay;
+        if (state.window_entered && w.TSTART > ray.time) ray.time += kSecondsPerDay;
         state.last_time = ray.time;
-        if (ray.time > s.TEND) {
+        if (ray.time > w.TEND) {
             state.finished = true;
-            return;
+            return summed;
         }
-        if (ray.time < s.TSTART) continue;
+        if (ray.time < w.TSTART) continue;
 
         state.window_entered = true;
         if (!usable) continue;  // no gate of the ray passes the entry tests
-        vrlocate(ray, origin, motion, ranges, x, y, z, static_cast<std::int32_t>(ngates));
+        vrlocate(ray, origin, motion, ranges, at.x, at.y, at.z, static_cast<std::int32_t>(ngates));
         const auto beam = static_cast<std::int32_t>(batch.beams.size());
-        batch.beams.push_back({grid_cosines(bearing, ray.elevation, s.grid.ROT), half});
-        ++outcome.rays_summed;
+        batch.beams.push_back({grid_cosines(ray.direction, ray.elevation, s.grid.ROT), half});
+        ++summed;
+        collect_gates(s, sweep.vrswp->ray(r + 1), sweep.refswp->ray(r + 1), at, ranges, beam,
+                      batch);
+    }
+    return summed;
+}
 
-        const auto v = buffers.vrswp.ray(r + 1);
-        const auto dbz = buffers.refswp.ray(r + 1);
-        for (std::size_t g = 0; g < ngates; ++g) {
-            const float gx = x[g] + s.xshift;
-            const float gy = y[g] + s.yshift;
-            if (!gate_is_summed(v[g], dbz[g], z[g], ranges[g])) continue;
-            batch.gates.push_back({gx, gy, z[g], v[g], dbz[g], beam});
+// The Cartesian pass's summation policy: its ray loop, its display and its sums.
+class CartesianPolicy final : public SweepPolicy {
+  public:
+    CartesianPolicy(const AbcdSettings& s, GaussianSums& sums, SweepDisplay& display,
+                    std::ostream& out)
+        : s_(s), sums_(sums), display_(display), out_(out) {
+        state.held_latitude = s.OLAT;
+    }
+
+    CollectedSweep collect(const SweepView& sweep, const SweepWindow& window) override {
+        print_sweep(sweep, out_);
+        ranges_.assign(sweep.gate_range.begin(), sweep.gate_range.end());
+        const std::size_t last_gate = static_cast<std::size_t>(std::max(sweep.gates, 1)) - 1;
+        const float last_range = last_gate < ranges_.size() ? ranges_[last_gate] : 0.0f;
+        for (float& r : ranges_) {
+            if (r > kRangeCap) r = kCappedRange;
         }
+        if (display_.active()) {
+            prepare_sweep_picture(sweep, ranges_, last_range, picture_);
+            display_.show(picture_);
+        }
+        batch_.clear();
+        CollectedSweep got;
+        got.rays = collect_sweep(s_, window, sweep, ranges_, state, batch_);
+        got.gates = static_cast<std::int64_t>(batch_.gates.size());
+        got.finished = state.finished;
+        return got;
     }
-}
 
-// Prints the sweep's gate count and times, as each sweep arrives.
-void print_sweep(const SweepOut& sweep, std::ostream& out) {
-    list_print(out, "ISCANMAX = ", sweep.ISCANMAX);
-    float earliest = 300000.0f;
-    float latest = 0.0f;
-    for (int r = 0; r < sweep.nrays; ++r) {
-        earliest = std::min(earliest, sweep.raytime[static_cast<std::size_t>(r)]);
-        latest = std::max(latest, sweep.raytime[static_cast<std::size_t>(r)]);
-    }
-    list_print(out, sweep.raytime[0]);
-    list_print(out, earliest, latest);
-}
+    void add() override { sums_.add(batch_); }
+
+    RayLoopState state;
+
+  private:
+    const AbcdSettings& s_;
+    GaussianSums& sums_;
+    SweepDisplay& display_;
+    std::ostream& out_;
+    std::vector<float> ranges_;
+    GateBatch batch_;
+    SweepPicture picture_;
+};
 
 }  // namespace
 
@@ -165,66 +216,12 @@ AbcdOutcome abcd(const AbcdSettings& s, SweepSource& source, SweepDisplay& displ
     print_setup(s, out);
 
     GaussianSums sums(s.grid, s.influence, s.threads);
+    CartesianPolicy policy(s, sums, display, out);
+    source.start(SweepStart{&guess, s.grid, {s.OLAT, s.OLON}, {s.ustorm, s.vstorm, s.TCENTER}});
     AbcdOutcome outcome;
-    RayLoopState state;
-    state.held_latitude = s.OLAT;
-    GateBatch batch;
-    SweepPicture picture;
-
-    SweepinSettings reader;
-    reader.grid = s.grid;
-    reader.OLAT = s.OLAT;
-    reader.OLON = s.OLON;
-    reader.IGUESS = 1;
-    reader.guess = &guess.fields;
-    reader.ustorm = s.ustorm;
-    reader.vstorm = s.vstorm;
-    reader.TCENTER = s.TCENTER;
-    source.start(reader);
-
-    // The sweep buffers, kept from sweep to sweep: the reader's work arrays live on in them.
-    SweepBuffers buffers;
-    SweepOut sweep;
-    std::vector<float> ranges;
-    // The settings with the window and the centre time on the reader's time scale: a
-    // day later when the window lies wholly after midnight of the data's first day.
-    AbcdSettings window = s;
-    while (!state.finished) {
-        const SweepStatus status = source.next(buffers, sweep);
-        const bool last = status == SweepStatus::end_of_data;
-        window.TSTART = s.TSTART + sweep.day_offset;
-        window.TEND = s.TEND + sweep.day_offset;
-        window.TCENTER = s.TCENTER + sweep.day_offset;
-        if (sweep.nrays < 1) {
-            if (!last) continue;
-            outcome.data_ended = true;
-            break;
-        }
-        ++outcome.sweeps;
-        print_sweep(sweep, out);
-
-        ranges = sweep.gaterange;
-        const std::size_t last_gate = static_cast<std::size_t>(std::max(sweep.ISCANMAX, 1)) - 1;
-        const float last_range = last_gate < ranges.size() ? ranges[last_gate] : 0.0f;
-        for (float& r : ranges) {
-            if (r > kRangeCap) r = kCappedRange;
-        }
-        if (display.active()) {
-            prepare_sweep_picture(buffers, sweep, ranges, last_range, picture);
-            display.show(picture);
-        }
-
-        batch.clear();
-        collect_sweep(window, buffers, sweep, ranges, state, batch, outcome);
-        outcome.gates_summed += static_cast<std::int64_t>(batch.gates.size());
-        const auto started = std::chrono::steady_clock::now();
-        sums.add(batch);
-        outcome.summation_seconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        if (last && !state.finished) outcome.data_ended = true;
-        if (last) break;
-    }
-    outcome.last_time = state.last_time;
+    static_cast<SweepLoopOutcome&>(outcome) =
+        sweep_loop(source, policy, SweepWindow{s.TSTART, s.TEND, s.TCENTER});
+    outcome.last_time = policy.state.last_time;
     outcome.visits = sums.visits();
     outcome.pairs = sums.pairs();
 

@@ -14,9 +14,10 @@
 #include "analysis_files/grid_layout.hpp"
 #include "analysis_files/sum_file.hpp"
 #include "first_pass/common/first_guess.hpp"
+#include "first_pass/common/sweep_loop.hpp"
+#include "first_pass/common/sweep_source.hpp"
 #include "first_pass/xyz/gaussian_sums.hpp"
 #include "first_pass/xyz/sweep_display.hpp"
-#include "first_pass/xyz/sweep_source.hpp"
 
 namespace eyewall::first_pass::xyz {
 
@@ -57,16 +58,12 @@ struct AbcdGrids {
     std::vector<float> summer;
 };
 
-// How the summation ended, for the caller's report.
-struct AbcdOutcome {
-    bool data_ended = false;  // the radar data ran out before the end of the window
-    float last_time = 0.0f;   // time of the last ray examined (on the window's scale)
-    std::int64_t sweeps = 0;  // sweeps received
-    std::int64_t rays_summed = 0;
-    std::int64_t gates_summed = 0;
-    std::uint64_t visits = 0;        // grid points of the gates' boxes
-    std::uint64_t pairs = 0;         // gate-point pairs that passed the tests
-    double summation_seconds = 0.0;  // wall time of the Gaussian summation alone
+// How the summation ended, for the caller's report: the loop's outcome and the pass's own
+// figures.
+struct AbcdOutcome : SweepLoopOutcome {
+    float last_time = 0.0f;    // time of the last ray examined (on the window's scale)
+    std::uint64_t visits = 0;  // grid points of the gates' boxes
+    std::uint64_t pairs = 0;   // gate-point pairs that passed the tests
 };
 
 // The entry tests of a gate of a usable ray: a velocity above -800 m/s or an echo above

@@ -8,7 +8,7 @@
 
 #include "first_pass/common/raster_sweep_display.hpp"
 #include "first_pass/common/sweep_picture.hpp"
-#include "first_pass/xyz/sweepin.hpp"
+#include "first_pass/common/sweep_source.hpp"
 
 namespace eyewall::first_pass::xyz {
 
@@ -26,8 +26,7 @@ inline bool on_range_ring(float r) {
 // ray with the ring values set, labels, gates to draw and the maximum range.
 // uncapped_last_range is the range of the sweep's last gate before the ranges were capped
 // at 300.01 km; capped_ranges are the ranges after capping.
-void prepare_sweep_picture(const SweepBuffers& buffers, const SweepOut& sweep,
-                           std::span<const float> capped_ranges, float uncapped_last_range,
-                           SweepPicture& picture);
+void prepare_sweep_picture(const SweepView& sweep, std::span<const float> capped_ranges,
+                           float uncapped_last_range, SweepPicture& picture);
 
 }  // namespace eyewall::first_pass::xyz

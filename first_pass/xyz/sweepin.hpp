@@ -32,6 +32,7 @@
 #include "first_pass/common/first_guess.hpp"
 #include "first_pass/common/params.hpp"
 #include "first_pass/common/sweep.hpp"
+#include "first_pass/common/sweep_source.hpp"
 #include "foundation/program.hpp"
 
 namespace eyewall::first_pass::xyz {
@@ -76,23 +77,15 @@ struct SweepBuffers {
     int rays_stored = 0;
 };
 
-// What one call returns besides the buffers.  Per-ray lists hold kMaxRays entries; rays
-// 1..nrays (index 0..nrays-1) are in rotation order.
-struct SweepOut {
+// What one call returns besides the buffers: the per-ray record (rays 1..nrays, index
+// 0..nrays-1, in rotation order) and the reader's own per-ray lists, kMaxRays entries each.
+struct SweepOut : first_pass::SweepRays {
     SweepOut();
 
     std::int32_t nrays = 0;        // rays of the sweep (0: none)
     std::int32_t ISCANMAX = 0;     // returned gates the caller should use
     std::vector<float> gaterange;  // kMaxBins ranges of the returned gates, km (1000: unusable)
 
-    std::vector<KeyPair> azel;       // ROTATION and TILT, degrees
-    std::vector<float> rayaz;        // beam azimuth, degrees counter-clockwise from east
-    std::vector<float> rayel;        // beam elevation, degrees
-    std::vector<float> raytime;      // seconds of day (past 86400 after midnight)
-    std::vector<float> raylat;       // aircraft latitude, degrees
-    std::vector<float> raylon;       // aircraft longitude, degrees
-    std::vector<float> rayalt;       // aircraft altitude, m
-    std::vector<float> raytilt;      // raw tilt of the ray header, degrees (fore positive)
     std::vector<std::int32_t> iuse;  // 1: the ray may contribute (ray 1 is left as it was)
     std::vector<float> rayheading;   // aircraft heading, degrees
     std::vector<float> raytrack;     // aircraft track, degrees 0 to 360

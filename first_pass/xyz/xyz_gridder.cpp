@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <ostream>
 #include <string>
 
 #include "first_pass/common/params.hpp"
+#include "first_pass/common/raster_sweep_display.hpp"
+#include "first_pass/xyz/sweep_display.hpp"
+#include "first_pass/xyz/sweep_reader_source.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 #include "foundation/record_file.hpp"
@@ -18,7 +22,6 @@ using fortran::list_print;
 
 namespace {
 
-constexpr float kDay = 86400.0f;
 constexpr int kInputFiles = 2;  // one per beam; the run uses file 1's settings
 constexpr float kDbzFactor = 1.0f;
 constexpr float kShift = 0.0f;
@@ -54,7 +57,7 @@ JobFile read_job(Io& io, AbcdSettings& s) {
     const float stime = b.seconds();
     const float etime = e.seconds();
     s.TSTART = stime;
-    s.TEND = stime > etime ? etime + kDay : etime;  // equal times do not wrap
+    s.TEND = j.time_window.end_seconds();
     list_print(out, "STIME,ETIME,TSTART,TEND = ", stime, etime, s.TSTART, s.TEND);
 
     for (int f = 1; f <= kInputFiles; ++f) {
@@ -114,7 +117,7 @@ JobFile read_job(Io& io, AbcdSettings& s) {
     s.ustorm = j.storm_u;
     s.vstorm = j.storm_v;
     s.TCENTER = c.seconds();
-    if (stime > s.TCENTER) s.TCENTER += kDay;
+    if (stime > s.TCENTER) s.TCENTER += kSecondsPerDay;
     return j;
 }
 
@@ -149,51 +152,70 @@ void print_interpolation_settings(const AbcdSettings& s, std::ostream& out) {
     list_print(out, "Gaussian distance weighted interpolation will be used");
 }
 
+// One run: the job's settings and the grids of its sums.
+class CartesianRun final : public GridderRun {
+  public:
+    explicit CartesianRun(const AbcdSettings& s) : s_(s), grids_(s.grid.dims()) {}
+
+    GridderResult interpolate(SweepSource& source, SweepDisplay& display,
+                              std::ostream& out) override {
+        list_print(out, "at the beginning of nfile do loop nf = ", 1);
+        list_print(out, "CALLING ABCD");
+        list_print(out, "about to open file ", name80(kAftSumFile));
+        list_print(out, "other side of open");
+        const AbcdOutcome outcome = abcd(s_, source, display, grids_, out);
+        return GridderResult{outcome, 1};
+    }
+
+    const analysis_files::SumGrids& sums() const override { return grids_.sums; }
+
+  private:
+    AbcdSettings s_;
+    AbcdGrids grids_;
+};
+
+// The job echo and the settings of the run.
+std::unique_ptr<GridderRun> read_settings(Io& io) {
+    AbcdSettings s;
+    read_job(io, s);
+    s.influence = influence_of_spacing(s.grid);
+    s.influence.dbz_factor = kDbzFactor;
+    s.XACC = s.YACC = s.ZACC = kDisplacementLimit;
+    s.level_min = 1;
+    s.level_max = s.grid.KMAX;
+    s.xshift = s.yshift = kShift;
+    s.threads = summation_threads();
+    print_interpolation_settings(s, io.out);
+    return std::make_unique<CartesianRun>(s);
+}
+
 }  // namespace
 
 void check_job_grid(const JobFile& j) {
-    analysis_files::check_grid_limits(kJobFileName, {j.IMAX, j.JMAX, j.KMAX}, kGridLimits);
-    analysis_files::check_grid_spacings(kJobFileName, j.SX, j.SY, j.SZ);
+    const analysis_files::GridDims d{j.IMAX, j.JMAX, j.KMAX};
+    if (analysis_files::grid_limit_faults(d, kGridLimits).any()) {
+        throw InputError(std::string(kJobFileName) + ", line 9: a grid of " +
+                         analysis_files::grid_sizes_text(d) +
+                         " points cannot be processed (at least 5 and at most 200 x 200 x 100 "
+                         "points, 1600000 in all)");
+    }
+    if (!analysis_files::grid_spacings_positive(j.SX, j.SY, j.SZ)) {
+        throw InputError(std::string(kJobFileName) +
+                         ", line 7: the grid spacings must be greater than 0");
+    }
+}
+
+GridderBuild xyz_gridder_build() {
+    return GridderBuild{
+        "xyz_gridder",
+        {kAftSumFile, kForeSumFile},
+        read_settings,
+        [](Io& io) { return std::make_unique<SweepReaderSource>(io); },
+        [](bool on, std::ostream& out) { return make_sweep_display(on, out, kDisplayLayout); }};
 }
 
 int run_xyz_gridder(std::span<const std::string> args, Io& io) {
-    return guarded_run("xyz_gridder", io, [&]() {
-        const bool display_on = display_switch(args);
-        AbcdSettings s;
-        read_job(io, s);
-        const analysis_files::GridSpec& g = s.grid;
-        s.influence = influence_of_spacing(g);
-        s.influence.dbz_factor = kDbzFactor;
-        s.XACC = s.YACC = s.ZACC = kDisplacementLimit;
-        s.level_min = 1;
-        s.level_max = g.KMAX;
-        s.xshift = s.yshift = kShift;
-        s.threads = summation_threads();
-        print_interpolation_settings(s, io.out);
-
-        list_print(io.out, "at the beginning of nfile do loop nf = ", 1);
-        list_print(io.out, "CALLING ABCD");
-        list_print(io.out, "about to open file ", name80(kAftSumFile));
-        list_print(io.out, "other side of open");
-
-        FirstPassRecords records;
-        SweepReaderSource source(records, io);
-        std::unique_ptr<SweepDisplay> display =
-            make_sweep_display(display_on, io.out, kDisplayLayout);
-        AbcdGrids grids(g.dims());
-        const AbcdOutcome outcome = abcd(s, source, *display, grids, io.out);
-
-        for (int half = 1; half <= 2; ++half) {
-            analysis_files::writeabcd(RecordWriter(sum_file_name(half)), grids.sums, half, io.out);
-            list_print(io.out, "ended writeabcd for file ", 1);
-        }
-        if (outcome.data_ended) {
-            io.err << "xyz_gridder: warning: the radar data ended before the end of the time "
-                      "window; the sum files hold the "
-                   << outcome.rays_summed << " rays read up to then\n";
-        }
-        return kExitOk;
-    });
+    return run_gridder(xyz_gridder_build(), args, io);
 }
 
 }  // namespace eyewall::first_pass::xyz

@@ -21,6 +21,7 @@
 #include "analysis_files/file_names.hpp"
 #include "analysis_files/grid_limits.hpp"
 #include "analysis_files/sum_file.hpp"
+#include "first_pass/common/gridder.hpp"
 #include "first_pass/xyz/abcd.hpp"
 #include "foundation/job_file.hpp"
 #include "foundation/program.hpp"
@@ -31,12 +32,15 @@ inline constexpr const char* kAftSumFile = file_names::kAftSumFile;
 inline constexpr const char* kForeSumFile = file_names::kForeSumFile;
 
 // Limits of the job grid.
-inline constexpr analysis_files::GridLimits kGridLimits{
-    {"IMAX", "JMAX", "KMAX"}, 5, {200, 200, 100}, 0, 1600000};
+inline constexpr analysis_files::GridLimits kGridLimits{5, {200, 200, 100}, 0, 1600000};
 
 // Throws InputError (naming the job file's line 9, or line 7 for the spacings) for a grid
 // outside the limits.
 void check_job_grid(const JobFile& job);
+
+// The program's build: the job echo and settings of "jobfile_radar", the sweep reader over
+// the flight's IRIS files and the raster windows.
+GridderBuild xyz_gridder_build();
 
 int run_xyz_gridder(std::span<const std::string> args, Io& io);
 

@@ -37,7 +37,6 @@ using fortran::list_print;
 
 constexpr std::int32_t kWindUnit = 91;
 constexpr std::int32_t kInputFiles = 2;
-constexpr float kDay = 86400.0f;
 constexpr float kSmoothing = 0.02f;      // horizontal and vertical smoothing factors
 constexpr float kBoundaryFactor = 1.0f;  // bottom and top
 constexpr float kRadialWeight = 1.0f;
@@ -60,15 +59,34 @@ struct Job {
 
 // The capacities of the solver: the sum-file and wind-file rows, the assembly's density and
 // column tables and the variable space.
-constexpr analysis_files::GridLimits kGridLimits{{"IRMAX", "ITMAX", "KMAX"},
-                                                 1,
-                                                 {analysis_files::kSumRowLimit, 0, kMaxLevels},
-                                                 kMaxColumns,
-                                                 kMaxGridPoints};
+constexpr analysis_files::GridLimits kGridLimits{
+    1, {analysis_files::kSumRowLimit, 0, kMaxLevels}, kMaxColumns, kMaxGridPoints};
+
+// The refusal of the first limit the grid breaks, in the order the solver has always given.
+std::string refusal(const ProfileJobFile& j, const analysis_files::GridLimitFaults& f) {
+    const std::int64_t columns = std::int64_t{j.IRMAX} * j.ITMAX;
+    if (f.too_few) return "the grid sizes IRMAX, ITMAX, KMAX must be at least 1";
+    if (f.over_points)
+        return "a grid of " + std::to_string(columns * j.KMAX) + " points is more than the " +
+               std::to_string(kMaxGridPoints) + " the leg solver holds";
+    if (f.over_each[2])
+        return std::to_string(j.KMAX) + " levels are more than the " + std::to_string(kMaxLevels) +
+               " the leg solver holds";
+    if (f.over_columns)
+        return std::to_string(columns) + " radius-azimuth columns are more than the " +
+               std::to_string(kMaxColumns) + " the leg solver holds";
+    return std::to_string(j.IRMAX) + " radii are more than the " +
+           std::to_string(analysis_files::kSumRowLimit) +
+           " points a sum-file or wind-file row holds";
+}
 
 void check_grid(const JobFileReader& job, const ProfileJobFile& j) {
-    analysis_files::check_grid_limits(job.file_name(), {j.IRMAX, j.ITMAX, j.KMAX}, kGridLimits);
-    analysis_files::check_grid_spacings(job.file_name(), j.dr, j.dtheta, j.dz);
+    if (!analysis_files::grid_spacings_positive(j.dr, j.dtheta, j.dz))
+        throw InputError(job.file_name() +
+                         ", line 7: the grid spacings dr, dtheta, dz must be positive");
+    const analysis_files::GridLimitFaults f =
+        analysis_files::grid_limit_faults({j.IRMAX, j.ITMAX, j.KMAX}, kGridLimits);
+    if (f.any()) throw InputError(job.file_name() + ", line 9: " + refusal(j, f));
 }
 
 Job read_job(std::ostream& out) {
@@ -99,7 +117,7 @@ Job read_job(std::ostream& out) {
     format_print(out, "('ENDING TIME FOR FILE NO. ',I3,' WILL BE ',3I2)", {1, e.hh, e.mm, e.ss});
     r.STIME = b.seconds();
     r.ETIME_ = e.seconds();
-    r.TEND = r.STIME > r.ETIME_ ? r.ETIME_ + kDay : r.ETIME_;
+    r.TEND = j.time_window.end_seconds();
     list_print(out, "STIME,ETIME,TSTART,TEND = ", r.STIME, r.ETIME_, r.STIME, r.TEND);
     const std::array<const char*, 2> sums = {kAftSumFile, kForeSumFile};
     for (std::int32_t n = 1; n <= kInputFiles; ++n) {
@@ -251,11 +269,26 @@ struct Work {
     }
 };
 
-int leg_solver_main(std::span<const std::string> args, std::ostream& out) {
-    const std::int32_t selector = leg_selector(args);
-    format_print(out, "(A4,2X,I2)", {fixed_text(args.empty() ? "" : args[0], 4), selector});
+// The options: argument 1 as given and the leg selector it makes.
+struct Options {
+    std::string argument;
+    std::int32_t selector = 3;
+};
+
+Options read_options(std::span<const std::string> args) {
+    return Options{args.empty() ? std::string() : args[0], leg_selector(args)};
+}
+
+// The job: the options echoed, "nulloutput", the job file read and echoed.
+Job read_run_job(const Options& o, Io& io) {
+    format_print(io.out, "(A4,2X,I2)", {fixed_text(o.argument, 4), o.selector});
     write_file_atomically("nulloutput", "");
-    const Job job = read_job(out);
+    return read_job(io.out);
+}
+
+int run(const Options& o, Job& job, Io& io) {
+    std::ostream& out = io.out;
+    const std::int32_t selector = o.selector;
     const ProfileJobFile& j = job.j;
     print_fixed_settings(j, out);
     const StormGrid g = storm_files::grid_of_job(j);
@@ -389,7 +422,8 @@ std::int32_t leg_selector(std::span<const std::string> args) {
 }
 
 int run_leg_solver(std::span<const std::string> args, Io& io) {
-    return guarded_run("leg_solver", io, [&]() { return leg_solver_main(args, io.out); });
+    const ProgramShape<Options, Job> shape{"leg_solver", read_options, read_run_job, run};
+    return run_program(shape, args, io);
 }
 
 variational::SolveSystem leg_solve_system(LegSystem& sys) {

@@ -20,7 +20,6 @@ using fortran::fixed_text;
 using fortran::format_print;
 using fortran::list_print;
 
-constexpr float kDay = 86400.0f;
 constexpr std::int32_t kSumFiles = 2;
 constexpr float kSecondOrderFactor = 0.0f;
 constexpr float kBoundaryFactor = 1.0f;
@@ -48,8 +47,7 @@ void read_window(JobFileReader& in, SolverJob& s, std::ostream& out) {
         format_print(out, "('Start time for file ',I3,' is ',3I2)", {f, b.hh, b.mm, b.ss});
         format_print(out, "('End time for file ',I3,' is ',3I2)", {f, e.hh, e.mm, e.ss});
         const float TSTART = b.seconds();
-        float TEND = e.seconds();
-        if (TSTART > TEND) TEND += kDay;  // the window crosses midnight
+        const float TEND = j.time_window.end_seconds();
         const float STIMENEW = TSTART;
         const float ETIMENEW = TEND;
         s.STIME = std::min(s.STIME, STIMENEW);
@@ -83,8 +81,13 @@ void read_grid(JobFileReader& in, SolverJob& s, std::ostream& out) {
                  {j.ROT});
     in.require(9, read_job_line(in, 9, j));
     format_print(out, "('Integral x-, y-, and z-domains will be ',3I4)", {j.IMAX, j.JMAX, j.KMAX});
-    analysis_files::check_grid_limits(in.file_name(), s.dims(), kGridLimits);
-    analysis_files::check_grid_spacings(in.file_name(), j.SX, j.SY, j.SZ);
+    try {
+        check_job_grid(s.dims());
+    } catch (const InputError& e) {
+        throw InputError(in.file_name() + ", line 9: " + e.what());
+    }
+    if (!analysis_files::grid_spacings_positive(j.SX, j.SY, j.SZ))
+        throw InputError(in.file_name() + ", line 7: the grid spacings must be greater than 0");
     if (!std::isfinite(j.ZZ))
         throw InputError(in.file_name() + ", line 8: the height of level 1 is not a number");
 }

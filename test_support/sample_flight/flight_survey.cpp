@@ -43,8 +43,7 @@ SurveyJob read_job() {
         ++half;
     }
     job.tbeg = j.sweep_window.begin.seconds();
-    job.tend = j.sweep_window.end.seconds();
-    if (job.tend < job.tbeg) job.tend += 86400.0f;  // the window passes midnight
+    job.tend = j.sweep_window.end_seconds();  // past midnight when the window passes it
     job.directory = j.radarfile;
     if (job.directory.empty())
         throw InputError(std::string(kJobFileName) + ", line 24: no IRIS directory");

@@ -21,6 +21,9 @@ namespace {
 
 using namespace eyewall;
 using namespace eyewall::first_pass::leg;
+using first_pass::SweepStart;
+using first_pass::SweepStatus;
+using first_pass::SweepView;
 
 struct Leg {
     test_support::ScratchDir dir;  // the working directory of the reader
@@ -42,19 +45,21 @@ struct Leg {
         std::ostringstream out, err;
         Io io{in, out, err};
         SweepReaderSource source(kP3Reader, io);
-        source.start(guess, StormMotion{settings.ustorm, settings.vstorm, settings.TCENTER});
+        source.start(SweepStart{&guess,
+                                guess.grid,
+                                {guess.OLAT, guess.OLON},
+                                {settings.ustorm, settings.vstorm, settings.TCENTER}});
         const StormSums sums(settings.grid, settings.influence, table);
         RayLoopState state;
-        AbcdOutcome outcome;
-        LegSweep sweep;
+        SweepView sweep;
         std::vector<float> capped;
         bool more = true;
         while (more && !state.finished) {
-            more = source.next(sweep);
+            more = source.next(sweep) == SweepStatus::sweep;
             if (sweep.nrays < 1) continue;
             cap_ranges(sweep.gate_range, capped);
             std::vector<StormGate> batch;
-            collect_sweep(settings, sums, sweep, capped, state, batch, outcome);
+            collect_sweep(settings, sums, sweep, capped, state, batch);
             gates += static_cast<std::int64_t>(batch.size());
             sweeps.push_back(std::move(batch));
         }

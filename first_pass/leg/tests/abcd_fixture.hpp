@@ -99,43 +99,37 @@ class ScriptedSweeps final : public SweepSource {
     explicit ScriptedSweeps(std::vector<TestSweep> sweeps, bool end_with_last = false)
         : sweeps_(std::move(sweeps)), end_with_last_(end_with_last) {}
 
-    void start(const FirstGuess& guess, const StormMotion& motion) override {
+    void start(const SweepStart& start) override {
         ++started;
-        guess_points = guess.fields.u.size();
-        started_motion = motion;
+        guess_points = start.guess->fields.u.size();
+        started_motion = start.motion;
     }
 
-    bool next(LegSweep& out) override {
+    SweepStatus next(SweepView& out) override {
         ++calls;
         vr_.fill(kVelocityFill);
         ref_.fill(kNoEcho);
-        out = LegSweep{};
+        out = SweepView{};
         out.vrswp = &vr_;
         out.refswp = &ref_;
+        out.gates = kTestGates;
         out.gate_range = ranges_;
-        out.azel = azel_;
-        out.rayaz = rayaz_;
-        out.rayel = rayel_;
-        out.raytime = raytime_;
-        out.raylat = raylat_;
-        out.raylon = raylon_;
-        out.rayalt = rayalt_;
-        out.raytilt = raytilt_;
-        if (next_ >= sweeps_.size()) return false;
+        out.rays = &rays_;
+        if (next_ >= sweeps_.size()) return SweepStatus::end_of_data;
         const TestSweep& t = sweeps_[next_++];
         for (int g = 0; g < kTestGates; ++g)
             ranges_[static_cast<std::size_t>(g)] = static_cast<float>(g + 1) * t.gate_km;
         out.nrays = static_cast<std::int32_t>(t.rays.size());
         for (std::size_t r = 0; r < t.rays.size(); ++r) {
             const TestRay& ray = t.rays[r];
-            raytime_[r] = ray.time;
-            rayaz_[r] = ray.azimuth;
-            rayel_[r] = ray.elevation;
-            raytilt_[r] = ray.tilt;
-            rayalt_[r] = ray.altitude;
-            raylat_[r] = ray.lat;
-            raylon_[r] = ray.lon;
-            azel_[r] = {90.0f, ray.tilt};
+            rays_.raytime[r] = ray.time;
+            rays_.rayaz[r] = ray.azimuth;
+            rays_.rayel[r] = ray.elevation;
+            rays_.raytilt[r] = ray.tilt;
+            rays_.rayalt[r] = ray.altitude;
+            rays_.raylat[r] = ray.lat;
+            rays_.raylon[r] = ray.lon;
+            rays_.azel[r] = {90.0f, ray.tilt};
             auto v = vr_.ray(static_cast<int>(r) + 1);
             auto z = ref_.ray(static_cast<int>(r) + 1);
             for (std::size_t g = 0; g < ray.gates.size() && g < v.size(); ++g) {
@@ -143,7 +137,8 @@ class ScriptedSweeps final : public SweepSource {
                 z[g] = ray.gates[g].second;
             }
         }
-        return !(end_with_last_ && next_ == sweeps_.size());
+        return end_with_last_ && next_ == sweeps_.size() ? SweepStatus::end_of_data
+                                                         : SweepStatus::sweep;
     }
 
     int started = 0;
@@ -158,9 +153,7 @@ class ScriptedSweeps final : public SweepSource {
     Sweep vr_{kTestGates, kTestRays};
     Sweep ref_{kTestGates, kTestRays};
     std::vector<float> ranges_ = std::vector<float>(kTestGates, 0.0f);
-    std::vector<KeyPair> azel_ = std::vector<KeyPair>(kTestRays);
-    std::vector<float> rayaz_ = std::vector<float>(kTestRays), rayel_ = rayaz_, raytime_ = rayaz_,
-                       raylat_ = rayaz_, raylon_ = rayaz_, rayalt_ = rayaz_, raytilt_ = rayaz_;
+    SweepRays rays_;
 };
 
 // A gate as the literal summation takes it.

@@ -3,6 +3,7 @@
 // byte those of a run without the display (the program table covers "g" without an X
 // server).
 #include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,12 +51,12 @@ class WatchedDisplay final : public SweepDisplay {
 };
 
 int run_watched(std::span<const std::string> args, Io& io) {
-    LegGridderBuild build = leg_gridder_build(kP3Reader);
+    GridderBuild build = leg_gridder_build(kP3Reader);
     build.make_display = [](bool on, std::ostream& out) -> std::unique_ptr<SweepDisplay> {
         if (!on) return std::make_unique<NoDisplay>();
         return std::make_unique<WatchedDisplay>(out);
     };
-    return run_leg_gridder_build(build, args, io);
+    return run_gridder(build, args, io);
 }
 
 struct SumFiles {

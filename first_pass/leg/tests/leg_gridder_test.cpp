@@ -424,11 +424,11 @@ const TestRay& the_ray() {
 }
 
 int run_scripted(std::span<const std::string> args, Io& io) {
-    LegGridderBuild build = leg_gridder_build(kP3Reader);
+    GridderBuild build = leg_gridder_build(kP3Reader);
     build.make_source = [](Io&) {
         return std::make_unique<ScriptedSweeps>(std::vector<TestSweep>{TestSweep{{the_ray()}}});
     };
-    return run_leg_gridder_build(build, args, io);
+    return run_gridder(build, args, io);
 }
 
 // The job file of the fixture's settings: 43000 s is 11:56:40, 44000 s 12:13:20, the

@@ -36,9 +36,8 @@ struct SampleSweep {
     Sweep vr{2048, 800, kVelocityFill};
     Sweep ref{2048, 800, kNoEcho};
     std::vector<float> ranges = std::vector<float>(2048, 1000.0f);
-    std::vector<KeyPair> azel = std::vector<KeyPair>(800);
-    std::vector<float> raytime = std::vector<float>(800), raytilt = raytime;
-    LegSweep sweep;
+    SweepRays rays;
+    SweepView sweep;
 
     explicit SampleSweep(int sweep_number) {
         test_support::SampleFlightOptions options;
@@ -48,9 +47,9 @@ struct SampleSweep {
         for (const auto& r : flight.rays) {
             if (r.sweep != sweep_number) continue;
             const auto k = static_cast<std::size_t>(ray++);
-            azel[k] = {static_cast<float>(r.rotation), static_cast<float>(r.tilt)};
-            raytime[k] = static_cast<float>(r.time);
-            raytilt[k] = static_cast<float>(r.tilt);
+            rays.azel[k] = {static_cast<float>(r.rotation), static_cast<float>(r.tilt)};
+            rays.raytime[k] = static_cast<float>(r.time);
+            rays.raytilt[k] = static_cast<float>(r.tilt);
             for (std::size_t g = 0; g < r.vel.size() && g < 300; ++g) {
                 const int gate = static_cast<int>(g) + 1;
                 if (r.vel[g] != 0) vr(gate, ray) = (r.vel[g] - 32768.0f) / 100.0f;
@@ -62,10 +61,9 @@ struct SampleSweep {
         sweep.vrswp = &vr;
         sweep.refswp = &ref;
         sweep.nrays = ray;
+        sweep.gates = 300;
         sweep.gate_range = ranges;
-        sweep.azel = azel;
-        sweep.raytime = raytime;
-        sweep.raytilt = raytilt;
+        sweep.rays = &rays;
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -13,6 +14,8 @@
 #include "analysis_files/wind_header.hpp"
 #include "analysis_files/wind_planes.hpp"
 #include "first_pass/xyz/abcd.hpp"
+#include "first_pass/xyz/sweep_reader_source.hpp"
+#include "first_pass/xyz/sweepin.hpp"
 
 namespace eyewall::first_pass::xyz::abcd_fixture {
 
@@ -111,13 +114,24 @@ class ScriptedSweeps final : public SweepSource {
   public:
     explicit ScriptedSweeps(std::vector<TestSweep> sweeps) : sweeps_(std::move(sweeps)) {}
 
-    void start(const SweepinSettings& settings) override {
+    void start(const SweepStart& start) override {
         ++started;
-        guess_given = settings.guess != nullptr && settings.IGUESS == 1;
+        guess_given = start.guess != nullptr && reader_settings(start).IGUESS == 1;
     }
 
-    SweepStatus next(SweepBuffers& buffers, SweepOut& out) override {
+    SweepStatus next(SweepView& view) override {
         ++calls;
+        const SweepStatus status = fill(*buffers_, *out_);
+        view = sweep_view(*buffers_, *out_);
+        return status;
+    }
+
+    int started = 0;
+    int calls = 0;
+    bool guess_given = false;
+
+  private:
+    SweepStatus fill(SweepBuffers& buffers, SweepOut& out) {
         buffers.vrswp.fill(kVelocityFill);
         buffers.refswp.fill(kNoEcho);
         out.nrays = 0;
@@ -133,11 +147,8 @@ class ScriptedSweeps final : public SweepSource {
         return t.last ? SweepStatus::end_of_data : SweepStatus::sweep;
     }
 
-    int started = 0;
-    int calls = 0;
-    bool guess_given = false;
-
-  private:
+    std::unique_ptr<SweepBuffers> buffers_ = std::make_unique<SweepBuffers>();
+    std::unique_ptr<SweepOut> out_ = std::make_unique<SweepOut>();
     std::vector<TestSweep> sweeps_;
     std::size_t next_ = 0;
 };

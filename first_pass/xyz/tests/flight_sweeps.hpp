@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "first_pass/xyz/abcd.hpp"
-#include "first_pass/xyz/sweep_source.hpp"
+#include "first_pass/xyz/sweep_reader_source.hpp"
 #include "first_pass/xyz/tests/abcd_fixture.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
 
@@ -66,12 +66,21 @@ class FlightSweeps final : public SweepSource {
         for (const auto& g : groups) sweeps_.push_back(make_sweep(g));
     }
 
-    void start(const SweepinSettings& settings) override {
-        coarse_ = std::max(settings.grid.SX, settings.grid.SY);
+    void start(const SweepStart& start) override {
+        coarse_ = std::max(start.grid.SX, start.grid.SY);
         next_ = 0;
     }
 
-    SweepStatus next(SweepBuffers& buffers, SweepOut& out) override {
+    SweepStatus next(SweepView& view) override {
+        const SweepStatus status = fill(*buffers_, *out_);
+        view = sweep_view(*buffers_, *out_);
+        return status;
+    }
+
+    std::size_t sweeps() const { return sweeps_.size(); }
+
+  private:
+    SweepStatus fill(SweepBuffers& buffers, SweepOut& out) {
         out.nrays = 0;
         if (next_ >= sweeps_.size()) return SweepStatus::end_of_data;
         const Stored& s = sweeps_[next_++];
@@ -98,9 +107,9 @@ class FlightSweeps final : public SweepSource {
         return SweepStatus::sweep;
     }
 
-    std::size_t sweeps() const { return sweeps_.size(); }
+    std::unique_ptr<SweepBuffers> buffers_ = std::make_unique<SweepBuffers>();
+    std::unique_ptr<SweepOut> out_ = std::make_unique<SweepOut>();
 
-  private:
     static constexpr double kDeg = 0.017453292519943295;
     static constexpr double kEarth = 6366.0;
 

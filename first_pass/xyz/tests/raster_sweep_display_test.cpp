@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "first_pass/xyz/sweep_display.hpp"
+#include "first_pass/xyz/sweep_reader_source.hpp"
+#include "first_pass/xyz/sweepin.hpp"
 #include "raster_display/raster_window.hpp"
 #include "test_support/png.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
@@ -54,7 +56,7 @@ struct SampleSweep {
         ranges = sweep.gaterange;
         const float last = ranges[static_cast<std::size_t>(flight.gates - 1)];
         for (float& r : ranges) r = std::min(r, 300.01f);
-        prepare_sweep_picture(buffers, sweep, ranges, last, picture);
+        prepare_sweep_picture(sweep_view(buffers, sweep), ranges, last, picture);
     }
 };
 

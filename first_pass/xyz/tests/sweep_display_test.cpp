@@ -5,6 +5,8 @@
 #include <random>
 
 #include "first_pass/xyz/sums_listing.hpp"
+#include "first_pass/xyz/sweep_reader_source.hpp"
+#include "first_pass/xyz/sweepin.hpp"
 #include "foundation/fortran_edit.hpp"
 
 namespace eyewall::first_pass::xyz {
@@ -36,7 +38,7 @@ TEST(SweepDisplay, PictureOfASweep) {
         for (int g = 1; g <= 1200; ++g) b.vrswp(g, r) = 5.0f, b.refswp(g, r) = 30.0f;
     b.vrswp(1, 4) = 7.0f;
     SweepPicture p;
-    prepare_sweep_picture(b, s, s.gaterange, 300.0f, p);
+    prepare_sweep_picture(sweep_view(b, s), s.gaterange, 300.0f, p);
     EXPECT_EQ(p.gates_to_draw, 960);
     EXPECT_EQ(p.max_range, 300.0f);
     EXPECT_EQ(p.begin_label, "123456");

@@ -1,0 +1,63 @@
+// The sweep loop of the first passes' interpolations: asks the source for one sweep at a
+// time and hands each to the pass's summation policy until a ray beyond the end of the
+// time window has been examined or the data end.  The loop owns what every pass does
+// alike: the end of the data (a run whose data end before its window does says so), the
+// day offset of the reader (the window and the centre time moved onto the scale of the ray
+// times), and the outcome counters (sweeps, rays and gates summed, the summation's time).
+#pragma once
+
+#include <cstdint>
+
+#include "first_pass/common/sweep_source.hpp"
+
+namespace eyewall::first_pass {
+
+// The time window of the interpolation and its centre time, seconds of day (the end past
+// 86400 across midnight).
+struct SweepWindow {
+    float TSTART = 0.0f;
+    float TEND = 0.0f;
+    float TCENTER = 0.0f;
+
+    // The window on the reader's scale, day_offset (0 or 86400) later.
+    SweepWindow shifted(float day_offset) const {
+        return {TSTART + day_offset, TEND + day_offset, TCENTER + day_offset};
+    }
+};
+
+// How the summation of a run ended, for the caller's report.
+struct SweepLoopOutcome {
+    bool data_ended = false;  // the radar data ran out before the end of the window
+    std::int64_t sweeps = 0;  // sweeps with rays received
+    std::int64_t rays_summed = 0;
+    std::int64_t gates_summed = 0;
+    double summation_seconds = 0.0;  // wall time of the Gaussian summation alone
+};
+
+// What one sweep gave.
+struct CollectedSweep {
+    std::int64_t rays = 0;   // rays summed
+    std::int64_t gates = 0;  // gates collected for the summation
+    bool finished = false;   // a ray beyond the end of the window was examined
+};
+
+// A pass's summation policy: its own ray loop (which rays and gates are used, where they
+// lie on its grid) and its sums.
+class SweepPolicy {
+  public:
+    virtual ~SweepPolicy() = default;
+    // A call that gave no rays (the loop asks again unless the data ended).
+    virtual void no_rays(const SweepView& sweep, const SweepLoopOutcome& so_far) {
+        (void)sweep;
+        (void)so_far;
+    }
+    // Shows the sweep and collects its usable gates, the window on the reader's scale.
+    virtual CollectedSweep collect(const SweepView& sweep, const SweepWindow& window) = 0;
+    // Sums the gates collected (the loop times it).
+    virtual void add() = 0;
+};
+
+// Runs the sweeps of source through policy over the window.
+SweepLoopOutcome sweep_loop(SweepSource& source, SweepPolicy& policy, const SweepWindow& window);
+
+}  // namespace eyewall::first_pass
