@@ -39,21 +39,30 @@ struct RingJob {
     std::string output_file;
 };
 
-// The grid of line 9 against the solver's capacities (the file and line named).
+// The grid of line 9 against the solver's capacities (the file and line named):
+//   "<job file>, line 9: a grid of 61 x 24 x 37 points cannot be processed (IRMAX, ITMAX,
+//    KMAX at least 5; IRMAX at most ..., ITMAX at most ...; IRMAX ITMAX KMAX at most ...)"
 void check_grid(const JobFileReader& job, const RingJobFile& j, const RingBuild& build,
                 std::int32_t NUMWAVE) {
-    const analysis_files::GridLimits limits{{"IMAX", "JMAX", "KMAX"},
-                                            kMinEach,
-                                            {analysis_files::kSumRowLimit, kMaxAzimuths, 0},
-                                            0,
-                                            kRingMaskLength};
-    analysis_files::check_grid_limits(job.file_name(), {j.IRMAX, j.ITMAX, j.KMAX}, limits);
+    const analysis_files::GridLimits limits{
+        kMinEach, {analysis_files::kSumRowLimit, kMaxAzimuths, 0}, 0, kRingMaskLength};
+    const analysis_files::GridDims dims{j.IRMAX, j.ITMAX, j.KMAX};
+    if (analysis_files::grid_limit_faults(dims, limits).any()) {
+        const std::string m = std::to_string(kMinEach);
+        throw InputError(job.file_name() + ", line 9: a grid of " +
+                         analysis_files::grid_sizes_text(dims) +
+                         " points cannot be processed (IRMAX, ITMAX, KMAX at least " + m +
+                         "; IRMAX at most " + std::to_string(analysis_files::kSumRowLimit) +
+                         ", ITMAX at most " + std::to_string(kMaxAzimuths) +
+                         "; IRMAX ITMAX KMAX at most " + std::to_string(kRingMaskLength) + ")");
+    }
     try {
         (void)SlotLayout(j.IRMAX, j.KMAX, NUMWAVE, build);
     } catch (const InputError& e) {
         throw InputError(job.file_name() + ", line 9: " + e.what());
     }
-    analysis_files::check_grid_spacings(job.file_name(), j.dr, j.dtheta, j.dz);
+    if (!analysis_files::grid_spacings_positive(j.dr, j.dtheta, j.dz))
+        throw InputError(job.file_name() + ", line 7: the grid spacings must be greater than 0");
 }
 
 void read_window(RingJob& r, std::ostream& out) {
