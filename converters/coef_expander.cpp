@@ -33,26 +33,26 @@ std::vector<float> basis_table(const ExpansionGrid& g, std::ostream& out) {
 }
 
 // Every slot from 1 to `count`: U(m) norm(m) with m = index2(s), -1e10 without a variable.
-std::vector<float> fill_slots(const Solution& sol, const storm_files::FourierIndex& x,
+std::vector<float> fill_slots(const Solution& sol, const storm_files::FourierIndexRecord& x,
                               std::size_t count) {
     std::vector<float> slots(count, kGridMissing);
     const std::size_t N = sol.U.size();
     for (std::size_t s = 0; s < count; ++s) {
-        const std::int32_t m = s < x.index2.size() ? x.index2[s] : 0;
+        const std::int32_t m = s < x.slots() ? x.index2(s + 1) : 0;
         if (m < 1) continue;
         const auto mm = static_cast<std::size_t>(m);
-        if (mm > N || mm > x.norm.size())
+        if (mm > N || mm > x.norms())
             throw InputError(std::string(file_names::kIndexNorm) + ": slot " +
                              std::to_string(s + 1) + " names variable " + std::to_string(m) +
                              ", beyond the " + std::to_string(N) + " variables of " +
-                             file_names::kSolution + " and the " + std::to_string(x.norm.size()) +
+                             file_names::kSolution + " and the " + std::to_string(x.norms()) +
                              " normalisation factors");
         const double d = sol.D[mm - 1];
         if (!(d != 0.0) || !std::isfinite(d))
             throw InputError(std::string(file_names::kSolution) + ": variable " +
                              std::to_string(m) + " (slot " + std::to_string(s + 1) +
                              ") has the scaling " + std::to_string(d));
-        slots[s] = static_cast<float>(sol.U[mm - 1] / d * x.norm[mm - 1]);
+        slots[s] = static_cast<float>(sol.U[mm - 1] / d * x.norm(mm));
     }
     return slots;
 }
@@ -93,7 +93,8 @@ MeanFlow level_mean_flow(std::span<const float> slots, const ExpansionGrid& g, s
 
 // Step 11 of the expansion at every point.
 void expand(analysis_files::WindFields& f, const ExpansionGrid& g, std::span<const float> slots,
-            std::span<const float> basis, std::span<const std::int32_t> mask, std::int32_t N) {
+            std::span<const float> basis, const storm_files::FourierIndexRecord& x,
+            std::int32_t N) {
     const std::int32_t NT = g.NT();
     auto B = [&](std::int32_t t, std::int32_t j) {
         return basis[static_cast<std::size_t>((t - 1) * g.JMAX + (j - 1))];
@@ -104,7 +105,7 @@ void expand(analysis_files::WindFields& f, const ExpansionGrid& g, std::span<con
             const auto b = static_cast<std::size_t>(((k - 1) * g.IMAX + (i - 1)) * 3 * NT);
             for (std::int32_t j = 1; j <= g.JMAX; ++j) {
                 const std::size_t p = f.index(i, j, k);
-                if (slots[b] <= kGridMissing || mask[p] < 1) {
+                if (slots[b] <= kGridMissing || x.mask(p) < 1) {
                     f.u[p] = f.v[p] = f.w[p] = kGridMissing;
                     continue;
                 }
@@ -125,17 +126,18 @@ void expand(analysis_files::WindFields& f, const ExpansionGrid& g, std::span<con
     }
 }
 
-storm_files::FourierIndex read_index(const ExpansionGrid& g, std::ostream& out) {
-    storm_files::FourierIndex x = storm_files::read_fourier_index(file_names::kIndexNorm);
-    const auto n1 = static_cast<std::int32_t>(x.index2.size());
-    const auto n3 = static_cast<std::int32_t>(x.norm.size());
-    list_print(out, "n,nn,nnnn = ", n1, x.nn, n3);
-    list_print(out, "n,nn,nnnn = ", n1, x.nn, n3);
+storm_files::FourierIndexRecord read_index(const ExpansionGrid& g, std::ostream& out) {
+    storm_files::FourierIndexRecord x =
+        storm_files::FourierIndexRecord::read(file_names::kIndexNorm);
+    const auto n1 = static_cast<std::int32_t>(x.slots());
+    const auto n3 = static_cast<std::int32_t>(x.norms());
+    list_print(out, "n,nn,nnnn = ", n1, x.nn(), n3);
+    list_print(out, "n,nn,nnnn = ", n1, x.nn(), n3);
     const std::size_t points = static_cast<std::size_t>(g.IMAX) * static_cast<std::size_t>(g.JMAX) *
                                static_cast<std::size_t>(g.KMAX);
-    if (x.mask.size() < points)
+    if (x.mask_length() < points)
         throw InputError(std::string(file_names::kIndexNorm) + ": the data mask holds " +
-                         std::to_string(x.mask.size()) + " points, the polar grid has " +
+                         std::to_string(x.mask_length()) + " points, the polar grid has " +
                          std::to_string(points));
     return x;
 }
@@ -170,7 +172,7 @@ void newwind(analysis_files::WindFields& f, const ExpansionGrid& g, std::ostream
     for (std::int32_t n = 0; n <= g.NUMWAVE; ++n)
         list_print(out, "INCLUDE WAVE NUMBER ", n, "? YES(1)/NO(0)");
     const std::vector<float> basis = basis_table(g, out);
-    const storm_files::FourierIndex x = read_index(g, out);
+    const storm_files::FourierIndexRecord x = read_index(g, out);
 
     const std::size_t points = static_cast<std::size_t>(g.IMAX) * static_cast<std::size_t>(g.JMAX) *
                                static_cast<std::size_t>(g.KMAX);
@@ -182,7 +184,7 @@ void newwind(analysis_files::WindFields& f, const ExpansionGrid& g, std::ostream
     list_print(out, "TWO");
     write_tempcoef(g, slots);
     list_print(out, "VEL(6706) = ", slot_or_zero(slots, 6706));
-    expand(f, g, slots, basis, x.mask, sol.N());
+    expand(f, g, slots, basis, x, sol.N());
 }
 
 int run_coef_expander(std::span<const std::string> args, Io& io) {

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <limits>
+#include <stdexcept>
 
 #include "foundation/byte_io.hpp"
 #include "foundation/errors.hpp"
@@ -49,17 +50,17 @@ void write_fourier_index(const std::string& path, const FourierIndex& x) {
     w.commit();
 }
 
-FourierIndex read_fourier_index(const std::string& path) {
+FourierIndexRecord FourierIndexRecord::read(const std::string& path) {
     RecordReader unit(path);
-    std::vector<std::uint8_t> payload;
-    if (!unit.next(payload)) throw FormatError(path, 0, "empty file: no index record");
+    FourierIndexRecord x;
+    if (!unit.next(x.payload_)) throw FormatError(path, 0, "empty file: no index record");
+    const std::vector<std::uint8_t>& payload = x.payload_;
     ByteReader r(payload, path, 4);
     if (payload.size() < kHeadBytes)
         r.fail("index record of " + std::to_string(payload.size()) +
                " bytes is shorter than its three sizes");
     const std::int32_t n1 = r.i32le();
-    FourierIndex x;
-    x.nn = r.i32le();
+    x.nn_ = r.i32le();
     const std::int32_t n3 = r.i32le();
     const std::size_t rest = payload.size() - kHeadBytes;
     if (n1 < 0 || n3 < 0)
@@ -71,14 +72,58 @@ FourierIndex read_fourier_index(const std::string& path) {
                           "index record of " + std::to_string(payload.size()) +
                               " bytes does not hold the " + std::to_string(n1) + " slots and " +
                               std::to_string(n3) + " normalisation factors it announces");
-    x.index2.resize(static_cast<std::size_t>(n1));
-    for (std::int32_t& v : x.index2) v = r.i32le();
-    x.norm.resize(static_cast<std::size_t>(n3));
-    for (double& v : x.norm) v = r.f64le();
-    x.mask.resize((rest - arrays) / 4);
-    for (std::int32_t& v : x.mask) v = r.i32le();
     if (!unit.at_end())
         throw FormatError(path, unit.offset(), "a second record follows the index record");
+    x.n1_ = static_cast<std::size_t>(n1);
+    x.n3_ = static_cast<std::size_t>(n3);
+    x.m_ = (rest - arrays) / 4;
+    return x;
+}
+
+namespace {
+
+std::uint64_t load_le(const std::uint8_t* p, std::size_t n) {
+    std::uint64_t v = 0;
+    for (std::size_t b = 0; b < n; ++b) v |= static_cast<std::uint64_t>(p[b]) << (8 * b);
+    return v;
+}
+
+void check_index(std::size_t at, std::size_t length, const char* what) {
+    if (at >= length)
+        throw std::out_of_range(std::string("indexnorm: ") + what + " " + std::to_string(at) +
+                                " beyond " + std::to_string(length));
+}
+
+}  // namespace
+
+std::int32_t FourierIndexRecord::index2(std::size_t slot) const {
+    check_index(slot - 1, n1_, "slot");
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(load_le(payload_.data() + kHeadBytes + 4 * (slot - 1), 4)));
+}
+
+double FourierIndexRecord::norm(std::size_t variable) const {
+    check_index(variable - 1, n3_, "variable");
+    return std::bit_cast<double>(
+        load_le(payload_.data() + kHeadBytes + 4 * n1_ + 8 * (variable - 1), 8));
+}
+
+std::int32_t FourierIndexRecord::mask(std::size_t point) const {
+    check_index(point, m_, "mask point");
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(
+        load_le(payload_.data() + kHeadBytes + 4 * n1_ + 8 * n3_ + 4 * point, 4)));
+}
+
+FourierIndex read_fourier_index(const std::string& path) {
+    const FourierIndexRecord r = FourierIndexRecord::read(path);
+    FourierIndex x;
+    x.nn = r.nn();
+    x.index2.resize(r.slots());
+    for (std::size_t s = 0; s < r.slots(); ++s) x.index2[s] = r.index2(s + 1);
+    x.norm.resize(r.norms());
+    for (std::size_t m = 0; m < r.norms(); ++m) x.norm[m] = r.norm(m + 1);
+    x.mask.resize(r.mask_length());
+    for (std::size_t p = 0; p < r.mask_length(); ++p) x.mask[p] = r.mask(p);
     return x;
 }
 

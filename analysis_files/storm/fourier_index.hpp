@@ -37,6 +37,29 @@ struct FourierIndex {
     std::vector<std::int32_t> mask;    // by grid point, i fastest
 };
 
+// The record as read, its arrays decoded on demand (a reader that needs a few thousand of
+// the millions of slots does not unpack them all).  Indices count from 1 for slots and
+// variables and from 0 for mask points, as the comments of FourierIndex say; an index
+// beyond its array is a fault of the caller and throws std::out_of_range.
+class FourierIndexRecord {
+  public:
+    // Reads and checks the record as read_fourier_index does.
+    static FourierIndexRecord read(const std::string& path);
+
+    std::int32_t nn() const { return nn_; }
+    std::size_t slots() const { return n1_; }       // the length of index2
+    std::size_t norms() const { return n3_; }       // the length of norm
+    std::size_t mask_length() const { return m_; }  // the length of the mask
+    std::int32_t index2(std::size_t slot) const;    // slot from 1
+    double norm(std::size_t variable) const;        // variable from 1
+    std::int32_t mask(std::size_t point) const;     // point from 0
+
+  private:
+    std::vector<std::uint8_t> payload_;
+    std::int32_t nn_ = 0;
+    std::size_t n1_ = 0, n3_ = 0, m_ = 0;
+};
+
 // Writes the record through a temporary file put in place when complete.  The sizes
 // written are index2.size(), nn and norm.size().  Throws IoError when the file cannot be
 // written, InputError when an array is too long for the record.

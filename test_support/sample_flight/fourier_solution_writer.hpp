@@ -60,8 +60,8 @@ struct FourierFixtureOptions {
     std::int32_t slot_capacity = 0;          // n of "indexnorm"; 0: just the slots used
     std::int32_t mask_length = 400000;       // the solver's; raised to the grid's points
     std::int32_t mean_flow_levels = -1;      // levels whose mean-flow slots lie within N; -1 all
-    std::vector<std::size_t> masked_points;  // grid points (from 0) with mask 0
-    std::vector<std::int32_t> slots_without_variable;  // slots (from 1) with index2 0
+    std::vector<std::size_t> masked_points{};  // grid points (from 0) with mask 0
+    std::vector<std::int32_t> slots_without_variable{};  // slots (from 1) with index2 0
 };
 
 // The polar grid of the job: radius i at rmin + (i - 1) dr, azimuth j at azmin +
