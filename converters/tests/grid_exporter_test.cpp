@@ -243,8 +243,11 @@ TEST(GridExporter, NcdumpOfASmallFile) {
 }
 
 TEST(GridExporter, XarrayOpensTheFile) {
+    // Debian's python3, which python3-xarray installs into.
+    const std::string python =
+        std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
     int st = 0;
-    command_output("python3 -c 'import xarray' 2>/dev/null", &st);
+    command_output(python + " -c 'import xarray' 2>/dev/null", &st);
     if (st != 0) GTEST_SKIP() << "python3-xarray not installed";
     ScratchDir dir;
     const WindHeader hr = small_header("RUV ", 3, 2, 2);
@@ -263,7 +266,7 @@ TEST(GridExporter, XarrayOpensTheFile) {
         "assert bool((numpy.diff(d['lon'].values) > 0).all())\n"
         "print('ok')\n";
     write_text("check.py", py);
-    EXPECT_EQ(command_output("python3 check.py 2>&1"), "ok\n");
+    EXPECT_EQ(command_output(python + " check.py 2>&1"), "ok\n");
 }
 
 const ProgramCase kExporterCases[] = {

@@ -10,8 +10,10 @@
 #include "analysis_files/file_names.hpp"
 #include "analysis_files/wind_header.hpp"
 #include "analysis_files/wind_planes.hpp"
+#include "converters/coef_expander.hpp"
 #include "converters/converter_files.hpp"
 #include "converters/first_guess_motion.hpp"
+#include "converters/polar_regridder.hpp"
 #include "converters/tests/converter_fixtures.hpp"
 #include "foundation/record_file.hpp"
 #include "test_support/program_table.hpp"
@@ -107,18 +109,20 @@ const ProgramCase kRewriterCases[] = {
      .status = 2,
      .err = contains({"ruv_rewriter: first_guess_fourier_xy.w"})},
     {.name = "a cut file stays as it was",
-     .setup = [](const std::filesystem::path&) {
-                 write_ruv();
-                 auto b = read_bytes(file_names::kFirstGuess);
-                 b.resize(b.size() - 30);
-                 write_bytes(file_names::kFirstGuess, b);
-                 write_bytes("expected", b);
-             },
+     .setup =
+         [](const std::filesystem::path&) {
+             write_ruv();
+             auto b = read_bytes(file_names::kFirstGuess);
+             b.resize(b.size() - 30);
+             write_bytes(file_names::kFirstGuess, b);
+             write_bytes("expected", b);
+         },
      .status = 2,
      .err = contains({"ruv_rewriter: first_guess_fourier_xy.w"}),
-     .check = [](const std::filesystem::path&, const RunResult&) {
-                 EXPECT_EQ(read_bytes(file_names::kFirstGuess), read_bytes("expected"));
-             }},
+     .check =
+         [](const std::filesystem::path&, const RunResult&) {
+             EXPECT_EQ(read_bytes(file_names::kFirstGuess), read_bytes("expected"));
+         }},
 };
 EYEWALL_PROGRAM_TABLE(RuvRewriterProgram, run_ruv_rewriter, kRewriterCases);
 
@@ -131,7 +135,7 @@ TEST(FirstGuessMotion, DiverAndVmotn) {
         for (std::int32_t j = 1; j <= 4; ++j)
             for (std::int32_t i = 1; i <= 5; ++i) {
                 u[d.index(i, j, k)] = 2.0f * static_cast<float>(i * i);  // du/dx = 4i / 2000
-                v[d.index(i, j, k)] = -3.0f * static_cast<float>(j);      // dv/dy = -3 / 1000
+                v[d.index(i, j, k)] = -3.0f * static_cast<float>(j);     // dv/dy = -3 / 1000
             }
     u[d.index(4, 2, 1)] = kGridMissing;
     diver(u, v, div, d, 2.0f, 1.0f);
@@ -158,6 +162,36 @@ TEST(FirstGuessMotion, DiverAndVmotn) {
     EXPECT_EQ(w[d.index(2, 2, 2)], kGridMissing);
     const float e2 = std::exp(0.1043705f * 1.0f);
     EXPECT_FLOAT_EQ(w[d.index(2, 2, 3)], w1 * e2 - 1000.0f * 1.0f * (1e-4f + e2 * 1e-4f) / 2.0f);
+}
+
+// The chain on the sample flight's grids: the rewritten first guess, decoded independently,
+// is the generator's field within packing and interpolation error.
+TEST(RuvRewriter, TheChainGivesTheGeneratorsField) {
+    ScratchDir dir;
+    FourierTruth truth;
+    truth.from_vortex = true;
+    write_fourier_solution(".", testing::sample_ring_job(), truth, {.NUMWAVE = 1});
+    write_job_file(kJobFileName, testing::cartesian_job(42, 42, 37, 2.0, 2.0, 42.0f, 42.0f));
+    ASSERT_EQ(run_program(run_coef_expander, {"1"}).status, 0);
+    ASSERT_EQ(run_program(run_polar_regridder, {}).status, 0);
+    ASSERT_EQ(run_program(run_ruv_rewriter, {}).status, 0);
+    const auto f = testing::read_plain_wind_file(file_names::kFirstGuess);
+    ASSERT_EQ(f.keyword, "WIND");
+    double sum = 0.0;
+    std::size_t n = 0;
+    for (int k = 1; k <= 37; ++k)
+        for (int j = 1; j <= 42; ++j)
+            for (int i = 1; i <= 42; ++i) {
+                const WindWords& w = f.words[f.index(i, j, k)];
+                if (w[0] == -9999) continue;
+                const double dir = w[0] * 0.1 * M_PI / 180.0, speed = w[1] * 0.1;
+                const double u = -speed * std::sin(dir), v = -speed * std::cos(dir);
+                const auto e = truth.earth((i - 0.5) * 2 - 42, (j - 0.5) * 2 - 42, (k - 1) * 0.5);
+                sum += (u - e.u) * (u - e.u) + (v - e.v) * (v - e.v);
+                n += 2;
+            }
+    ASSERT_GT(n, 2u * 37 * 1200);
+    EXPECT_LE(std::sqrt(sum / static_cast<double>(n)), 0.3);
 }
 
 }  // namespace
