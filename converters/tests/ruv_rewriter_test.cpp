@@ -194,5 +194,49 @@ TEST(RuvRewriter, TheChainGivesTheGeneratorsField) {
     EXPECT_LE(std::sqrt(sum / static_cast<double>(n)), 0.3);
 }
 
+TEST(FirstGuessMotion, DownwardWithEndCorrectionAndTheRemovalHelpers) {
+    // One column of 4 levels, divergence 1e-4 at levels 2 .. 4, level 1 missing.
+    const analysis_files::GridDims d{1, 1, 4};
+    std::vector<float> div = {kGridMissing, 1e-4f, 1e-4f, 1e-4f}, w(4);
+    std::ostringstream out;
+    vmotn(div, w, d, 1.0f, 0.5f, {1, 1}, out);
+    // Down from 4 km (the top level 3.5 km plus half a level): steps of -0.5, -1, -1 km.
+    float wp = 0.0f, zp = 4.0f;
+    std::vector<float> raw(4, kGridMissing);
+    for (int k = 4; k >= 2; --k) {
+        const float z = static_cast<float>(k - 1) + 0.5f, delta = z - zp;
+        const float e = std::exp(0.1043705f * delta);
+        raw[static_cast<std::size_t>(k - 1)] =
+            wp * e - 1000.0f * delta * (1e-4f + e * 1e-4f) / 2.0f;
+        wp = raw[static_cast<std::size_t>(k - 1)];
+        zp = z;
+    }
+    // End correction: kb 2, kt 4, L = 3.5; the n-th level from the top loses W n / L.
+    const float W = raw[1], L = 3.5f;
+    EXPECT_EQ(w[0], kGridMissing);
+    for (int k = 4, n = 1; k >= 2; --k, ++n)
+        EXPECT_FLOAT_EQ(w[static_cast<std::size_t>(k - 1)],
+                        raw[static_cast<std::size_t>(k - 1)] - W * static_cast<float>(n) / L);
+    EXPECT_FLOAT_EQ(div[3], 1e-4f - W / (1.0f * L * 1000.0f));
+    EXPECT_EQ(div[0], kGridMissing);
+
+    // remove_constant2 takes the constant flow's radial and tangential parts at each azimuth.
+    analysis_files::WindFields f(1, 4, 1, 0.0f);
+    remove_constant2(f, 3.0f, 4.0f, 0.0f, 90.0f, out);
+    EXPECT_NEAR(f.u[0], -3.0f, 1e-5f);  // east: radial 3, tangential 4
+    EXPECT_NEAR(f.v[0], -4.0f, 1e-5f);
+    EXPECT_NEAR(f.u[1], -4.0f, 1e-5f);  // north: radial 4, tangential -3
+    EXPECT_NEAR(f.v[1], 3.0f, 1e-5f);
+    remove_constant(f, 1.0f, 1.0f, out);
+    EXPECT_NEAR(f.u[0], -4.0f, 1e-5f);
+
+    // dbzchk blanks the wind from the top down while the reflectivity is below threshold.
+    std::vector<WindWords> points = {{1, 2, 3, 300, 0}, {1, 2, 3, 100, 0}, {1, 2, 3, 50, 0}};
+    dbzchk(points, {1, 1, 3}, 200.7f);
+    EXPECT_EQ(points[0], (WindWords{1, 2, 3, 300, 0}));
+    EXPECT_EQ(points[1], (WindWords{-9999, -9999, 3, 100, 0}));
+    EXPECT_EQ(points[2], (WindWords{-9999, -9999, 3, 50, 0}));
+}
+
 }  // namespace
 }  // namespace eyewall::converters
