@@ -168,7 +168,6 @@ cmake --build "$bin" -j"$(nproc)" --target coef_expander polar_regridder ruv_rew
 exported=$(head -n 1 outfiles | sed 's/ *$//')
 echo
 echo "grid_exporter: $(pwd)/$exported from $(head -n 1 infiles | sed 's/ *$//') (report in grid_exporter.out, header echo in fort.81):"
-ncdump -h "$exported" | head -n 20
-echo "  ..."
+ncdump -h "$exported"
 echo
 echo "Files in $(pwd): $(ls | tr '\n' ' ')"

@@ -211,7 +211,7 @@ void write_sample_fourier_solution(const std::filesystem::path& dir, const Sampl
     truth.from_vortex = true;
     truth.vortex = f.storm;
     FourierFixtureOptions o;
-    o.NUMWAVE = 4;
+    o.NUMWAVE = 1;
     write_fourier_solution(dir, job, truth, o);
 }
 

@@ -80,7 +80,8 @@ void write_fourier_solution(const std::filesystem::path& dir, const RingJobFile&
                             const FourierTruth& truth, const FourierFixtureOptions& options = {});
 
 // The flight's stand-in: the smoothed vortex of f on the ring grid of the flight's
-// "jobfile_radar_fourier" in dir (written by the editor's job files), NUMWAVE 4 slots.
+// "jobfile_radar_fourier" in dir (written by the editor's job files), in the slots of
+// NUMWAVE 1 (coef_expander 1 reads them).
 void write_sample_fourier_solution(const std::filesystem::path& dir, const SampleFlight& f);
 
 }  // namespace eyewall::test_support
