@@ -148,6 +148,66 @@ void remove_constant2(analysis_files::WindFields& f, float uc, float vc, float Y
         }
 }
 
+namespace {
+
+// The points of one ring (k > 0) or of one radius at every level (k == 0).
+template <class Visit>
+void for_group(const analysis_files::WindFields& f, std::int32_t i, std::int32_t k, Visit visit) {
+    const std::int32_t k0 = k > 0 ? k : 1, k1 = k > 0 ? k : f.KMAX;
+    for (std::int32_t kk = k0; kk <= k1; ++kk)
+        for (std::int32_t j = 1; j <= f.JMAX; ++j) visit(f.index(i, j, kk));
+}
+
+void ring_mean(analysis_files::WindFields& f, std::int32_t i, std::int32_t k, bool replace) {
+    double su = 0, sv = 0, sw = 0, sz = 0;
+    std::int32_t n = 0, nz = 0;
+    for_group(f, i, k, [&](std::size_t p) {
+        if (f.dBZ[p] > kGridMissing) {
+            sz += std::pow(10.0, f.dBZ[p] / 10.0);
+            ++nz;
+        }
+        if (!(f.u[p] > kGridMissing)) return;
+        su += f.u[p];
+        sv += f.v[p];
+        sw += f.w[p] > kGridMissing ? f.w[p] : 0.0f;
+        ++n;
+    });
+    if (n == 0) return;
+    const auto mu = static_cast<float>(su / n), mv = static_cast<float>(sv / n),
+               mw = static_cast<float>(sw / n);
+    const float mz = nz > 0 ? static_cast<float>(10.0 * std::log10(sz / nz)) : kGridMissing;
+    for_group(f, i, k, [&](std::size_t p) {
+        if (!(f.u[p] > kGridMissing)) return;
+        if (replace) {
+            f.u[p] = mu;
+            f.v[p] = mv;
+            f.w[p] = mw;
+            f.dBZ[p] = mz;
+            return;
+        }
+        f.u[p] -= mu;
+        f.v[p] -= mv;
+        if (f.w[p] > kGridMissing) f.w[p] -= mw;
+    });
+}
+
+}  // namespace
+
+void remove_rzmean(analysis_files::WindFields& f, std::int32_t mode, std::ostream& out) {
+    fortran::list_print(out, "ENTERED REMOVE_RZMEAN");
+    fortran::list_print(out, "IMAX,JMAX,KMAX = ", f.IMAX, f.JMAX, f.KMAX);
+    if (mode != 1 && mode != 2 && mode != 4 && mode != 5) return;
+    const bool per_ring = mode == 1 || mode == 4;
+    const bool replace = mode == 4 || mode == 5;
+    for (std::int32_t i = 1; i <= f.IMAX; ++i) {
+        if (!per_ring) {
+            ring_mean(f, i, 0, replace);
+            continue;
+        }
+        for (std::int32_t k = 1; k <= f.KMAX; ++k) ring_mean(f, i, k, replace);
+    }
+}
+
 void dbzchk(std::span<analysis_files::WindWords> points, const GridDims& d, float threshold) {
     const auto limit = static_cast<std::int32_t>(threshold);
     for (std::int32_t j = 1; j <= d.JMAX; ++j)

@@ -41,6 +41,14 @@ void remove_constant(analysis_files::WindFields& f, float uc, float vc, std::ost
 // to each azimuth (YZ + (j - 1) SY degrees counter-clockwise from east).
 void remove_constant2(analysis_files::WindFields& f, float uc, float vc, float YZ, float SY,
                       std::ostream& out);
+// The ring means of a storm-centred grid (radius i, azimuth j, level k), where u is present:
+//   mode 1  subtracts from u, v and w the mean of each ring (one radius and level);
+//   mode 2  subtracts the mean of each radius over all azimuths and levels;
+//   mode 4  replaces each ring by its mean, the reflectivity by 10 log10 of the mean of
+//           10^(dBZ / 10) over the ring's present reflectivities;
+//   mode 5  the same over each radius's azimuths and levels;
+// any other mode changes nothing.  Prints "ENTERED REMOVE_RZMEAN" and the sizes.
+void remove_rzmean(analysis_files::WindFields& f, std::int32_t mode, std::ostream& out);
 // On packed five-word points: each column walked down from the top while its reflectivity
 // word is below trunc(threshold) sets the direction and speed words to -9999.
 void dbzchk(std::span<analysis_files::WindWords> points, const analysis_files::GridDims& dims,

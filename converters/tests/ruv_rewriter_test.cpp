@@ -238,5 +238,35 @@ TEST(FirstGuessMotion, DownwardWithEndCorrectionAndTheRemovalHelpers) {
     EXPECT_EQ(points[2], (WindWords{-9999, -9999, 3, 50, 0}));
 }
 
+TEST(FirstGuessMotion, RemoveRzmean) {
+    std::ostringstream out;
+    // Two radii, two azimuths, two levels.
+    analysis_files::WindFields f(2, 2, 2, 0.0f);
+    for (std::size_t p = 0; p < 8; ++p) {
+        f.u[p] = static_cast<float>(p);
+        f.v[p] = 1.0f;
+        f.w[p] = static_cast<float>(p % 2);
+        f.dBZ[p] = p == 0 ? 30.0f : (p == 2 ? 20.0f : 10.0f);
+    }
+    analysis_files::WindFields ring = f;
+    remove_rzmean(ring, 1, out);
+    // Ring (i 1, k 1) holds points 0 and 2: u mean 1.
+    EXPECT_FLOAT_EQ(ring.u[0], -1.0f);
+    EXPECT_FLOAT_EQ(ring.u[2], 1.0f);
+    EXPECT_FLOAT_EQ(ring.v[2], 0.0f);
+    analysis_files::WindFields radius = f;
+    remove_rzmean(radius, 2, out);
+    // Radius 1 holds points 0, 2, 4, 6: u mean 3.
+    EXPECT_FLOAT_EQ(radius.u[6], 3.0f);
+    analysis_files::WindFields mean = f;
+    remove_rzmean(mean, 4, out);
+    EXPECT_FLOAT_EQ(mean.u[2], 1.0f);
+    EXPECT_NEAR(mean.dBZ[0], 10.0 * std::log10((1000.0 + 100.0) / 2.0), 1e-4);
+    analysis_files::WindFields none = f;
+    remove_rzmean(none, 3, out);
+    EXPECT_EQ(none.u, f.u);
+    EXPECT_NE(out.str().find(" ENTERED REMOVE_RZMEAN\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace eyewall::converters
