@@ -232,10 +232,13 @@ void write_sample_disc_file(const std::filesystem::path& path, const SampleFligh
 
 // make_sample_flight [--out DIR] [--leg-km L] [--seed N] [--nyquist V] [--pitch P]
 //                    [--roll R] [--drift D] [--sweeps-per-file N] [--rays-per-sweep N]
-//                    [--midnight] [--editor-jobs] [--disc]
+//                    [--midnight] [--editor-jobs] [--disc] [--fourier]
 // --editor-jobs: the flight on the editor's grid, its job files written by the editor's
 // write_jobfiles from its parameter files (editor_files.hpp).
 // --disc: the flight's rays also as the disc file "radarfb.dat" (sample_disc_file).
+// --fourier (with --editor-jobs): the Fourier solver's stand-in files "diverfile", "solution"
+// and "indexnorm" on the ring grid of "jobfile_radar_fourier", from the smoothed vortex
+// (fourier_solution_writer.hpp).
 int run_make_sample_flight(std::span<const std::string> args, Io& io);
 
 }  // namespace eyewall::test_support
