@@ -1,10 +1,10 @@
 // First-guess radial velocity along one ray of the storm-centred sweep readers (leg and
-// ring): for every gate, the radial velocity that the first-guess wind would give along the beam.  The
-// first guess is the Cartesian wind of "first_guess_fourier_xy.w", centred on the storm;
-// the guess wind of each of the eight grid points around a gate is moved to the gate's
-// bearing keeping its radial and tangential parts about the storm centre, so that the
-// swirl of the vortex is carried round instead of averaged across, and the eight values
-// are averaged with weights 1/distance (1e6 at distance 0).  w enters unchanged.
+// ring): for every gate, the radial velocity that the first-guess wind would give along the beam.
+// The first guess is the Cartesian wind of "first_guess_fourier_xy.w", centred on the storm; the
+// guess wind of each of the eight grid points around a gate is moved to the gate's bearing keeping
+// its radial and tangential parts about the storm centre, so that the swirl of the vortex is
+// carried round instead of averaged across, and the eight values are averaged with weights
+// 1/distance (1e6 at distance 0).  w enters unchanged.
 //
 // How this differs from the Cartesian first pass's first_guess_radial_velocity
 // (first_pass/common/first_guess.hpp): only gates with a measured velocity get a value

@@ -76,8 +76,7 @@ RingGround find_ground(const GroundRay& ray, float deg_to_rad, float beam_width,
     const float p = a * ray.pitch;
     const float phi = a * (180.0f - (ray.angle2 + ray.roll));
     const float b = a * beam_width;
-    const float sin_lambda =
-        std::sin(t) * std::sin(p) - std::cos(phi) * std::cos(t) * std::cos(p);
+    const float sin_lambda = std::sin(t) * std::sin(p) - std::cos(phi) * std::cos(t) * std::cos(p);
     const float lambda = std::asin(std::clamp(sin_lambda, -1.0f, 1.0f));
 
     RingGround g;
@@ -110,8 +109,7 @@ RingGround find_ground(const GroundRay& ray, float deg_to_rad, float beam_width,
     }
     if (n > 0) {
         const int middle = std::clamp(
-            static_cast<int>(static_cast<float>(g.ibeg) + 0.5f * static_cast<float>(g.ng2)), 1,
-            n);
+            static_cast<int>(static_cast<float>(g.ibeg) + 0.5f * static_cast<float>(g.ng2)), 1, n);
         g.rs_m = 1000.0f * ranges[static_cast<std::size_t>(middle - 1)];
     }
     return g;
@@ -160,9 +158,8 @@ void groundcheck(Sweep& vrswp, Sweep& refswp, int nrays, int i, int j, int check
                  std::ostream& out) {
     first_pass::trim_surface_fringe(
         vrswp, refswp, nrays, i, j, check,
-        first_pass::FringeTrim{.threshold_db = 10.0f,
-                               .rays_removed = 2,
-                               .messages = first_pass::FringeMessages::ring},
+        first_pass::FringeTrim{
+            .threshold_db = 10.0f, .rays_removed = 2, .messages = first_pass::FringeMessages::ring},
         out);
 }
 

@@ -6,8 +6,8 @@ namespace eyewall::first_pass::ring {
 
 SweepEditWork::SweepEditWork() : bin_range(kMaxBins, 1000.0f) {}
 
-void edit_sweep(const ReaderBuild& build, const SweepEditInputs& in, SweepBuffers& b,
-                SweepOut& out, SweepEditWork& work, std::ostream& msg) {
+void edit_sweep(const ReaderBuild& build, const SweepEditInputs& in, SweepBuffers& b, SweepOut& out,
+                SweepEditWork& work, std::ostream& msg) {
     (void)build;
     (void)b;
     (void)work;

@@ -46,7 +46,7 @@ struct SweepEditWork {
 
 // The edits of a closed sweep, the bin layout and averaging; sets out.bins,
 // out.gate_range and out.done.
-void edit_sweep(const ReaderBuild& build, const SweepEditInputs& in, SweepBuffers& b,
-                SweepOut& out, SweepEditWork& work, std::ostream& msg);
+void edit_sweep(const ReaderBuild& build, const SweepEditInputs& in, SweepBuffers& b, SweepOut& out,
+                SweepEditWork& work, std::ostream& msg);
 
 }  // namespace eyewall::first_pass::ring

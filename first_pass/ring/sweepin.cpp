@@ -25,7 +25,7 @@ using fortran::list_print;
 
 namespace {
 
-constexpr float kWindFill = -999.9f;      // per-ray wind of a ray without one
+constexpr float kWindFill = -999.9f;       // per-ray wind of a ray without one
 constexpr float kUnusableRange = 1000.0f;  // km
 
 std::size_t col(int j) {
@@ -58,17 +58,6 @@ void locate_ray(Sweepin::State& s, SweepBuffers& b, int column, const fp::RayPos
                       kMaxBins);
     }
     std::copy(s.gz.begin(), s.gz.end(), s.arrays->zrsweep.ray(column).begin());
-}
-
-fp::RayPosition position_of(float time, float lat, float lon, float alt, float el, float az) {
-    fp::RayPosition p;
-    p.time = time;
-    p.aircraft_lat = lat;
-    p.aircraft_lon = lon;
-    p.altitude = alt;
-    p.elevation = el;
-    p.direction = az;
-    return p;
 }
 
 // Column j of the sweep from a ray's gates: gates 1..IBST missing, IBST+1..nbins the
@@ -110,26 +99,17 @@ void start_call(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
 // The ray that ended the previous sweep becomes ray 1, with its own gate heights and
 // first-guess radial velocity in column 1.
 void restore_carried_ray(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
-    const CarriedRay& c = *s.carried;
+    const fp::CarriedRay& c = *s.carried;
     o.nrays = 1;
-    o.rayaz[0] = c.azimuth;
-    o.rayel[0] = c.elevation;
-    o.raylat[0] = c.latitude;
-    o.raylon[0] = c.longitude;
-    o.rayalt[0] = c.altitude;
-    o.raytime[0] = c.time;
+    fp::restore_carried_ray(c, o);
     o.vertical_wind[0] = c.vws;
-    o.azel[0] = {c.rotation, c.tilt};
-    o.raytilt[0] = c.raw_tilt;
     s.v0save[0] = c.VREF;
     s.trackstore[0] = c.track;
     s.headstore[0] = c.heading;
     s.pazm[0] = c.raw_rotation;
-    store_gates(s, b, 1, c.binone, c.refone, c.swone);
+    store_gates(s, b, 1, c.vel, c.dbz, s.carried_width);
     o.current_time = c.time;
-    locate_ray(s, b, 1,
-               position_of(c.time, c.latitude, c.longitude, c.altitude, c.elevation, c.azimuth),
-               b.vrswp.ray(1));
+    locate_ray(s, b, 1, fp::ray_position(c), b.vrswp.ray(1));
 }
 
 // ---- the ray loop ---------------------------------------------------------------------
@@ -250,9 +230,7 @@ void store_ray(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
     const fp::params& par = s.records.par;
     radar_input::rayheader& h = s.rays->ray;
     const int n = o.nrays + 1;
-    locate_ray(s, b, n,
-               position_of(r.time, r.latitude, r.longitude, r.altitude, r.elevation, r.azimuth),
-               r.vel);
+    locate_ray(s, b, n, fp::ray_position(r), r.vel);
     o.nrays = n;
     const std::size_t k = col(n);
     o.raylat[k] = r.latitude;
@@ -267,8 +245,8 @@ void store_ray(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
     s.trackstore[k] = par.TRACK;
     s.headstore[k] = h.heading;
     if (par.ROTATION > 91.0f && par.ROTATION < 269.0f) {
-        trim_surface(h, s.rays->tape, s.settings.build.beam_width, par.IBST[0], r.vel, r.dbz,
-                     true, s.io.out);
+        trim_surface(h, s.rays->tape, s.settings.build.beam_width, par.IBST[0], r.vel, r.dbz, true,
+                     s.io.out);
     }
     o.azel[k] = {par.ROTATION, par.TILT};
     o.raytilt[k] = h.angle1;
@@ -305,30 +283,16 @@ void carry_ray(Sweepin::State& s) {
     const fp::ReadtapeRay& r = *s.ray;
     const fp::params& par = s.records.par;
     const radar_input::rayheader& h = s.rays->ray;
-    CarriedRay c;
-    c.time = r.time;
-    c.latitude = r.latitude;
-    c.longitude = r.longitude;
-    c.altitude = r.altitude;
-    c.vws = h.vws;
-    c.azimuth = r.azimuth;
-    c.elevation = r.elevation;
-    c.VREF = par.VREF;
-    c.rotation = par.ROTATION;
-    c.tilt = par.TILT;
-    c.raw_tilt = h.angle1;
-    c.raw_rotation = h.angle2;
-    c.track = par.TRACK;
-    c.heading = h.heading;
+    fp::CarriedRay c = fp::carry_ray(r, par, h);
     const int ibst = clamp_gates(par.IBST[0]);
-    c.binone = r.vel;
-    c.refone = r.dbz;
-    c.swone = h.ray_width;
-    std::fill_n(c.binone.begin(), ibst, fp::kVelocityFill);
-    std::fill_n(c.refone.begin(), ibst, fp::kNoEcho);
+    c.vel = r.vel;
+    c.dbz = r.dbz;
+    s.carried_width = h.ray_width;
+    std::fill_n(c.vel.begin(), ibst, fp::kVelocityFill);
+    std::fill_n(c.dbz.begin(), ibst, fp::kNoEcho);
     if (par.ROTATION > 91.0f && par.ROTATION < 269.0f) {
-        trim_surface(h, s.rays->tape, s.settings.build.beam_width, par.IBST[0], c.binone,
-                     c.refone, false, s.io.out);
+        trim_surface(h, s.rays->tape, s.settings.build.beam_width, par.IBST[0], c.vel, c.dbz, false,
+                     s.io.out);
     }
     s.carried = c;
 }

@@ -71,7 +71,7 @@ struct SweepinSettings {
     const FirstGuess* guess = nullptr;
     float ustorm = 0.0f;  // storm motion, m/s (used only with a first guess)
     float vstorm = 0.0f;
-    float center_time = 0.0f;         // seconds of day
+    float center_time = 0.0f;          // seconds of day
     std::int32_t wavenumber_pass = 0;  // first line of "lastsweep.txt": 0 or 1
     ProcessorClock clock;              // empty: the wall clock
 };

@@ -41,34 +41,29 @@ void read_head(JobFileReader& job, fp::FirstPassRecords& records, JobSettings& j
                ReportUnit& report) {
     fp::params& par = records.par;
     fp::area1& area = records.area;
-    std::string fltid;
-    std::string name;
-    job.require(1, job.read_formatted(1, "(A8)", {&fltid}));
-    // The first six characters are the date yymmdd.
+    const fp::ReaderJobHead head =
+        fp::read_reader_head(job, area, report.lpr, report.io.out, fp::LineMessages::leg);
+    // The first six characters of the flight id are the date yymmdd.
+    const std::string& fltid = head.fltid;
     std::int32_t date = 0;
-    const fortran::ReadResult date_read = fortran::read_formatted(fltid, "(I6)", {&date});
-    if (!date_read.ok() || fltid.size() < 6 ||
-        !std::all_of(fltid.begin(), fltid.begin() + 6, [](char c) { return c >= '0' && c <= '9'; })) {
+    if (fltid.size() < 6 || !fortran::read_formatted(fltid, "(I6)", {&date}).ok() ||
+        !std::all_of(fltid.begin(), fltid.begin() + 6,
+                     [](char c) { return c >= '0' && c <= '9'; })) {
         throw InputError(job.file_name() + ", line 1: flight id \"" + fltid +
                          "\" does not begin with a date yymmdd");
     }
-    job.require(2, job.read_formatted(2, "(A12)", {&name}));
-    fp::assign_text(area.fltid, fltid);
-    fp::assign_text(area.operator_, name);
-    for (int n = 3; n <= 6; ++n) require_present(job, n);
+    // Lines 7 to 9 (the grid) are not used but must read as numbers.
     require_values<float>(job, 7, 3);
     require_values<float>(job, 8, 3);
     require_values<std::int32_t>(job, 9, 3);
-    area.lpr = 6;
-    report.lpr = &report.io.out;
-    job.require(10, job.read_list(10, {&js.LUNRT}));
+    js.LUNRT = head.LUNRT;
 
     std::ostream& lpr = *report.lpr;
     format_print(lpr, "(1X,'TELM program to write doppler on disc: ',A)",
                  {fixed_text(kJobFileName, 80)});
     format_print(lpr,
                  "(2X,'Date:',1X,A8,2X,'Name: ',A12,/,2X,'Line-Printer:',1X,I2,2X,'Tape-LU#:',I2)",
-                 {fixed_text(fltid, 8), fixed_text(name, 12), area.lpr, js.LUNRT});
+                 {fixed_text(fltid, 8), fixed_text(head.name, 12), area.lpr, js.LUNRT});
     area.iram = 'N';
     area.WD = 0.0f;
     area.WS = 1.0f;
@@ -94,18 +89,15 @@ JobSettings read_ring_job(JobFileReader& job, fp::FirstPassRecords& records,
     require_values<float>(job, 20, 2);
     require_values<float>(job, 21, 2);
     require_present(job, 22);
-    require_values<float>(job, 23, 2);
     if (js.LUNRT < 7) list_print(report.io.out, "Enter name of radar file");
-    std::string radar;
-    job.require(24, job.read_formatted(24, "(A80)", {&radar}));
-    js.radarfile = fortran::trim_right(radar);
-    std::int32_t ifrance = 0;
-    job.require(25, job.read_list(25, {&ifrance}));
-    js.antenna_type = ifrance == 3 ? 2 : ifrance;
+    const fp::ReaderJobTail tail = fp::read_reader_tail(job, fp::LineMessages::leg);
+    js.radarfile = tail.radarfile;
+    js.antenna_type = tail.IFRANCE == 3 ? 2 : tail.IFRANCE;
 
     // The tape entry points deliver no ray: refused here instead of read for ever.
     if (js.LUNRT >= 7) {
-        list_print(*report.lpr, "LUNRT = ", js.LUNRT, "SELECTS THE TAPE INPUT, WHICH HOLDS NO DATA");
+        list_print(*report.lpr, "LUNRT = ", js.LUNRT,
+                   "SELECTS THE TAPE INPUT, WHICH HOLDS NO DATA");
         throw InputError(job.file_name() + ", line 10: LUNRT " + std::to_string(js.LUNRT) +
                          " selects the tape input, which delivers no rays (IRIS input is "
                          "LUNRT 6 or less)");
@@ -136,9 +128,8 @@ void check_flight(radar_input::rayheader& ray, radar_input::tapeheader& tape,
     if (year < 0) year = ray.iyear - 1900;
     ray.iyear = year;
     list_print(out, "inair = ", inair);
-    const std::string tape_id =
-        fortran::format("(3I2.2,A1)", {year, ray.imonth, ray.iday,
-                                       std::string(1, kLetters[inair - 1])});
+    const std::string tape_id = fortran::format(
+        "(3I2.2,A1)", {year, ray.imonth, ray.iday, std::string(1, kLetters[inair - 1])});
     out << tape_id << '\n';
     list_print(out, "caircraft(inair) = ", std::string(kLetters));
     const std::string job_id7 = fixed_text(job_id, 7);
@@ -153,8 +144,8 @@ void check_flight(radar_input::rayheader& ray, radar_input::tapeheader& tape,
 
 void start_time_not_found(Sweepin::State& s, int status, const std::string& why) {
     format_print(*s.report.lpr, "(1X,' Error searching for start time:',i6)", {status});
-    throw InputError("radar directory \"" + s.job.radarfile + "\": start time not found (" +
-                     why + ")");
+    throw InputError("radar directory \"" + s.job.radarfile + "\": start time not found (" + why +
+                     ")");
 }
 
 namespace {
@@ -219,8 +210,7 @@ void set_up_reader(Sweepin::State& s) {
         s.job = read_ring_job(*job, s.records, s.rays->tape, s.report);
     }
     list_print(s.io.out, "OPENING RADAR DIRECTORY");
-    fp::open_radar_source(s.job.LUNRT, s.job.radarfile, s.records.area, *s.iris, *s.rays,
-                          s.io.out);
+    fp::open_radar_source(s.job.LUNRT, s.job.radarfile, s.records.area, *s.iris, *s.rays, s.io.out);
     fp::set_sweep_window(s.job.window, s.records.area);
     position(s);
 }

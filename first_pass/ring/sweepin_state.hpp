@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis_files/file_names.hpp"
+#include "first_pass/common/carried_ray.hpp"
 #include "first_pass/common/ray_screen.hpp"
 #include "first_pass/common/readtape.hpp"
 #include "first_pass/common/sweep.hpp"
@@ -48,27 +49,6 @@ struct ReportUnit {
     explicit ReportUnit(Io& i) : io(i), lpr(&i.err) {}
 };
 
-// The ray that ended the previous sweep: ray 1 of the next.
-struct CarriedRay {
-    float time = 0.0f;
-    float latitude = 0.0f;
-    float longitude = 0.0f;
-    float altitude = 0.0f;
-    float vws = 0.0f;
-    float azimuth = 0.0f;
-    float elevation = 0.0f;
-    float VREF = 0.0f;
-    float rotation = 0.0f;  // corrected
-    float tilt = 0.0f;
-    float raw_tilt = 0.0f;
-    float raw_rotation = 0.0f;
-    float track = 0.0f;
-    float heading = 0.0f;
-    radar_input::GateArray binone{};
-    radar_input::GateArray refone{};
-    radar_input::GateArray swone{};
-};
-
 struct RayDumps {
     OutputFile aft{kAftRayDump};
     OutputFile fore{kForeRayDump};
@@ -102,7 +82,8 @@ struct Sweepin::State {
     first_pass::LateRays late;
     std::int64_t itimecheck = 0;  // last whole second reported before the window
     int nbinsmax = 0;             // largest gate count of the rays read in this call
-    std::optional<CarriedRay> carried;
+    std::optional<first_pass::CarriedRay> carried;
+    radar_input::GateArray carried_width{};  // the carried ray's spectral width
 
     // Gate ranges (km; 1000 for gates 1..IBST and gates not yet seen) and the gate-by-ray
     // arrays of the sweep, made once the set-up has succeeded.

@@ -90,10 +90,12 @@ void BM_RingReaderTenMinuteLeg(benchmark::State& state) {
     // messages of the sweep end) and per ray read.
     state.counters["allocs_per_sweep"] =
         static_cast<double>(later_allocations) / (static_cast<double>(sweeps) - iterations);
-    state.counters["allocs_per_ray"] =
-        static_cast<double>(later_allocations) / (iterations * static_cast<double>(leg.flight.rays.size()));
+    state.counters["allocs_per_ray"] = static_cast<double>(later_allocations) /
+                                       (iterations * static_cast<double>(leg.flight.rays.size()));
 }
-BENCHMARK(BM_RingReaderTenMinuteLeg)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RingReaderTenMinuteLeg)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
-

@@ -49,7 +49,8 @@ struct ReadtapeFixture {
     ReadtapeFixture() {
         RayRecords& r = source.ray;
         r.tape.vnyq_ta = 12.8f;
-        for (int g = 0; g < 200; ++g) r.tape.ranges_ta[static_cast<std::size_t>(g)] = 0.15f * (g + 1);
+        for (int g = 0; g < 200; ++g)
+            r.tape.ranges_ta[static_cast<std::size_t>(g)] = 0.15f * (g + 1);
         r.ray.raytime = 43200.0f;
         r.ray.angle1 = 20.0f;
         r.ray.angle2 = 90.0f;
@@ -72,7 +73,9 @@ struct ReadtapeFixture {
 // 1 to 2048 gates is delivered; the end of the data is status -100.
 TEST(RingReadtape, ReadsUntilARayHasGatesAndEndsWithStatus100) {
     ReadtapeFixture f;
-    f.source.steps = {{Rvp8Status::empty_ray, 0}, {Rvp8Status::ray, 0}, {Rvp8Status::ray, 2049},
+    f.source.steps = {{Rvp8Status::empty_ray, 0},
+                      {Rvp8Status::ray, 0},
+                      {Rvp8Status::ray, 2049},
                       {Rvp8Status::ray, 200}};
     EXPECT_EQ(ring_readtape(*f.ctx, f.ray, f.corrections), RayStatus::good);
     EXPECT_EQ(f.source.next, 4u);

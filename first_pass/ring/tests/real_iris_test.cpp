@@ -67,7 +67,8 @@ TEST(RingSweepinRealIris, ATenSweepVolumeGivesItsSweepsWhole) {
     EXPECT_EQ(rays[0], 360 - 1 - 2);
     for (std::size_t k = 1; k < rays.size(); ++k) EXPECT_EQ(rays[k], 360 - 2) << k;
     // Each call ends on the first ray of the next sweep (the last call on the last ray).
-    for (std::size_t k = 0; k + 1 < numbers.size(); ++k) EXPECT_EQ(numbers[k], static_cast<int>(k) + 3);
+    for (std::size_t k = 0; k + 1 < numbers.size(); ++k)
+        EXPECT_EQ(numbers[k], static_cast<int>(k) + 3);
     EXPECT_EQ(numbers.back(), 10);
     // The data's date and aircraft letter (none: N) agree with the job file's flight id.
     EXPECT_NE(out.str().find("\n131125N\n"), std::string::npos);

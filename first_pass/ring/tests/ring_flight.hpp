@@ -41,9 +41,9 @@ struct RingFlight {
         s.build = build;
         if (with_guess) {
             std::ostringstream quiet;
-            guess = first_pass::readwind(
-                first_pass::kFirstGuessFile, job.IMAX, job.JMAX, job.KMAX,
-                {job.dbz_all_ice, job.dbz_all_water, job.HTBB, job.DBB}, quiet);
+            guess = first_pass::readwind(first_pass::kFirstGuessFile, job.IMAX, job.JMAX, job.KMAX,
+                                         {job.dbz_all_ice, job.dbz_all_water, job.HTBB, job.DBB},
+                                         quiet);
             s.guess = &guess;
             s.ustorm = job.storm_u;
             s.vstorm = job.storm_v;

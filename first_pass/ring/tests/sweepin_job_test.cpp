@@ -107,10 +107,8 @@ TEST(RingSweepinJob, FlightCheckPrefixesAndAircraft) {
         std::int32_t naircraft_after;
     };
     const Case cases[] = {
-        {0, 2009, "090823H1", "090823N", true, 49},
-        {49, 2009, "090823N1", "090823N", false, 49},
-        {42, 2003, "030823H1", "030823H", false, 42},
-        {43, 1999, "990823I2", "990823I", false, 43},
+        {0, 2009, "090823H1", "090823N", true, 49},   {49, 2009, "090823N1", "090823N", false, 49},
+        {42, 2003, "030823H1", "030823H", false, 42}, {43, 1999, "990823I2", "990823I", false, 43},
         {7, 2009, "090823H1", "090823H", false, 7},
     };
     for (const Case& c : cases) {

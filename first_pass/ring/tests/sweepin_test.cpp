@@ -101,7 +101,8 @@ TEST(RingSweepin, ThreeSweepFlightStartsAtTheSecondRayOfTheFirstFullSweep) {
     EXPECT_TRUE(contains(out, " ibst(1) = "));
     EXPECT_TRUE(contains(out, " setting isweepset to 2\n"));
     EXPECT_TRUE(contains(out, " I GOT HERE AND NUM_RAYS =          237\n"));
-    EXPECT_TRUE(contains(out, "\n SWEEP END TIME IS \n12 0 3\nPROCESSOR TIME IS 101112 on 20261214\n"))
+    EXPECT_TRUE(
+        contains(out, "\n SWEEP END TIME IS \n12 0 3\nPROCESSOR TIME IS 101112 on 20261214\n"))
         << out;
     EXPECT_FALSE(contains(out, "SPECIAL END TO SWEEP"));
 
@@ -188,7 +189,8 @@ TEST(RingSweepin, EachRayGetsTheFirstGuessOfItsOwnGates) {
         for (int i = 1; i <= kMaxBins; ++i) {
             const float got = f.buffers->vrrad(i, j);
             if (got <= -800.0f) continue;
-            ASSERT_NEAR(got, vr[static_cast<std::size_t>(i - 1)], 1e-4f) << "gate " << i << " ray " << j;
+            ASSERT_NEAR(got, vr[static_cast<std::size_t>(i - 1)], 1e-4f)
+                << "gate " << i << " ray " << j;
             ++compared;
         }
         EXPECT_GT(compared, 10) << "ray " << j;
@@ -225,7 +227,8 @@ TEST(RingSweepin, AMissingJobFileEndsTheRunWithItsMessageOnStandardError) {
 }
 
 TEST(RingSweepin, TheProgressLinesRoundTheEndTimeToTheSecond) {
-    const std::vector<std::string> lines = progress_lines(12 * 3600 + 30 * 60 + 5.4f, 0, clock_10_11_12());
+    const std::vector<std::string> lines =
+        progress_lines(12 * 3600 + 30 * 60 + 5.4f, 0, clock_10_11_12());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], " wavenumber 0 pass");
     EXPECT_EQ(lines[1], "PROCESSING COMPLETED ON SWEEP ENDING AT 123005");
