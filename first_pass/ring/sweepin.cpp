@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 
 #include "first_pass/common/first_guess_vr.hpp"
 #include "first_pass/common/gate_location.hpp"
@@ -411,7 +412,6 @@ void hand_over(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
     in.nbins = s.nbinsmax;
     in.altitude_km = s.ray->altitude / 1000.0f;
     in.vnyq = s.rays->tape.vnyq_ta;
-    in.IBST = s.records.par.IBST[0];
     in.INOB = s.records.par.INOB[0];
     in.uses_guess = s.uses_guess();
     in.ranges = s.rdtaiin;
@@ -426,7 +426,10 @@ void hand_over(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
     in.vref = s.v0save;
     in.vws = o.vertical_wind;
     in.zrsweep = &s.arrays->zrsweep;
-    edit_sweep(s.settings.build, in, b, o, s.arrays->edit, s.io.out);
+    std::ostringstream& changes = s.dumps->changes;
+    changes.str(std::string());
+    edit_sweep(s.settings.build, in, b, o, s.arrays->edit, changes, s.io.out);
+    if (changes.tellp() > 0) s.dumps->right_changes.write(changes.view());
 }
 
 }  // namespace
@@ -474,6 +477,7 @@ void Sweepin::finish() {
     if (!s.dumps) return;
     s.dumps->aft.commit();
     s.dumps->fore.commit();
+    s.dumps->right_changes.commit();
 }
 
 }  // namespace eyewall::first_pass::ring

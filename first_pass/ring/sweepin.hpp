@@ -5,7 +5,8 @@
 // in progress there and the first ray of the next); every call then reads rays with the
 // ring `readtape`, checks each, places its gates, stores the rays of one sweep, writes the
 // progress file when the sweep ends and keeps the ray that ended it as ray 1 of the next
-// call.  The last two rays of every sweep are dropped.
+// call.  The last two rays of every sweep are dropped, and the sweep is edited, unfolded
+// and averaged into range bins (sweep_edits.hpp).
 //
 //   Sweepin reader(settings, records, io);            // settings.build: one of the four
 //   auto buffers = std::make_unique<SweepBuffers>();  // 2048 gates x 800 rays, caller-owned
@@ -19,10 +20,11 @@
 //
 // Files, in the current directory: "jobfile_radar" (read), the IRIS directory of its line
 // 24, and the outputs "lastsweep.txt" (the progress file, rewritten at every sweep end),
-// "fort.96" and "fort.97" (four lines per ray read: aft and fore rays), which are written
-// as the run goes and put in place by finish(); a run that fails leaves the previous files
-// as they were.  Messages go to the report unit: standard error until the job file's
-// first nine lines have been read, standard output after.
+// "fort.96" and "fort.97" (four lines per ray read: aft and fore rays) and "fort.77" (the
+// across-ray unfolding's right-group changes), which are written as the run goes and put
+// in place by finish(); a run that fails leaves the previous files as they were.  Messages go to
+// the report unit: standard error until the job file's first nine lines have been read, standard
+// output after.
 #pragma once
 
 #include <cstdint>
@@ -129,8 +131,8 @@ class Sweepin {
     // InputError); the reader is then spent and every later call throws too.
     SweepStatus sweepin(SweepBuffers& buffers, SweepOut& out);
 
-    // Puts "fort.96" and "fort.97" in place (IoError on a failed write).  Once, at the end
-    // of a good run.
+    // Puts "fort.96", "fort.97" and "fort.77" in place (IoError on a failed write).  Once, at the
+    // end of a good run.
     void finish();
 
     // The reader's state, defined and used only inside first_pass/ring.

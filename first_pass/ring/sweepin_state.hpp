@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ namespace eyewall::first_pass::ring {
 // The ray dumps: aft rays (tilt 0 or less) to "fort.96", fore rays to "fort.97".
 inline constexpr const char* kAftRayDump = file_names::kListing96;
 inline constexpr const char* kForeRayDump = "fort.97";
+// The across-ray unfolding's right-group changes.
+inline constexpr const char* kRightChanges = "fort.77";
 
 // Settings the first call keeps from "jobfile_radar" for the whole run.
 struct JobSettings {
@@ -49,10 +52,13 @@ struct ReportUnit {
     explicit ReportUnit(Io& i) : io(i), lpr(&i.err) {}
 };
 
+// The reader's by-products, written as the run goes and put in place by finish().
 struct RayDumps {
     OutputFile aft{kAftRayDump};
     OutputFile fore{kForeRayDump};
-    std::string text;  // the lines of one ray
+    OutputFile right_changes{kRightChanges};
+    std::string text;            // the lines of one ray
+    std::ostringstream changes;  // the right-group changes of one sweep
 };
 
 struct Sweepin::State {

@@ -20,6 +20,9 @@ namespace {
 std::atomic<std::int64_t> g_allocations{0};
 }  // namespace
 
+// Replacements of operators new and delete that both use malloc and free: the compiler's
+// pairing warning does not apply.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
