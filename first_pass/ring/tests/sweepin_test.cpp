@@ -156,11 +156,15 @@ TEST(RingSweepin, AnOverlongSweepIsCutAt800RaysAndItsLastRayCarried) {
     EXPECT_EQ(f.sweep.nrays, 798);
     const std::string third = f.out.str().substr(before);
     EXPECT_TRUE(contains(third, " SPECIAL END TO SWEEP\n"));
-    // The carried ray 800 of sweep 3 and the ray that begins sweep 4: one ray, none left.
+    // The carried ray 800 of sweep 3 and the ray that begins sweep 4: one ray, none left
+    // (the count is never negative), and no ray for the band edits.
+    const std::size_t before_last = f.out.str().size();
     ASSERT_EQ(f.next(), SweepStatus::sweep);
     EXPECT_NEAR(f.sweep.raytime[0], f.time_of(3, 800), kRayTime);
     EXPECT_EQ(f.sweep.nrays, 0);
-    EXPECT_TRUE(contains(f.out.str(), " I GOT HERE AND NUM_RAYS =            0\n"));
+    const std::string last = f.out.str().substr(before_last);
+    EXPECT_TRUE(contains(last, " I GOT HERE AND NUM_RAYS =            0\n"));
+    EXPECT_FALSE(contains(last, "IRINSIDE"));
 }
 
 // With a first guess, each stored ray's first-guess radial velocity is that of its own
