@@ -35,6 +35,11 @@ void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 
+// The count for the other benchmarks of this program.
+std::int64_t ring_bench_allocations() {
+    return g_allocations.load(std::memory_order_relaxed);
+}
+
 namespace {
 
 using namespace eyewall;
