@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include "analysis_files/sum_file.hpp"
 #include "first_pass/xyz/tests/truth_check.hpp"
@@ -70,6 +72,23 @@ std::function<void(JobFile&)> grid(int i, int j, int k) {
         job.JMAX = j;
         job.KMAX = k;
     };
+}
+
+// The test process's DISPLAY while a row points it at a display that is not there; the
+// row's check puts it back, so that the rows after it see the process's own.
+std::optional<std::string> g_saved_display;
+
+void point_display_nowhere() {
+    const char* d = std::getenv("DISPLAY");
+    g_saved_display = d == nullptr ? std::nullopt : std::optional<std::string>(d);
+    ::setenv("DISPLAY", ":987654", 1);  // no X server there
+}
+
+void restore_display() {
+    if (g_saved_display)
+        ::setenv("DISPLAY", g_saved_display->c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
 }
 
 // Both sum files, 20 + KMAX JMAX (68 IMAX + 8) bytes each, read back by the solver's
@@ -235,12 +254,16 @@ const ProgramCase kCases[] = {
      .args = {"grid"},
      .setup =
          [](const fs::path& dir) {
-             ::setenv("DISPLAY", ":987654", 1);  // no X server there
              flight()(dir);
+             point_display_nowhere();
          },
      .status = 0,
      .out = contains({"sweep display: no X display could be opened"}),
-     .check = check_sum_files},
+     .check =
+         [](const fs::path& dir, const test_support::RunResult& result) {
+             restore_display();
+             check_sum_files(dir, result);
+         }},
     {.name = "another first argument leaves the display off",
      .args = {"x"},
      .setup = flight(),
@@ -250,7 +273,9 @@ const ProgramCase kCases[] = {
      .setup = flight(grid(201, 30, 20)),
      .status = 2,
      .out = contains({" WILL BE  201  30  20\n"}),
-     .err = contains({"jobfile_radar, line 9: a grid of 201 x 30 x 20 points cannot be processed"}),
+     .err = test_support::lines(
+         {"xyz_gridder: jobfile_radar, line 9: a grid of 201 x 30 x 20 points cannot be "
+          "processed (at least 5 and at most 200 x 200 x 100 points, 1600000 in all)"}),
      .outputs = {test_support::absent(kAftSumFile), test_support::absent(kForeSumFile)}},
     {.name = "grid of too many points",
      .setup = flight(grid(200, 200, 41)),
