@@ -9,6 +9,7 @@
 
 #include "first_pass/common/first_guess_vr.hpp"
 #include "first_pass/common/gate_location.hpp"
+#include "first_pass/ring/sweep_reader_source.hpp"
 #include "first_pass/ring/sweepin_state.hpp"
 #include "first_pass/ring/tests/ring_flight.hpp"
 #include "foundation/errors.hpp"
@@ -238,6 +239,29 @@ TEST(RingSweepin, TheProgressLinesRoundTheEndTimeToTheSecond) {
     EXPECT_EQ(lines[1], "PROCESSING COMPLETED ON SWEEP ENDING AT 123005");
     EXPECT_EQ(lines[2], "PROCESSOR TIME IS 101112 on 20261214");
     EXPECT_EQ(progress_lines(0.0f, 1, clock_10_11_12())[0], " wavenumber 1 pass");
+}
+
+// The reader as a sweep source: each view shows the bins and rays of the call.
+TEST(RingSweepin, TheSourceHandsOutTheBinnedSweeps) {
+    RingFlight f(three_sweeps());
+    SweepReaderSource source(kRingPlainWide, f.io);
+    source.start(SweepStart{});
+    SweepView view;
+    ASSERT_EQ(source.next(view), SweepStatus::sweep);
+    EXPECT_EQ(view.nrays, 237);
+    EXPECT_EQ(view.gates, 399);
+    EXPECT_NEAR(view.gate_range[9], 1.5f, 1e-4f);  // bin 10: gate 10 of 0.15 km gates
+    EXPECT_FLOAT_EQ(view.gate_range[2], 1000.0f);  // within IBST
+    ASSERT_NE(view.rays, nullptr);
+    EXPECT_NEAR(view.rays->raytilt[5], -20.0f, 0.01f);
+    int good = 0;
+    for (int j = 1; j <= view.nrays; ++j) {
+        for (int k = 1; k <= view.gates; ++k) good += (*view.vrswp)(k, j) > -800.0f;
+    }
+    EXPECT_GT(good, 5000);
+    ASSERT_EQ(source.next(view), SweepStatus::end_of_data);
+    source.finish();
+    EXPECT_TRUE(fs::exists(f.dir / "fort.97"));
 }
 
 TEST(RingSweepin, EveryRingGridderNamesItsBuild) {
