@@ -367,6 +367,8 @@ int run_make_sample_flight(std::span<const std::string> args, Io& io) {
                 out_dir = val;
             } else if (a == "--leg-km") {
                 o.leg_km = number_arg(a, val);
+            } else if (a == "--offset-km") {
+                o.offset_km = number_arg(a, val);
             } else if (a == "--seed") {
                 const double s = number_arg(a, val);
                 if (s < 0 || s > 4294967295.0 || s != std::floor(s))
@@ -393,7 +395,7 @@ int run_make_sample_flight(std::span<const std::string> args, Io& io) {
             } else {
                 throw InputError(
                     "unknown option " + a +
-                    " (options: --out DIR --leg-km L --seed N --nyquist V --pitch P "
+                    " (options: --out DIR --leg-km L --offset-km D --seed N --nyquist V --pitch P "
                     "--roll R --drift D --sweeps-per-file N --rays-per-sweep N --midnight "
                     "--editor-jobs --disc --fourier)");
             }
