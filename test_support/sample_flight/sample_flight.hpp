@@ -4,11 +4,15 @@
 //   <dir>/jobfile_radar                  the 26-line job file, grid covering the leg
 //   <dir>/jobfile_radar_profile          the leg-profile job file: a storm-centred grid of
 //                                        1.5 km radii, 12 azimuths and the same levels
+//   <dir>/jobfile_radar_rt               the ring first pass's job file and
+//   <dir>/jobfile_radar_fourier          the Fourier solver's: one storm-centred ring grid
+//                                        (sample_ring_job), 22 lines each
 //   <dir>/rtmax.txt                      the azimuthal radius of influence of the leg pass
 //   <dir>/aziradin, aziradout            the inbound and the outbound leg's azimuth from
 //                                        the storm centre in each 1.5 km radius bin
 //   <dir>/aziradinout                    the table the leg pass reads: the inbound one
-//   <dir>/first_guess_fourier_xy.w       first guess (WIND planes) from a smoothed vortex
+//   <dir>/first_guess_fourier_xy.w       first guess (WIND planes) from a smoothed vortex,
+//                                        read by the Cartesian, leg and ring first passes
 //   <dir>/truth_ruv.w                    the analytic u, v, w and reflectivity (RUV planes)
 //   <dir>/radar_flt_params.dat, radar_legs.dat, radar_analysis_params.dat
 //                                        the job-file editor's parameter files of the leg
@@ -208,6 +212,19 @@ std::string sample_superob_namelist(const SampleFlight& flight);
 // azimuths of 30 degrees from east (a grid column near the centre then reaches gates far
 // enough off the leg's line to see the tangential wind), the job file's levels.
 ProfileJobFile sample_profile_job(const SampleFlight& flight);
+
+// The ring job files, "jobfile_radar_rt" (line 22 "first_guess_rt.w") and
+// "jobfile_radar_fourier" (line 22 "first_guess_fourier.w"): lines 1 to 6 and 10 to 21 as in
+// the job file (the same window), line 6 the storm centre at the centre time, and one ring
+// grid: radii every kSampleRingDrKm from kSampleRingDrKm out to kSampleRingReachKm (twice the
+// storm's radius of maximum wind), kSampleRingAzimuths azimuths of 360 / kSampleRingAzimuths
+// degrees from east, the job file's levels.
+inline constexpr double kSampleRingDrKm = 2.0;
+inline constexpr double kSampleRingReachKm = 40.0;
+inline constexpr int kSampleRingAzimuths = 24;
+RingJobFile sample_ring_job(const SampleFlight& flight,
+                            std::string_view output_file = "first_guess_rt.w");
+RingJobFile sample_fourier_job(const SampleFlight& flight);
 
 // The buoy list and the PostScript prologue that "buoys_file" names.
 inline constexpr std::string_view kSampleBuoyList = "sample_buoys.txt";

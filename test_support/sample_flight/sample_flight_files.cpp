@@ -245,6 +245,32 @@ ProfileJobFile sample_profile_job(const SampleFlight& f) {
     return p;
 }
 
+RingJobFile sample_ring_job(const SampleFlight& f, std::string_view output_file) {
+    const JobFile j = sample_job(f);
+    RingJobFile r;
+    static_cast<JobFileCommon&>(r) = j;
+    double lat = 0, lon = 0;
+    xy_to_latlon(f.grid, f.storm.center_x, f.storm.center_y, lat, lon);
+    r.OLAT = static_cast<float>(lat);
+    r.OLON = static_cast<float>(lon);
+    r.dr = kSampleRingDrKm;
+    r.dtheta = 360.0 / kSampleRingAzimuths;
+    r.dz = j.SZ;
+    r.rmin = static_cast<float>(kSampleRingDrKm);
+    r.azmin = 0.0f;
+    r.z0 = j.ZZ;
+    r.ROT = 0.0f;
+    r.IRMAX = static_cast<std::int32_t>(std::lround(kSampleRingReachKm / kSampleRingDrKm));
+    r.ITMAX = kSampleRingAzimuths;
+    r.KMAX = j.KMAX;
+    r.output_file = std::string(output_file);
+    return r;
+}
+
+RingJobFile sample_fourier_job(const SampleFlight& f) {
+    return sample_ring_job(f, file_names::kPolarFirstGuess);
+}
+
 std::vector<float> sample_leg_azimuths(const SampleFlight& f, int leg) {
     constexpr int kBins = 200;
     std::vector<double> count(kBins + 1, 0.0), sines(kBins + 1, 0.0), cosines(kBins + 1, 0.0);
@@ -301,6 +327,8 @@ void write_sample_flight(const std::filesystem::path& dir, const SampleFlight& f
             write_iris_raw(iris / f.files[k].name, flight_volume(f, static_cast<int>(k)));
         write_job_file(dir / kJobFileName, sample_job(f));
         write_job_file(dir / kProfileJobFileName, sample_profile_job(f));
+        write_job_file(dir / kRingJobFileName, sample_ring_job(f));
+        write_job_file(dir / kFourierJobFileName, sample_fourier_job(f));
         write_text_file(dir / file_names::kRtmaxFile, fixed(kSampleRtmaxKm, 1) + "\n");
         for (int leg = 1; leg <= 2; ++leg) {
             const std::vector<float> azimuths = sample_leg_azimuths(f, leg);

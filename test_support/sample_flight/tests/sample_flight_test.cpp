@@ -288,6 +288,44 @@ TEST(SampleFlightFiles, JobFileHasItsTwentySixLinesAndAGridOverTheLeg) {
     EXPECT_LT(job.time_window.end.seconds(), f.t_end);
 }
 
+// The two ring job files: one ring grid reaching well beyond the radius of maximum wind,
+// the job file's window and levels, the storm centre on line 6; only line 22 differs.
+TEST(SampleFlightFiles, RingJobFilesShareOneRingGridAndTheJobWindow) {
+    ScratchDir dir;
+    SampleFlightOptions o = small_options();
+    o.cross_midnight = true;
+    const SampleFlight f = plan_sample_flight(o);
+    write_sample_flight(dir.path(), f);
+    const JobFile job = sample_job(f);
+    const RingJobFile rt = read_ring_job_file(dir / kRingJobFileName);
+    const RingJobFile fourier = read_ring_job_file(dir / kFourierJobFileName);
+    EXPECT_EQ(lines_of(read_text(dir / kRingJobFileName)).size(), 22u);
+    EXPECT_EQ(lines_of(read_text(dir / kFourierJobFileName)).size(), 22u);
+    EXPECT_EQ(rt.output_file, "first_guess_rt.w");
+    EXPECT_EQ(fourier.output_file, "first_guess_fourier.w");
+    RingJobFile same = fourier;
+    same.output_file = rt.output_file;
+    EXPECT_EQ(same, rt);
+    EXPECT_EQ(rt, sample_ring_job(f));
+
+    EXPECT_EQ(rt.time_window, job.time_window);
+    EXPECT_EQ(rt.sweep_window, job.sweep_window);
+    EXPECT_EQ(rt.center_time, job.center_time);
+    EXPECT_FLOAT_EQ(rt.OLAT, static_cast<float>(f.grid.olat));  // the centre is the origin
+    EXPECT_FLOAT_EQ(rt.OLON, static_cast<float>(f.grid.olon));
+    EXPECT_DOUBLE_EQ(rt.dr, 2.0);
+    EXPECT_FLOAT_EQ(rt.rmin, 2.0f);
+    EXPECT_EQ(rt.ITMAX, 24);
+    EXPECT_DOUBLE_EQ(rt.dtheta, 15.0);
+    EXPECT_FLOAT_EQ(rt.azmin, 0.0f);
+    EXPECT_GE(rt.rmin + (rt.IRMAX - 1) * rt.dr, 1.5 * f.storm.rmax);
+    EXPECT_EQ(rt.KMAX, job.KMAX);
+    EXPECT_DOUBLE_EQ(rt.dz, job.SZ);
+    EXPECT_FLOAT_EQ(rt.z0, job.ZZ);
+    EXPECT_EQ(rt.HTBB, job.HTBB);
+    EXPECT_EQ(rt.dbz_all_ice, job.dbz_all_ice);
+}
+
 // The job file read line by line as the two readers of the first pass read it: the main
 // program lines 1 to 21, the sweep reader all 26, with their formats.
 class SampleFlightJobFile : public ::testing::TestWithParam<bool> {};
