@@ -149,6 +149,70 @@ const ProgramCase kRingSolver24Cases[] = {
 };
 EYEWALL_PROGRAM_TABLE(RingSolver24Program, run_ring_solver24, kRingSolver24Cases);
 
+void ring_case13(const fs::path&) {
+    testing::write_ring_case(testing::ring_case_job(), analysis_files::kSumValues);
+}
+
+// The files of ring_solver13 on the 10 x 24 x 19 case at NUMWAVE 1: every ring slot is an
+// unknown (1,710), no level slots.
+void check_outputs13(const fs::path&, const RunResult&) {
+    EXPECT_EQ(fs::file_size(file_names::kIndexNorm), 32800020u);
+    EXPECT_EQ(fs::file_size(file_names::kSolution), 4u + 4u + 16u * 1710u + 4u);
+    EXPECT_EQ(fs::file_size(file_names::kDiverFile), 49512u);
+    EXPECT_EQ(fs::file_size("purgeme_ring.w"), 85992u);
+    const std::vector<std::string> listing = lines_of(read_text("DIAGONALSETTINGS"));
+    ASSERT_FALSE(listing.empty());
+    EXPECT_EQ(listing[0], fortran::list_line("FACTZZ = ", 1.0f));
+    // One continuity equation per point, 1 + 55 NT lines each.
+    EXPECT_EQ(listing.size(), 1u + 10u * 24u * 19u * (1u + 55u * 3u));
+}
+
+const ProgramCase kRingSolver13Cases[] = {
+    {.name = "NUMWAVE 1 on the synthetic case",
+     .args = {"1"},
+     .setup = ring_case13,
+     .status = 0,
+     .out = contains({"NUMWAVE =            1", fortran::list_line("NTOTAL = ", 1710),
+                      "SSORCG  HAS CONVERGED IN"}),
+     .check = check_outputs13},
+    {.name = "no argument is wavenumber 0",
+     .setup = ring_case13,
+     .status = 0,
+     .out = contains({"NUMWAVE =            0", fortran::list_line("NTOTAL = ", 570)})},
+    {.name = "wavenumber 8 refused",
+     .args = {"8"},
+     .setup = ring_case13,
+     .status = 2,
+     .err = contains({"ring_solver13: the highest wavenumber must be one digit 0 to 6, not \"8\""}),
+     .check = nothing_written},
+    {.name = "more slots than the build holds",
+     .args = {"6"},
+     .setup = ring_job_with([](RingJobFile& j) {
+         j.IRMAX = 200;  // 2,652,000 slots at NUMWAVE 6
+         j.ITMAX = 5;
+         j.KMAX = 340;
+     }),
+     .status = 2,
+     .out = lacks({"kmax2 = "}),
+     .err = contains({"jobfile_radar_fourier, line 9", "coefficient slots"}),
+     .check = nothing_written},
+    {.name = "a 28-value pair is not read as a 17-value pair",
+     .args = {"1"},
+     .setup = ring_case,
+     .status = 2,
+     .err = contains({file_names::kRingAftSumFile}),
+     .check = nothing_written},
+    {.name = "missing aft sum file",
+     .setup = [](const fs::path&) {
+         testing::write_ring_case(testing::ring_case_job(), analysis_files::kSumValues);
+         fs::remove(file_names::kRingAftSumFile);
+     },
+     .status = 2,
+     .err = contains({file_names::kRingAftSumFile}),
+     .check = nothing_written},
+};
+EYEWALL_PROGRAM_TABLE(RingSolver13Program, run_ring_solver13, kRingSolver13Cases);
+
 TEST(RingSolverArgument, DigitsZeroToSixAndBlanks) {
     const std::vector<std::pair<std::vector<std::string>, std::int32_t>> ok = {
         {{}, 0}, {{" "}, 0}, {{"0"}, 0}, {{"6"}, 6}, {{" 3"}, 3}};
