@@ -11,11 +11,14 @@
 #include "analysis_files/file_names.hpp"
 #include "analysis_files/storm/wind_file.hpp"
 #include "analysis_files/wind_header.hpp"
+#include "analysis_files/storm/fourier_index.hpp"
+#include "foundation/byte_io.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 #include "foundation/job_file.hpp"
 #include "foundation/record_file.hpp"
 #include "solvers/ring/tests/ring_case.hpp"
+#include "solvers/ring/unknowns.hpp"
 #include "test_support/program_table.hpp"
 #include "test_support/test_support.hpp"
 
@@ -212,6 +215,65 @@ const ProgramCase kRingSolver13Cases[] = {
      .check = nothing_written},
 };
 EYEWALL_PROGRAM_TABLE(RingSolver13Program, run_ring_solver13, kRingSolver13Cases);
+
+// The coefficients of slots read back from what a run leaves: "indexnorm" (slot -> unknown,
+// norm) and the checkpoint "solution" (N, D, the scaled iterate U; x = U / D).
+std::vector<double> coefficients_on_disc(const std::vector<std::int32_t>& slots) {
+    const storm_files::FourierIndexRecord index = storm_files::FourierIndexRecord::read(file_names::kIndexNorm);
+    const std::vector<std::uint8_t> bytes = read_bytes(file_names::kSolution);
+    ByteReader r(std::span<const std::uint8_t>(bytes).subspan(4, bytes.size() - 8));
+    const std::int32_t N = r.i32le();
+    std::vector<double> D(static_cast<std::size_t>(N)), U(static_cast<std::size_t>(N));
+    for (double& v : D) v = r.f64le();
+    for (double& v : U) v = r.f64le();
+    std::vector<double> c;
+    for (const std::int32_t s : slots) {
+        const std::int32_t p = index.index2(static_cast<std::size_t>(s));
+        if (p <= 0 || p > N) {
+            ADD_FAILURE() << "slot " << s << " has unknown " << p;
+            c.push_back(0.0);
+            continue;
+        }
+        const auto q = static_cast<std::size_t>(p - 1);
+        c.push_back(index.norm(static_cast<std::size_t>(p)) * U[q] / D[q]);
+    }
+    return c;
+}
+
+// One analytic vortex (rho v_0 = 30 everywhere, u = w = 0, no level wind) as a 28-value and
+// as a 17-value pair: both builds recover its wavenumber-0 tangential wind at every ring.
+TEST(RingSolverCrossBuild, BothBuildsRecoverTheMeanTangentialWind) {
+    struct Build {
+        int (*run)(std::span<const std::string>, Io&);
+        std::int32_t words;
+    };
+    for (const Build b : {Build{run_ring_solver24, analysis_files::kRingSumValues},
+                          Build{run_ring_solver13, analysis_files::kSumValues}}) {
+        ScratchDir dir;
+        RingJobFile j = testing::ring_case_job();
+        j.FACTZ = 0.0f;
+        write_job_file(kFourierJobFileName, j);
+        const storm_files::StormGrid g = storm_files::grid_of_job(j);
+        auto field = [](double, double, std::int32_t) { return testing::RingWind{0.0, 30.0, 0.0}; };
+        auto level = [](std::int32_t) { return testing::LevelWind{}; };
+        if (b.words == analysis_files::kRingSumValues)
+            testing::write_ring_pair(g, field, level, false, file_names::kRingAftSumFile,
+                                     file_names::kRingForeSumFile);
+        else
+            testing::write_ring_pair17(g, field, level, false, file_names::kRingAftSumFile,
+                                       file_names::kRingForeSumFile);
+        CapturedIo cap;
+        ASSERT_EQ(b.run(std::vector<std::string>{"2"}, cap.io), 0) << cap.err.str();
+        SCOPED_TRACE(b.words);
+        const SlotLayout L(g.IRMAX, g.KMAX, 2, b.words == analysis_files::kSumValues ? kRingSolver13 : kRingSolver24);
+        std::vector<std::int32_t> slots;
+        for (std::int32_t k = 1; k <= g.KMAX; ++k)
+            for (std::int32_t i = 1; i <= g.IRMAX; ++i) slots.push_back(L.slot(i, k, Component::v, 1));
+        const std::vector<double> v0 = coefficients_on_disc(slots);
+        for (std::size_t q = 0; q < v0.size(); ++q)
+            EXPECT_NEAR(v0[q], 30.0, 30.0 * 1e-3) << "ring " << q;
+    }
+}
 
 TEST(RingSolverArgument, DigitsZeroToSixAndBlanks) {
     const std::vector<std::pair<std::vector<std::string>, std::int32_t>> ok = {
