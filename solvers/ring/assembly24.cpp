@@ -282,54 +282,34 @@ class Assembly24 {
         m_->rhs_of_slot(B) += static_cast<double>(W) * static_cast<double>(md - rho * Vt * S.SUM22[p]);
     }
 
-    // A place of the smoothing stencil: radius, level and coefficient.
-    struct Place {
-        std::int32_t i;
-        std::int32_t k;
-        float c;
-    };
-
-    std::array<Place, 5> smoothing_places(std::int32_t i, std::int32_t k) const {
-        const double h2 = geo_.DZM() * geo_.DZM();
-        const auto one = static_cast<float>(1.0 / h2);
-        const auto two = static_cast<float>(2.0 / h2);
-        const auto half = static_cast<float>(-0.5 / h2);
-        std::array<Place, 5> p{};
-        // Lower level, first radius, centre, second radius, upper level.
+    SmoothingPlaces smoothing_places(std::int32_t i, std::int32_t k) const {
+        const SmoothingCoefficients c(geo_.DZM());
+        SmoothingPlaces p{};
         if (k == 1) {
-            p[0] = {i, 2, two};
-            p[4] = {i, 3, half};
+            p[0] = {i, 2, c.two};
+            p[4] = {i, 3, c.half};
         } else if (k == g_.KMAX) {
-            p[0] = {i, k - 2, half};
-            p[4] = {i, k - 1, two};
+            p[0] = {i, k - 2, c.half};
+            p[4] = {i, k - 1, c.two};
         } else {
-            p[0] = {i, k - 1, one};
-            p[4] = {i, k + 1, one};
+            p[0] = {i, k - 1, c.one};
+            p[4] = {i, k + 1, c.one};
         }
-        if (i == 1) {
-            p[1] = {2, k, two};
-            p[3] = {3, k, half};
-        } else if (i == g_.IRMAX) {
-            p[1] = {i - 2, k, half};
-            p[3] = {i - 1, k, two};
-        } else {
-            p[1] = {i - 1, k, one};
-            p[3] = {i + 1, k, one};
-        }
-        p[2] = {i, k, -(p[0].c + p[1].c + p[3].c + p[4].c)};
+        radial_places(i, k, g_.IRMAX, c, p);
+        centre_place(i, k, p);
         return p;
     }
 
-    void smoothing_term(const std::array<Place, 5>& places, Component c, std::int32_t j,
+    void smoothing_term(const SmoothingPlaces& places, Component c, std::int32_t j,
                         float weight) {
         RingTerm t;
         for (std::int32_t n = 1; n <= NT_; ++n)
-            for (const Place& q : places)
+            for (const SmoothingPlace& q : places)
                 t.add(layout_.slot(q.i, q.k, c, n), static_cast<double>(q.c) * geo_.f(n, j));
         if (c != Component::w) {
             const double cos1 = geo_.f(2, j);
             const double sin1 = geo_.f(3, j);
-            for (const Place& q : places) {
+            for (const SmoothingPlace& q : places) {
                 const auto qc = static_cast<double>(q.c);
                 t.add(layout_.east_slot(q.k), c == Component::u ? qc * cos1 : -qc * sin1);
                 t.add(layout_.north_slot(q.k), c == Component::u ? qc * sin1 : qc * cos1);
@@ -349,7 +329,7 @@ class Assembly24 {
             const auto w = static_cast<float>(static_cast<double>(s_.filled_smoothing / rho / rho) * DZM4);
             for (std::int32_t j = 1; j <= g_.ITMAX; ++j)
                 for (std::int32_t i = 1; i <= g_.IRMAX; ++i) {
-                    const std::array<Place, 5> places = smoothing_places(i, k);
+                    const SmoothingPlaces places = smoothing_places(i, k);
                     for (Component c : {Component::u, Component::v, Component::w})
                         smoothing_term(places, c, j, w);
                 }
@@ -381,14 +361,6 @@ class Assembly24 {
 };
 
 }  // namespace
-
-void refuse_empty_mask(const DataMask& mask, std::ostream& out) {
-    if (std::any_of(mask.index4.begin(), mask.index4.end(), [](std::int32_t v) { return v > 0; }))
-        return;
-    const std::string line = "NO GRID POINT HAS USABLE SUMS FROM BOTH BEAMS; NOTHING TO SOLVE";
-    list_print(out, line);
-    throw FatalStop(line);
-}
 
 RingSystem sparse24(const RingGeometry& geo, const AssemblySettings& s, DataMask& mask,
                     SumGrids& sums, std::span<const float> sumdbz, std::ostream& out) {

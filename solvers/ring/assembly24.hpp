@@ -38,21 +38,12 @@
 #include <vector>
 
 #include "analysis_files/sum_file.hpp"
-#include "solvers/itpack/sparse_build.hpp"
 #include "solvers/ring/data_mask.hpp"
+#include "solvers/ring/ring_matrix.hpp"
 #include "solvers/ring/ring_terms.hpp"
 #include "solvers/ring/unknowns.hpp"
 
 namespace eyewall::ring_solver {
-
-// An assembled system, ready for the solve.
-struct RingSystem {
-    SlotLayout layout;
-    Unknowns unknowns;
-    itpack::SparseMatrix matrix;    // compressed rows, upper triangle
-    std::vector<double> rhs;        // by unknown
-    std::vector<std::int32_t> looker;  // by slot: 1 where an unknown got no diagonal entry
-};
 
 // The assembly of ring_solver24.  mask: the data-mask step's result; on return index4 is 1
 // everywhere, uxyz the ring presence (0.0) and index4save the final ring mask.  sums: 28-
@@ -60,8 +51,5 @@ struct RingSystem {
 RingSystem sparse24(const RingGeometry& geo, const AssemblySettings& s, DataMask& mask,
                     analysis_files::SumGrids& sums, std::span<const float> sumdbz,
                     std::ostream& out);
-
-// Throws FatalStop with a message on out when no point of the data mask is usable.
-void refuse_empty_mask(const DataMask& mask, std::ostream& out);
 
 }  // namespace eyewall::ring_solver

@@ -239,4 +239,12 @@ DataMask wzero(const StormGrid& grid, const RingBuild& build, const MaskSettings
     return m;
 }
 
+void refuse_empty_mask(const DataMask& mask, std::ostream& out) {
+    if (std::any_of(mask.index4.begin(), mask.index4.end(), [](std::int32_t v) { return v > 0; }))
+        return;
+    const std::string line = "NO GRID POINT HAS USABLE SUMS FROM BOTH BEAMS; NOTHING TO SOLVE";
+    list_print(out, line);
+    throw FatalStop(line);
+}
+
 }  // namespace eyewall::ring_solver

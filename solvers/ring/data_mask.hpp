@@ -85,4 +85,8 @@ struct DataMask {
 DataMask wzero(const storm_files::StormGrid& grid, const RingBuild& build, const MaskSettings& s,
                analysis_files::SumGrids& sums, std::span<float> sumdbz, std::ostream& out);
 
+// Throws FatalStop, with its message on out, when no point of the data mask is usable:
+// the system would have no right-hand side and deliver zero coefficients.
+void refuse_empty_mask(const DataMask& mask, std::ostream& out);
+
 }  // namespace eyewall::ring_solver

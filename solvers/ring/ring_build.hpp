@@ -9,8 +9,13 @@
 
 namespace eyewall::ring_solver {
 
+// The assembly of a build: the 24-sum terms with the level wind, or the 13-sum terms with
+// the "DIAGONALSETTINGS" listing.
+enum class RingAssembly { sums24, sums13 };
+
 struct RingBuild {
     const char* program;
+    RingAssembly assembly;
     // The sum files and their reader: 28 values (readabcd24) or 17 values (the storm-centred
     // solvers' reader, as leg_solver reads its files); no line but the size mismatch.
     storm_files::SumFileForm sums;
@@ -37,6 +42,7 @@ inline constexpr std::int32_t kCountedPointsRadius = 42;
 
 inline constexpr RingBuild kRingSolver24{
     .program = "ring_solver24",
+    .assembly = RingAssembly::sums24,
     .sums = storm_files::kRingSums,
     .azimuthal_limit = 99.0f,
     .fill_ring_gaps = true,
@@ -49,6 +55,7 @@ inline constexpr RingBuild kRingSolver24{
 
 inline constexpr RingBuild kRingSolver13{
     .program = "ring_solver13",
+    .assembly = RingAssembly::sums13,
     .sums = storm_files::kSolverSums,
     .azimuthal_limit = 200.0f,
     .fill_ring_gaps = false,

@@ -57,6 +57,15 @@ class RingMatrix {
     std::vector<std::int32_t> looker_;
 };
 
+// An assembled system, ready for the solve.
+struct RingSystem {
+    SlotLayout layout;
+    Unknowns unknowns;
+    itpack::SparseMatrix matrix;       // compressed rows, upper triangle
+    std::vector<double> rhs;           // by unknown
+    std::vector<std::int32_t> looker;  // by slot: 1 where an unknown got no diagonal entry
+};
+
 // Prints "Reforming w vector" and, for every slot whose looker is still 1, "LOOKER NE 0 AT "
 // with the slot and then "LOOKER NE 0 AT " with t, i' and k' (L = 3 NT IMAX, k' = s div L +
 // 1, q = s - (k' - 1) L, i' = (q + 3 NT - 1) div 3 NT, t = q mod 3 NT).

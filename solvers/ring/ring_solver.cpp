@@ -12,6 +12,7 @@
 #include "foundation/fortran_format.hpp"
 #include "foundation/job_file.hpp"
 #include "foundation/output_file.hpp"
+#include "solvers/ring/assembly13.hpp"
 #include "solvers/ring/assembly24.hpp"
 #include "solvers/ring/ring_solve.hpp"
 #include "solvers/ring/unknowns.hpp"
@@ -241,7 +242,9 @@ int ring_main(const RingBuild& build, std::span<const std::string> args, std::os
     std::vector<float> sumdbz(g.points(), analysis_files::kGridMissing);
     DataMask mask = wzero(g, build, s.mask, sums, sumdbz, out);
     const RingGeometry geo(g, NUMWAVE, s.D, out);
-    RingSystem sys = sparse24(geo, s, mask, sums, sumdbz, out);
+    RingSystem sys = build.assembly == RingAssembly::sums24
+                         ? sparse24(geo, s, mask, sums, sumdbz, out)
+                         : sparse13(geo, s, mask, sums, sumdbz, out);
     list_print(out, "index1(1) = ", sys.unknowns.index1.empty() ? 0 : sys.unknowns.index1[0]);
     write_wind_file(r, file_names::kDiverFile, "WIND", mask.uxyz, sumdbz, out);
 
@@ -275,6 +278,10 @@ int run_ring_solver(const RingBuild& build, std::span<const std::string> args, I
 
 int run_ring_solver24(std::span<const std::string> args, Io& io) {
     return run_ring_solver(kRingSolver24, args, io);
+}
+
+int run_ring_solver13(std::span<const std::string> args, Io& io) {
+    return run_ring_solver(kRingSolver13, args, io);
 }
 
 void writeint(std::span<const std::int32_t> field, const StormGrid& grid, std::ostream& out) {

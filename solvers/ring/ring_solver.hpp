@@ -11,6 +11,8 @@
 //   "solution"   the solver's checkpoint: the solved unknowns
 //   <line 22>    the template wind file (RUV): u = v = -1e10, w 0, the reflectivity,
 //                written after the solve and once more at the end
+//   "DIAGONALSETTINGS"  (ring_solver13) the listing of the continuity equations
+//                (diagonal_settings.hpp)
 // The coefficients leave only through "solution" and "indexnorm".
 //
 // Exit status 0 after the last file; 1 for the system's fatal conditions (a sum file of
@@ -40,6 +42,7 @@ std::int32_t numwave_argument(std::span<const std::string> args, const RingBuild
 
 int run_ring_solver(const RingBuild& build, std::span<const std::string> args, Io& io);
 int run_ring_solver24(std::span<const std::string> args, Io& io);
+int run_ring_solver13(std::span<const std::string> args, Io& io);
 
 // The uncalled diagnostic: "WRITEINT I,J,K,INDEX4 = " with i, j, k and the value for every
 // point, i fastest, k outermost.

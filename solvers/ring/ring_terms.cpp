@@ -75,6 +75,29 @@ void continuity_term(const RingGeometry& geo, const SlotLayout& layout, std::int
     }
 }
 
+SmoothingCoefficients::SmoothingCoefficients(double DZM)
+    : one(static_cast<float>(1.0 / (DZM * DZM))),
+      two(static_cast<float>(2.0 / (DZM * DZM))),
+      half(static_cast<float>(-0.5 / (DZM * DZM))) {}
+
+void radial_places(std::int32_t i, std::int32_t k, std::int32_t IMAX,
+                   const SmoothingCoefficients& c, SmoothingPlaces& places) {
+    if (i == 1) {
+        places[1] = {2, k, c.two};
+        places[3] = {3, k, c.half};
+    } else if (i == IMAX) {
+        places[1] = {i - 2, k, c.half};
+        places[3] = {i - 1, k, c.two};
+    } else {
+        places[1] = {i - 1, k, c.one};
+        places[3] = {i + 1, k, c.one};
+    }
+}
+
+void centre_place(std::int32_t i, std::int32_t k, SmoothingPlaces& places) {
+    places[2] = {i, k, -(places[0].c + places[1].c + places[3].c + places[4].c)};
+}
+
 float fall_speed(const FallSpeedLaw& law, std::size_t f, float sumdbz, float z_k) {
     if (f >= law.subtract.size() || law.subtract[f] != 1) return 0.0f;
     return analysis_files::vterm_new(sumdbz, z_k, law.HTBB, law.DBB, law.law, law.dbz_ice,

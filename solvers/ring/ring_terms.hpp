@@ -55,6 +55,7 @@ struct AssemblySettings {
     float FACTWTOP = 0.0f;           // top boundary factor
     float thickness_of_top = 0.0f;   // metres, printed through KADD only
     std::int32_t test_stride = 64000;
+    std::string diagonal_file = "DIAGONALSETTINGS";  // ring_solver13's listing
     FallSpeedLaw fall;
     MaskSettings mask;               // files, displacement and |SUM12| limits, levels
 };
@@ -101,6 +102,31 @@ struct RingTerm {
     }
     std::int32_t count() const { return static_cast<std::int32_t>(slots.size()); }
 };
+
+// A place of the smoothing stencils: radius, level and coefficient (units 1/DZM^2).
+struct SmoothingPlace {
+    std::int32_t i = 0;
+    std::int32_t k = 0;
+    float c = 0.0f;
+};
+// Lower level, first radius, centre, second radius, upper level.
+using SmoothingPlaces = std::array<SmoothingPlace, 5>;
+
+// The coefficients of the smoothing stencils: 1 / DZM^2, 2 / DZM^2 and -0.5 / DZM^2, each
+// formed in real64 and held in real32.
+struct SmoothingCoefficients {
+    explicit SmoothingCoefficients(double DZM);
+    float one;
+    float two;
+    float half;
+};
+
+// The radial places of radius i of IMAX (at least 3): radii 2 and 3 with 2 and -0.5 at
+// the first radius, IMAX - 2 and IMAX - 1 with -0.5 and 2 at the last, i - 1 and i + 1
+// with 1 each elsewhere; then the centre, minus the sum of the other four places.
+void radial_places(std::int32_t i, std::int32_t k, std::int32_t IMAX,
+                   const SmoothingCoefficients& c, SmoothingPlaces& places);
+void centre_place(std::int32_t i, std::int32_t k, SmoothingPlaces& places);
 
 // The stencil type of index `at` of a line of `length` (0, -1, 1, -2 or 2), or `previous`
 // when none fits.

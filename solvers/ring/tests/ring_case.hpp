@@ -1,6 +1,6 @@
 // The synthetic ring case of the program tests: "jobfile_radar_fourier" for a 10 x 24 x 19
 // ring grid (window 23:50:00 to 00:10:00, continuity factor 1, output "purgeme_ring.w") and
-// the 28-value sum-file pair of a vortex (rho v falling off outward with a wavenumber-1
+// the 28-value (or 17-value) sum-file pair of a vortex (rho v falling off outward with a wavenumber-1
 // part, a weak inflow) made by the forward model, in the working directory.
 #pragma once
 
@@ -39,16 +39,23 @@ inline RingJobFile ring_case_job() {
     return j;
 }
 
-inline void write_ring_case(const RingJobFile& j = ring_case_job()) {
+// The vortex of the case.
+inline RingWind ring_case_wind(double r, double th, std::int32_t) {
+    return RingWind{-0.5, 40.0 - r + 2.0 * std::sin(th), 0.0};
+}
+
+// The case for ring_solver24 (words 28) or ring_solver13 (words 17).
+inline void write_ring_case(const RingJobFile& j = ring_case_job(),
+                            std::int32_t words = analysis_files::kRingSumValues) {
     write_job_file(kFourierJobFileName, j);
     storm_files::StormGrid g = storm_files::grid_of_job(j);
-    write_ring_pair(
-        g,
-        [](double r, double th, std::int32_t) {
-            return RingWind{-0.5, 40.0 - r + 2.0 * std::sin(th), 0.0};
-        },
-        [](std::int32_t) { return LevelWind{}; }, false, file_names::kRingAftSumFile,
-        file_names::kRingForeSumFile);
+    auto level = [](std::int32_t) { return LevelWind{}; };
+    if (words == analysis_files::kRingSumValues)
+        write_ring_pair(g, ring_case_wind, level, false, file_names::kRingAftSumFile,
+                        file_names::kRingForeSumFile);
+    else
+        write_ring_pair17(g, ring_case_wind, level, false, file_names::kRingAftSumFile,
+                          file_names::kRingForeSumFile);
 }
 
 }  // namespace eyewall::ring_solver::testing

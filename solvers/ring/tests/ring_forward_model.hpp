@@ -108,4 +108,21 @@ inline void write_ring_pair(const storm_files::StormGrid& g, const RingField& fi
     storm_files::writeabcd24(RecordWriter(fore), s, 2, quiet);
 }
 
+// The 17-value pair of the same field (the 28 values' words 1 .. 13 and 25 .. 28), as
+// the 13-sum first pass would write it.
+inline void write_ring_pair17(const storm_files::StormGrid& g, const RingField& field,
+                              const LevelField& level, bool horizontal, const std::string& aft,
+                              const std::string& fore) {
+    analysis_files::SumGrids s(g.IRMAX, g.ITMAX, g.KMAX, 2, 0.0f, analysis_files::kRingSumValues);
+    fill_sums(s, 1, g, aft_beams(horizontal), field, level);
+    fill_sums(s, 2, g, fore_beams(horizontal), field, level);
+    analysis_files::SumGrids s17(g.IRMAX, g.ITMAX, g.KMAX, 2, 0.0f, analysis_files::kSumValues);
+    const auto from = s.fields();
+    const auto to = s17.fields();
+    for (std::size_t q = 0; q < from.size(); ++q) *to[q] = *from[q];
+    std::ostringstream quiet;
+    analysis_files::write_sum_file(RecordWriter(aft), s17, 1, quiet);
+    analysis_files::write_sum_file(RecordWriter(fore), s17, 2, quiet);
+}
+
 }  // namespace eyewall::ring_solver::testing

@@ -11,11 +11,14 @@
 #include "analysis_files/file_names.hpp"
 #include "analysis_files/storm/wind_file.hpp"
 #include "analysis_files/wind_header.hpp"
+#include "analysis_files/storm/fourier_index.hpp"
+#include "foundation/byte_io.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 #include "foundation/job_file.hpp"
 #include "foundation/record_file.hpp"
 #include "solvers/ring/tests/ring_case.hpp"
+#include "solvers/ring/unknowns.hpp"
 #include "test_support/program_table.hpp"
 #include "test_support/test_support.hpp"
 
@@ -148,6 +151,129 @@ const ProgramCase kRingSolver24Cases[] = {
      .check = nothing_written},
 };
 EYEWALL_PROGRAM_TABLE(RingSolver24Program, run_ring_solver24, kRingSolver24Cases);
+
+void ring_case13(const fs::path&) {
+    testing::write_ring_case(testing::ring_case_job(), analysis_files::kSumValues);
+}
+
+// The files of ring_solver13 on the 10 x 24 x 19 case at NUMWAVE 1: every ring slot is an
+// unknown (1,710), no level slots.
+void check_outputs13(const fs::path&, const RunResult&) {
+    EXPECT_EQ(fs::file_size(file_names::kIndexNorm), 32800020u);
+    EXPECT_EQ(fs::file_size(file_names::kSolution), 4u + 4u + 16u * 1710u + 4u);
+    EXPECT_EQ(fs::file_size(file_names::kDiverFile), 49512u);
+    EXPECT_EQ(fs::file_size("purgeme_ring.w"), 85992u);
+    const std::vector<std::string> listing = lines_of(read_text("DIAGONALSETTINGS"));
+    ASSERT_FALSE(listing.empty());
+    EXPECT_EQ(listing[0], fortran::list_line("FACTZZ = ", 1.0f));
+    // One continuity equation per point, 1 + 55 NT lines each.
+    EXPECT_EQ(listing.size(), 1u + 10u * 24u * 19u * (1u + 55u * 3u));
+}
+
+const ProgramCase kRingSolver13Cases[] = {
+    {.name = "NUMWAVE 1 on the synthetic case",
+     .args = {"1"},
+     .setup = ring_case13,
+     .status = 0,
+     .out = contains({"NUMWAVE =            1", fortran::list_line("NTOTAL = ", 1710),
+                      "SSORCG  HAS CONVERGED IN"}),
+     .check = check_outputs13},
+    {.name = "no argument is wavenumber 0",
+     .setup = ring_case13,
+     .status = 0,
+     .out = contains({"NUMWAVE =            0", fortran::list_line("NTOTAL = ", 570)})},
+    {.name = "wavenumber 8 refused",
+     .args = {"8"},
+     .setup = ring_case13,
+     .status = 2,
+     .err = contains({"ring_solver13: the highest wavenumber must be one digit 0 to 6, not \"8\""}),
+     .check = nothing_written},
+    {.name = "more slots than the build holds",
+     .args = {"6"},
+     .setup = ring_job_with([](RingJobFile& j) {
+         j.IRMAX = 200;  // 2,652,000 slots at NUMWAVE 6
+         j.ITMAX = 5;
+         j.KMAX = 340;
+     }),
+     .status = 2,
+     .out = lacks({"kmax2 = "}),
+     .err = contains({"jobfile_radar_fourier, line 9", "coefficient slots"}),
+     .check = nothing_written},
+    {.name = "a 28-value pair is not read as a 17-value pair",
+     .args = {"1"},
+     .setup = ring_case,
+     .status = 2,
+     .err = contains({file_names::kRingAftSumFile}),
+     .check = nothing_written},
+    {.name = "missing aft sum file",
+     .setup = [](const fs::path&) {
+         testing::write_ring_case(testing::ring_case_job(), analysis_files::kSumValues);
+         fs::remove(file_names::kRingAftSumFile);
+     },
+     .status = 2,
+     .err = contains({file_names::kRingAftSumFile}),
+     .check = nothing_written},
+};
+EYEWALL_PROGRAM_TABLE(RingSolver13Program, run_ring_solver13, kRingSolver13Cases);
+
+// The coefficients of slots read back from what a run leaves: "indexnorm" (slot -> unknown,
+// norm) and the checkpoint "solution" (N, D, the scaled iterate U; x = U / D).
+std::vector<double> coefficients_on_disc(const std::vector<std::int32_t>& slots) {
+    const storm_files::FourierIndexRecord index = storm_files::FourierIndexRecord::read(file_names::kIndexNorm);
+    const std::vector<std::uint8_t> bytes = read_bytes(file_names::kSolution);
+    ByteReader r(std::span<const std::uint8_t>(bytes).subspan(4, bytes.size() - 8));
+    const std::int32_t N = r.i32le();
+    std::vector<double> D(static_cast<std::size_t>(N)), U(static_cast<std::size_t>(N));
+    for (double& v : D) v = r.f64le();
+    for (double& v : U) v = r.f64le();
+    std::vector<double> c;
+    for (const std::int32_t s : slots) {
+        const std::int32_t p = index.index2(static_cast<std::size_t>(s));
+        if (p <= 0 || p > N) {
+            ADD_FAILURE() << "slot " << s << " has unknown " << p;
+            c.push_back(0.0);
+            continue;
+        }
+        const auto q = static_cast<std::size_t>(p - 1);
+        c.push_back(index.norm(static_cast<std::size_t>(p)) * U[q] / D[q]);
+    }
+    return c;
+}
+
+// One analytic vortex (rho v_0 = 30 everywhere, u = w = 0, no level wind) as a 28-value and
+// as a 17-value pair: both builds recover its wavenumber-0 tangential wind at every ring.
+TEST(RingSolverCrossBuild, BothBuildsRecoverTheMeanTangentialWind) {
+    struct Build {
+        int (*run)(std::span<const std::string>, Io&);
+        std::int32_t words;
+    };
+    for (const Build b : {Build{run_ring_solver24, analysis_files::kRingSumValues},
+                          Build{run_ring_solver13, analysis_files::kSumValues}}) {
+        ScratchDir dir;
+        RingJobFile j = testing::ring_case_job();
+        j.FACTZ = 0.0f;
+        write_job_file(kFourierJobFileName, j);
+        const storm_files::StormGrid g = storm_files::grid_of_job(j);
+        auto field = [](double, double, std::int32_t) { return testing::RingWind{0.0, 30.0, 0.0}; };
+        auto level = [](std::int32_t) { return testing::LevelWind{}; };
+        if (b.words == analysis_files::kRingSumValues)
+            testing::write_ring_pair(g, field, level, false, file_names::kRingAftSumFile,
+                                     file_names::kRingForeSumFile);
+        else
+            testing::write_ring_pair17(g, field, level, false, file_names::kRingAftSumFile,
+                                       file_names::kRingForeSumFile);
+        CapturedIo cap;
+        ASSERT_EQ(b.run(std::vector<std::string>{"2"}, cap.io), 0) << cap.err.str();
+        SCOPED_TRACE(b.words);
+        const SlotLayout L(g.IRMAX, g.KMAX, 2, b.words == analysis_files::kSumValues ? kRingSolver13 : kRingSolver24);
+        std::vector<std::int32_t> slots;
+        for (std::int32_t k = 1; k <= g.KMAX; ++k)
+            for (std::int32_t i = 1; i <= g.IRMAX; ++i) slots.push_back(L.slot(i, k, Component::v, 1));
+        const std::vector<double> v0 = coefficients_on_disc(slots);
+        for (std::size_t q = 0; q < v0.size(); ++q)
+            EXPECT_NEAR(v0[q], 30.0, 30.0 * 1e-3) << "ring " << q;
+    }
+}
 
 TEST(RingSolverArgument, DigitsZeroToSixAndBlanks) {
     const std::vector<std::pair<std::vector<std::string>, std::int32_t>> ok = {
