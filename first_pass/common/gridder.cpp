@@ -18,8 +18,12 @@ int run(const GridderBuild& build, const GridderOptions& options, GridderJob& jo
     std::unique_ptr<SweepDisplay> display = build.make_display(options.display, io.out);
     const GridderResult result = job->interpolate(*source, *display, io.out);
     for (std::int32_t half = 1; half <= 2; ++half) {
-        analysis_files::writeabcd(RecordWriter(build.sum_files[static_cast<std::size_t>(half - 1)]),
-                                  job->sums(), half, io.out);
+        const std::string& file = build.sum_files[static_cast<std::size_t>(half - 1)];
+        if (build.write_sums) {
+            build.write_sums(file, job->sums(), half, io.out);
+        } else {
+            analysis_files::writeabcd(RecordWriter(file), job->sums(), half, io.out);
+        }
         fortran::list_print(io.out, "ended writeabcd for file ", result.file_number);
     }
     source->finish();

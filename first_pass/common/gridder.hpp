@@ -1,5 +1,5 @@
 // The gridder skeleton of the first passes: one program shape (foundation/program.hpp) for
-// xyz_gridder, leg_gridder_p3 and leg_gridder (and the ring gridders to come).  A gridder
+// xyz_gridder, leg_gridder_p3, leg_gridder and the eight ring_gridder builds.  A gridder
 // is a build record and its own summation policy:
 //
 //   - the build names the program and its two sum files, reads and echoes its job (and any
@@ -63,6 +63,11 @@ struct GridderBuild {
     std::function<std::unique_ptr<SweepSource>(Io& io)> make_source;
     // on: the display switch of the command line.
     std::function<std::unique_ptr<SweepDisplay>(bool on, std::ostream& out)> make_display;
+    // Writes one half (1 aft, 2 fore) of the sums to a sum file; empty: the 17-value
+    // writeabcd.
+    std::function<void(const std::string& file, const analysis_files::SumGrids& sums,
+                       std::int32_t half, std::ostream& out)>
+        write_sums{};
 };
 
 // The program over a build.

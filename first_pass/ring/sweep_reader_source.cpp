@@ -15,7 +15,9 @@ SweepView sweep_view(const SweepBuffers& buffers, const SweepOut& out) {
     return v;
 }
 
-SweepReaderSource::SweepReaderSource(const ReaderBuild& build, Io& io) : build_(build), io_(io) {}
+SweepReaderSource::SweepReaderSource(const ReaderBuild& build, Io& io,
+                                     std::int32_t wavenumber_pass)
+    : build_(build), io_(io), wavenumber_pass_(wavenumber_pass) {}
 
 SweepReaderSource::~SweepReaderSource() = default;
 
@@ -26,6 +28,7 @@ void SweepReaderSource::start(const SweepStart& start) {
     s.ustorm = start.motion.u;
     s.vstorm = start.motion.v;
     s.center_time = start.motion.reference_time;
+    s.wavenumber_pass = wavenumber_pass_;
     buffers_ = std::make_unique<SweepBuffers>();
     reader_ = std::make_unique<Sweepin>(s, records_, io_);
 }

@@ -5,6 +5,7 @@
 // `params` and `area1`.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "first_pass/common/params.hpp"
@@ -17,8 +18,9 @@ namespace eyewall::first_pass::ring {
 class SweepReaderSource final : public first_pass::SweepSource {
   public:
     // io: the reader's report (standard error until the job file's line 9, then standard
-    // output).
-    SweepReaderSource(const ReaderBuild& build, Io& io);
+    // output).  wavenumber_pass: the first line of the reader's progress file (0, or 1 in
+    // the 13-sum builds).
+    SweepReaderSource(const ReaderBuild& build, Io& io, std::int32_t wavenumber_pass = 0);
     ~SweepReaderSource() override;
 
     // Makes the reader; with a first guess (start.guess) the reader works with it
@@ -32,6 +34,7 @@ class SweepReaderSource final : public first_pass::SweepSource {
   private:
     ReaderBuild build_;
     Io& io_;
+    std::int32_t wavenumber_pass_;
     first_pass::FirstPassRecords records_;
     std::unique_ptr<SweepBuffers> buffers_;
     SweepOut out_;

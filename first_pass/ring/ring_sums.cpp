@@ -1,0 +1,296 @@
+#include "first_pass/ring/ring_sums.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <thread>
+
+#include "analysis_files/sum_file.hpp"
+#include "foundation/errors.hpp"
+
+namespace eyewall::first_pass::ring {
+
+namespace {
+
+constexpr float kDegToRad = 0.017453292f;
+constexpr float kDensityScale = -0.10437052f;
+constexpr float kVelocityMissing = -800.0f;  // a velocity at or below it is not summed
+constexpr float kEchoMissing = -100.0f;      // a reflectivity at or below it is not summed
+
+// nint: the nearest integer, halves away from zero.
+std::int32_t nint(float x) {
+    return static_cast<std::int32_t>(std::lround(x));
+}
+
+// The azimuthal offset folded once into -180 .. 180.
+float fold_degrees(float d) {
+    if (d > 180.0f) d -= 360.0f;
+    if (d < -180.0f) d += 360.0f;
+    return d;
+}
+
+// Half-width of a radius of influence on a grid step: int(radius / step) + 1.
+std::int32_t half_width(float radius, float step) {
+    return static_cast<std::int32_t>(radius / step) + 1;
+}
+
+void check_settings(const StormGrid& g, const RingInfluence& in) {
+    if (g.IRMAX < 1 || g.ITMAX < 1 || g.KMAX < 1) {
+        throw InputError("the ring summation needs at least one point in each direction");
+    }
+    if (!(g.radius_step() > 0.0f && g.azimuth_step() > 0.0f && g.level_step() > 0.0f)) {
+        throw InputError("the ring summation needs grid spacings greater than 0");
+    }
+    if (!(in.radial_radius > 0.0f && in.azimuthal_radius > 0.0f && in.vertical_radius > 0.0f &&
+          in.radial_efold > 0.0f && in.azimuthal_efold > 0.0f && in.vertical_efold > 0.0f)) {
+        throw InputError(
+            "the ring summation needs radii of influence and e-folding distances greater than 0");
+    }
+    if (half_width(in.azimuthal_radius, g.azimuth_step()) >= g.ITMAX) {
+        throw InputError("the ring summation's azimuthal half-width " +
+                         std::to_string(half_width(in.azimuthal_radius, g.azimuth_step())) +
+                         " is not smaller than the " + std::to_string(g.ITMAX) + " azimuths");
+    }
+}
+
+// The bearing sums SUM14 .. SUM24 of one observation.
+inline void add_bearing_terms(float* p, float w, const RingGate& gate, float d) {
+    const float ws = w * gate.s;
+    const float wm = w * gate.m;
+    p[kSlotSum14] += ws * gate.a;
+    p[kSlotSum14 + 1] += ws * gate.s;
+    p[kSlotSum14 + 2] += ws * gate.m;
+    p[kSlotSum14 + 3] += ws * gate.b;
+    p[kSlotSum14 + 4] += ws * gate.c;
+    p[kSlotSum14 + 5] += wm * gate.a;
+    p[kSlotSum14 + 6] += wm * gate.b;
+    p[kSlotSum14 + 7] += wm * gate.m;
+    p[kSlotSum14 + 8] += wm * gate.c;
+    p[kSlotSum14 + 9] += ws * d;
+    p[kSlotSum14 + 10] += wm * d;
+}
+
+}  // namespace
+
+std::int32_t sum_file_words(SumSet set) {
+    return set == SumSet::sums24 ? analysis_files::kRingSumValues : analysis_files::kSumValues;
+}
+
+float ring_level_density(const StormGrid& grid, std::int32_t k) {
+    return std::exp(kDensityScale * grid.z_of(k));
+}
+
+RingBeam ring_beam(float bearing, float elevation, float rot) {
+    const float h = (bearing - rot) * kDegToRad;
+    const float e = elevation * kDegToRad;
+    RingBeam b;
+    b.s = std::sin(h);
+    b.m = std::cos(h);
+    const float ce = std::cos(e);
+    b.bx = b.s * ce;
+    b.by = b.m * ce;
+    b.c = std::sin(e);
+    return b;
+}
+
+RingSums::RingSums(const StormGrid& grid, const RingInfluence& influence, SumSet set,
+                   unsigned threads, std::size_t min_gates_per_thread)
+    : grid_(grid),
+      influence_(influence),
+      set_(set),
+      stride_(set == SumSet::sums24 ? kRingSlotCount : kSlotCount),
+      threads_(std::max(1u, threads)),
+      min_gates_per_thread_(std::max<std::size_t>(1, min_gates_per_thread)) {
+    check_settings(grid_, influence_);
+    influence_.level_min = std::max(influence_.level_min, 1);
+    influence_.level_max = std::min(influence_.level_max, grid_.KMAX);
+    er2_ = influence_.radial_efold * influence_.radial_efold;
+    et2_ = influence_.azimuthal_efold * influence_.azimuthal_efold;
+    ez2_ = influence_.vertical_efold * influence_.vertical_efold;
+    ni_ = half_width(influence_.radial_radius, grid_.radius_step());
+    nj_ = half_width(influence_.azimuthal_radius, grid_.azimuth_step());
+    nk_ = half_width(influence_.vertical_radius, grid_.level_step());
+    for (std::int32_t i = 1; i <= grid_.IRMAX; ++i) radius_.push_back(grid_.r_of(i));
+    for (std::int32_t k = 1; k <= grid_.KMAX; ++k) {
+        level_z_.push_back(grid_.z_of(k));
+        density_.push_back(ring_level_density(grid_, k));
+    }
+    sums_.assign(grid_.points() * 2 * static_cast<std::size_t>(stride_), 0.0f);
+    counters_.resize(threads_);
+}
+
+bool RingSums::place(const RingObservation& obs, const RingBeam& beam, std::int32_t beam_index,
+                     RingGate& gate) const {
+    const StormGrid& g = grid_;
+    const float r = obs.radius;
+    if (!(r > 0.0f)) return false;  // at the centre: no radial direction
+    const std::int32_t i0 = nint((r - g.rmin) / g.radius_step() + 1.0f);
+    const std::int32_t j0 = nint((obs.azimuth - g.azmin) / g.azimuth_step() + 1.0f);
+    const std::int32_t k0 = nint((obs.height - g.z0) / g.level_step() + 1.0f);
+    const std::int32_t kmin = influence_.level_min;
+    const std::int32_t kmax = influence_.level_max;
+    if (i0 - ni_ > g.IRMAX || i0 + ni_ < 1 || k0 - nk_ > kmax || k0 + nk_ < kmin) return false;
+    gate.ilo = std::max(i0 - ni_, 1);
+    gate.ihi = std::min(i0 + ni_, g.IRMAX);
+    gate.klo = std::max(k0 - nk_, kmin);
+    gate.khi = std::min(k0 + nk_, kmax);
+    gate.jlo = j0 - nj_;
+    gate.jhi = j0 + nj_;
+    gate.radius = r;
+    gate.azimuth = obs.azimuth;
+    gate.height = obs.height;
+    gate.v = obs.v;
+    gate.velocity = obs.v > kVelocityMissing;
+    gate.reflectivity = obs.dbz > kEchoMissing;
+    gate.echo = gate.reflectivity ? std::pow(10.0f, obs.dbz * influence_.dbz_factor / 10.0f) : 0.0f;
+    gate.a = (beam.bx * obs.x + beam.by * obs.y) / r;
+    gate.b = (beam.by * obs.x - beam.bx * obs.y) / r;
+    gate.c = beam.c;
+    gate.s = beam.s;
+    gate.m = beam.m;
+    gate.beam = beam_index;
+    return true;
+}
+
+void RingSums::clear() {
+    std::fill(sums_.begin(), sums_.end(), 0.0f);
+}
+
+void RingSums::add(std::span<const RingGate> gates) {
+    if (gates.empty()) return;
+    const std::int32_t levels = influence_.level_max - influence_.level_min + 1;
+    if (levels < 1) return;
+    const auto threads = static_cast<unsigned>(std::clamp<std::size_t>(
+        gates.size() / min_gates_per_thread_, 1,
+        std::min<std::size_t>(threads_, static_cast<std::size_t>(levels))));
+    const std::int32_t kmin = influence_.level_min;
+    if (threads == 1) {
+        add_levels(gates, kmin, influence_.level_max, counters_[0]);
+        return;
+    }
+    // Thread t takes levels first(t) .. first(t + 1) - 1.
+    auto first = [kmin, levels, threads](unsigned t) {
+        return kmin + static_cast<std::int32_t>(static_cast<std::int64_t>(levels) * t / threads);
+    };
+    std::vector<std::jthread> workers;
+    for (unsigned t = 1; t < threads; ++t) {
+        workers.emplace_back(
+            [this, gates, t, first] { add_levels(gates, first(t), first(t + 1) - 1, counters_[t]); });
+    }
+    add_levels(gates, first(0), first(1) - 1, counters_[0]);
+}
+
+void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, std::int32_t last,
+                          Counters& counters) {
+    const StormGrid& g = grid_;
+    const RingInfluence& in = influence_;
+    const std::int32_t jmax = g.ITMAX;
+    const bool bearing_sums = set_ == SumSet::sums24;
+    // Per-index tables of the current gate: offsets and weight terms.
+    std::vector<float> di(static_cast<std::size_t>(g.IRMAX) + 1), ti(di.size());
+    std::vector<float> dk(static_cast<std::size_t>(g.KMAX) + 1), tk(dk.size()), dd(dk.size());
+    struct Column {
+        std::int32_t jj;  // wrapped
+        float d, t;       // azimuthal offset and its weight term
+    };
+    std::vector<Column> columns;  // the columns within the radius, in box order
+    columns.reserve(static_cast<std::size_t>(2 * nj_ + 1));
+
+    for (const RingGate& gate : gates) {
+        const std::int32_t klo = std::max(gate.klo, first);
+        const std::int32_t khi = std::min(gate.khi, last);
+        if (klo > khi) continue;
+        counters.visits += static_cast<std::uint64_t>(khi - klo + 1) *
+                           static_cast<std::uint64_t>(gate.ihi - gate.ilo + 1) *
+                           static_cast<std::uint64_t>(gate.jhi - gate.jlo + 1);
+        for (std::int32_t k = klo; k <= khi; ++k) {
+            const auto uk = static_cast<std::size_t>(k);
+            dk[uk] = gate.height - level_z_[uk - 1];
+            tk[uk] = dk[uk] * dk[uk] / ez2_;
+            dd[uk] = density_[uk - 1] * gate.v;
+        }
+        for (std::int32_t i = gate.ilo; i <= gate.ihi; ++i) {
+            const auto ui = static_cast<std::size_t>(i);
+            di[ui] = gate.radius - radius_[ui - 1];
+            ti[ui] = di[ui] * di[ui] / er2_;
+        }
+        columns.clear();
+        for (std::int32_t j = gate.jlo; j <= gate.jhi; ++j) {
+            const std::int32_t jj = j <= 0 ? j + jmax : (j > jmax ? j - jmax : j);
+            if (jj < 1 || jj > jmax) continue;
+            const float d =
+                fold_degrees(gate.azimuth - (g.azmin + static_cast<float>(j - 1) * g.azimuth_step()));
+            if (std::fabs(d) > in.azimuthal_radius) continue;
+            columns.push_back(Column{jj, d, d * d / et2_});
+        }
+        for (std::int32_t k = klo; k <= khi; ++k) {
+            const auto uk = static_cast<std::size_t>(k);
+            if (std::fabs(dk[uk]) > in.vertical_radius) continue;
+            for (std::int32_t i = gate.ilo; i <= gate.ihi; ++i) {
+                const auto ui = static_cast<std::size_t>(i);
+                if (std::fabs(di[ui]) > in.radial_radius) continue;
+                float* row = sums_.data() + slot(i, 1, k, gate.beam);
+                for (const Column& col : columns) {
+                    const float w = std::exp(-(ti[ui] + col.t + tk[uk]));
+                    float* p =
+                        row + static_cast<std::size_t>(col.jj - 1) * static_cast<std::size_t>(stride_);
+                    ++counters.pairs;
+                    if (gate.reflectivity) {
+                        p[kSlotDbz] += w * gate.echo;
+                        p[kSlotEchoWeight] += w;
+                    }
+                    if (!gate.velocity) continue;
+                    add_velocity_terms(p, w, GridCosines{gate.a, gate.b, gate.c}, dd[uk], di[ui],
+                                       col.d, dk[uk]);
+                    if (bearing_sums) add_bearing_terms(p, w, gate, dd[uk]);
+                }
+            }
+        }
+    }
+}
+
+void RingSums::normalise(analysis_files::SumGrids& grids, std::vector<float>& weights) const {
+    const StormGrid& g = grid_;
+    const std::vector<std::vector<float>*> words = grids.file_fields();
+    const std::size_t nsums = words.size() - 4;  // 24 or 13; then SUMDBZ and the offsets
+    weights.resize(grids.SUM1.size(), 0.0f);
+    for (std::int32_t beam = 1; beam <= 2; ++beam) {
+        for (std::int32_t k = influence_.level_min; k <= influence_.level_max; ++k) {
+            for (std::int32_t j = 1; j <= g.ITMAX; ++j) {
+                for (std::int32_t i = 1; i <= g.IRMAX; ++i) {
+                    const std::span<const float> p = point(i, j, k, beam);
+                    const std::size_t n = grids.index(i, j, k, beam);
+                    const float ws = p[kSlotWeight];
+                    const float wz = p[kSlotEchoWeight];
+                    weights[n] = ws;
+                    const bool means = ws > 0.0f && wz > 0.0f;
+                    for (std::size_t v = 0; v < nsums; ++v) {
+                        const float sum = p[v < 13 ? static_cast<std::size_t>(kSlotSum1) + v
+                                                   : static_cast<std::size_t>(kSlotSum14) + v - 13];
+                        (*words[v])[n] = means ? sum / ws : 0.0f;
+                    }
+                    (*words[nsums])[n] = wz > 0.0f ? 10.0f * std::log10(p[kSlotDbz] / wz)
+                                                   : analysis_files::kGridMissing;
+                    for (std::size_t v = 0; v < 3; ++v) {
+                        const float sum = p[static_cast<std::size_t>(kSlotVelsX) + v];
+                        (*words[nsums + 1 + v])[n] = means ? sum / ws : sum;
+                    }
+                }
+            }
+        }
+    }
+}
+
+std::uint64_t RingSums::visits() const {
+    std::uint64_t n = 0;
+    for (const Counters& c : counters_) n += c.visits;
+    return n;
+}
+
+std::uint64_t RingSums::pairs() const {
+    std::uint64_t n = 0;
+    for (const Counters& c : counters_) n += c.pairs;
+    return n;
+}
+
+}  // namespace eyewall::first_pass::ring
