@@ -171,35 +171,61 @@ struct Sums {
     double rms() const { return n > 0 ? std::sqrt(squares / n) : 0.0; }
 };
 
-LevelScore score_level(const RingAnalysis& a, const RingSelection& sel, std::int32_t k) {
-    LevelScore s;
-    s.k = k;
-    s.z = a.grid.z_of(k);
-    s.level_wind = a.level_wind[static_cast<std::size_t>(k - 1)];
+// The selected rings of level k.
+std::vector<const RingValue*> selected(const RingAnalysis& a, const RingSelection& sel,
+                                       std::int32_t k) {
     std::vector<const RingValue*> rings;
     for (const RingValue& v : a.rings)
         if (v.k == k && sel.takes(a, v)) rings.push_back(&v);
-    s.rings = static_cast<std::int32_t>(rings.size());
-    s.east = s.level_wind.east;
-    s.north = s.level_wind.north;
-    if (rings.empty()) return s;
-    auto by_truth = [](const RingValue* x, const RingValue* y) { return x->truth < y->truth; };
-    auto by_v0 = [](const RingValue* x, const RingValue* y) { return x->v0 < y->v0; };
-    const RingValue* peak = *std::max_element(rings.begin(), rings.end(), by_truth);
-    s.rmw_truth = peak->r;
-    s.rmw = (*std::max_element(rings.begin(), rings.end(), by_v0))->r;
-    Sums all, off, east, north;
+    return rings;
+}
+
+// The ring of the truth's maximum wind among rings (not empty).
+const RingValue* truth_peak(const std::vector<const RingValue*>& rings) {
+    return *std::max_element(
+        rings.begin(), rings.end(),
+        [](const RingValue* x, const RingValue* y) { return x->truth < y->truth; });
+}
+
+// The differences of rings, all of them and those other than the truth's peak.
+void add_differences(const std::vector<const RingValue*>& rings, Sums& all, Sums& off) {
+    const RingValue* peak = truth_peak(rings);
     for (const RingValue* v : rings) {
         all.add(v->v0 - v->truth);
         if (v != peak) off.add(v->v0 - v->truth);
-        east.add(v->east1);
-        north.add(v->north1);
     }
+}
+
+void set_differences(LevelScore& s, const Sums& all, const Sums& off) {
+    s.rings = all.n;
     s.rms = all.rms();
     s.mean = all.mean();
     s.rings_off_rmw = off.n;
     s.rms_off_rmw = off.rms();
     s.mean_off_rmw = off.mean();
+}
+
+LevelScore score_level(const RingAnalysis& a, const RingSelection& sel, std::int32_t k) {
+    LevelScore s;
+    s.k = k;
+    s.z = a.grid.z_of(k);
+    s.level_wind = a.level_wind[static_cast<std::size_t>(k - 1)];
+    s.east = s.level_wind.east;
+    s.north = s.level_wind.north;
+    const std::vector<const RingValue*> rings = selected(a, sel, k);
+    if (rings.empty()) return s;
+    s.rmw_truth = truth_peak(rings)->r;
+    s.rmw =
+        (*std::max_element(rings.begin(), rings.end(), [](const RingValue* x, const RingValue* y) {
+            return x->v0 < y->v0;
+        }))->r;
+    Sums all, off, east, north;
+    add_differences(rings, all, off);
+    for (const RingValue* v : rings) {
+        east.add(v->east1);
+        north.add(v->north1);
+    }
+    set_differences(s, all, off);
     s.east += east.mean();
     s.north += north.mean();
     return s;
@@ -275,13 +301,25 @@ bool RingSelection::takes(const RingAnalysis& a, const RingValue& v) const {
     return a.data_mask && v.seen >= min_seen * a.grid.ITMAX;
 }
 
+LevelScore score_all_levels(const RingAnalysis& a, const RingSelection& sel) {
+    Sums all, off;
+    for (std::int32_t k = 1; k <= a.grid.KMAX; ++k) {
+        const std::vector<const RingValue*> rings = selected(a, sel, k);
+        if (!rings.empty()) add_differences(rings, all, off);
+    }
+    LevelScore s;
+    set_differences(s, all, off);
+    return s;
+}
+
 std::vector<LevelScore> score_levels(const RingAnalysis& a, const RingSelection& s) {
     std::vector<LevelScore> levels;
     for (std::int32_t k = 1; k <= a.grid.KMAX; ++k) levels.push_back(score_level(a, s, k));
     return levels;
 }
 
-std::string ring_score_table(const RingAnalysis& a, std::span<const LevelScore> levels) {
+std::string ring_score_table(const RingAnalysis& a, std::span<const LevelScore> levels,
+                             const LevelScore& all) {
     std::int32_t compared = 0;
     for (const LevelScore& s : levels) compared += s.rings;
     const storm_files::StormGrid& g = a.grid;
@@ -309,6 +347,21 @@ std::string ring_score_table(const RingAnalysis& a, std::span<const LevelScore> 
                       shown(s.level_wind.north, 0.01), shown(s.east, 0.01), shown(s.north, 0.01));
         t += "\n";
     }
+    if (all.rings > 0)
+        t += line("   all %13d %10.2f %10.2f  %5d %6.2f %6.2f\n", all.rings, all.rms,
+                  shown(all.mean, 0.01), all.rings_off_rmw, all.rms_off_rmw,
+                  shown(all.mean_off_rmw, 0.01));
+    return t;
+}
+
+std::string ring_list(const RingAnalysis& a, const RingSelection& s) {
+    std::string t = " level radius  z (km)  r (km)  azimuths seen  v0 (m/s)  truth (m/s)\n";
+    for (const RingValue& v : a.rings) {
+        if (!s.takes(a, v)) continue;
+        t += line(" %5d %6d %7.2f %7.2f", v.k, v.i, v.z, v.r);
+        t += v.seen < 0 ? std::string(15, ' ') : line(" %14d", v.seen);
+        t += line(" %9.2f %12.2f\n", v.v0, v.truth);
+    }
     return t;
 }
 
@@ -317,10 +370,11 @@ namespace {
 struct ScoreRingOptions {
     std::int32_t NUMWAVE = -1;
     bool smoothed = false;
+    bool rings = false;
     double min_seen = 0.0;
 };
 
-constexpr const char* kUsage = "usage: score_ring [--smoothed] [--seen F] NUMWAVE";
+constexpr const char* kUsage = "usage: score_ring [--smoothed] [--seen F] [--rings] NUMWAVE";
 
 double fraction_argument(const std::string& text) {
     std::size_t used = 0;
@@ -341,6 +395,8 @@ ScoreRingOptions score_ring_options(std::span<const std::string> args) {
         const std::string& a = args[k];
         if (a == "--smoothed") {
             o.smoothed = true;
+        } else if (a == "--rings") {
+            o.rings = true;
         } else if (a == "--seen" && k + 1 < args.size()) {
             o.min_seen = fraction_argument(args[++k]);
         } else if (a.size() == 1 && a[0] >= '0' && a[0] <= '6' && o.NUMWAVE < 0) {
@@ -366,7 +422,8 @@ int run_score_ring(std::span<const std::string> args, Io& io) {
         if (sel.min_seen > 0.0 && !a.data_mask)
             throw InputError(std::string("--seen needs the sum files ") +
                              file_names::kRingAftSumFile + " and " + file_names::kRingForeSumFile);
-        io.out << ring_score_table(a, score_levels(a, sel));
+        io.out << ring_score_table(a, score_levels(a, sel), score_all_levels(a, sel));
+        if (o.rings) io.out << ring_list(a, sel);
         return kExitOk;
     });
 }

@@ -18,12 +18,13 @@
 // there, the data mask is rebuilt from them as the solver screens them, and each ring
 // counts the azimuths at which both beams gave usable sums.
 //
-//   score_ring [--smoothed] [--seen F] NUMWAVE
+//   score_ring [--smoothed] [--seen F] [--rings] NUMWAVE
 //
 // NUMWAVE: the highest wavenumber the solver ran with (one digit 0 to 6).  --smoothed: the
 // truth is the first guess's smoothed vortex (the Fourier solver's stand-in holds it).
 // --seen F: only the rings with at least the fraction F (0 to 1) of their azimuths in the
-// data mask are compared (the sum files are needed).  It prints
+// data mask are compared (the sum files are needed).  --rings: each compared ring's line
+// follows the table.  It prints
 //
 //    ring analysis of indexnorm and solution against the sample flight's vortex:
 //    24-sum build, NUMWAVE 4, 41 radii x 72 azimuths x 16 levels, 412 rings compared
@@ -112,8 +113,17 @@ struct LevelScore {
 // One score per level (levels without a compared ring have rings 0).
 std::vector<LevelScore> score_levels(const RingAnalysis& a, const RingSelection& s = {});
 
-// The table printed by the program.
-std::string ring_score_table(const RingAnalysis& a, std::span<const LevelScore> levels);
+// The differences of the rings of every level together (k 0; "without the rmw ring" leaves
+// out each level's ring at the truth's radius of maximum wind; no radius or wind).
+LevelScore score_all_levels(const RingAnalysis& a, const RingSelection& s = {});
+
+// The table printed by the program: the levels, then all levels together.
+std::string ring_score_table(const RingAnalysis& a, std::span<const LevelScore> levels,
+                             const LevelScore& all);
+
+// The rings selected, one line each (--rings): level, radius index, height, radius, the
+// azimuths seen (blank without the sum files), v0 and the truth.
+std::string ring_list(const RingAnalysis& a, const RingSelection& s = {});
 
 int run_score_ring(std::span<const std::string> args, Io& io);
 

@@ -163,6 +163,12 @@ TEST(RingScore, ScoresWorkedOutByHand) {
     EXPECT_NEAR(some[0].mean, 0.0, 1e-4);
     EXPECT_NEAR(some[0].rmw_truth, 15.0, 1e-6);
     EXPECT_EQ(some[1].rings, 0);
+    // Both levels together: each level's ring at 20 km left out of the second figures.
+    const LevelScore all = score_all_levels(a);
+    EXPECT_EQ(all.rings, 8);
+    EXPECT_NEAR(all.mean, 0.25, 1e-4);
+    EXPECT_EQ(all.rings_off_rmw, 6);
+    EXPECT_NEAR(all.mean_off_rmw, -1.0 / 3.0, 1e-4);
     // Rings seen over part of their azimuths are not taken without the sum files.
     RingSelection seen;
     seen.min_seen = 0.5;
@@ -199,7 +205,7 @@ TEST(RingScore, ThirteenSumBuildHasNoLevelWind) {
     const std::vector<LevelScore> levels = score_levels(a);
     EXPECT_FALSE(levels[0].level_wind.present);
     EXPECT_NEAR(levels[0].rms, std::sqrt(7.0 / 4.0), 1e-4);
-    const std::string table = ring_score_table(a, levels);
+    const std::string table = ring_score_table(a, levels, score_all_levels(a));
     EXPECT_NE(table.find("13-sum build, NUMWAVE 0"), std::string::npos) << table;
     EXPECT_EQ(table.find("level wind"), std::string::npos) << table;
 }
@@ -247,7 +253,8 @@ const ProgramCase kCases[] = {
                    "     1    1.00     4       1.32       0.25      3   1.00  -0.33  20.0  20.0"
                    "   1.00  -1.00       3.00   2.00",
                    "     2    2.00     4       1.32       0.25      3   1.00  -0.33  20.0  20.0"
-                   "   1.00  -1.00       3.00   2.00"}),
+                   "   1.00  -1.00       3.00   2.00",
+                   "   all             8       1.32       0.25      6   1.00  -0.33"}),
      .err = empty()},
     {.name = "the stand-in's smoothed vortex",
      .args = {"--smoothed", "1"},
@@ -332,10 +339,10 @@ const ProgramCase kCases[] = {
     {.name = "NUMWAVE 7",
      .args = {"7"},
      .status = 2,
-     .err = lines({"score_ring: usage: score_ring [--smoothed] [--seen F] NUMWAVE"})},
+     .err = lines({"score_ring: usage: score_ring [--smoothed] [--seen F] [--rings] NUMWAVE"})},
     {.name = "no NUMWAVE",
      .status = 2,
-     .err = lines({"score_ring: usage: score_ring [--smoothed] [--seen F] NUMWAVE"})},
+     .err = lines({"score_ring: usage: score_ring [--smoothed] [--seen F] [--rings] NUMWAVE"})},
 };
 EYEWALL_PROGRAM_TABLE(ScoreRingProgram, run_score_ring, kCases);
 

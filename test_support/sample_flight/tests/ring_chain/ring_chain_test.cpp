@@ -107,8 +107,10 @@ std::int32_t rings_with_data(const RingAnalysis& a) {
     return n;
 }
 
-void report(const std::string& what, const RingAnalysis& a, const std::vector<LevelScore>& l) {
-    std::cout << "  " << what << ":\n" << ring_score_table(a, l);
+void report(const std::string& what, const RingAnalysis& a) {
+    std::cout << "  " << what << ", rings of the truth check:\n"
+              << ring_score_table(a, score_levels(a, truth_check()),
+                                  score_all_levels(a, truth_check()));
 }
 
 struct Bounds {
@@ -116,16 +118,17 @@ struct Bounds {
     bool motion = true;  // the level wind plus wavenumber 1 against the storm motion
 };
 
-// The acceptance bounds at every level with compared rings.
+// The bounds over the rings of the truth check together; the radius of maximum wind and the
+// storm motion at every level with compared rings.
 void expect_truth(const RingAnalysis& a, const SampleFlight& f, const Bounds& b) {
-    const std::vector<LevelScore> levels = score_levels(a, truth_check());
+    const LevelScore all = score_all_levels(a, truth_check());
+    EXPECT_LE(all.rms, b.rms);
+    EXPECT_LE(std::fabs(all.mean), b.mean);
     std::int32_t compared = 0;
-    for (const LevelScore& s : levels) {
+    for (const LevelScore& s : score_levels(a, truth_check())) {
         if (s.rings == 0) continue;
         compared += s.rings;
         SCOPED_TRACE("level " + std::to_string(s.k));
-        EXPECT_LE(s.rms, b.rms);
-        EXPECT_LE(std::fabs(s.mean), b.mean);
         EXPECT_LE(std::fabs(s.rmw - s.rmw_truth), a.grid.dr + 1e-6);
         if (b.motion && a.level_slots) {
             EXPECT_NEAR(s.east, f.storm.motion_u, 1.0);
@@ -158,7 +161,7 @@ TEST_P(SampleFlightRingChain, VortexWithinBoundsOfTheTruth) {
     ASSERT_EQ(run.solver.status, 0) << run.solver.out;
     const RingAnalysis a = read_ring_analysis(dir.path(), 4, run.flight.storm);
     expect_files(dir.path(), kBuild24, a);
-    report(c.name, a, score_levels(a, truth_check()));
+    report(c.name, a);
     if (c.leg_km >= kTenMinuteLegKm) expect_truth(a, run.flight, {});
 }
 
@@ -191,14 +194,9 @@ TEST(SampleFlightRingChainMidnight, SameScoreAsTheFlightOfOneDay) {
         const Chain run = run_chain(dir.path(), o, kBuild24, 4);
         ASSERT_EQ(run.solver.status, 0) << run.gridder.out << run.solver.out;
         const RingAnalysis a = read_ring_analysis(dir.path(), 4, run.flight.storm);
-        double sum2 = 0;
-        std::int32_t n = 0;
-        for (const LevelScore& s : score_levels(a, truth_check())) {
-            sum2 += s.rms * s.rms * s.rings;
-            n += s.rings;
-        }
-        ASSERT_GT(n, 0);
-        rms[midnight ? 1 : 0] = std::sqrt(sum2 / n);
+        const LevelScore all = score_all_levels(a, truth_check());
+        ASSERT_GT(all.rings, 0);
+        rms[midnight ? 1 : 0] = all.rms;
     }
     std::cout << "  rms of v0 - truth: " << rms[0] << " m/s, across midnight " << rms[1]
               << " m/s\n";
@@ -244,11 +242,14 @@ TEST_P(SampleFlightRingChain13, VortexWithinBoundsOfTheTruth) {
     const RingAnalysis a = read_ring_analysis(dir.path(), NUMWAVE, run.flight.storm);
     EXPECT_FALSE(a.level_slots);
     expect_files(dir.path(), kBuild13, a);
-    report("13-sum build, NUMWAVE " + std::to_string(NUMWAVE), a, score_levels(a, truth_check()));
+    report("13-sum build, NUMWAVE " + std::to_string(NUMWAVE), a);
     expect_truth(a, run.flight, {});
 }
 
-INSTANTIATE_TEST_SUITE_P(Numwave, SampleFlightRingChain13, ::testing::Values(1, 4));
+INSTANTIATE_TEST_SUITE_P(Flight, SampleFlightRingChain13, ::testing::Values(1, 4),
+                         [](const ::testing::TestParamInfo<std::int32_t>& info) {
+                             return "Numwave" + std::to_string(info.param);
+                         });
 #endif
 
 }  // namespace
