@@ -219,10 +219,16 @@ TEST(SampleFlightRingChainWindow, AfterTheDataTheSolverStops) {
     write_job_file(dir / kRingJobFileName, job);
     const ProcessRun g = run_process(kBuild24.gridder, kGridderArgs, dir.path(), "gridder.out");
     EXPECT_EQ(g.status, 0) << g.out;
+    EXPECT_NE(g.out.find("the radar data ended before the end of the time window"),
+              std::string::npos)
+        << g.out;
     EXPECT_TRUE(fs::exists(dir / file_names::kRingAftSumFile));
     EXPECT_TRUE(fs::exists(dir / file_names::kRingForeSumFile));
     const ProcessRun s = run_process(kBuild24.solver, {"4"}, dir.path(), "solver.out");
     EXPECT_EQ(s.status, 1) << s.out;
+    EXPECT_NE(s.out.find("NO GRID POINT HAS USABLE SUMS FROM BOTH BEAMS; NOTHING TO SOLVE"),
+              std::string::npos)
+        << s.out;
     EXPECT_FALSE(fs::exists(dir / file_names::kSolution));
 }
 
