@@ -8,7 +8,9 @@
 # wind (and, beside it, the first guess at the same points) against the flight's truth
 # with score_wind; then the level plots, the leg-profile analysis of each leg, the
 # storm-centre finder stormfix with its legs map, the leg tables made from xyz_gridder's
-# positions, and the super-observation chain.  Options are passed to make_sample_flight
+# positions, the super-observation chain, the Fourier first-guess chain on the solver's
+# stand-in, and last the ring analysis (ring_gridder24_p3, ring_solver24 4) scored against
+# the vortex with score_ring.  Options are passed to make_sample_flight
 # (e.g. --leg-km 78 --seed 7).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -166,5 +168,24 @@ exported=$(head -n 1 outfiles | sed 's/ *$//')
 echo
 echo "grid_exporter: $(pwd)/$exported from $(head -n 1 infiles | sed 's/ *$//') (report in grid_exporter.out, header echo in fort.81):"
 ncdump -h "$exported"
+echo
+# The ring analysis last, in the flight directory: the 24-sum ring first pass over the window
+# of "jobfile_radar_rt", the Fourier solver with wavenumbers 0 to 4 (coef_expander, which comes
+# next in an analyst's chain, takes 0 to 4), and score_ring's table of the rings' wavenumber-0
+# tangential wind and of the level wind against the vortex.  A step that fails stops the main
+# job with its status (the end of its report shown).
+cmake --build "$bin" -j"$(nproc)" --target ring_gridder24_p3 ring_solver24 score_ring >/dev/null
+step() {
+  local out=$1
+  shift
+  "$@" > "$out" || { local status=$?; tail -n 5 "$out" >&2; echo "$(basename "$1") failed (status $status; report in $(pwd)/$out)" >&2; exit "$status"; }
+}
+step ring_gridder24_p3.out "$bin/first_pass/ring/ring_gridder24_p3"
+echo "ring_gridder24_p3: $(ls SUMFILE_aft_rt_auto_first SUMFILE_fore_rt_auto_first | tr '\n' ' ')(report in ring_gridder24_p3.out)"
+step ring_solver24.out "$bin/solvers/ring/ring_solver24" 4
+echo "ring_solver24 4: solution, indexnorm, diverfile and $(sed -n 22p jobfile_radar_fourier | sed 's/ *$//') (report in ring_solver24.out)"
+grep -E "HAS CONVERGED|FAILURE TO CONVERGE" ring_solver24.out || true
+echo
+"$bin/test_support/sample_flight/score_ring" 4
 echo
 echo "Files in $(pwd): $(ls | tr '\n' ' ')"
