@@ -66,6 +66,7 @@ void report_process(benchmark::State& state, const test_support::ProcessRun& r) 
 }
 
 void BM_ring_gridder24_p3(benchmark::State& state) {
+    flight_dir();  // the flight is written outside the timing
     for (auto _ : state)
         report_process(state, test_support::run_process(EYEWALL_RING_GRIDDER24, {}, flight_dir(),
                                                         "gridder.out"));
