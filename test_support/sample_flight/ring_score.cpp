@@ -343,8 +343,11 @@ std::string ring_score_table(const RingAnalysis& a, std::span<const LevelScore> 
         else if (s.level_wind.present)
             t += std::string(61, ' ');
         if (s.level_wind.present)
-            t += line(" %6.2f %6.2f     %6.2f %6.2f", shown(s.level_wind.east, 0.01),
-                      shown(s.level_wind.north, 0.01), shown(s.east, 0.01), shown(s.north, 0.01));
+            t += line(" %6.2f %6.2f", shown(s.level_wind.east, 0.01),
+                      shown(s.level_wind.north, 0.01));
+        // The wavenumber-1 flow is the compared rings' mean: none without rings.
+        if (s.level_wind.present && s.rings > 0)
+            t += line("     %6.2f %6.2f", shown(s.east, 0.01), shown(s.north, 0.01));
         t += "\n";
     }
     if (all.rings > 0)

@@ -163,6 +163,10 @@ TEST(RingScore, ScoresWorkedOutByHand) {
     EXPECT_NEAR(some[0].mean, 0.0, 1e-4);
     EXPECT_NEAR(some[0].rmw_truth, 15.0, 1e-6);
     EXPECT_EQ(some[1].rings, 0);
+    const std::string table = ring_score_table(a, some, score_all_levels(a, inner));
+    EXPECT_NE(table.find("\n     2    2.00     0" + std::string(61, ' ') + "   1.00  -1.00\n"),
+              std::string::npos)
+        << table;
     // Both levels together: each level's ring at 20 km left out of the second figures.
     const LevelScore all = score_all_levels(a);
     EXPECT_EQ(all.rings, 8);
