@@ -181,7 +181,9 @@ std::int64_t collect_sweep(const AbcdSettings& s, const RingSums& sums, const Sw
         std::clamp(sweep.nrays, 0, std::min(sweep.vrswp->ray_dim(), sweep.refswp->ray_dim()));
     const leg::AnalysisOrigin centre{s.OLAT, s.OLON};
     const leg::StormMotion motion{s.ustorm, s.vstorm, window.TCENTER};
-    const bool past_midnight = window.TEND > kSecondsPerDay;
+    // The window reaches past midnight as the job gives it (not when the reader has moved it
+    // onto the day after its data's first).
+    const bool past_midnight = s.TEND > kSecondsPerDay;
     const SweepRays& rays = *sweep.rays;
     leg::StormRelativeGates located;
     std::int64_t summed = 0;
