@@ -154,3 +154,8 @@ TEST(RingGridderTruth, AWindowAfterMidnightSumsTheRaysAfterMidnight) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const TruthScore s = score_run(f, ring);
+    expect_truth(s, 1000);
+}
+
+}  // namespace
+}  // namespace eyewall::first_pass::ring
