@@ -23,6 +23,9 @@ constexpr float kMinRange = 0.1f;    // km
 constexpr float kVelocityEntry = missing_value::kEditedVelocity;
 constexpr float kEchoEntry = -30.0f;
 constexpr int kFirstGate = 2;  // gate 1 of every ray is never used
+// With a window across midnight, a ray time more than half a day before the window's begin
+// is a time of the next day.
+constexpr float kHalfDay = 43200.0f;
 
 std::int64_t guess_capacity(SumSet set) {
     return set == SumSet::sums24 ? kGuess24Capacity : kGuess13Capacity;
@@ -75,40 +78,6 @@ void place_gates(const AbcdSettings& s, const RingSums& sums, const RayGates& ra
         RingGate placed;
         if (sums.place(obs, beam, half, placed)) batch.push_back(placed);
     }
-}
-
-// "SUMS": for half L, level K and azimuth J the velocity weights and SUM5, SUM3 and SUM8
-// of the row, each block a label line and the IMAX values as (10F8.2).
-void write_sums_listing(const std::string& name, const AbcdGrids& grids) {
-    if (name.empty()) return;
-    const analysis_files::SumGrids& g = grids.sums;
-    OutputFile file(name);
-    std::string text;
-    const auto n = static_cast<std::size_t>(g.IMAX);
-    auto block = [&](const char* label, std::int32_t l, std::int32_t k, std::int32_t j,
-                     const std::vector<float>& field) {
-        text += fortran::list_line(label, l, k, j);
-        text += '\n';
-        const std::size_t first = g.index(1, j, k, l);
-        const std::vector<fortran::Value> values(field.begin() + static_cast<std::ptrdiff_t>(first),
-                                                 field.begin() +
-                                                     static_cast<std::ptrdiff_t>(first + n));
-        text += fortran::format("(10F8.2)", values);
-        text += '\n';
-    };
-    for (std::int32_t l = 1; l <= 2; ++l) {
-        for (std::int32_t k = 1; k <= g.KMAX; ++k) {
-            for (std::int32_t j = 1; j <= g.JMAX; ++j) {
-                block("SUMWTSAVE,L,K,J = ", l, k, j, grids.SUMWTSAVE);
-                block("SUM5,L,K,J = ", l, k, j, g.SUM5);
-                block("SUM3,L,K,J = ", l, k, j, g.SUM3);
-                block("SUM8,L,K,J = ", l, k, j, g.SUM8);
-            }
-            file.write(text);
-            text.clear();
-        }
-    }
-    file.commit();
 }
 
 // The ring pass's summation policy: its display, its ray loop and its sums.
@@ -165,6 +134,38 @@ class AnnouncedSource final : public SweepSource {
 
 }  // namespace
 
+void write_sums_listing(const std::string& name, const AbcdGrids& grids) {
+    if (name.empty()) return;
+    const analysis_files::SumGrids& g = grids.sums;
+    OutputFile file(name);
+    std::string text;
+    const auto n = static_cast<std::size_t>(g.IMAX);
+    auto block = [&](const char* label, std::int32_t l, std::int32_t k, std::int32_t j,
+                     const std::vector<float>& field) {
+        text += fortran::list_line(label, l, k, j);
+        text += '\n';
+        const std::size_t first = g.index(1, j, k, l);
+        const std::vector<fortran::Value> values(field.begin() + static_cast<std::ptrdiff_t>(first),
+                                                 field.begin() +
+                                                     static_cast<std::ptrdiff_t>(first + n));
+        text += fortran::format("(10F8.2)", values);
+        text += '\n';
+    };
+    for (std::int32_t l = 1; l <= 2; ++l) {
+        for (std::int32_t k = 1; k <= g.KMAX; ++k) {
+            for (std::int32_t j = 1; j <= g.JMAX; ++j) {
+                block("SUMWTSAVE,L,K,J = ", l, k, j, grids.SUMWTSAVE);
+                block("SUM5,L,K,J = ", l, k, j, g.SUM5);
+                block("SUM3,L,K,J = ", l, k, j, g.SUM3);
+                block("SUM8,L,K,J = ", l, k, j, g.SUM8);
+            }
+            file.write(text);
+            text.clear();
+        }
+    }
+    file.commit();
+}
+
 AbcdGrids::AbcdGrids(const StormGrid& grid, SumSet set)
     : sums(grid.IRMAX, grid.ITMAX, grid.KMAX, 2, 0.0f, sum_file_words(set)),
       SUMWTSAVE(sums.SUM1.size(), 0.0f) {
@@ -181,7 +182,9 @@ std::int64_t collect_sweep(const AbcdSettings& s, const RingSums& sums, const Sw
         std::clamp(sweep.nrays, 0, std::min(sweep.vrswp->ray_dim(), sweep.refswp->ray_dim()));
     const leg::AnalysisOrigin centre{s.OLAT, s.OLON};
     const leg::StormMotion motion{s.ustorm, s.vstorm, window.TCENTER};
-    const bool past_midnight = window.TEND > kSecondsPerDay;
+    // The window reaches past midnight as the job gives it (not when the reader has moved it
+    // onto the day after its data's first).
+    const bool past_midnight = s.TEND > kSecondsPerDay;
     const SweepRays& rays = *sweep.rays;
     leg::StormRelativeGates located;
     std::int64_t summed = 0;
@@ -191,7 +194,7 @@ std::int64_t collect_sweep(const AbcdSettings& s, const RingSums& sums, const Sw
         const std::int32_t half = rays.raytilt[ur] > 0.0f ? 2 : 1;
         state.last_beam = half;
         RayPosition ray = ray_position(rays, ur);  // direction: the compass bearing
-        if (past_midnight && ray.time < window.TSTART) ray.time += kSecondsPerDay;
+        if (past_midnight && ray.time < window.TSTART - kHalfDay) ray.time += kSecondsPerDay;
         state.last_time = ray.time;
         if (ray.time > window.TEND) {
             state.finished = true;

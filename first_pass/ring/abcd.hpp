@@ -7,8 +7,9 @@
 // are summed.
 //
 // The ray loop: the half of a ray is 2 (fore) when its tilt is above 0, else 1 (aft); a
-// ray's time below the window's begin lies on the next day when the window reaches past
-// midnight (its end above 86400 s), whether or not a ray before midnight came first; the
+// ray's time more than half a day before the window's begin lies on the next day when the
+// window reaches past midnight (its end above 86400 s), whether or not a ray before
+// midnight came first; the
 // first ray later than the end of the window ends the summation; a ray before the window
 // is passed over.  Gates 2 .. bins of a ray are used when the velocity is above -800 or the
 // reflectivity above -30 dBZ, the range lies strictly between 0.1 and 200 km and the sine
@@ -91,6 +92,12 @@ struct RayLoopState {
 std::int64_t collect_sweep(const AbcdSettings& settings, const RingSums& sums,
                            const SweepView& sweep, const SweepWindow& window, RayLoopState& state,
                            std::vector<RingGate>& batch);
+
+// Writes "SUMS" (nothing for an empty name): for half L = 1, 2, level K and azimuth J four
+// blocks, each a label line "SUMWTSAVE,L,K,J = ", "SUM5,L,K,J = ", "SUM3,L,K,J = " or
+// "SUM8,L,K,J = " with L, K, J (list-directed) and the IMAX values of the row as (10F8.2)
+// (a value that its field cannot hold, such as a weight of 100000 or more, as asterisks).
+void write_sums_listing(const std::string& name, const AbcdGrids& grids);
 
 // Runs the interpolation once over the time window.  Messages go to out.  The first guess
 // (when asked for) is read before any sweep.

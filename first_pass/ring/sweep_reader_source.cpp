@@ -12,6 +12,7 @@ SweepView sweep_view(const SweepBuffers& buffers, const SweepOut& out) {
     v.gates = out.bins;
     v.gate_range = out.gate_range;
     v.rays = &out;
+    v.day_offset = out.day_offset;
     return v;
 }
 

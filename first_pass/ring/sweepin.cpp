@@ -49,7 +49,8 @@ void locate_ray(Sweepin::State& s, SweepBuffers& b, int column, const fp::RayPos
     if (s.uses_guess()) {
         const FirstGuess& guess = *set.guess;
         fp::vrlocater(where, fp::AnalysisOrigin{guess.OLAT, guess.OLON},
-                      fp::StormMotion{set.ustorm, set.vstorm, set.center_time}, s.rdtaiin, s.gx,
+                      fp::StormMotion{set.ustorm, set.vstorm, set.center_time + s.day_offset},
+                      s.rdtaiin, s.gx,
                       s.gy, s.gz, kMaxBins);
         fp::GuessRay ray{s.gx, s.gy, s.gz, velocity, where.direction, where.elevation};
         fp::first_guess_radial_velocity_of_measured_gates(guess, ray, b.vrrad.ray(column));
@@ -450,6 +451,7 @@ SweepStatus Sweepin::sweepin(SweepBuffers& b, SweepOut& o) {
         s.arrays = std::make_unique<State::SweepArrays>();
         s.spent = false;
         s.set_up = true;
+        o.day_offset = s.day_offset;
     } else if (s.carried) {
         restore_carried_ray(s, b, o);
     }

@@ -108,6 +108,10 @@ struct SweepOut : first_pass::SweepRays {
     std::int32_t done = 0;          // 1 once a sweep has been delivered
     std::int32_t sweep_number = 0;  // sweep number of the last ray read
     float current_time = 0.0f;      // time of the last ray that passed the read checks
+    // 86400 when the window lies wholly after midnight of the data's first day: the ray
+    // times count from midnight of that day, and the window and the centre time are moved
+    // by it onto their scale.
+    float day_offset = 0.0f;
     // Flight-level wind speed, direction (m/s, degrees; 0 as read, -999.9 for a carried
     // ray) and vertical wind (m/s) per ray.
     std::vector<float> wind_speed;

@@ -155,10 +155,26 @@ void print_position(Sweepin::State& s) {
     list_print(s.io.out, "TIME,RLAT,RLON,RA = ", r.time, r.latitude, r.longitude, r.altitude);
 }
 
+// The reader's times count from midnight of the day of the first file of the data, the
+// days after it from 86400 on.  A window that ends before the first file starts cannot lie
+// on that day: it lies after midnight, on the day after, as a window across midnight does.
+void place_window(Sweepin::State& s) {
+    if (s.iris->file_list().empty()) return;
+    float first_start = 0.0f;
+    if (!radar_input::iris_name_time(s.iris->file_list().front(), s.iris->mjd0(), first_start))
+        return;  // the search reports the name
+    fp::area1& area = s.records.area;
+    if (!(area.tend < first_start)) return;
+    area.tbeg += kSecondsPerDay;
+    area.tend += kSecondsPerDay;
+    s.day_offset = kSecondsPerDay;
+}
+
 // Positioning at the start of the window: the search, the first ray (the flight checks),
 // the second.  Neither ray is stored.
 void position(Sweepin::State& s) {
     std::ostream& out = s.io.out;
+    if (s.job.LUNRT < 7) place_window(s);
     const fp::area1& area = s.records.area;
     list_print(out, "calling rvp8_search");
     list_print(out, "lunr,stime = ", area.lunr, area.tbeg);

@@ -75,6 +75,9 @@ struct Sweepin::State {
     bool reached_window = false;  // a ray at or after the window's start has been read
     bool finished = false;        // finish() has put the dumps in place
     JobSettings job;
+    // 86400 when the window lies wholly after midnight of the data's first day (its times
+    // and the centre time are then moved onto the data's scale).
+    float day_offset = 0.0f;
 
     // Radar input and the ray just read.
     std::unique_ptr<radar_input::IrisReader> iris;
