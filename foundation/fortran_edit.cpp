@@ -1,6 +1,7 @@
 #include "foundation/fortran_edit.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,20 @@ class Scratch {
         big_.resize(at + static_cast<std::size_t>(n) + 1);
         std::snprintf(big_.data() + at, static_cast<std::size_t>(n) + 1, fmt, args...);
         big_.resize(at + static_cast<std::size_t>(n));
+    }
+
+    // The digits of printf's "%.*f" (fixed) or "%.*e" (scientific) of v at
+    // the end of the text: the same correctly rounded digits, without printf's overhead.
+    void digits(double v, std::chars_format format, int precision) {
+        if (!spilled_) {
+            const std::to_chars_result r =
+                std::to_chars(small_ + n_, small_ + sizeof small_, v, format, precision);
+            if (r.ec == std::errc()) {
+                n_ = static_cast<std::size_t>(r.ptr - small_);
+                return;
+            }
+        }
+        printf(format == std::chars_format::fixed ? "%.*f" : "%.*e", precision, v);
     }
 
   private:
@@ -126,7 +141,8 @@ void append_F(std::string& out, double v, int w, int d) {
     if (std::isnan(v) || std::isinf(v)) return append_infnan(out, v, w);
     if (d < 0) return append_stars(out, w);
     Scratch digits;
-    digits.printf("%#.*f", d, std::fabs(v));
+    digits.digits(std::fabs(v), std::chars_format::fixed, d);
+    if (d == 0) digits.push('.');
     append_fit_number(out, std::signbit(v), digits.view(), w);
 }
 
@@ -143,12 +159,16 @@ void append_E(std::string& out, double v, int w, int d, int e, char letter, int 
     } else {
         // "D.DDDDe+XX": value = 0.DDDDD * 10**(XX+1)
         Scratch s;
-        s.printf("%.*e", nd - 1, std::fabs(v));
+        s.digits(std::fabs(v), std::chars_format::scientific, nd - 1);
         const std::string_view t = s.view();
         const std::size_t epos = t.find('e');
         for (std::size_t i = 0; i < epos; ++i)
             if (t[i] != '.') sig.push(t[i]);
-        exponent = std::atoi(t.data() + epos + 1) + 1 - k;
+        std::size_t at = epos + 1;
+        if (at < t.size() && t[at] == '+') ++at;  // from_chars takes no plus sign
+        int printed = 0;
+        std::from_chars(t.data() + at, t.data() + t.size(), printed);
+        exponent = printed + 1 - k;
     }
 
     Scratch body;
@@ -166,7 +186,8 @@ void append_E(std::string& out, double v, int w, int d, int e, char letter, int 
 
     const int mag = std::abs(exponent);
     char exp_digits[16];
-    const int ndigits = std::snprintf(exp_digits, sizeof exp_digits, "%d", mag);
+    const int ndigits =
+        static_cast<int>(std::to_chars(exp_digits, exp_digits + sizeof exp_digits, mag).ptr - exp_digits);
     const char sign = exponent < 0 ? '-' : '+';
     if (e == 0) {
         if (mag <= 99) {

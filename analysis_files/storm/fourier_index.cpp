@@ -21,33 +21,45 @@ void put_le(std::uint8_t* at, std::uint64_t v, std::size_t n) {
 
 }  // namespace
 
-void write_fourier_index(const std::string& path, const FourierIndex& x) {
-    const std::size_t n1 = x.index2.size();
-    const std::size_t n3 = x.norm.size();
-    const std::size_t m = x.mask.size();
+void write_fourier_index(const std::string& path, const FourierIndexSource& x) {
+    const std::size_t n1 = x.n1;
+    const std::size_t n3 = x.n3;
+    const std::size_t m = x.m;
+    if (x.index2.size() > n1 || x.norm.size() > n3 || x.mask.size() > m)
+        throw InputError(path + ": " + std::to_string(x.index2.size()) + " slots, " +
+                         std::to_string(x.norm.size()) + " factors and " +
+                         std::to_string(x.mask.size()) + " mask points do not fit a record of " +
+                         std::to_string(n1) + ", " + std::to_string(n3) + " and " +
+                         std::to_string(m));
     constexpr auto kMax = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
-    const std::size_t bytes = kHeadBytes + 4 * n1 + 8 * n3 + 4 * m;
-    if (n1 > kMax / 4 || n3 > kMax / 8 || m > kMax / 4 || bytes > kMax)
+    if (n1 > kMax / 4 || n3 > kMax / 8 || m > kMax / 4 ||
+        kHeadBytes + 4 * n1 + 8 * n3 + 4 * m > kMax)
         throw InputError(path + ": index arrays too long for one record");
+    const std::size_t bytes = kHeadBytes + 4 * n1 + 8 * n3 + 4 * m;
     RecordWriter w(path);
     std::uint8_t* p = w.add_record(bytes).data();
     put_le(p, static_cast<std::uint32_t>(n1), 4);
     put_le(p + 4, static_cast<std::uint32_t>(x.nn), 4);
     put_le(p + 8, static_cast<std::uint32_t>(n3), 4);
     p += kHeadBytes;
-    for (std::int32_t v : x.index2) {
-        put_le(p, static_cast<std::uint32_t>(v), 4);
+    for (std::size_t s = 0; s < n1; ++s) {
+        put_le(p, static_cast<std::uint32_t>(s < x.index2.size() ? x.index2[s] : 0), 4);
         p += 4;
     }
-    for (double v : x.norm) {
-        put_le(p, std::bit_cast<std::uint64_t>(v), 8);
+    for (std::size_t v = 0; v < n3; ++v) {
+        put_le(p, std::bit_cast<std::uint64_t>(v < x.norm.size() ? x.norm[v] : 1.0), 8);
         p += 8;
     }
-    for (std::int32_t v : x.mask) {
-        put_le(p, static_cast<std::uint32_t>(v), 4);
+    for (std::size_t q = 0; q < m; ++q) {
+        put_le(p, static_cast<std::uint32_t>(q < x.mask.size() ? x.mask[q] : 0), 4);
         p += 4;
     }
     w.commit();
+}
+
+void write_fourier_index(const std::string& path, const FourierIndex& x) {
+    write_fourier_index(path, FourierIndexSource{x.nn, x.index2, x.index2.size(), x.norm,
+                                                 x.norm.size(), x.mask, x.mask.size()});
 }
 
 FourierIndexRecord FourierIndexRecord::read(const std::string& path) {

@@ -1,10 +1,12 @@
-// "indexnorm" of the Fourier solver: the map from coefficient slots to solution variables,
-// the variables' normalisation and the ring data mask, written by the ring solver before it
-// solves and read by coef_expander.  One sequential record (4-byte length markers):
+// "indexnorm" of the Fourier solvers: the map from coefficient slots to solution variables,
+// the variables' normalisation and the ring data mask, written by ring_solver24 and
+// ring_solver13 before they solve (through the solve driver) and read by coef_expander.
+// This module is the one place that lays the record out, for the writer and the readers.  One sequential record (4-byte length markers):
 //
 //   payload offset      type     count     content
 //   0                   int32    1         n1, the length of index2 (the solver's slot
-//                                          capacity: 2,432,000 in ring_solver24)
+//                                          capacity: 2,432,000 in ring_solver24,
+//                                          2,600,000 in ring_solver13)
 //   4                   int32    1         nn (64,000; written, never used)
 //   8                   int32    1         n3, the length of norm (the solver writes n1 again)
 //   12                  int32    n1        index2(s): the variable number of slot s, below 1
@@ -20,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,8 +30,9 @@ namespace eyewall::storm_files {
 
 inline constexpr std::int32_t kIndexNormNN = 64000;
 inline constexpr std::int32_t kIndexNormMaskLength = 400000;
-// The slot capacity of ring_solver24.
+// The slot capacities of ring_solver24 and ring_solver13.
 inline constexpr std::int32_t kRingSolver24Slots = 2432000;
+inline constexpr std::int32_t kRingSolver13Slots = 2600000;
 
 struct FourierIndex {
     std::int32_t nn = kIndexNormNN;
@@ -64,6 +68,23 @@ class FourierIndexRecord {
 // written are index2.size(), nn and norm.size().  Throws IoError when the file cannot be
 // written, InputError when an array is too long for the record.
 void write_fourier_index(const std::string& path, const FourierIndex& index);
+
+// The record from a solver's arrays, each padded to its length in the file: index2 with 0
+// up to n1 slots, norm with 1.0 up to n3 variables, the mask with 0 up to m points (the
+// solvers write their whole capacities whatever the grid).
+struct FourierIndexSource {
+    std::int32_t nn = kIndexNormNN;
+    std::span<const std::int32_t> index2;
+    std::size_t n1 = 0;
+    std::span<const double> norm;
+    std::size_t n3 = 0;
+    std::span<const std::int32_t> mask;
+    std::size_t m = kIndexNormMaskLength;
+};
+
+// Writes the record as write_fourier_index does; an array longer than its length in the
+// file is an InputError.
+void write_fourier_index(const std::string& path, const FourierIndexSource& source);
 
 // Reads the record in one read after checking its first words against its length: a
 // missing file is an IoError; a record other than one whose length is exactly

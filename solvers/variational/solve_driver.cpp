@@ -1,10 +1,11 @@
 #include "solvers/variational/solve_driver.hpp"
 
-#include <cstring>
+#include <algorithm>
 #include <limits>
 #include <string>
 
 #include "analysis_files/grid_layout.hpp"
+#include "analysis_files/storm/fourier_index.hpp"
 #include "foundation/byte_io.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
@@ -120,32 +121,28 @@ void write_indexnorm(const std::string& path, const SolveSystem& sys,
     w.commit();
 }
 
+namespace {
+
+// The ring form of "indexnorm", laid out by the Fourier index module.
 void write_ring_indexnorm(const std::string& path, const SolveSystem& sys,
                           std::span<const double> norm, std::span<const std::int32_t> ring_mask,
                           const RingIndex& form) {
     const auto n = static_cast<std::size_t>(form.capacity);
     const auto m = static_cast<std::size_t>(form.mask_length);
-    RecordWriter w(path);
-    std::uint8_t* b = w.add_record(12 + 12 * n + 4 * m).data();
-    auto put32 = [&](std::int32_t v) {
-        const auto u = static_cast<std::uint32_t>(v);
-        for (int k = 0; k < 4; ++k) *b++ = static_cast<std::uint8_t>(u >> (8 * k));
-    };
-    auto put64 = [&](double v) {
-        std::uint64_t u = 0;
-        std::memcpy(&u, &v, 8);
-        for (int k = 0; k < 8; ++k) *b++ = static_cast<std::uint8_t>(u >> (8 * k));
-    };
-    put32(form.capacity);
-    put32(sys.nn);
-    put32(form.capacity);
-    for (std::size_t s = 0; s < n; ++s)
-        put32(s < static_cast<std::size_t>(sys.n) ? sys.index2[s] : 0);
-    for (std::size_t p = 0; p < n; ++p)
-        put64(p < norm.size() && p < static_cast<std::size_t>(sys.IPOS) ? norm[p] : 1.0);
-    for (std::size_t q = 0; q < m; ++q) put32(q < ring_mask.size() ? ring_mask[q] : 0);
-    w.commit();
+    const std::size_t slots = std::min(sys.index2.size(), static_cast<std::size_t>(std::max(sys.n, 0)));
+    const std::size_t unknowns = std::min(norm.size(), static_cast<std::size_t>(std::max(sys.IPOS, 0)));
+    storm_files::FourierIndexSource x;
+    x.nn = sys.nn;
+    x.index2 = sys.index2.first(slots);
+    x.n1 = n;
+    x.norm = norm.first(unknowns);
+    x.n3 = n;
+    x.mask = ring_mask.first(std::min(ring_mask.size(), m));
+    x.m = m;
+    storm_files::write_fourier_index(path, x);
 }
+
+}  // namespace
 
 SolveOutcome solvesparse(const SolveSystem& sys, std::span<float> gridsol, std::span<double> U,
                          std::span<const std::int32_t> pointflag, const SolveSettings& s,

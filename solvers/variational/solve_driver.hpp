@@ -33,10 +33,10 @@ namespace eyewall::variational {
 
 // The layout of "indexnorm".
 //   blocks (xyz_solver, leg_solver): as above.
-//   rings (the ring solvers): one record of n (the slot capacity), nn, n again (int32),
-//     index2 of every slot up to the capacity (int32, 0 past the system's slots), norm of
-//     every unknown up to the capacity (real64, 1.0 past the system's unknowns) and the
-//     ring mask (int32, mask_length entries, 0 past the grid): 12 + 12 n + 4 m bytes.
+//   rings (the ring solvers): the Fourier index record of analysis_files/storm/
+//     fourier_index.hpp with n1 = n3 = the slot capacity (index2 0 past the system's
+//     slots, norm 1.0 past its unknowns) and the ring mask (mask_length entries, 0 past
+//     the grid): 12 + 12 n + 4 m bytes.
 enum class IndexForm { blocks, rings };
 
 struct RingIndex {
@@ -113,10 +113,6 @@ void solve_parameters(std::int32_t ITMAX, float ZETA, itpack::Iparm& IPARM, itpa
 // Writes "indexnorm" (through a temporary file put in place when complete).
 void write_indexnorm(const std::string& path, const SolveSystem& sys,
                      std::span<const std::int32_t> pointflag);
-// The rings form (pointflag: the ring mask by grid point).
-void write_ring_indexnorm(const std::string& path, const SolveSystem& sys,
-                          std::span<const double> norm, std::span<const std::int32_t> ring_mask,
-                          const RingIndex& form);
 
 // Solves the system.  gridsol (n values, variable order) gives the start values and
 // receives the solution, -1e10 where a variable has no unknown; U (NNNN values) is the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,31 @@ TEST(FourierIndex, BytesByHandAndRoundTrip) {
     EXPECT_EQ(back.index2, x.index2);
     EXPECT_EQ(back.norm, x.norm);
     EXPECT_EQ(back.mask, x.mask);
+}
+
+TEST(FourierIndex, ASolversArraysArePaddedToTheirLengthsInTheFile) {
+    ScratchDir dir;
+    const std::vector<std::int32_t> index2{3, 0, 1};
+    const std::vector<double> norm{2.0};
+    const std::vector<std::int32_t> mask{1};
+    FourierIndexSource x;
+    x.index2 = index2;
+    x.n1 = 5;
+    x.norm = norm;
+    x.n3 = 3;
+    x.mask = mask;
+    x.m = 4;
+    write_fourier_index("indexnorm", x);
+    EXPECT_EQ(read_bytes("indexnorm").size(), 8u + 12u + 4u * 5u + 8u * 3u + 4u * 4u);
+    const FourierIndex back = read_fourier_index("indexnorm");
+    EXPECT_EQ(back.nn, kIndexNormNN);
+    EXPECT_EQ(back.index2, (std::vector<std::int32_t>{3, 0, 1, 0, 0}));
+    EXPECT_EQ(back.norm, (std::vector<double>{2.0, 1.0, 1.0}));
+    EXPECT_EQ(back.mask, (std::vector<std::int32_t>{1, 0, 0, 0}));
+    // An array longer than its room in the record is refused, and nothing is written.
+    x.n1 = 2;
+    EXPECT_THROW(write_fourier_index("other", x), InputError);
+    EXPECT_FALSE(std::filesystem::exists("other"));
 }
 
 TEST(FourierIndex, SizesThatDisagreeWithTheRecord) {
