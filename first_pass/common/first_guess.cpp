@@ -161,12 +161,7 @@ FirstGuess read_first_guess(const std::string& name, const analysis_files::GridD
     FirstGuess guess;
     GuessHeader& h = guess.header;
     RecordReader unit = readheaders(name, h);
-    list_print(out, "EXTRA1,IMX,JMX,KMX,KOUNT,NMOSM,IUNFLD,IATTEN");
-    list_print(out, h.EXTRA1, h.IMAX, h.JMAX, h.KMAX, h.KOUNT, h.NMOSM, h.IUNFLD, h.IATTEN);
-    list_print(out, "EXTRA3,STIME,ETIME,OLAT,OLON,SX,SY,SZ,XZ,YZ,ZZ");
-    list_print(out, h.EXTRA3, h.STIME, h.ETIME_, h.OLAT, h.OLON, h.SX, h.SY, h.SZ, h.XZ, h.YZ,
-               h.ZZ);
-    list_print(out, "SUBTRACT WIND FIELD FROM VR YES(1)/NO(0)?");
+    print_guess_header(h, out);
     if (expected != nullptr &&
         (h.IMAX != expected->IMAX || h.JMAX != expected->JMAX || h.KMAX != expected->KMAX)) {
         throw GuessGridMismatch(
@@ -186,6 +181,16 @@ FirstGuess read_first_guess(const std::string& name, const analysis_files::GridD
 }
 
 }  // namespace
+
+void print_guess_header(const GuessHeader& h, std::ostream& out) {
+    using fortran::list_print;
+    list_print(out, "EXTRA1,IMX,JMX,KMX,KOUNT,NMOSM,IUNFLD,IATTEN");
+    list_print(out, h.EXTRA1, h.IMAX, h.JMAX, h.KMAX, h.KOUNT, h.NMOSM, h.IUNFLD, h.IATTEN);
+    list_print(out, "EXTRA3,STIME,ETIME,OLAT,OLON,SX,SY,SZ,XZ,YZ,ZZ");
+    list_print(out, h.EXTRA3, h.STIME, h.ETIME_, h.OLAT, h.OLON, h.SX, h.SY, h.SZ, h.XZ, h.YZ,
+               h.ZZ);
+    list_print(out, "SUBTRACT WIND FIELD FROM VR YES(1)/NO(0)?");
+}
 
 FirstGuess readwind(const std::string& name, int imax, int jmax, int kmax,
                     const FallSpeedLimits& limits, std::ostream& out) {

@@ -96,6 +96,11 @@ class GuessGridMismatch : public InputError {
     GuessHeader header_;
 };
 
+// The header echo of the first-guess readers: "EXTRA1,IMX,JMX,KMX,KOUNT,NMOSM,IUNFLD,IATTEN"
+// and those values, "EXTRA3,STIME,ETIME,OLAT,OLON,SX,SY,SZ,XZ,YZ,ZZ" and those values, and
+// "SUBTRACT WIND FIELD FROM VR YES(1)/NO(0)?" (list-directed lines).
+void print_guess_header(const GuessHeader& header, std::ostream& out);
+
 // Reads the first-guess file: echoes its header on out and reads its packed planes with
 // the fall speed added (ldpln with iuv 0, z0 = ZZ, dz = SZ).  A file whose grid differs
 // in size from the caller's (imax, jmax, kmax) is refused with a GuessGridMismatch naming

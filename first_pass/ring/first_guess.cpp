@@ -44,12 +44,7 @@ FirstGuess readwind(const std::string& name, const FallSpeedLimits& limits,
     GuessHeader& h = guess.header;
     RecordReader unit = readheaders(name, h);
     list_print(out, "returned from readheaders");
-    list_print(out, "EXTRA1,IMX,JMX,KMX,KOUNT,NMOSM,IUNFLD,IATTEN");
-    list_print(out, h.EXTRA1, h.IMAX, h.JMAX, h.KMAX, h.KOUNT, h.NMOSM, h.IUNFLD, h.IATTEN);
-    list_print(out, "EXTRA3,STIME,ETIME,OLAT,OLON,SX,SY,SZ,XZ,YZ,ZZ");
-    list_print(out, h.EXTRA3, h.STIME, h.ETIME_, h.OLAT, h.OLON, h.SX, h.SY, h.SZ, h.XZ, h.YZ,
-               h.ZZ);
-    list_print(out, "SUBTRACT WIND FIELD FROM VR YES(1)/NO(0)?");
+    print_guess_header(h, out);
     const int iuv = plane_form(name, h.KEYWORD);
     check_size(name, h, capacity);
     guess.grid =

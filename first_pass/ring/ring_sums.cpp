@@ -180,21 +180,55 @@ void RingSums::add(std::span<const RingGate> gates) {
     add_levels(gates, first(0), first(1) - 1, counters_[0]);
 }
 
-void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, std::int32_t last,
-                          Counters& counters) {
-    const StormGrid& g = grid_;
-    const RingInfluence& in = influence_;
-    const std::int32_t jmax = g.ITMAX;
-    const bool bearing_sums = set_ == SumSet::sums24;
-    // Per-index tables of the current gate: offsets and weight terms.
-    std::vector<float> di(static_cast<std::size_t>(g.IRMAX) + 1), ti(di.size());
-    std::vector<float> dk(static_cast<std::size_t>(g.KMAX) + 1), tk(dk.size()), dd(dk.size());
+// Per-index tables of one gate: the offsets and weight terms of its levels and radii, the
+// density-weighted velocity of its levels and its columns within the azimuthal radius.
+struct RingSums::GateTables {
     struct Column {
         std::int32_t jj;  // wrapped
         float d, t;       // azimuthal offset and its weight term
     };
-    std::vector<Column> columns;  // the columns within the radius, in box order
-    columns.reserve(static_cast<std::size_t>(2 * nj_ + 1));
+    std::vector<float> di, ti;      // radius index
+    std::vector<float> dk, tk, dd;  // level index
+    std::vector<Column> columns;    // in box order
+};
+
+void RingSums::fill_tables(const RingGate& gate, std::int32_t klo, std::int32_t khi,
+                           GateTables& t) const {
+    for (std::int32_t k = klo; k <= khi; ++k) {
+        const auto uk = static_cast<std::size_t>(k);
+        t.dk[uk] = gate.height - level_z_[uk - 1];
+        t.tk[uk] = t.dk[uk] * t.dk[uk] / ez2_;
+        t.dd[uk] = density_[uk - 1] * gate.v;
+    }
+    for (std::int32_t i = gate.ilo; i <= gate.ihi; ++i) {
+        const auto ui = static_cast<std::size_t>(i);
+        t.di[ui] = gate.radius - radius_[ui - 1];
+        t.ti[ui] = t.di[ui] * t.di[ui] / er2_;
+    }
+    t.columns.clear();
+    const std::int32_t jmax = grid_.ITMAX;
+    for (std::int32_t j = gate.jlo; j <= gate.jhi; ++j) {
+        const std::int32_t jj = j <= 0 ? j + jmax : (j > jmax ? j - jmax : j);
+        if (jj < 1 || jj > jmax) continue;
+        const float d = fold_degrees(
+            gate.azimuth - (grid_.azmin + static_cast<float>(j - 1) * grid_.azimuth_step()));
+        if (std::fabs(d) > influence_.azimuthal_radius) continue;
+        t.columns.push_back(GateTables::Column{jj, d, d * d / et2_});
+    }
+}
+
+void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, std::int32_t last,
+                          Counters& counters) {
+    const StormGrid& g = grid_;
+    const RingInfluence& in = influence_;
+    const bool bearing_sums = set_ == SumSet::sums24;
+    GateTables t;
+    t.di.resize(static_cast<std::size_t>(g.IRMAX) + 1);
+    t.ti.resize(t.di.size());
+    t.dk.resize(static_cast<std::size_t>(g.KMAX) + 1);
+    t.tk.resize(t.dk.size());
+    t.dd.resize(t.dk.size());
+    t.columns.reserve(static_cast<std::size_t>(2 * nj_ + 1));
 
     for (const RingGate& gate : gates) {
         const std::int32_t klo = std::max(gate.klo, first);
@@ -203,46 +237,27 @@ void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, s
         counters.visits += static_cast<std::uint64_t>(khi - klo + 1) *
                            static_cast<std::uint64_t>(gate.ihi - gate.ilo + 1) *
                            static_cast<std::uint64_t>(gate.jhi - gate.jlo + 1);
+        fill_tables(gate, klo, khi, t);
+        const GridCosines cosines{gate.a, gate.b, gate.c};
         for (std::int32_t k = klo; k <= khi; ++k) {
             const auto uk = static_cast<std::size_t>(k);
-            dk[uk] = gate.height - level_z_[uk - 1];
-            tk[uk] = dk[uk] * dk[uk] / ez2_;
-            dd[uk] = density_[uk - 1] * gate.v;
-        }
-        for (std::int32_t i = gate.ilo; i <= gate.ihi; ++i) {
-            const auto ui = static_cast<std::size_t>(i);
-            di[ui] = gate.radius - radius_[ui - 1];
-            ti[ui] = di[ui] * di[ui] / er2_;
-        }
-        columns.clear();
-        for (std::int32_t j = gate.jlo; j <= gate.jhi; ++j) {
-            const std::int32_t jj = j <= 0 ? j + jmax : (j > jmax ? j - jmax : j);
-            if (jj < 1 || jj > jmax) continue;
-            const float d =
-                fold_degrees(gate.azimuth - (g.azmin + static_cast<float>(j - 1) * g.azimuth_step()));
-            if (std::fabs(d) > in.azimuthal_radius) continue;
-            columns.push_back(Column{jj, d, d * d / et2_});
-        }
-        for (std::int32_t k = klo; k <= khi; ++k) {
-            const auto uk = static_cast<std::size_t>(k);
-            if (std::fabs(dk[uk]) > in.vertical_radius) continue;
+            if (std::fabs(t.dk[uk]) > in.vertical_radius) continue;
             for (std::int32_t i = gate.ilo; i <= gate.ihi; ++i) {
                 const auto ui = static_cast<std::size_t>(i);
-                if (std::fabs(di[ui]) > in.radial_radius) continue;
+                if (std::fabs(t.di[ui]) > in.radial_radius) continue;
                 float* row = sums_.data() + slot(i, 1, k, gate.beam);
-                for (const Column& col : columns) {
-                    const float w = std::exp(-(ti[ui] + col.t + tk[uk]));
-                    float* p =
-                        row + static_cast<std::size_t>(col.jj - 1) * static_cast<std::size_t>(stride_);
+                for (const GateTables::Column& col : t.columns) {
+                    const float w = std::exp(-(t.ti[ui] + col.t + t.tk[uk]));
+                    float* p = row + static_cast<std::size_t>(col.jj - 1) *
+                                         static_cast<std::size_t>(stride_);
                     ++counters.pairs;
                     if (gate.reflectivity) {
                         p[kSlotDbz] += w * gate.echo;
                         p[kSlotEchoWeight] += w;
                     }
                     if (!gate.velocity) continue;
-                    add_velocity_terms(p, w, GridCosines{gate.a, gate.b, gate.c}, dd[uk], di[ui],
-                                       col.d, dk[uk]);
-                    if (bearing_sums) add_bearing_terms(p, w, gate, dd[uk]);
+                    add_velocity_terms(p, w, cosines, t.dd[uk], t.di[ui], col.d, t.dk[uk]);
+                    if (bearing_sums) add_bearing_terms(p, w, gate, t.dd[uk]);
                 }
             }
         }

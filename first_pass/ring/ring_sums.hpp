@@ -176,6 +176,9 @@ class RingSums {
         char pad[48] = {};  // one cache line per thread
     };
 
+    struct GateTables;
+    void fill_tables(const RingGate& gate, std::int32_t klo, std::int32_t khi,
+                     GateTables& tables) const;
     // Sums the gates into levels first .. last.
     void add_levels(std::span<const RingGate> gates, std::int32_t first, std::int32_t last,
                     Counters& counters);

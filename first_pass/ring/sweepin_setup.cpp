@@ -6,6 +6,7 @@
 
 #include "first_pass/common/date_time.hpp"
 #include "first_pass/common/sweep_job.hpp"
+#include "first_pass/common/window_day.hpp"
 #include "first_pass/ring/readtape.hpp"
 #include "first_pass/ring/sweepin_state.hpp"
 #include "foundation/errors.hpp"
@@ -155,19 +156,9 @@ void print_position(Sweepin::State& s) {
     list_print(s.io.out, "TIME,RLAT,RLON,RA = ", r.time, r.latitude, r.longitude, r.altitude);
 }
 
-// The reader's times count from midnight of the day of the first file of the data, the
-// days after it from 86400 on.  A window that ends before the first file starts cannot lie
-// on that day: it lies after midnight, on the day after, as a window across midnight does.
+// The window on the data's day (first_pass/common/window_day.hpp).
 void place_window(Sweepin::State& s) {
-    if (s.iris->file_list().empty()) return;
-    float first_start = 0.0f;
-    if (!radar_input::iris_name_time(s.iris->file_list().front(), s.iris->mjd0(), first_start))
-        return;  // the search reports the name
-    fp::area1& area = s.records.area;
-    if (!(area.tend < first_start)) return;
-    area.tbeg += kSecondsPerDay;
-    area.tend += kSecondsPerDay;
-    s.day_offset = kSecondsPerDay;
+    s.day_offset = fp::place_window_on_data_day(*s.iris, s.records.area);
 }
 
 // Positioning at the start of the window: the search, the first ray (the flight checks),

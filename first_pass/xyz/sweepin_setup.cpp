@@ -8,6 +8,7 @@
 
 #include "first_pass/common/date_time.hpp"
 #include "first_pass/common/sweep_job.hpp"
+#include "first_pass/common/window_day.hpp"
 #include "first_pass/xyz/sweepin_state.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
@@ -146,19 +147,10 @@ void set_scan_mode(Sweepin::State& s) {
     }
 }
 
-// The reader's times count from midnight of the day of the first file of the data, the
-// days after it from 86400 on.  A window that ends before the first file starts cannot lie
-// on that day: it lies after midnight, on the day after, as a window across midnight does.
+// The window on the data's day (first_pass/common/window_day.hpp).
 void place_window(Sweepin::State& s) {
-    if (s.job.tape_switch == 1 || s.iris->file_list().empty()) return;
-    float first_start = 0.0f;
-    if (!radar_input::iris_name_time(s.iris->file_list().front(), s.iris->mjd0(), first_start))
-        return;  // the search reports the name
-    fp::area1& area = s.records.area;
-    if (!(area.tend < first_start)) return;
-    area.tbeg += kSecondsPerDay;
-    area.tend += kSecondsPerDay;
-    s.day_offset = kSecondsPerDay;
+    if (s.job.tape_switch == 1) return;
+    s.day_offset = fp::place_window_on_data_day(*s.iris, s.records.area);
 }
 
 // Steps 14 to 18: the data positioned at the start of the window.
