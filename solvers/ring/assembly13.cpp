@@ -59,7 +59,7 @@ class Assembly13 {
         list_print(out_, "ipos,nz = ", u.N, 0);
         list_print(out_, "index1(1)= ", u.index1.empty() ? 0 : u.index1[0]);
         list_print(out_, "SBINI--IPOS,NZ = ", u.N, 0);
-        RingMatrix m(u, out_);
+        RingMatrix m(u, out_, s_.plans);
         m_ = &m;
         DiagonalSettings listing(s_.diagonal_file, static_cast<std::size_t>(layout_.slots()),
                                  static_cast<std::size_t>(u.N), s_.FACTZ);
@@ -342,12 +342,15 @@ class Assembly13 {
         const std::size_t p = point(i, j, k);
         const SumGrids& S = sums_;
         const float W = geo_.W(k);
+        // Every point of a ring adds to the same entries in the same order.
+        m_->begin_run(static_cast<std::int64_t>(ring(i, k)));
         block(Component::u, Component::u, i, j, k, S.SUM5[p] * W, true);
         block(Component::v, Component::v, i, j, k, S.SUM3[p] * W, true);
         block(Component::w, Component::w, i, j, k, S.SUM8[p] * W, true);
         block(Component::u, Component::v, i, j, k, S.SUM1[p] * W, false);
         block(Component::u, Component::w, i, j, k, S.SUM6[p] * W, false);
         block(Component::v, Component::w, i, j, k, S.SUM7[p] * W, false);
+        m_->end_run();
         const float rho = geo_.rho(k);
         const float Vt = fall_speed(s_.fall, f, sumdbz_[p], geo_.z(k));
         const float ru = S.SUM4[p] - rho * Vt * S.SUM6[p];

@@ -47,7 +47,7 @@ class Assembly24 {
         list_print(out_, "index1(1)= ", u.index1.empty() ? 0 : u.index1[0]);
         list_print(out_, "SBINI--IPOS,NZ,NCOMPLETE,NNCOEFTOTAL = ", u.N, 0,
                    layout_.north_slot(g_.KMAX), layout_.ring_slots());
-        RingMatrix m(u, out_);
+        RingMatrix m(u, out_, s_.plans);
         m_ = &m;
         if (s_.FACTZ > 0.0f) continuity();
         for (std::size_t f = 0; f < s_.mask.files.size(); ++f) sum_file(f);
@@ -251,6 +251,8 @@ class Assembly24 {
         const float W = geo_.W(k);
         const std::int32_t A = layout_.east_slot(k);
         const std::int32_t B = layout_.north_slot(k);
+        // Every point of a ring adds to the same entries in the same order.
+        m_->begin_run(static_cast<std::int64_t>(ring(i, k)));
         block(Component::u, Component::u, i, j, k, S.SUM5[p] * W, true);
         block(Component::v, Component::v, i, j, k, S.SUM3[p] * W, true);
         block(Component::w, Component::w, i, j, k, S.SUM8[p] * W, true);
@@ -266,6 +268,7 @@ class Assembly24 {
         level_column(Component::v, B, i, j, k, S.SUM20[p] * W);
         block(Component::v, Component::w, i, j, k, S.SUM7[p] * W, false);
         level_column(Component::w, B, i, j, k, S.SUM22[p] * W);
+        m_->end_run();
 
         const float rho = geo_.rho(k);
         const float Vt = fall_speed(s_.fall, f, sumdbz_[p], geo_.z(k));

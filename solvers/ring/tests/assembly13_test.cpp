@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "analysis_files/file_names.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
+#include "solvers/ring/assembly24.hpp"
 #include "solvers/ring/diagonal_settings.hpp"
 #include "solvers/ring/tests/ring_forward_model.hpp"
 #include "test_support/test_support.hpp"
@@ -308,6 +310,68 @@ TEST(RingDiagonalSettings, AFailedRunLeavesTheEarlierListing) {
                      InputError);
     }
     EXPECT_EQ(test_support::read_text("listing"), "earlier\n");
+}
+
+}  // namespace
+}  // namespace eyewall::ring_solver
+
+namespace eyewall::ring_solver {
+namespace {
+
+// The kept places of repeated terms and runs change nothing: the matrix (values and the
+// order of every row's entries), the right-hand side and the marks are bit for bit those
+// of the plain walk, for both builds, with continuity, smoothing and the fit.
+TEST(RingMatrixPlans, TheMatrixIsBitForBitThatOfThePlainWalk) {
+    ScratchDir dir;
+    const StormGrid g = grid13(8, 12, 6);
+    auto field = [](double r, double th, std::int32_t) {
+        return RingWind{0.5 * std::sin(th), 20.0 - 0.2 * r + std::cos(2.0 * th), 0.1};
+    };
+    auto level = [](std::int32_t k) { return LevelWind{1.0 + 0.1 * k, -0.5}; };
+    struct Result {
+        RingSystem sys;
+        std::vector<std::int32_t> mask;
+    };
+    for (const RingBuild* build : {&kRingSolver24, &kRingSolver13}) {
+        SCOPED_TRACE(build->program);
+        const bool b24 = build == &kRingSolver24;
+        if (b24)
+            testing::write_ring_pair(g, field, level, false, file_names::kRingAftSumFile,
+                                     file_names::kRingForeSumFile);
+        else
+            testing::write_ring_pair17(g, field, level, false, file_names::kRingAftSumFile,
+                                       file_names::kRingForeSumFile);
+        auto run = [&](bool plans) {
+            AssemblySettings s = settings13(g, 2, 1.0f, 0.5f, 0.5f);
+            s.mask = mask_settings(g, *build);
+            s.fall.subtract = {1, 1};
+            s.plans = plans;
+            std::ostringstream out;
+            SumGrids sums(g.IRMAX, g.ITMAX, g.KMAX, 1, 0.0f, build->sums.words);
+            std::vector<float> sumdbz(g.points(), -1e10f);
+            DataMask mask = wzero(g, *build, s.mask, sums, sumdbz, out);
+            const RingGeometry geo(g, s.NUMWAVE, s.D, out);
+            RingSystem sys = b24 ? sparse24(geo, s, mask, sums, sumdbz, out)
+                                 : sparse13(geo, s, mask, sums, sumdbz, out);
+            return Result{std::move(sys), mask.index4save};
+        };
+        const Result plain = run(false);
+        const Result planned = run(true);
+        const itpack::SparseMatrix& a = plain.sys.matrix;
+        const itpack::SparseMatrix& b = planned.sys.matrix;
+        ASSERT_EQ(a.N, b.N);
+        ASSERT_GT(a.stored(), 1000);
+        EXPECT_EQ(a.IA, b.IA);
+        const auto used = static_cast<std::size_t>(a.stored());
+        EXPECT_TRUE(std::equal(a.JA.begin(), a.JA.begin() + static_cast<std::ptrdiff_t>(used), b.JA.begin()));
+        EXPECT_EQ(std::memcmp(a.A.data(), b.A.data(), used * sizeof(double)), 0);
+        ASSERT_EQ(plain.sys.rhs.size(), planned.sys.rhs.size());
+        EXPECT_EQ(std::memcmp(plain.sys.rhs.data(), planned.sys.rhs.data(),
+                              plain.sys.rhs.size() * sizeof(double)),
+                  0);
+        EXPECT_EQ(plain.sys.looker, planned.sys.looker);
+        EXPECT_EQ(plain.mask, planned.mask);
+    }
 }
 
 }  // namespace
