@@ -14,6 +14,7 @@
 #include "foundation/fortran_format.hpp"
 #include "solvers/ring/assembly24.hpp"
 #include "solvers/ring/diagonal_settings.hpp"
+#include "solvers/ring/ring_solve.hpp"
 #include "solvers/ring/tests/ring_forward_model.hpp"
 #include "test_support/test_support.hpp"
 
@@ -372,6 +373,51 @@ TEST(RingMatrixPlans, TheMatrixIsBitForBitThatOfThePlainWalk) {
         EXPECT_EQ(plain.sys.looker, planned.sys.looker);
         EXPECT_EQ(plain.mask, planned.mask);
     }
+}
+
+}  // namespace
+}  // namespace eyewall::ring_solver
+
+namespace eyewall::ring_solver {
+namespace {
+
+TEST(RingLooker, ASlotThatIsAMultipleOfALevelShowsTermAndRadiusZero) {
+    // 2 radii, 2 levels, NUMWAVE 0: L = 3 NT IMAX = 6 slots per level.
+    const SlotLayout layout(2, 2, 0, kRingSolver13);
+    const Unknowns u = number_unknowns(layout, every_ring(layout));
+    std::ostringstream out;
+    const RingMatrix m(u, out);  // no entries: every unknown without a diagonal
+    std::ostringstream listed;
+    report_looker(m, layout, listed);
+    const std::string text = listed.str();
+    EXPECT_NE(text.find(fortran::list_line("LOOKER NE 0 AT ", 6) + "\n" +
+                        fortran::list_line("LOOKER NE 0 AT ", 0, 0, 2)),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(fortran::list_line("LOOKER NE 0 AT ", 7) + "\n" +
+                        fortran::list_line("LOOKER NE 0 AT ", 1, 1, 2)),
+              std::string::npos);
+}
+
+TEST(RingSolve13, SlotsWithoutAnUnknownComeBackAsMissing) {
+    ScratchDir dir;
+    const StormGrid g = grid13(8, 12, 5);
+    // No data on radius 4: without the filled mode its rings carry no unknowns.
+    write_pair(g, [](std::int32_t i, std::int32_t, std::int32_t) { return i != 4; });
+    // No filled mode and no smoothing.
+    Assembled13 a = assemble13(g, settings13(g, 1, 0.0f, 0.0f, 0.0f));
+    const SlotLayout& L = a.sys.layout;
+    std::vector<float> vels(static_cast<std::size_t>(L.slots()), 0.0f);
+    std::ostringstream out;
+    const RingSolution r = solve_rings(a.sys, kRingSolver13, a.mask.index4save, vels,
+                                       ring_solve_files(), out);
+    ASSERT_EQ(r.outcome.ier, 0) << out.str();
+    for (std::int32_t k = 1; k <= g.KMAX; ++k)
+        for (Component c : {Component::u, Component::v, Component::w})
+            for (std::int32_t n = 1; n <= 3; ++n) {
+                EXPECT_EQ(vels[static_cast<std::size_t>(L.slot(4, k, c, n) - 1)], -1e10f);
+                EXPECT_GT(vels[static_cast<std::size_t>(L.slot(5, k, c, n) - 1)], -1e9f);
+            }
 }
 
 }  // namespace
