@@ -168,8 +168,8 @@ void RingMatrix::add_planned(std::span<std::int32_t> slots, std::span<double> co
     const std::span<const std::int32_t> key = slots.first(n);
     const std::uint64_t h = hash_of(key);
     if (const auto it = plans_.find(h);
-        it != plans_.end() && std::equal(key.begin(), key.end(), it->second.key.begin(),
-                                         it->second.key.end())) {
+        it != plans_.end() &&
+        std::equal(key.begin(), key.end(), it->second.key.begin(), it->second.key.end())) {
         sort_by(it->second, slots, coef);
         apply_plan(it->second, coef, weight);
         return;
@@ -182,16 +182,15 @@ void RingMatrix::add_planned(std::span<std::int32_t> slots, std::span<double> co
     plans_.insert_or_assign(h, std::move(plan));
 }
 
-void RingMatrix::add_term(std::span<std::int32_t> slots, std::span<double> coef,
-                          std::int32_t count, float weight) {
+void RingMatrix::add_term(std::span<std::int32_t> slots, std::span<double> coef, std::int32_t count,
+                          float weight) {
     if (plans_on_) {
         add_planned(slots, coef, count, weight);
         return;
     }
     // A term of count entries adds at most count (count + 1) / 2 new entries.
     ensure_room(static_cast<std::int64_t>(count) * (count + 1) / 2);
-    (void)variational::matrixsum(slots, u_.index2, coef, count, weight, u_.norm, looker_, m_,
-                                 out_);
+    (void)variational::matrixsum(slots, u_.index2, coef, count, weight, u_.norm, looker_, m_, out_);
 }
 
 void RingMatrix::add_entry(std::int32_t slot_a, std::int32_t slot_b, double value) {
@@ -242,8 +241,9 @@ void RingMatrix::end_run() {
 
 double& RingMatrix::rhs_of_slot(std::int32_t slot) {
     const std::int32_t p = u_.index2[static_cast<std::size_t>(slot - 1)];
-    if (p <= 0) throw InputError("right-hand side of slot " + std::to_string(slot) +
-                                 ", which has no unknown");
+    if (p <= 0)
+        throw InputError("right-hand side of slot " + std::to_string(slot) +
+                         ", which has no unknown");
     return rhs_[static_cast<std::size_t>(p - 1)];
 }
 
