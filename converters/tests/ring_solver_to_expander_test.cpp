@@ -42,7 +42,10 @@ TEST(RingSolverToCoefExpander, TheVortexComesBackAtEveryPolarPoint) {
     write_job_file(kFourierJobFileName, j);
     const storm_files::StormGrid g = storm_files::grid_of_job(j);
     ring_solver::testing::write_ring_pair(
-        g, [](double, double th, std::int32_t) { return ring_solver::testing::RingWind{rho_u(th), rho_v(th), 0.0}; },
+        g,
+        [](double, double th, std::int32_t) {
+            return ring_solver::testing::RingWind{rho_u(th), rho_v(th), 0.0};
+        },
         [](std::int32_t) { return ring_solver::testing::LevelWind{}; }, false,
         file_names::kRingAftSumFile, file_names::kRingForeSumFile);
 

@@ -8,6 +8,7 @@
 #include "analysis_files/grid_layout.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
+#include "solvers/ring/assembly_steps.hpp"
 #include "solvers/ring/diagonal_settings.hpp"
 #include "solvers/ring/ring_build.hpp"
 
@@ -30,25 +31,17 @@ constexpr std::int32_t kOuterTieRadii = 5;
 // The smoothing factors below which a factor counts as off.
 constexpr float kSmoothingOff = 0.0001f;
 
-class Assembly13 {
+class Assembly13 : private AssemblyFrame {
   public:
     Assembly13(const RingGeometry& geo, const AssemblySettings& s, DataMask& mask, SumGrids& sums,
                std::span<const float> sumdbz, std::ostream& out)
-        : geo_(geo),
-          g_(geo.grid()),
-          s_(s),
-          mask_(mask),
-          sums_(sums),
-          sumdbz_(sumdbz),
-          out_(out),
-          layout_(g_.IRMAX, g_.KMAX, s.NUMWAVE, kRingSolver13),
-          NT_(layout_.NT()),
-          rings_(static_cast<std::size_t>(g_.IRMAX) * static_cast<std::size_t>(g_.KMAX)) {}
+        : AssemblyFrame(geo, s, kRingSolver13, mask, sums, sumdbz, out) {}
 
     RingSystem run() {
         list_print(out_, "NUMWAVE = ", s_.NUMWAVE);
         list_print(out_, "FACTWBOT,FACTWTOP = ", s_.FACTWBOT, s_.FACTWTOP);
-        for (std::int32_t nm = 0; nm <= s_.NUMWAVE; ++nm) list_print(out_, "NM,NSY = ", nm, g_.ITMAX);
+        for (std::int32_t nm = 0; nm <= s_.NUMWAVE; ++nm)
+            list_print(out_, "NM,NSY = ", nm, g_.ITMAX);
         list_print(out_, "POSITION 1");
         list_print(out_, "nz = ", 0);
         print_tables();
@@ -59,7 +52,7 @@ class Assembly13 {
         list_print(out_, "ipos,nz = ", u.N, 0);
         list_print(out_, "index1(1)= ", u.index1.empty() ? 0 : u.index1[0]);
         list_print(out_, "SBINI--IPOS,NZ = ", u.N, 0);
-        RingMatrix m(u, out_);
+        RingMatrix m(u, out_, s_.plans);
         m_ = &m;
         DiagonalSettings listing(s_.diagonal_file, static_cast<std::size_t>(layout_.slots()),
                                  static_cast<std::size_t>(u.N), s_.FACTZ);
@@ -70,7 +63,10 @@ class Assembly13 {
         m.finish();
         final_masks();
         listing.close();
-        RingSystem r{layout_, {}, m.take_matrix(), m.take_rhs(),
+        RingSystem r{layout_,
+                     {},
+                     m.take_matrix(),
+                     m.take_rhs(),
                      std::vector<std::int32_t>(m.looker().begin(), m.looker().end())};
         m_ = nullptr;
         r.unknowns = std::move(u);
@@ -78,17 +74,12 @@ class Assembly13 {
     }
 
   private:
-    std::size_t ring(std::int32_t i, std::int32_t k) const {
-        return static_cast<std::size_t>(i - 1) +
-               static_cast<std::size_t>(g_.IRMAX) * static_cast<std::size_t>(k - 1);
-    }
     std::size_t point(std::int32_t i, std::int32_t j, std::int32_t k) const {
         return g_.index(i, j, k);
     }
-    bool exists(std::int32_t i, std::int32_t j, std::int32_t k) const {
-        return i <= g_.IRMAX && j <= g_.ITMAX && k <= g_.KMAX;
+    std::int32_t imaxnone(std::int32_t k) const {
+        return IMAXNONE_[static_cast<std::size_t>(k - 1)];
     }
-    std::int32_t imaxnone(std::int32_t k) const { return IMAXNONE_[static_cast<std::size_t>(k - 1)]; }
 
     // Basis lines and the test prints of the start.
     void print_tables() {
@@ -103,14 +94,7 @@ class Assembly13 {
             for (std::int32_t n = 1; n <= NT_; ++n) d << geo_.g(n, j);
             out_ << d.view() << '\n';
         }
-        list_print(out_, "AFTER ENTERING SPARSE, FACTZ,FACTRH = ", s_.FACTZ, s_.FACTRH);
-        if (exists(15, 15, 2)) {
-            const std::size_t p = point(15, 15, 2);
-            list_print(out_, "SUM1,SUM2,SUM3 = ", sums_.SUM1[p], sums_.SUM2[p], sums_.SUM3[p]);
-        }
-        const std::int64_t P = (static_cast<std::int64_t>(g_.ITMAX) + 14) * g_.IRMAX + 15;
-        list_print(out_, "POSITIONS FOR TEST POINT ARE ", P, P + s_.test_stride,
-                   P + 2 * static_cast<std::int64_t>(s_.test_stride));
+        print_test_point(geo_, s_, sums_, out_);
     }
 
     // Sets every point of ring (i, k) of a mask to v.
@@ -163,8 +147,8 @@ class Assembly13 {
             }
         find_imaxnone();
         list_print(out_, "position 3");
-        const auto KADD =
-            static_cast<std::int32_t>((10.0 + static_cast<double>(s_.thickness_of_top)) / geo_.DZM());
+        const auto KADD = static_cast<std::int32_t>(
+            (10.0 + static_cast<double>(s_.thickness_of_top)) / geo_.DZM());
         list_print(out_, "KADD = ", KADD);
         // Ring status and the gap test: a run of JMAX azimuths without a usable point,
         // across the wrap included, drops the ring, so exactly the rings left without a
@@ -172,7 +156,8 @@ class Assembly13 {
         for (std::int32_t k = 1; k <= g_.KMAX; ++k)
             for (std::int32_t i = 1; i <= g_.IRMAX; ++i) {
                 bool any = false;
-                for (std::int32_t j = 1; j <= g_.ITMAX; ++j) any = any || mask_.index4[point(i, j, k)] > 0;
+                for (std::int32_t j = 1; j <= g_.ITMAX; ++j)
+                    any = any || mask_.index4[point(i, j, k)] > 0;
                 if (!any) counter_[ring(i, k)] = 0;
                 set_ring(mask_.uxyz, i, k, any ? 0.0f : kGridMissing);
             }
@@ -184,14 +169,16 @@ class Assembly13 {
         kt_.assign(static_cast<std::size_t>(g_.IRMAX) * static_cast<std::size_t>(g_.ITMAX), 0);
         for (std::int32_t j = 1; j <= g_.ITMAX; ++j)
             for (std::int32_t i = 1; i <= g_.IRMAX; ++i) {
-                std::int32_t& kt = kt_[static_cast<std::size_t>(i - 1) +
-                                       static_cast<std::size_t>(g_.IRMAX) * static_cast<std::size_t>(j - 1)];
+                std::int32_t& kt =
+                    kt_[static_cast<std::size_t>(i - 1) +
+                        static_cast<std::size_t>(g_.IRMAX) * static_cast<std::size_t>(j - 1)];
                 for (std::int32_t k = 1; k <= g_.KMAX; ++k) {
                     if (mask_.uxyz[point(i, j, k)] > kGridMissing || s_.FACTZ <= 0.0f) {
                         kt = g_.KMAX;
                         continue;
                     }
-                    for (std::int32_t q = k; q <= g_.KMAX; ++q) mask_.uxyz[point(i, j, q)] = kGridMissing;
+                    for (std::int32_t q = k; q <= g_.KMAX; ++q)
+                        mask_.uxyz[point(i, j, q)] = kGridMissing;
                     break;
                 }
             }
@@ -208,25 +195,11 @@ class Assembly13 {
     }
 
     void continuity(DiagonalSettings& listing) {
-        RingTerm t;
-        std::int32_t ix = 0;
-        std::int32_t iz = 0;
-        for (std::int32_t k = 1; k <= g_.KMAX; ++k) {
-            list_print(out_, "SUMMING FOR DIV AND VR AT LEVEL ", k);
-            list_print(out_, "height, rho = ", 1000.0f * geo_.z(k), geo_.rho(k));
-            for (std::int32_t i = 1; i <= g_.IRMAX; ++i) {
-                ix = ring_stencil(i, g_.IRMAX, ix);
-                iz = ring_stencil(k, g_.KMAX, iz);
-                if (std::abs(ix) > 2 || std::abs(iz) > 2)
-                    list_print(out_, "WARNING,I,J,K,IBOUNDX,IBOUNDZ = ", i, 0, k, ix, iz);
-                for (std::int32_t j = 1; j <= g_.ITMAX; ++j) {
-                    continuity_term(geo_, layout_, i, j, k, ix, iz, t);
-                    listing.showsums(t.slots, t.coef, t.count(), m_->unknowns().index2, s_.FACTZ,
-                                     i, j, k);
-                    m_->add_term(t.slots, t.coef, t.count(), s_.FACTZ);
-                }
-            }
-        }
+        add_continuity(geo_, layout_, s_.FACTZ, *m_, out_,
+                       [&](const RingTerm& t, std::int32_t i, std::int32_t j, std::int32_t k) {
+                           listing.showsums(t.slots, t.coef, t.count(), m_->unknowns().index2,
+                                            s_.FACTZ, i, j, k);
+                       });
     }
 
     void sum_file(std::size_t f) {
@@ -301,7 +274,8 @@ class Assembly13 {
         if (s_.FACTZ != 0.0f && k != 1) return;
         RingTerm& t = term_;
         t.clear();
-        for (std::int32_t n = 1; n <= NT_; ++n) t.add(layout_.slot(i, k, Component::w, n), geo_.f(n, j));
+        for (std::int32_t n = 1; n <= NT_; ++n)
+            t.add(layout_.slot(i, k, Component::w, n), geo_.f(n, j));
         m_->add_term(t.slots, t.coef, t.count(),
                      s_.FACTZ == 0.0f ? 1000.0f * geo_.W(k) : s_.FACTWBOT);
     }
@@ -320,7 +294,9 @@ class Assembly13 {
         const std::size_t p = point(i, j, k);
         const DisplacementLimits& lim = s_.mask.limits;
         return mask_.index4[p] != 0 &&
-               m_->unknowns().index2[static_cast<std::size_t>(layout_.slot(i, k, Component::u, 1) - 1)] > 0 &&
+               m_->unknowns()
+                       .index2[static_cast<std::size_t>(layout_.slot(i, k, Component::u, 1) - 1)] >
+                   0 &&
                std::fabs(sums_.vels[0][p]) < lim.radial &&
                std::fabs(sums_.vels[1][p]) < lim.azimuthal &&
                std::fabs(sums_.vels[2][p]) < lim.vertical &&
@@ -328,26 +304,24 @@ class Assembly13 {
                std::fabs(sums_.SUM12[p]) < s_.mask.sum12_limit;
     }
 
-    // Entries of one block: rows of component a (term m) against columns of component b
-    // (term n), n from m on when upper.
     void block(Component a, Component b, std::int32_t i, std::int32_t j, std::int32_t k, float sw,
                bool upper) {
-        for (std::int32_t m = 1; m <= NT_; ++m)
-            for (std::int32_t n = upper ? m : 1; n <= NT_; ++n)
-                m_->add_entry(layout_.slot(i, k, a, m), layout_.slot(i, k, b, n),
-                              static_cast<double>(sw) * geo_.f(m, j) * geo_.f(n, j));
+        add_fit_block(geo_, layout_, *m_, a, b, i, j, k, sw, upper);
     }
 
     void fit(std::size_t f, std::int32_t i, std::int32_t j, std::int32_t k) {
         const std::size_t p = point(i, j, k);
         const SumGrids& S = sums_;
         const float W = geo_.W(k);
+        // Every point of a ring adds to the same entries in the same order.
+        m_->begin_run(static_cast<std::int64_t>(ring(i, k)));
         block(Component::u, Component::u, i, j, k, S.SUM5[p] * W, true);
         block(Component::v, Component::v, i, j, k, S.SUM3[p] * W, true);
         block(Component::w, Component::w, i, j, k, S.SUM8[p] * W, true);
         block(Component::u, Component::v, i, j, k, S.SUM1[p] * W, false);
         block(Component::u, Component::w, i, j, k, S.SUM6[p] * W, false);
         block(Component::v, Component::w, i, j, k, S.SUM7[p] * W, false);
+        m_->end_run();
         const float rho = geo_.rho(k);
         const float Vt = fall_speed(s_.fall, f, sumdbz_[p], geo_.z(k));
         const float ru = S.SUM4[p] - rho * Vt * S.SUM6[p];
@@ -400,7 +374,8 @@ class Assembly13 {
         t.clear();
         for (std::int32_t n = 1; n <= NT_; ++n)
             for (const SmoothingPlace& q : places)
-                t.add(layout_.slot(q.i, q.k, Component::u, n), static_cast<double>(q.c) * geo_.f(n, j));
+                t.add(layout_.slot(q.i, q.k, Component::u, n),
+                      static_cast<double>(q.c) * geo_.f(n, j));
         // u, then the same list moved to v and to w.
         for (int c3 = 0; c3 < 3; ++c3) {
             if (c3 > 0)
@@ -426,8 +401,9 @@ class Assembly13 {
     void final_masks() {
         for (std::int32_t j = 1; j <= g_.ITMAX; ++j)
             for (std::int32_t i = 1; i <= g_.IRMAX; ++i) {
-                const std::int32_t kt = kt_[static_cast<std::size_t>(i - 1) +
-                                            static_cast<std::size_t>(g_.IRMAX) * static_cast<std::size_t>(j - 1)];
+                const std::int32_t kt =
+                    kt_[static_cast<std::size_t>(i - 1) +
+                        static_cast<std::size_t>(g_.IRMAX) * static_cast<std::size_t>(j - 1)];
                 for (std::int32_t k = 1; k <= g_.KMAX; ++k) {
                     std::int32_t& v = mask_.index4[point(i, j, k)];
                     if ((s_.FACTWTOP > 0.0f && k > kt) || v == -1) v = 0;
@@ -438,37 +414,19 @@ class Assembly13 {
                 set_ring(mask_.index4save, i, k, counter2_[ring(i, k)] > 0 ? 1 : 0);
     }
 
-    const RingGeometry& geo_;
-    const StormGrid& g_;
-    const AssemblySettings& s_;
-    DataMask& mask_;
-    SumGrids& sums_;
-    std::span<const float> sumdbz_;
-    std::ostream& out_;
-    SlotLayout layout_;
-    std::int32_t NT_;
-    std::size_t rings_;
     std::int32_t KTMAX_ = 0;
     std::vector<std::int32_t> IMAXNONE_;
     std::vector<std::int32_t> counter_;
     std::vector<std::int32_t> counter2_;
     std::vector<std::int32_t> kt_;
     RingTerm term_;
-    RingMatrix* m_ = nullptr;
 };
 
 }  // namespace
 
 RingSystem sparse13(const RingGeometry& geo, const AssemblySettings& s, DataMask& mask,
                     SumGrids& sums, std::span<const float> sumdbz, std::ostream& out) {
-    const StormGrid& g = geo.grid();
-    check_continuity_grid(g, s.FACTZ, kRingSolver13.program);
-    if (mask.index4.size() != g.points() || mask.index4save.size() != g.points() ||
-        sumdbz.size() != g.points() || sums.words != kRingSolver13.sums.words ||
-        sums.IMAX != g.IRMAX || sums.JMAX != g.ITMAX || sums.KMAX != g.KMAX) {
-        throw InputError("ring_solver13: the masks, reflectivity or sum grids do not fit the grid");
-    }
-    refuse_empty_mask(mask, out);
+    check_assembly_inputs(geo, s, kRingSolver13, mask, sums, sumdbz, out);
     return Assembly13(geo, s, mask, sums, sumdbz, out).run();
 }
 

@@ -8,6 +8,7 @@
 #include "analysis_files/grid_layout.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
+#include "solvers/ring/assembly_steps.hpp"
 #include "solvers/ring/ring_build.hpp"
 #include "solvers/ring/ring_matrix.hpp"
 
@@ -22,20 +23,11 @@ using storm_files::StormGrid;
 // Rings with at most this many data columns are filled from their neighbours.
 constexpr std::int32_t kPoorRing = 3;
 
-class Assembly24 {
+class Assembly24 : private AssemblyFrame {
   public:
     Assembly24(const RingGeometry& geo, const AssemblySettings& s, DataMask& mask, SumGrids& sums,
                std::span<const float> sumdbz, std::ostream& out)
-        : geo_(geo),
-          g_(geo.grid()),
-          s_(s),
-          mask_(mask),
-          sums_(sums),
-          sumdbz_(sumdbz),
-          out_(out),
-          layout_(g_.IRMAX, g_.KMAX, s.NUMWAVE, kRingSolver24),
-          NT_(layout_.NT()),
-          rings_(static_cast<std::size_t>(g_.IRMAX) * static_cast<std::size_t>(g_.KMAX)) {}
+        : AssemblyFrame(geo, s, kRingSolver24, mask, sums, sumdbz, out) {}
 
     RingSystem run() {
         start_up();
@@ -47,7 +39,7 @@ class Assembly24 {
         list_print(out_, "index1(1)= ", u.index1.empty() ? 0 : u.index1[0]);
         list_print(out_, "SBINI--IPOS,NZ,NCOMPLETE,NNCOEFTOTAL = ", u.N, 0,
                    layout_.north_slot(g_.KMAX), layout_.ring_slots());
-        RingMatrix m(u, out_);
+        RingMatrix m(u, out_, s_.plans);
         m_ = &m;
         if (s_.FACTZ > 0.0f) continuity();
         for (std::size_t f = 0; f < s_.mask.files.size(); ++f) sum_file(f);
@@ -55,7 +47,10 @@ class Assembly24 {
         report_looker(m, layout_, out_);
         m.finish();
         close_ring_mask();
-        RingSystem r{layout_, {}, m.take_matrix(), m.take_rhs(),
+        RingSystem r{layout_,
+                     {},
+                     m.take_matrix(),
+                     m.take_rhs(),
                      std::vector<std::int32_t>(m.looker().begin(), m.looker().end())};
         m_ = nullptr;
         r.unknowns = std::move(u);
@@ -63,14 +58,6 @@ class Assembly24 {
     }
 
   private:
-    std::size_t ring(std::int32_t i, std::int32_t k) const {
-        return static_cast<std::size_t>(i - 1) +
-               static_cast<std::size_t>(g_.IRMAX) * static_cast<std::size_t>(k - 1);
-    }
-    bool exists(std::int32_t i, std::int32_t j, std::int32_t k) const {
-        return i <= g_.IRMAX && j <= g_.ITMAX && k <= g_.KMAX;
-    }
-
     void start_up() {
         // KTMAX: the top of the tallest column with data from level 1 up without a break.
         KTMAX_ = 1;
@@ -79,19 +66,13 @@ class Assembly24 {
                 for (std::int32_t k = 1; k <= g_.KMAX && mask_.index4[g_.index(i, j, k)] > 0; ++k)
                     KTMAX_ = std::max(KTMAX_, k);
         list_print(out_, "KTMAX = ", KTMAX_);
-        for (std::int32_t nm = 0; nm <= s_.NUMWAVE; ++nm) list_print(out_, "NM,NSY = ", nm, g_.ITMAX);
+        for (std::int32_t nm = 0; nm <= s_.NUMWAVE; ++nm)
+            list_print(out_, "NM,NSY = ", nm, g_.ITMAX);
         list_print(out_, "POSITION 1");
         list_print(out_, "nz = ", 0);
         print_basis(geo_, out_);
         counter_.assign(rings_, 0);
-        list_print(out_, "AFTER ENTERING SPARSE, FACTZ,FACTRH = ", s_.FACTZ, s_.FACTRH);
-        if (exists(15, 15, 2)) {
-            const std::size_t p = g_.index(15, 15, 2);
-            list_print(out_, "SUM1,SUM2,SUM3 = ", sums_.SUM1[p], sums_.SUM2[p], sums_.SUM3[p]);
-        }
-        const std::int64_t P = (static_cast<std::int64_t>(g_.ITMAX) + 14) * g_.IRMAX + 15;
-        list_print(out_, "POSITIONS FOR TEST POINT ARE ", P, P + s_.test_stride,
-                   P + 2 * static_cast<std::int64_t>(s_.test_stride));
+        print_test_point(geo_, s_, sums_, out_);
     }
 
     void data_mask() {
@@ -104,8 +85,8 @@ class Assembly24 {
         std::fill(mask_.index4.begin(), mask_.index4.end(), 1);
         mask_.uxyz.assign(g_.points(), 0.0f);
         list_print(out_, "position 3");
-        const auto KADD =
-            static_cast<std::int32_t>((10.0 + static_cast<double>(s_.thickness_of_top)) / geo_.DZM());
+        const auto KADD = static_cast<std::int32_t>(
+            (10.0 + static_cast<double>(s_.thickness_of_top)) / geo_.DZM());
         list_print(out_, "KADD = ", KADD);
     }
 
@@ -116,25 +97,7 @@ class Assembly24 {
         // on a grid of fewer than five radii or levels, which continuity refuses.
     }
 
-    void continuity() {
-        RingTerm t;
-        std::int32_t ix = 0;
-        std::int32_t iz = 0;
-        for (std::int32_t k = 1; k <= g_.KMAX; ++k) {
-            list_print(out_, "SUMMING FOR DIV AND VR AT LEVEL ", k);
-            list_print(out_, "height, rho = ", 1000.0f * geo_.z(k), geo_.rho(k));
-            for (std::int32_t i = 1; i <= g_.IRMAX; ++i) {
-                ix = ring_stencil(i, g_.IRMAX, ix);
-                iz = ring_stencil(k, g_.KMAX, iz);
-                if (std::abs(ix) > 2 || std::abs(iz) > 2)
-                    list_print(out_, "WARNING,I,J,K,IBOUNDX,IBOUNDZ = ", i, 0, k, ix, iz);
-                for (std::int32_t j = 1; j <= g_.ITMAX; ++j) {
-                    continuity_term(geo_, layout_, i, j, k, ix, iz, t);
-                    m_->add_term(t.slots, t.coef, t.count(), s_.FACTZ);
-                }
-            }
-        }
-    }
+    void continuity() { add_continuity(geo_, layout_, s_.FACTZ, *m_, out_); }
 
     void sum_file(std::size_t f) {
         read_sum_file(s_.mask, f, kRingSolver24.sums, sums_, out_);
@@ -180,8 +143,10 @@ class Assembly24 {
                     const std::int32_t id = data_ring(i, k, -1);
                     if (iu == 0 || id == 0 || iu - id > kRingGapLimit) continue;
                     const float span = static_cast<float>(iu - id);
-                    const float w_in = 0.001f * s_.D * static_cast<float>(iu - i) / span / rho / rho;
-                    const float w_out = 0.001f * s_.D * static_cast<float>(i - id) / span / rho / rho;
+                    const float w_in =
+                        0.001f * s_.D * static_cast<float>(iu - i) / span / rho / rho;
+                    const float w_out =
+                        0.001f * s_.D * static_cast<float>(i - id) / span / rho / rho;
                     for (Component c : {Component::u, Component::v}) {
                         tie(layout_.slot(i, k, c, 1), layout_.slot(id, k, c, 1), w_in);
                         tie(layout_.slot(i, k, c, 1), layout_.slot(iu, k, c, 1), w_out);
@@ -222,13 +187,9 @@ class Assembly24 {
                std::fabs(sums_.SUM12[p]) < s_.mask.sum12_limit;
     }
 
-    // Entries of one block: rows of component a against columns of component b.
     void block(Component a, Component b, std::int32_t i, std::int32_t j, std::int32_t k, float sw,
                bool upper) {
-        for (std::int32_t n = 1; n <= NT_; ++n)
-            for (std::int32_t m = upper ? n : 1; m <= NT_; ++m)
-                m_->add_entry(layout_.slot(i, k, a, n), layout_.slot(i, k, b, m),
-                              static_cast<double>(sw) * geo_.f(n, j) * geo_.f(m, j));
+        add_fit_block(geo_, layout_, *m_, a, b, i, j, k, sw, upper);
     }
     // Entries of a component against one level slot.
     void level_column(Component a, std::int32_t level_slot, std::int32_t i, std::int32_t j,
@@ -251,6 +212,8 @@ class Assembly24 {
         const float W = geo_.W(k);
         const std::int32_t A = layout_.east_slot(k);
         const std::int32_t B = layout_.north_slot(k);
+        // Every point of a ring adds to the same entries in the same order.
+        m_->begin_run(static_cast<std::int64_t>(ring(i, k)));
         block(Component::u, Component::u, i, j, k, S.SUM5[p] * W, true);
         block(Component::v, Component::v, i, j, k, S.SUM3[p] * W, true);
         block(Component::w, Component::w, i, j, k, S.SUM8[p] * W, true);
@@ -266,6 +229,7 @@ class Assembly24 {
         level_column(Component::v, B, i, j, k, S.SUM20[p] * W);
         block(Component::v, Component::w, i, j, k, S.SUM7[p] * W, false);
         level_column(Component::w, B, i, j, k, S.SUM22[p] * W);
+        m_->end_run();
 
         const float rho = geo_.rho(k);
         const float Vt = fall_speed(s_.fall, f, sumdbz_[p], geo_.z(k));
@@ -278,8 +242,10 @@ class Assembly24 {
             m_->rhs_of_slot(layout_.slot(i, k, Component::v, n)) += wf * static_cast<double>(rv);
             m_->rhs_of_slot(layout_.slot(i, k, Component::w, n)) += wf * static_cast<double>(rw);
         }
-        m_->rhs_of_slot(A) += static_cast<double>(W) * static_cast<double>(sd - rho * Vt * S.SUM18[p]);
-        m_->rhs_of_slot(B) += static_cast<double>(W) * static_cast<double>(md - rho * Vt * S.SUM22[p]);
+        m_->rhs_of_slot(A) +=
+            static_cast<double>(W) * static_cast<double>(sd - rho * Vt * S.SUM18[p]);
+        m_->rhs_of_slot(B) +=
+            static_cast<double>(W) * static_cast<double>(md - rho * Vt * S.SUM22[p]);
     }
 
     SmoothingPlaces smoothing_places(std::int32_t i, std::int32_t k) const {
@@ -300,8 +266,7 @@ class Assembly24 {
         return p;
     }
 
-    void smoothing_term(const SmoothingPlaces& places, Component c, std::int32_t j,
-                        float weight) {
+    void smoothing_term(const SmoothingPlaces& places, Component c, std::int32_t j, float weight) {
         RingTerm t;
         for (std::int32_t n = 1; n <= NT_; ++n)
             for (const SmoothingPlace& q : places)
@@ -326,7 +291,8 @@ class Assembly24 {
         for (std::int32_t k = 1; k <= g_.KMAX; ++k) {
             list_print(out_, "SUMMING FOR FILTER AT LEVEL ", k);
             const float rho = geo_.rho(k);
-            const auto w = static_cast<float>(static_cast<double>(s_.filled_smoothing / rho / rho) * DZM4);
+            const auto w =
+                static_cast<float>(static_cast<double>(s_.filled_smoothing / rho / rho) * DZM4);
             for (std::int32_t j = 1; j <= g_.ITMAX; ++j)
                 for (std::int32_t i = 1; i <= g_.IRMAX; ++i) {
                     const SmoothingPlaces places = smoothing_places(i, k);
@@ -340,38 +306,21 @@ class Assembly24 {
         for (std::int32_t k = 1; k <= g_.KMAX; ++k)
             for (std::int32_t i = 1; i <= g_.IRMAX; ++i) {
                 const std::int32_t on = counter_[ring(i, k)] == 1 ? 1 : 0;
-                for (std::int32_t j = 1; j <= g_.ITMAX; ++j) mask_.index4save[g_.index(i, j, k)] = on;
+                for (std::int32_t j = 1; j <= g_.ITMAX; ++j)
+                    mask_.index4save[g_.index(i, j, k)] = on;
             }
     }
 
-    const RingGeometry& geo_;
-    const StormGrid& g_;
-    const AssemblySettings& s_;
-    DataMask& mask_;
-    SumGrids& sums_;
-    std::span<const float> sumdbz_;
-    std::ostream& out_;
-    SlotLayout layout_;
-    std::int32_t NT_;
-    std::size_t rings_;
     std::int32_t KTMAX_ = 1;
     std::vector<std::int32_t> counter_;
     std::vector<std::int32_t> counter2_;
-    RingMatrix* m_ = nullptr;
 };
 
 }  // namespace
 
 RingSystem sparse24(const RingGeometry& geo, const AssemblySettings& s, DataMask& mask,
                     SumGrids& sums, std::span<const float> sumdbz, std::ostream& out) {
-    const StormGrid& g = geo.grid();
-    check_continuity_grid(g, s.FACTZ, kRingSolver24.program);
-    if (mask.index4.size() != g.points() || mask.index4save.size() != g.points() ||
-        sumdbz.size() != g.points() || sums.words != kRingSolver24.sums.words ||
-        sums.IMAX != g.IRMAX || sums.JMAX != g.ITMAX || sums.KMAX != g.KMAX) {
-        throw InputError("ring_solver24: the masks, reflectivity or sum grids do not fit the grid");
-    }
-    refuse_empty_mask(mask, out);
+    check_assembly_inputs(geo, s, kRingSolver24, mask, sums, sumdbz, out);
     return Assembly24(geo, s, mask, sums, sumdbz, out).run();
 }
 

@@ -14,8 +14,8 @@ constexpr std::size_t kBlock = std::size_t{1} << 20;
 
 }  // namespace
 
-DiagonalSettings::DiagonalSettings(const std::string& path, std::size_t slots,
-                                   std::size_t unknowns, float FACTZZ)
+DiagonalSettings::DiagonalSettings(const std::string& path, std::size_t slots, std::size_t unknowns,
+                                   float FACTZZ)
     : file_(path), diagonal_(slots, 0.0f), diagonalindex_(unknowns, 0.0f) {
     buffer_.reserve(kBlock + 4096);
     line_ << "FACTZZ = " << FACTZZ;

@@ -48,7 +48,9 @@ class DiagonalSettings {
     // Writes what is left and puts the file in place (IoError when it cannot be written).
     void close();
 
-    float diagonal(std::int32_t slot) const { return diagonal_[static_cast<std::size_t>(slot - 1)]; }
+    float diagonal(std::int32_t slot) const {
+        return diagonal_[static_cast<std::size_t>(slot - 1)];
+    }
     float diagonalindex(std::int32_t p) const {
         return diagonalindex_[static_cast<std::size_t>(p - 1)];
     }

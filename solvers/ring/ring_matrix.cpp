@@ -13,17 +13,44 @@ namespace eyewall::ring_solver {
 
 namespace {
 
-// Room to start with: a ring unknown meets a few hundred others at NUMWAVE 6; the store
-// grows when a term could overflow it.
+// Room to start with in the plain walk: a ring unknown meets a few hundred others at
+// NUMWAVE 6; the store grows when a term could overflow it.
 constexpr std::int64_t kStartEntriesPerUnknown = 64;
+// The plans kept at most, in pairs and in plans; beyond, they are dropped and made anew.
+constexpr std::size_t kPlannedVisits = std::size_t{8} << 20;
+constexpr std::size_t kPlans = 400000;
+
+std::uint64_t hash_of(std::span<const std::int32_t> slots) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const std::int32_t s : slots) {
+        h ^= static_cast<std::uint32_t>(s);
+        h *= 1099511628211ull;
+    }
+    return h ^ slots.size();
+}
+
+void refuse(std::int32_t count, std::span<const std::int32_t> slots, std::size_t space) {
+    if (count > variational::kLongTermSlots)
+        throw InputError("matrixsum: term of " + std::to_string(count) + " slots is longer than " +
+                         std::to_string(variational::kLongTermSlots));
+    for (std::int32_t q = 0; q < count; ++q) {
+        const std::int32_t s = slots[static_cast<std::size_t>(q)];
+        if (static_cast<std::size_t>(std::max(s, 0)) > space)
+            throw InputError("matrixsum: variable " + std::to_string(s) +
+                             " lies beyond the variable space of " + std::to_string(space));
+    }
+}
 
 }  // namespace
 
-RingMatrix::RingMatrix(const Unknowns& unknowns, std::ostream& out) : u_(unknowns), out_(out) {
-    const std::int64_t start =
-        std::min<std::int64_t>(std::max<std::int64_t>(1024, kStartEntriesPerUnknown * u_.N),
-                               std::numeric_limits<std::int32_t>::max() / 2);
-    itpack::sbini(u_.N, static_cast<std::int32_t>(start), m_);
+RingMatrix::RingMatrix(const Unknowns& unknowns, std::ostream& out, bool plans)
+    : u_(unknowns), out_(out), plans_on_(plans), rows_(plans ? unknowns.N : 0) {
+    if (!plans_on_) {
+        const std::int64_t start =
+            std::min<std::int64_t>(std::max<std::int64_t>(1024, kStartEntriesPerUnknown * u_.N),
+                                   std::numeric_limits<std::int32_t>::max() / 2);
+        itpack::sbini(u_.N, static_cast<std::int32_t>(start), m_);
+    }
     rhs_.assign(static_cast<std::size_t>(u_.N), 0.0);
     looker_.assign(u_.index2.size(), 0);
     for (std::size_t s = 0; s < u_.index2.size(); ++s) looker_[s] = u_.index2[s] > 0 ? 1 : 0;
@@ -41,12 +68,129 @@ void RingMatrix::ensure_room(std::int64_t entries) {
     itpack::sbgrow(m_, static_cast<std::int32_t>(want));
 }
 
-void RingMatrix::add_term(std::span<std::int32_t> slots, std::span<double> coef,
-                          std::int32_t count, float weight) {
+void RingMatrix::drop_plans() {
+    plans_.clear();
+    planned_visits_ = 0;
+}
+
+void RingMatrix::sort_by(const TermPlan& plan, std::span<std::int32_t> slots,
+                         std::span<double> coef) {
+    const std::size_t n = plan.order.size();
+    sorted_slots_.resize(n);
+    sorted_coef_.resize(n);
+    for (std::size_t q = 0; q < n; ++q) {
+        const auto from = static_cast<std::size_t>(plan.order[q]);
+        sorted_slots_[q] = slots[from];
+        sorted_coef_[q] = coef[from];
+    }
+    std::copy(sorted_slots_.begin(), sorted_slots_.end(), slots.begin());
+    std::copy(sorted_coef_.begin(), sorted_coef_.end(), coef.begin());
+}
+
+// The walk of matrixsum (variational/normal_matrix.cpp), its places kept: the list sorted
+// by sorter's own exchanges, then every ordered pair (i outer, j inner) of slots v_i >= v_j
+// that both have unknowns, value c_i c_j norm_i norm_j w added to (unknown of v_j, unknown
+// of v_i), a positive product of one slot clearing its looker.  The entries are looked up
+// row after row (pairs of one row in the walk's order), which gives each row's new entries
+// in the walk's order, as the plain walk creates them.
+void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::span<double> coef,
+                            float weight) {
+    const auto n = plan.key.size();
+    std::vector<std::int32_t> sorted(plan.key);
+    std::vector<double> from(n);
+    for (std::size_t q = 0; q < n; ++q) from[q] = static_cast<double>(q);
+    variational::sorter(sorted, from, static_cast<std::int32_t>(n));
+    plan.order.resize(n);
+    for (std::size_t q = 0; q < n; ++q) plan.order[q] = static_cast<std::int32_t>(from[q]);
+    sort_by(plan, slots, coef);
+    std::vector<std::int32_t> unknown(n, 0);
+    plan.scale.assign(n, 0.0);
+    for (std::size_t q = 0; q < n; ++q) {
+        const std::int32_t s = slots[q];
+        unknown[q] = s > 0 ? u_.index2[static_cast<std::size_t>(s - 1)] : 0;
+        if (unknown[q] > 0) plan.scale[q] = u_.norm[static_cast<std::size_t>(unknown[q] - 1)];
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t vi = slots[i];
+        if (vi <= 0 || unknown[i] <= 0) continue;
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::int32_t vj = slots[j];
+            if (vi < vj || vj <= 0 || unknown[j] <= 0) continue;
+            plan.visits.push_back({unknown[j], unknown[i], static_cast<std::int16_t>(i),
+                                   static_cast<std::int16_t>(j)});
+        }
+    }
+    // Row by row, each row's pairs in the walk's order: every entry receives its values in
+    // the walk's order, the first creating it.
+    std::vector<std::size_t> by_row(plan.visits.size());
+    for (std::size_t q = 0; q < by_row.size(); ++q) by_row[q] = q;
+    std::stable_sort(by_row.begin(), by_row.end(), [&](std::size_t x, std::size_t y) {
+        return plan.visits[x].row < plan.visits[y].row;
+    });
+    const auto w = static_cast<double>(weight);
+    for (const std::size_t q : by_row) {
+        PairVisit& p = plan.visits[q];
+        const auto i = static_cast<std::size_t>(p.i);
+        const auto j = static_cast<std::size_t>(p.j);
+        const double v = coef[i] * coef[j] * plan.scale[i] * plan.scale[j] * w;
+        const bool one_slot = slots[i] == slots[j];
+        if (v > 0.0 && one_slot) looker_[static_cast<std::size_t>(slots[i] - 1)] = 0;
+        const EntryPlace at = rows_.add(p.row, p.index, v);
+        p.row = one_slot ? -at.row : at.row;
+        p.index = at.index;
+    }
+}
+
+void RingMatrix::apply_plan(const TermPlan& plan, std::span<const double> coef, float weight) {
+    const auto w = static_cast<double>(weight);
+    const std::span<const double> scale = plan.scale;
+    for (const PairVisit& p : plan.visits) {
+        const auto i = static_cast<std::size_t>(p.i);
+        const auto j = static_cast<std::size_t>(p.j);
+        const double v = coef[i] * coef[j] * scale[i] * scale[j] * w;
+        std::int32_t row = p.row;
+        if (row < 0) {
+            row = -row;
+            if (v > 0.0) looker_[static_cast<std::size_t>(sorted_slots_[i] - 1)] = 0;
+        }
+        rows_.add_at({row, p.index}, v);
+    }
+}
+
+void RingMatrix::add_planned(std::span<std::int32_t> slots, std::span<double> coef,
+                             std::int32_t count, float weight) {
+    refuse(count, slots, u_.index2.size());
+    const auto n = static_cast<std::size_t>(std::max(count, 0));
+    if (weight == 0.0f) {
+        variational::sorter(slots, coef, count);
+        return;
+    }
+    const std::span<const std::int32_t> key = slots.first(n);
+    const std::uint64_t h = hash_of(key);
+    if (const auto it = plans_.find(h);
+        it != plans_.end() &&
+        std::equal(key.begin(), key.end(), it->second.key.begin(), it->second.key.end())) {
+        sort_by(it->second, slots, coef);
+        apply_plan(it->second, coef, weight);
+        return;
+    }
+    if (planned_visits_ > kPlannedVisits || plans_.size() > kPlans) drop_plans();
+    TermPlan plan;
+    plan.key.assign(key.begin(), key.end());
+    build_plan(plan, slots.first(n), coef.first(n), weight);
+    planned_visits_ += plan.visits.size();
+    plans_.insert_or_assign(h, std::move(plan));
+}
+
+void RingMatrix::add_term(std::span<std::int32_t> slots, std::span<double> coef, std::int32_t count,
+                          float weight) {
+    if (plans_on_) {
+        add_planned(slots, coef, count, weight);
+        return;
+    }
     // A term of count entries adds at most count (count + 1) / 2 new entries.
     ensure_room(static_cast<std::int64_t>(count) * (count + 1) / 2);
-    (void)variational::matrixsum(slots, u_.index2, coef, count, weight, u_.norm, looker_, m_,
-                                 out_);
+    (void)variational::matrixsum(slots, u_.index2, coef, count, weight, u_.norm, looker_, m_, out_);
 }
 
 void RingMatrix::add_entry(std::int32_t slot_a, std::int32_t slot_b, double value) {
@@ -54,19 +198,63 @@ void RingMatrix::add_entry(std::int32_t slot_a, std::int32_t slot_b, double valu
     const std::int32_t b = u_.index2[static_cast<std::size_t>(slot_b - 1)];
     if (a <= 0 || b <= 0) return;
     if (slot_a == slot_b) looker_[static_cast<std::size_t>(slot_a - 1)] = 0;
-    ensure_room(1);
-    (void)itpack::sbsij(m_, std::min(a, b), std::max(a, b), value, 1, 0, out_);
+    if (!plans_on_) {
+        ensure_room(1);
+        (void)itpack::sbsij(m_, std::min(a, b), std::max(a, b), value, 1, 0, out_);
+        return;
+    }
+    if (run_ != nullptr && run_->complete) {
+        if (run_at_ < run_->entries.size()) {
+            const RunEntry& e = run_->entries[run_at_];
+            if (e.slot_a == slot_a && e.slot_b == slot_b) {
+                rows_.add_at(e.place, value);
+                ++run_at_;
+                return;
+            }
+        }
+        runs_.erase(run_key_);  // another sequence than the kept one: look it up
+        run_ = nullptr;
+    }
+    const EntryPlace place = rows_.add(std::min(a, b), std::max(a, b), value);
+    if (run_ != nullptr) run_->entries.push_back({slot_a, slot_b, place});
+}
+
+void RingMatrix::begin_run(std::int64_t key) {
+    run_ = nullptr;
+    if (!plans_on_) return;
+    run_key_ = key;
+    run_at_ = 0;
+    EntryRun& r = runs_[key];
+    if (!r.complete) r.entries.clear();
+    run_ = &r;
+}
+
+void RingMatrix::end_run() {
+    if (run_ != nullptr) {
+        if (!run_->complete)
+            run_->complete = true;
+        else if (run_at_ != run_->entries.size())
+            runs_.erase(run_key_);  // a shorter sequence than the kept one
+    }
+    run_ = nullptr;
 }
 
 double& RingMatrix::rhs_of_slot(std::int32_t slot) {
     const std::int32_t p = u_.index2[static_cast<std::size_t>(slot - 1)];
-    if (p <= 0) throw InputError("right-hand side of slot " + std::to_string(slot) +
-                                 ", which has no unknown");
+    if (p <= 0)
+        throw InputError("right-hand side of slot " + std::to_string(slot) +
+                         ", which has no unknown");
     return rhs_[static_cast<std::size_t>(p - 1)];
 }
 
 void RingMatrix::finish() {
-    itpack::sbend(m_);
+    drop_plans();
+    runs_.clear();
+    run_ = nullptr;
+    if (plans_on_)
+        rows_.move_to(m_);
+    else
+        itpack::sbend(m_);
 }
 
 void report_looker(const RingMatrix& m, const SlotLayout& layout, std::ostream& out) {

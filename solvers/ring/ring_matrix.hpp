@@ -8,23 +8,40 @@
 //
 // The entry store is sized from the system and grows before a term could overflow it, so
 // no entry is ever lost for want of room.
+//
+// Speed.  The assemblies add the same shapes over and over: the continuity term of every
+// azimuth of a ring has the same slots (only the coefficients change with the azimuth),
+// likewise each smoothing, boundary and tie term, and the radial-velocity fit of every
+// point of a ring adds to the same entries in the same order.  So the entries live in a
+// row store of their own (row_entries.hpp), the first term of a slot list is walked pair
+// by pair with its entries looked up row by row, and their places are kept (a plan); a
+// later term with the same slot list adds straight to those places, one multiplication and
+// one addition per pair.  The fit's entries are kept likewise per run (begin_run /
+// end_run, one run per ring).  Terms are added in the same order, each entry receives its
+// additions in the same order and every row keeps its entries in the order they first
+// arrived, so the matrix (values, and the order of the entries in each row) is bit for bit
+// the one the plain walk through the solver package's sbsij gives, and so are the solver's
+// iterates.
 #pragma once
 
 #include <cstdint>
 #include <iosfwd>
 #include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "solvers/itpack/sparse_build.hpp"
+#include "solvers/ring/row_entries.hpp"
 #include "solvers/ring/unknowns.hpp"
 
 namespace eyewall::ring_solver {
 
 class RingMatrix {
   public:
-    // An empty system of the unknowns; looker 1 at every slot with an unknown.
-    RingMatrix(const Unknowns& unknowns, std::ostream& out);
+    // An empty system of the unknowns; looker 1 at every slot with an unknown.  plans false:
+    // every pair through sbsij's lookup (the reference the plans are tested against).
+    RingMatrix(const Unknowns& unknowns, std::ostream& out, bool plans = true);
 
     // matrixsum of a term: slots and coefficients (count entries, sorted here in place by
     // decreasing slot) with weight; slots without an unknown are skipped.
@@ -32,6 +49,11 @@ class RingMatrix {
                   float weight);
     // One entry by slots, the smaller unknown the row; a diagonal entry clears looker.
     void add_entry(std::int32_t slot_a, std::int32_t slot_b, double value);
+    // The add_entry calls between begin_run(key) and end_run() form the run of key: the
+    // first time they are looked up and their places kept, later runs of the same key add
+    // at those places (a call that differs from the kept run is looked up as usual).
+    void begin_run(std::int64_t key);
+    void end_run();
     // The right-hand side of the unknown of a slot.
     double& rhs_of_slot(std::int32_t slot);
 
@@ -48,13 +70,54 @@ class RingMatrix {
     std::vector<double> take_rhs() { return std::move(rhs_); }
 
   private:
+    // A pair of a planned term: the entry's place (row negative for a pair of one slot,
+    // whose positive product clears looker) and the pair's positions in the sorted list.
+    struct PairVisit {
+        std::int32_t row;
+        std::int32_t index;
+        std::int16_t i;
+        std::int16_t j;
+    };
+    struct TermPlan {
+        std::vector<std::int32_t> key;    // the slot list as given
+        std::vector<std::int32_t> order;  // sorted position -> given position
+        std::vector<double> scale;        // norm of each sorted position's unknown
+        std::vector<PairVisit> visits;    // in the walk's order
+    };
+    struct RunEntry {
+        std::int32_t slot_a;
+        std::int32_t slot_b;
+        EntryPlace place;
+    };
+    struct EntryRun {
+        std::vector<RunEntry> entries;
+        bool complete = false;
+    };
+
     void ensure_room(std::int64_t entries);
+    void drop_plans();
+    void sort_by(const TermPlan& plan, std::span<std::int32_t> slots, std::span<double> coef);
+    void build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::span<double> coef,
+                    float weight);
+    void apply_plan(const TermPlan& plan, std::span<const double> coef, float weight);
+    void add_planned(std::span<std::int32_t> slots, std::span<double> coef, std::int32_t count,
+                     float weight);
 
     const Unknowns& u_;
     std::ostream& out_;
-    itpack::SparseMatrix m_;
+    bool plans_on_;
+    itpack::SparseMatrix m_;  // the plain walk's build form; the final form of both
+    RowEntries rows_;         // the planned walk's entries
     std::vector<double> rhs_;
     std::vector<std::int32_t> looker_;
+    std::unordered_map<std::uint64_t, TermPlan> plans_;
+    std::size_t planned_visits_ = 0;
+    std::unordered_map<std::int64_t, EntryRun> runs_;
+    EntryRun* run_ = nullptr;
+    std::int64_t run_key_ = 0;
+    std::size_t run_at_ = 0;
+    std::vector<std::int32_t> sorted_slots_;
+    std::vector<double> sorted_coef_;
 };
 
 // An assembled system, ready for the solve.

@@ -1,11 +1,13 @@
 // The solve step of the Fourier wind solvers: "indexnorm" and the solution pass through the
 // variational floor's solve driver (solvesparse), with the ring form of the index file.
 //
-// "indexnorm" (one record): n (the build's slot capacity), 64,000, n (int32); index2 of every
-// slot up to n (int32, 0 for a slot without unknown); norm of every unknown up to n
-// (real64); the ring mask by grid point, radius fastest, then azimuth, then level (int32,
-// 400,000 entries, 0 past the grid).  12 + 12 n + 1,600,000 bytes in its record: 30,784,020
-// bytes on disc from ring_solver24, 32,800,020 from ring_solver13.
+// "indexnorm" (one record, laid out by analysis_files/storm/fourier_index, which
+// coef_expander reads it with): n (the build's slot capacity), 64,000, n (int32); index2 of
+// every slot up to n (int32, 0 for a slot without unknown); norm of every unknown up to n
+// (real64, 1.0 past the system's unknowns); the ring mask by grid point, radius fastest,
+// then azimuth, then level (int32, 400,000 entries, 0 past the grid).  12 + 12 n +
+// 1,600,000 bytes in its record: 30,784,020 bytes on disc from ring_solver24, 32,800,020
+// from ring_solver13.
 //
 // The solve: start vector vels(index1(p)) / norm(p); SSOR conjugate gradients with ITMAX
 // 50,000 and ZETA 1e-4, the checkpoint "solution" (one record: N, the square roots of the

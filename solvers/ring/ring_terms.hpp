@@ -56,6 +56,7 @@ struct AssemblySettings {
     float thickness_of_top = 0.0f;   // metres, printed through KADD only
     std::int32_t test_stride = 64000;
     std::string diagonal_file = "DIAGONALSETTINGS";  // ring_solver13's listing
+    bool plans = true;  // false: every pair through the lookup (ring_matrix.hpp), for tests
     FallSpeedLaw fall;
     MaskSettings mask;               // files, displacement and |SUM12| limits, levels
 };

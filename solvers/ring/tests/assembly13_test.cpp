@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -11,7 +12,9 @@
 #include "analysis_files/file_names.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
+#include "solvers/ring/assembly24.hpp"
 #include "solvers/ring/diagonal_settings.hpp"
+#include "solvers/ring/ring_solve.hpp"
 #include "solvers/ring/tests/ring_forward_model.hpp"
 #include "test_support/test_support.hpp"
 
@@ -23,20 +26,6 @@ using storm_files::StormGrid;
 using test_support::ScratchDir;
 using testing::LevelWind;
 using testing::RingWind;
-
-StormGrid grid13(std::int32_t IMAX, std::int32_t JMAX, std::int32_t KMAX) {
-    StormGrid g;
-    g.IRMAX = IMAX;
-    g.ITMAX = JMAX;
-    g.KMAX = KMAX;
-    g.dr = 2.0;
-    g.dtheta = 360.0 / JMAX;
-    g.dz = 0.5;
-    g.rmin = 10.0f;
-    g.azmin = 0.0f;
-    g.z0 = 1.0f;
-    return g;
-}
 
 // The library path of ring_solver13 without continuity and without fall speed; the
 // smoothing factors as given (filled, horizontal = vertical).
@@ -59,13 +48,16 @@ struct Assembled13 {
 };
 
 // A 17-value pair of a vortex in which only the points keep(i, j, k) have sums.
-void write_pair(const StormGrid& g, const std::function<bool(std::int32_t, std::int32_t, std::int32_t)>& keep) {
+void write_pair(const StormGrid& g,
+                const std::function<bool(std::int32_t, std::int32_t, std::int32_t)>& keep) {
     auto field = [](double r, double th, std::int32_t) {
         return RingWind{0.5, 20.0 - 0.2 * r + std::cos(th), 0.0};
     };
     SumGrids s28(g.IRMAX, g.ITMAX, g.KMAX, 2, 0.0f, analysis_files::kRingSumValues);
-    testing::fill_sums(s28, 1, g, testing::aft_beams(false), field, [](std::int32_t) { return LevelWind{}; });
-    testing::fill_sums(s28, 2, g, testing::fore_beams(false), field, [](std::int32_t) { return LevelWind{}; });
+    testing::fill_sums(s28, 1, g, testing::aft_beams(false), field,
+                       [](std::int32_t) { return LevelWind{}; });
+    testing::fill_sums(s28, 2, g, testing::fore_beams(false), field,
+                       [](std::int32_t) { return LevelWind{}; });
     SumGrids s(g.IRMAX, g.ITMAX, g.KMAX, 2, 0.0f, analysis_files::kSumValues);
     const auto from = s28.fields();
     const auto to = s.fields();
@@ -100,7 +92,8 @@ double entry(const RingSystem& sys, std::int32_t slot_a, std::int32_t slot_b) {
     if (a <= 0 || b <= 0) return 0.0;
     if (a > b) std::swap(a, b);
     const itpack::SparseMatrix& m = sys.matrix;
-    for (std::int32_t q = m.IA[static_cast<std::size_t>(a - 1)]; q < m.IA[static_cast<std::size_t>(a)]; ++q)
+    for (std::int32_t q = m.IA[static_cast<std::size_t>(a - 1)];
+         q < m.IA[static_cast<std::size_t>(a)]; ++q)
         if (m.JA[static_cast<std::size_t>(q - 1)] == b) return m.A[static_cast<std::size_t>(q - 1)];
     return 0.0;
 }
@@ -117,7 +110,7 @@ float rho_of(const StormGrid& g, std::int32_t k) {
 TEST(RingAssembly13, ARingNeedsFourUsablePointsForItsRadialVelocityTerms) {
     for (const std::int32_t points : {3, 4}) {
         ScratchDir dir;
-        const StormGrid g = grid13(8, 12, 5);
+        const StormGrid g = testing::test_grid(8, 12, 5);
         // Ring (4, 2) keeps `points` azimuths; every other ring is full.
         write_pair(g, [&](std::int32_t i, std::int32_t j, std::int32_t k) {
             return !(i == 4 && k == 2) || j <= points;
@@ -128,7 +121,8 @@ TEST(RingAssembly13, ARingNeedsFourUsablePointsForItsRadialVelocityTerms) {
         SCOPED_TRACE(points);
         EXPECT_EQ(a.mask.index4[g.index(4, 1, 2)], kept ? 1 : 0);
         // The u-v block and the right-hand side come from the radial-velocity fit alone.
-        EXPECT_EQ(entry(a.sys, L.slot(4, 2, Component::u, 1), L.slot(4, 2, Component::v, 1)) != 0.0, kept);
+        EXPECT_EQ(entry(a.sys, L.slot(4, 2, Component::u, 1), L.slot(4, 2, Component::v, 1)) != 0.0,
+                  kept);
         EXPECT_EQ(rhs_of(a.sys, L.slot(4, 2, Component::v, 1)) != 0.0, kept);
         // The final ring mask keeps every ring that had a usable point at the start.
         EXPECT_EQ(a.mask.index4save[g.index(4, 9, 2)], 1);
@@ -143,8 +137,9 @@ TEST(RingAssembly13, InnerGapTiesBridgeAtMostTenRadii) {
     };
     for (const Case c : {Case{13, true}, Case{14, false}}) {
         ScratchDir dir;
-        const StormGrid g = grid13(16, 8, 5);
-        write_pair(g, [&](std::int32_t i, std::int32_t, std::int32_t) { return i == 3 || i == c.outer; });
+        const StormGrid g = testing::test_grid(16, 8, 5);
+        write_pair(
+            g, [&](std::int32_t i, std::int32_t, std::int32_t) { return i == 3 || i == c.outer; });
         // Filled mode without smoothing: every ring has unknowns, no smoothing terms.
         const Assembled13 a = assemble13(g, settings13(g, 1, 0.0f, 0.01f, 0.0f));
         SCOPED_TRACE(c.outer);
@@ -157,7 +152,8 @@ TEST(RingAssembly13, InnerGapTiesBridgeAtMostTenRadii) {
         for (Component comp : {Component::u, Component::v, Component::w})
             for (std::int32_t n = 1; n <= 3; ++n) {
                 const double to_inner = entry(a.sys, L.slot(8, k, comp, n), L.slot(3, k, comp, n));
-                const double to_outer = entry(a.sys, L.slot(8, k, comp, n), L.slot(c.outer, k, comp, n));
+                const double to_outer =
+                    entry(a.sys, L.slot(8, k, comp, n), L.slot(c.outer, k, comp, n));
                 if (c.tied) {
                     EXPECT_NEAR(to_inner, -2.0 * 8 * W * 0.25, 1e-9 * W);
                     EXPECT_NEAR(to_outer, -2.0 * 8 * W * 0.25, 1e-9 * W);
@@ -174,7 +170,7 @@ TEST(RingAssembly13, InnerGapTiesBridgeAtMostTenRadii) {
 
 TEST(RingAssembly13, InnerMeanRadialWindAndVerticalWindTerms) {
     ScratchDir dir;
-    const StormGrid g = grid13(14, 8, 5);
+    const StormGrid g = testing::test_grid(14, 8, 5);
     // Data on rings 12 .. 14 only: rings 1 .. 11 carry the anchoring terms alone.
     write_pair(g, [](std::int32_t i, std::int32_t, std::int32_t) { return i >= 12; });
     struct Case {
@@ -192,7 +188,8 @@ TEST(RingAssembly13, InnerMeanRadialWindAndVerticalWindTerms) {
             const double rho2 = static_cast<double>(rho_of(g, k)) * rho_of(g, k);
             // (10 - i) D / 100 / rho^2: 0.09 at radius 1, 0.01 at radius 9, nothing from 10.
             const auto weight = [&](std::int32_t i) {
-                return static_cast<double>(static_cast<float>(10 - i) * 1.0f / 100.0f / rho_of(g, k) / rho_of(g, k));
+                return static_cast<double>(static_cast<float>(10 - i) * 1.0f / 100.0f /
+                                           rho_of(g, k) / rho_of(g, k));
             };
             for (std::int32_t i : {1, 9, 10, 11}) {
                 const std::int32_t u1 = L.slot(i, k, Component::u, 1);
@@ -217,7 +214,7 @@ TEST(RingAssembly13, InnerMeanRadialWindAndVerticalWindTerms) {
 
 TEST(RingAssembly13, SmoothingRunsUnlessBothFactorsAreOff) {
     ScratchDir dir;
-    const StormGrid g = grid13(6, 8, 5);
+    const StormGrid g = testing::test_grid(6, 8, 5);
     write_pair(g, [](std::int32_t, std::int32_t, std::int32_t) { return true; });
     struct Case {
         float smoothing;
@@ -236,11 +233,12 @@ TEST(RingAssembly13, SmoothingRunsUnlessBothFactorsAreOff) {
 
 TEST(RingAssembly13, ContinuityEquationsAreListed) {
     ScratchDir dir;
-    const StormGrid g = grid13(5, 6, 5);
+    const StormGrid g = testing::test_grid(5, 6, 5);
     write_pair(g, [](std::int32_t, std::int32_t, std::int32_t) { return true; });
     AssemblySettings s = settings13(g, 1, 2.0f, 0.01f, 0.01f);
     const Assembled13 a = assemble13(g, s);
-    const std::vector<std::string> lines = test_support::lines_of(test_support::read_text(kDiagonalSettingsFile));
+    const std::vector<std::string> lines =
+        test_support::lines_of(test_support::read_text(kDiagonalSettingsFile));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], fortran::list_line("FACTZZ = ", 2.0f));
     // Every point: "I,J,K = " and five lines for each of the 11 NT entries of its term.
@@ -262,7 +260,8 @@ TEST(RingDiagonalSettings, TalliesBySlotAndUnknownInFixedFields) {
         const std::vector<std::int32_t> slots{3, 2, 3};
         const std::vector<double> coef{2.0, -1.0, 30.0};
         d.showsums(slots, coef, 3, index2, 0.5f, 4, 5, 6);
-        d.showsums(std::vector<std::int32_t>{1}, std::vector<double>{4.0}, 1, index2, 0.5f, 7, 8, 9);
+        d.showsums(std::vector<std::int32_t>{1}, std::vector<double>{4.0}, 1, index2, 0.5f, 7, 8,
+                   9);
         EXPECT_FLOAT_EQ(d.diagonal(3), 2.0f + 450.0f);
         EXPECT_FLOAT_EQ(d.diagonalindex(2), 452.0f);
         EXPECT_FLOAT_EQ(d.diagonal(1), 8.0f);
@@ -301,13 +300,121 @@ TEST(RingDiagonalSettings, AFailedRunLeavesTheEarlierListing) {
     test_support::write_text("listing", "earlier\n");
     {
         DiagonalSettings d("listing", 1, 1, 1.0f);
-        d.showsums(std::vector<std::int32_t>{1}, std::vector<double>{1.0}, 1, std::vector<std::int32_t>{1},
-                   1.0f, 1, 1, 1);
+        d.showsums(std::vector<std::int32_t>{1}, std::vector<double>{1.0}, 1,
+                   std::vector<std::int32_t>{1}, 1.0f, 1, 1, 1);
         EXPECT_THROW(d.showsums(std::vector<std::int32_t>{2}, std::vector<double>{1.0}, 1,
                                 std::vector<std::int32_t>{1}, 1.0f, 1, 1, 1),
                      InputError);
     }
     EXPECT_EQ(test_support::read_text("listing"), "earlier\n");
+}
+
+}  // namespace
+}  // namespace eyewall::ring_solver
+
+namespace eyewall::ring_solver {
+namespace {
+
+// The kept places of repeated terms and runs change nothing: the matrix (values and the
+// order of every row's entries), the right-hand side and the marks are bit for bit those
+// of the plain walk, for both builds, with continuity, smoothing and the fit.
+TEST(RingMatrixPlans, TheMatrixIsBitForBitThatOfThePlainWalk) {
+    ScratchDir dir;
+    const StormGrid g = testing::test_grid(8, 12, 6);
+    auto field = [](double r, double th, std::int32_t) {
+        return RingWind{0.5 * std::sin(th), 20.0 - 0.2 * r + std::cos(2.0 * th), 0.1};
+    };
+    auto level = [](std::int32_t k) { return LevelWind{1.0 + 0.1 * k, -0.5}; };
+    struct Result {
+        RingSystem sys;
+        std::vector<std::int32_t> mask;
+    };
+    for (const RingBuild* build : {&kRingSolver24, &kRingSolver13}) {
+        SCOPED_TRACE(build->program);
+        const bool b24 = build == &kRingSolver24;
+        if (b24)
+            testing::write_ring_pair(g, field, level, false, file_names::kRingAftSumFile,
+                                     file_names::kRingForeSumFile);
+        else
+            testing::write_ring_pair17(g, field, level, false, file_names::kRingAftSumFile,
+                                       file_names::kRingForeSumFile);
+        auto run = [&](bool plans) {
+            AssemblySettings s = settings13(g, 2, 1.0f, 0.5f, 0.5f);
+            s.mask = mask_settings(g, *build);
+            s.fall.subtract = {1, 1};
+            s.plans = plans;
+            std::ostringstream out;
+            SumGrids sums(g.IRMAX, g.ITMAX, g.KMAX, 1, 0.0f, build->sums.words);
+            std::vector<float> sumdbz(g.points(), -1e10f);
+            DataMask mask = wzero(g, *build, s.mask, sums, sumdbz, out);
+            const RingGeometry geo(g, s.NUMWAVE, s.D, out);
+            RingSystem sys = b24 ? sparse24(geo, s, mask, sums, sumdbz, out)
+                                 : sparse13(geo, s, mask, sums, sumdbz, out);
+            return Result{std::move(sys), mask.index4save};
+        };
+        const Result plain = run(false);
+        const Result planned = run(true);
+        const itpack::SparseMatrix& a = plain.sys.matrix;
+        const itpack::SparseMatrix& b = planned.sys.matrix;
+        ASSERT_EQ(a.N, b.N);
+        ASSERT_GT(a.stored(), 1000);
+        EXPECT_EQ(a.IA, b.IA);
+        const auto used = static_cast<std::size_t>(a.stored());
+        EXPECT_TRUE(std::equal(a.JA.begin(), a.JA.begin() + static_cast<std::ptrdiff_t>(used),
+                               b.JA.begin()));
+        EXPECT_EQ(std::memcmp(a.A.data(), b.A.data(), used * sizeof(double)), 0);
+        ASSERT_EQ(plain.sys.rhs.size(), planned.sys.rhs.size());
+        EXPECT_EQ(std::memcmp(plain.sys.rhs.data(), planned.sys.rhs.data(),
+                              plain.sys.rhs.size() * sizeof(double)),
+                  0);
+        EXPECT_EQ(plain.sys.looker, planned.sys.looker);
+        EXPECT_EQ(plain.mask, planned.mask);
+    }
+}
+
+}  // namespace
+}  // namespace eyewall::ring_solver
+
+namespace eyewall::ring_solver {
+namespace {
+
+TEST(RingLooker, ASlotThatIsAMultipleOfALevelShowsTermAndRadiusZero) {
+    // 2 radii, 2 levels, NUMWAVE 0: L = 3 NT IMAX = 6 slots per level.
+    const SlotLayout layout(2, 2, 0, kRingSolver13);
+    const Unknowns u = number_unknowns(layout, every_ring(layout));
+    std::ostringstream out;
+    const RingMatrix m(u, out);  // no entries: every unknown without a diagonal
+    std::ostringstream listed;
+    report_looker(m, layout, listed);
+    const std::string text = listed.str();
+    EXPECT_NE(text.find(fortran::list_line("LOOKER NE 0 AT ", 6) + "\n" +
+                        fortran::list_line("LOOKER NE 0 AT ", 0, 0, 2)),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(fortran::list_line("LOOKER NE 0 AT ", 7) + "\n" +
+                        fortran::list_line("LOOKER NE 0 AT ", 1, 1, 2)),
+              std::string::npos);
+}
+
+TEST(RingSolve13, SlotsWithoutAnUnknownComeBackAsMissing) {
+    ScratchDir dir;
+    const StormGrid g = testing::test_grid(8, 12, 5);
+    // No data on radius 4: without the filled mode its rings carry no unknowns.
+    write_pair(g, [](std::int32_t i, std::int32_t, std::int32_t) { return i != 4; });
+    // No filled mode and no smoothing.
+    Assembled13 a = assemble13(g, settings13(g, 1, 0.0f, 0.0f, 0.0f));
+    const SlotLayout& L = a.sys.layout;
+    std::vector<float> vels(static_cast<std::size_t>(L.slots()), 0.0f);
+    std::ostringstream out;
+    const RingSolution r =
+        solve_rings(a.sys, kRingSolver13, a.mask.index4save, vels, ring_solve_files(), out);
+    ASSERT_EQ(r.outcome.ier, 0) << out.str();
+    for (std::int32_t k = 1; k <= g.KMAX; ++k)
+        for (Component c : {Component::u, Component::v, Component::w})
+            for (std::int32_t n = 1; n <= 3; ++n) {
+                EXPECT_EQ(vels[static_cast<std::size_t>(L.slot(4, k, c, n) - 1)], -1e10f);
+                EXPECT_GT(vels[static_cast<std::size_t>(L.slot(5, k, c, n) - 1)], -1e9f);
+            }
 }
 
 }  // namespace

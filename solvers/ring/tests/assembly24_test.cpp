@@ -27,20 +27,6 @@ using test_support::ScratchDir;
 using testing::LevelWind;
 using testing::RingWind;
 
-StormGrid small_grid(std::int32_t IMAX, std::int32_t JMAX, std::int32_t KMAX) {
-    StormGrid g;
-    g.IRMAX = IMAX;
-    g.ITMAX = JMAX;
-    g.KMAX = KMAX;
-    g.dr = 2.0;
-    g.dtheta = 360.0 / JMAX;
-    g.dz = 0.5;
-    g.rmin = 10.0f;
-    g.azmin = 0.0f;
-    g.z0 = 1.0f;
-    return g;
-}
-
 struct LibraryRun {
     SlotLayout layout;
     std::vector<float> vels;
@@ -107,7 +93,7 @@ void expect_relative(double got, double want, const std::string& what) {
 
 TEST(RingRecovery, WavenumberZeroTangentialWindAndLevelWind) {
     ScratchDir dir;
-    const StormGrid g = small_grid(6, 16, 5);
+    const StormGrid g = testing::test_grid(6, 16, 5);
     auto field = [](double r, double, std::int32_t) { return RingWind{0.0, 2.0 + 0.5 * r, 0.0}; };
     auto level = [](std::int32_t) { return LevelWind{5.0, -3.0}; };
     const LibraryRun run = solve_field(g, 0, field, level, false, 0.0f);
@@ -129,7 +115,7 @@ TEST(RingRecovery, WavenumberZeroTangentialWindAndLevelWind) {
 
 TEST(RingRecovery, WavenumberOneAndTwoPartsKeepTheirTermOrder) {
     ScratchDir dir;
-    const StormGrid g = small_grid(6, 24, 5);
+    const StormGrid g = testing::test_grid(6, 24, 5);
     // Coefficients by term (1 mean, 2 cos th, 3 sin th, 4 cos 2th, 5 sin 2th).
     const double cu[5] = {0.0, 1.5, -2.0, 0.75, 0.25};  // U_1 = 0: the innermost ring is tied to it
     const double cv[5] = {20.0, -1.0, 3.0, -0.5, 1.25};
@@ -157,7 +143,7 @@ TEST(RingRecovery, WavenumberOneAndTwoPartsKeepTheirTermOrder) {
 
 TEST(RingRecovery, LevelWindPairsEastWithBearingSineAndNorthWithCosine) {
     ScratchDir dir;
-    const StormGrid g = small_grid(6, 16, 5);
+    const StormGrid g = testing::test_grid(6, 16, 5);
     auto rho = [&](std::int32_t k) {
         return static_cast<double>(std::exp(-0.10437052f * (g.z0 + (k - 1) * static_cast<float>(g.dz))));
     };
@@ -210,7 +196,7 @@ TEST(RingMatrixsum, LookerAndScaledProducts) {
 
 TEST(RingAssembly, RadialFillTiesTheMeanRadialAndTangentialWindOnly) {
     ScratchDir dir;
-    const StormGrid g = small_grid(16, 8, 2);
+    const StormGrid g = testing::test_grid(16, 8, 2);
     // Data on rings 3, 13 and 15 only: ring 8 (between 3 and 13) is filled, ring 14 lies
     // between 13 and 15, ring 1 inside the innermost data ring is not.
     auto field = [](double, double th, std::int32_t) { return RingWind{1.0, 5.0 + std::cos(th), 0.0}; };
@@ -255,7 +241,7 @@ TEST(RingAssembly, RadialFillTiesTheMeanRadialAndTangentialWindOnly) {
 
 TEST(RingSolve, AnUnknownWithoutDiagonalIsListedAndTheSolveEndsTheRun) {
     ScratchDir dir;
-    const StormGrid g = small_grid(6, 8, 2);
+    const StormGrid g = testing::test_grid(6, 8, 2);
     auto field = [](double, double, std::int32_t) { return RingWind{0.0, 5.0, 0.0}; };
     auto level = [](std::int32_t) { return LevelWind{}; };
     SumGrids s(g.IRMAX, g.ITMAX, g.KMAX, 2, 0.0f, analysis_files::kRingSumValues);
@@ -291,7 +277,7 @@ TEST(RingSolve, AnUnknownWithoutDiagonalIsListedAndTheSolveEndsTheRun) {
 
 TEST(RingSolve, IndexFileAndCheckpointOfATenByTwentyFourByNineteenGrid) {
     ScratchDir dir;
-    const StormGrid g = small_grid(10, 24, 19);
+    const StormGrid g = testing::test_grid(10, 24, 19);
     auto field = [](double r, double th, std::int32_t) {
         return RingWind{0.0, 30.0 - 0.5 * r + 2.0 * std::sin(th), 0.0};
     };

@@ -1,5 +1,6 @@
 // The synthetic ring case of the program tests: "jobfile_radar_fourier" for a 10 x 24 x 19
-// ring grid (window 23:50:00 to 00:10:00, continuity factor 1, output "purgeme_ring.w") and
+// ring grid (window 23:50:00 to 00:10:00, a rotation on line 8, continuity factor 1, output
+// "purgeme_ring.w") and
 // the 28-value (or 17-value) sum-file pair of a vortex (rho v falling off outward with a wavenumber-1
 // part, a weak inflow) made by the forward model, in the working directory.
 #pragma once
@@ -35,6 +36,7 @@ inline RingJobFile ring_case_job() {
     j.DBB = 1.0f;
     j.dbz_all_ice = 20.0f;
     j.dbz_all_water = 30.0f;
+    j.ROT = 45.0f;  // a fourth value on line 8, which the solvers skip
     j.output_file = "purgeme_ring.w";
     return j;
 }

@@ -22,6 +22,22 @@
 
 namespace eyewall::ring_solver::testing {
 
+// The grid of the library tests: radii from 10 km every 2 km, JMAX azimuths around the
+// circle from east, levels from 1 km every 0.5 km.
+inline storm_files::StormGrid test_grid(std::int32_t IMAX, std::int32_t JMAX, std::int32_t KMAX) {
+    storm_files::StormGrid g;
+    g.IRMAX = IMAX;
+    g.ITMAX = JMAX;
+    g.KMAX = KMAX;
+    g.dr = 2.0;
+    g.dtheta = 360.0 / JMAX;
+    g.dz = 0.5;
+    g.rmin = 10.0f;
+    g.azmin = 0.0f;
+    g.z0 = 1.0f;
+    return g;
+}
+
 // Density-weighted wind of the field at radius (km), azimuth (radians from the first
 // azimuth column) and level k: rho u, rho v, rho w.
 struct RingWind {

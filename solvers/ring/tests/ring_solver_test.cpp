@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -58,6 +60,26 @@ void check_outputs(const fs::path&, const RunResult& r) {
     EXPECT_NE(r.out.find(fortran::list_line("STIME,ETIME,TSTART,TEND = ", 85800.0f, 600.0f,
                                             85800.0f, 87000.0f)),
               std::string::npos);
+    // "diverfile": words 1 and 2 (no wind) -32000 at every point, the reflectivity word 200.
+    {
+        RecordReader unit(file_names::kDiverFile);
+        std::vector<std::uint8_t> rec;
+        ASSERT_TRUE(unit.next(rec));  // the header
+        std::int32_t rows = 0;
+        while (unit.next(rec)) {
+            ++rows;
+            ASSERT_EQ(rec.size(), 10u * 10u);
+            ByteReader r(rec);
+            for (int i = 0; i < 10; ++i) {
+                std::array<std::int16_t, 5> w{};
+                for (std::int16_t& v : w) v = r.i16le();
+                EXPECT_EQ(w[0], -32000);
+                EXPECT_EQ(w[1], -32000);
+                EXPECT_EQ(std::count(w.begin() + 2, w.end(), std::int16_t{200}), 1);
+            }
+        }
+        EXPECT_EQ(rows, 24 * 19);
+    }
     std::ostringstream quiet;
     for (const char* name : {file_names::kDiverFile, "purgeme_ring.w"}) {
         RecordReader unit(name);
@@ -113,6 +135,41 @@ const ProgramCase kRingSolver24Cases[] = {
      .out = lacks({"kmax2 = "}),
      .err = contains({"jobfile_radar_fourier, line 9"}),
      .check = nothing_written},
+    {.name = "more than 360 azimuths",
+     .setup = ring_job_with([](RingJobFile& j) {
+         j.IRMAX = 5;
+         j.ITMAX = 361;
+         j.KMAX = 5;
+     }),
+     .status = 2,
+     .out = lacks({"kmax2 = "}),
+     .err = contains({"jobfile_radar_fourier, line 9", "ITMAX at most 360"}),
+     .check = nothing_written},
+    {.name = "fewer than five azimuths",
+     .setup = ring_job_with([](RingJobFile& j) { j.ITMAX = 4; }),
+     .status = 2,
+     .err = contains({"jobfile_radar_fourier, line 9"}),
+     .check = nothing_written},
+    {.name = "a spacing not above zero",
+     .setup = ring_job_with([](RingJobFile& j) { j.dz = 0.0; }),
+     .status = 2,
+     .out = lacks({"kmax2 = "}),
+     .err = contains({"jobfile_radar_fourier, line 7"}),
+     .check = nothing_written},
+    {.name = "6 is thirteen terms",
+     .args = {"6"},
+     .setup = [](const fs::path&) {
+         RingJobFile j = testing::ring_case_job();
+         j.IRMAX = 5;
+         j.ITMAX = 8;
+         j.KMAX = 5;
+         j.FACTZ = 0.0f;
+         testing::write_ring_case(j);
+     },
+     .status = 0,
+     // 3 x 13 slots on each of 25 rings, and two level slots on each of 5 levels.
+     .out = contains({"NUMWAVE =            6", fortran::list_line("NM,NSY = ", 6, 8),
+                      fortran::list_line("ipos,nz = ", 3 * 13 * 25 + 10, 0)})},
     {.name = "fewer than five levels",
      .setup = ring_job_with([](RingJobFile& j) { j.KMAX = 4; }),
      .status = 2,
