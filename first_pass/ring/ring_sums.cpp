@@ -264,6 +264,30 @@ void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, s
     }
 }
 
+namespace {
+
+// The means of one point's sums p into element n of the sum-file words (nsums sums, then
+// SUMDBZ and the three offsets), as RingSums::normalise describes.
+void normalise_point(std::span<const float> p, std::size_t n,
+                     const std::vector<std::vector<float>*>& words, std::size_t nsums) {
+    const float ws = p[kSlotWeight];
+    const float wz = p[kSlotEchoWeight];
+    const bool means = ws > 0.0f && wz > 0.0f;
+    for (std::size_t v = 0; v < nsums; ++v) {
+        const std::size_t at = v < 13 ? static_cast<std::size_t>(kSlotSum1) + v
+                                      : static_cast<std::size_t>(kSlotSum14) + v - 13;
+        (*words[v])[n] = means ? p[at] / ws : 0.0f;
+    }
+    (*words[nsums])[n] =
+        wz > 0.0f ? 10.0f * std::log10(p[kSlotDbz] / wz) : analysis_files::kGridMissing;
+    for (std::size_t v = 0; v < 3; ++v) {
+        const float sum = p[static_cast<std::size_t>(kSlotVelsX) + v];
+        (*words[nsums + 1 + v])[n] = means ? sum / ws : sum;
+    }
+}
+
+}  // namespace
+
 void RingSums::normalise(analysis_files::SumGrids& grids, std::vector<float>& weights) const {
     const StormGrid& g = grid_;
     const std::vector<std::vector<float>*> words = grids.file_fields();
@@ -275,21 +299,8 @@ void RingSums::normalise(analysis_files::SumGrids& grids, std::vector<float>& we
                 for (std::int32_t i = 1; i <= g.IRMAX; ++i) {
                     const std::span<const float> p = point(i, j, k, beam);
                     const std::size_t n = grids.index(i, j, k, beam);
-                    const float ws = p[kSlotWeight];
-                    const float wz = p[kSlotEchoWeight];
-                    weights[n] = ws;
-                    const bool means = ws > 0.0f && wz > 0.0f;
-                    for (std::size_t v = 0; v < nsums; ++v) {
-                        const float sum = p[v < 13 ? static_cast<std::size_t>(kSlotSum1) + v
-                                                   : static_cast<std::size_t>(kSlotSum14) + v - 13];
-                        (*words[v])[n] = means ? sum / ws : 0.0f;
-                    }
-                    (*words[nsums])[n] = wz > 0.0f ? 10.0f * std::log10(p[kSlotDbz] / wz)
-                                                   : analysis_files::kGridMissing;
-                    for (std::size_t v = 0; v < 3; ++v) {
-                        const float sum = p[static_cast<std::size_t>(kSlotVelsX) + v];
-                        (*words[nsums + 1 + v])[n] = means ? sum / ws : sum;
-                    }
+                    weights[n] = p[kSlotWeight];
+                    normalise_point(p, n, words, nsums);
                 }
             }
         }
