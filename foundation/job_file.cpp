@@ -1,5 +1,7 @@
 #include "foundation/job_file.hpp"
 
+#include <iomanip>
+#include <sstream>
 #include <type_traits>
 #include <variant>
 
@@ -21,7 +23,14 @@ struct LineLayout {
     const char* what;          // the values, for messages
     std::vector<Target> fields;
     std::size_t text_width = 0;  // a text field: the longest text written without loss
+    std::size_t read_count = 0;  // the fields read, when fewer than those written (0: all)
 };
+
+// The fields a read of the line fills.
+fortran::Targets read_targets(const LineLayout& l) {
+    const std::size_t n = l.read_count == 0 ? l.fields.size() : l.read_count;
+    return fortran::Targets(l.fields.data(), n);
+}
 
 constexpr const char* kWindowWrite = "(3i2.2,1x,3i2.2)";
 
@@ -151,9 +160,30 @@ LineLayout layout(int n, ProfileJobFile& j) {
     }
 }
 
+LineLayout layout(int n, RingJobFile& j) {
+    check_line_number(n, kRingJobFileLines);
+    switch (n) {
+        case 7:
+            return {nullptr, "(4F8.2)", "grid spacing dr, dtheta, dz", {&j.dr, &j.dtheta, &j.dz}};
+        case 8:
+            // The ring programs read three values and skip the rotation.
+            return {nullptr,
+                    "(4F8.2)",
+                    "grid origin rmin, azmin, z0",
+                    {&j.rmin, &j.azmin, &j.z0, &j.ROT},
+                    0,
+                    3};
+        case 9:
+            return {
+                nullptr, "(3I4)", "grid size IRMAX, ITMAX, KMAX", {&j.IRMAX, &j.ITMAX, &j.KMAX}};
+        default:
+            return common_layout(n, j);
+    }
+}
+
 ReadResult read_layout(std::string_view line, const LineLayout& l) {
-    if (l.read_format == nullptr) return fortran::read_list(line, l.fields);
-    return fortran::read_formatted(line, fortran::Format(l.read_format), l.fields);
+    if (l.read_format == nullptr) return fortran::read_list(line, read_targets(l));
+    return fortran::read_formatted(line, fortran::Format(l.read_format), read_targets(l));
 }
 
 // Texts are kept without their trailing blanks.
@@ -167,8 +197,8 @@ template <class Job>
 ReadResult read_line(JobFileReader& in, int n, Job& job) {
     const LineLayout l = layout(n, job);
     ReadResult r = l.read_format == nullptr
-                       ? in.read_list(n, l.fields)
-                       : in.read_formatted(n, fortran::Format(l.read_format), l.fields);
+                       ? in.read_list(n, read_targets(l))
+                       : in.read_formatted(n, fortran::Format(l.read_format), read_targets(l));
     trim_texts(l);
     if (!r.ok()) r.detail += std::string(" (") + l.what + ")";
     return r;
@@ -182,8 +212,8 @@ Job read_all(const std::filesystem::path& file, int lines) {
     return job;
 }
 
-std::string where(const std::string& name, int n, const LineLayout& l) {
-    return name + ", line " + std::to_string(n) + " (" + l.what + ")";
+std::string where(std::string_view name, int n, const LineLayout& l) {
+    return std::string(name) + ", line " + std::to_string(n) + " (" + l.what + ")";
 }
 
 fortran::Value value_of(const Target& t) {
@@ -204,11 +234,35 @@ std::string format_values(const LineLayout& l) {
     return fortran::format(l.write_format, values);
 }
 
+// The values of a numeric line as a message shows them: "-10000, 4.25".
+std::string listed_values(const LineLayout& l) {
+    std::string s;
+    for (const Target& t : l.fields) {
+        if (!s.empty()) s += ", ";
+        std::ostringstream v;
+        std::visit(
+            [&v](const auto& p) {
+                using P = std::decay_t<decltype(p)>;
+                if constexpr (std::is_same_v<P, fortran::FixedText>)
+                    v << '"' << *p.text << '"';
+                else if constexpr (std::is_same_v<P, double*>)
+                    v << std::setprecision(9) << *p;
+                else if constexpr (std::is_same_v<P, float*>)
+                    v << std::setprecision(7) << *p;
+                else
+                    v << *p;
+            },
+            t.get());
+        s += v.str();
+    }
+    return s;
+}
+
 // Line n as the editor writes it, refused when it would not read back as written: a text
 // longer than its field or holding a line break, a number too wide for its field
 // (asterisks) or filling it so that it runs into the number before.
 template <class Job>
-std::string format_line(const std::string& name, int n, const Job& job) {
+std::string format_line(std::string_view name, int n, const Job& job) {
     Job scratch = job;
     const LineLayout l = layout(n, scratch);
     if (l.text_width > 0) {
@@ -225,13 +279,13 @@ std::string format_line(const std::string& name, int n, const Job& job) {
     const LineLayout b = layout(n, back);
     const ReadResult r = read_layout(line, b);
     if (!r.ok() || format_values(b) != line)
-        throw InputError(where(name, n, l) + ": the values do not fit the format " +
-                         l.write_format + ": \"" + line + "\"");
+        throw InputError(where(name, n, l) + ": the values " + listed_values(l) +
+                         " do not fit the format " + l.write_format + ": \"" + line + "\"");
     return line;
 }
 
 template <class Job>
-std::string format_all(const std::string& name, const Job& job, int lines) {
+std::string format_all(std::string_view name, const Job& job, int lines) {
     std::string text;
     for (int n = 1; n <= lines; ++n) {
         text += format_line(name, n, job);
@@ -303,6 +357,10 @@ ReadResult read_job_line(JobFileReader& in, int n, ProfileJobFile& job) {
     return read_line(in, n, job);
 }
 
+ReadResult read_job_line(JobFileReader& in, int n, RingJobFile& job) {
+    return read_line(in, n, job);
+}
+
 JobFile read_job_file(const std::filesystem::path& file) {
     return read_all<JobFile>(file, kJobFileLines);
 }
@@ -311,12 +369,20 @@ ProfileJobFile read_profile_job_file(const std::filesystem::path& file) {
     return read_all<ProfileJobFile>(file, kProfileJobFileLines);
 }
 
-std::string format_job_file(const JobFile& job) {
-    return format_all(kJobFileName, job, kJobFileLines);
+RingJobFile read_ring_job_file(const std::filesystem::path& file) {
+    return read_all<RingJobFile>(file, kRingJobFileLines);
 }
 
-std::string format_job_file(const ProfileJobFile& job) {
-    return format_all(kProfileJobFileName, job, kProfileJobFileLines);
+std::string format_job_file(const JobFile& job, std::string_view name) {
+    return format_all(name, job, kJobFileLines);
+}
+
+std::string format_job_file(const ProfileJobFile& job, std::string_view name) {
+    return format_all(name, job, kProfileJobFileLines);
+}
+
+std::string format_job_file(const RingJobFile& job, std::string_view name) {
+    return format_all(name, job, kRingJobFileLines);
 }
 
 void write_job_file(const std::filesystem::path& file, const JobFile& job) {
@@ -325,6 +391,10 @@ void write_job_file(const std::filesystem::path& file, const JobFile& job) {
 
 void write_job_file(const std::filesystem::path& file, const ProfileJobFile& job) {
     write_file_atomically(file.string(), format_all(file.string(), job, kProfileJobFileLines));
+}
+
+void write_job_file(const std::filesystem::path& file, const RingJobFile& job) {
+    write_file_atomically(file.string(), format_all(file.string(), job, kRingJobFileLines));
 }
 
 }  // namespace eyewall

@@ -1,16 +1,17 @@
 // The job files that the job-file editor writes and every analysis program reads:
-// "jobfile_radar" (26 lines: the Cartesian analysis, also re-read by the sweep readers) and
-// "jobfile_radar_profile" (24 lines: the leg-profile analysis).  A job file names none of
-// its values; each sits on a fixed line, and each program reads the lines it needs with its
-// own format and its own checks.  Two levels serve them:
+// "jobfile_radar" (26 lines: the Cartesian analysis, also re-read by the sweep readers),
+// "jobfile_radar_profile" (24 lines: the leg-profile analysis) and "jobfile_radar_rt" /
+// "jobfile_radar_fourier" (22 lines: the ring first pass and the Fourier solver).  A job
+// file names none of its values; each sits on a fixed line, and each program reads the
+// lines it needs with its own format and its own checks.  Two levels serve them:
 //
 //   - JobFileReader: line n read with a Fortran format or list-directed into any targets,
 //     returning the read's status (its IOSTAT) so that a program can print its own message;
 //     require() turns a failed read into an InputError naming the file and the line.
-//   - JobFile and ProfileJobFile: one named field per value.  read_job_line() reads line n
-//     into the record with the line's usual layout (below); read_job_file() and
-//     read_profile_job_file() read every line, each one checked; format_job_file() and
-//     write_job_file() write the editor's layout.
+//   - JobFile, ProfileJobFile and RingJobFile: one named field per value.  read_job_line()
+//     reads line n into the record with the line's usual layout (below); read_job_file(),
+//     read_profile_job_file() and read_ring_job_file() read every line, each one checked;
+//     format_job_file() and write_job_file() write the editor's layout.
 //
 // A program that reads some lines its own way mixes both, for example a sweep reader:
 //
@@ -28,17 +29,18 @@
 // A line beyond the end of the file reads as end_of_file (IOSTAT -1).
 //
 // The lines as read_job_line() reads them ("list" is list-directed):
-//   line  jobfile_radar                           jobfile_radar_profile
-//    1    "(A8)"  flight_id                        the same
-//    2    "(A32)" experiment                       the same
-//    3    "(3I2,X,3I2)" time_window                the same
-//    4    list storm_u, storm_v                    the same
-//    5    "(3I2)" center_time                      the same
-//    6    list OLAT, OLON                          the same
-//    7    list SX, SY, SZ (double)                 list dr, dtheta, dz (double)
-//    8    list XZ, YZ, ZZ, ROT                     list rmin, azmin, z0, ROT
-//    9    list IMAX, JMAX, KMAX                    list IRMAX, ITMAX, KMAX
-//   10    list LUNRT                               the same (lines 10 to 21)
+//   line  jobfile_radar                  jobfile_radar_profile      jobfile_radar_rt, _fourier
+//    1    "(A8)"  flight_id               the same                   the same
+//    2    "(A32)" experiment              the same                   the same
+//    3    "(3I2,X,3I2)" time_window       the same                   the same
+//    4    list storm_u, storm_v           the same                   the same
+//    5    "(3I2)" center_time             the same                   the same
+//    6    list OLAT, OLON                 the same                   the same
+//    7    list SX, SY, SZ (double)        list dr, dtheta, dz        list dr, dtheta, dz
+//                                         (double)                   (double)
+//    8    list XZ, YZ, ZZ, ROT            list rmin, azmin, z0, ROT  list rmin, azmin, z0 (*)
+//    9    list IMAX, JMAX, KMAX           list IRMAX, ITMAX, KMAX    list IRMAX, ITMAX, KMAX
+//   10    list LUNRT                      the same (lines 10 to 21)  the same (lines 10 to 22)
 //   11    list IBST, INOB
 //   12    list aft.AZMCOR, aft.ELCOR, aft.RDELCOR
 //   13    list aft.PCOR, aft.DCOR, aft.RCOR
@@ -50,12 +52,13 @@
 //   19    list FACTZ
 //   20    list HTBB, DBB
 //   21    list dbz_all_ice, dbz_all_water
-//   22    "(A80)" output_file                      "(A80)" output_file
-//   23    list aziin, aziout                       list atcf_number
-//   24    "(A80)" radarfile                        list aziin, aziout
+//   22    "(A80)" output_file             "(A80)" output_file        "(A80)" output_file
+//   23    list aziin, aziout              list atcf_number
+//   24    "(A80)" radarfile               list aziin, aziout
 //   25    list IFRANCE
 //   26    list atcf_number
-// Texts are kept without their trailing blanks.
+// Texts are kept without their trailing blanks.  (*) The ring programs read the first three
+// values of line 8 and skip the rest: the rotation is written (0.00) but not read.
 //
 // The editor's layout, as the writer produces it: "(a8)", "(A12)" (the experiment is cut
 // to 12 characters), times "(3i2.2,1x,3i2.2)" and "(3i2.2)", storm motion "(2F8.2)",
@@ -64,7 +67,7 @@
 // "(A5)" when LUNRT is above 5), IFRANCE "(I1)", the ATCF number "(I2)".  A value that its
 // field cannot hold (asterisks, or a number filling its whole field so that it runs into
 // the one before) or a text longer than its field is refused with an InputError naming
-// the line: such a file would not read back as written.
+// the line and the values: such a file would not read back as written.
 #pragma once
 
 #include <cstdint>
@@ -82,8 +85,16 @@ namespace eyewall {
 
 inline constexpr const char* kJobFileName = "jobfile_radar";
 inline constexpr const char* kProfileJobFileName = "jobfile_radar_profile";
+inline constexpr const char* kRingJobFileName = "jobfile_radar_rt";
+inline constexpr const char* kFourierJobFileName = "jobfile_radar_fourier";
+// The Cartesian and leg-profile layouts over the inbound and the outbound leg's window.
+inline constexpr const char* kJobFileInName = "jobfile_radar_in";
+inline constexpr const char* kJobFileOutName = "jobfile_radar_out";
+inline constexpr const char* kProfileJobFileInName = "jobfile_radar_profile_in";
+inline constexpr const char* kProfileJobFileOutName = "jobfile_radar_profile_out";
 inline constexpr int kJobFileLines = 26;
 inline constexpr int kProfileJobFileLines = 24;
+inline constexpr int kRingJobFileLines = 22;
 
 // Seconds in a day: times of day past midnight of the first day run on beyond it.
 inline constexpr float kSecondsPerDay = 86400.0f;
@@ -194,6 +205,23 @@ struct ProfileJobFile : JobFileCommon {
     bool operator==(const ProfileJobFile&) const = default;
 };
 
+// "jobfile_radar_rt" (the ring first pass) and "jobfile_radar_fourier" (the Fourier solver,
+// whose line 22 names its polar wind file): a storm-centred radius-azimuth-height grid, and
+// no lines after 22.
+struct RingJobFile : JobFileCommon {
+    double dr = 0.0;         // 7: radius step, km
+    double dtheta = 0.0;     //    azimuth step, degrees
+    double dz = 0.0;         //    level step, km
+    float rmin = 0.0f;       // 8: first radius, km
+    float azmin = 0.0f;      //    first azimuth, degrees counter-clockwise from east
+    float z0 = 0.0f;         //    height of level 1, km
+    float ROT = 0.0f;        //    rotation, degrees: written, not read (see above)
+    std::int32_t IRMAX = 0;  // 9: radii
+    std::int32_t ITMAX = 0;  //    azimuths
+    std::int32_t KMAX = 0;   //    levels
+    bool operator==(const RingJobFile&) const = default;
+};
+
 // The lines of one job file, read on demand.
 class JobFileReader {
   public:
@@ -230,22 +258,28 @@ class JobFileReader {
 
 // Line n of the record in its usual layout (table above).  A failed read leaves the
 // fields of the line as fortran::read_* leaves its targets; the result's detail names the
-// line's values.  n outside 1..26 (1..24) throws InputError: a fault of the caller.
+// line's values.  n outside 1..26 (1..24, 1..22) throws InputError: a fault of the caller.
 fortran::ReadResult read_job_line(JobFileReader& in, int n, JobFile& job);
 fortran::ReadResult read_job_line(JobFileReader& in, int n, ProfileJobFile& job);
+fortran::ReadResult read_job_line(JobFileReader& in, int n, RingJobFile& job);
 
 // Every line, each checked (InputError naming the file and the line).  Lines after the
 // last one are ignored.
 JobFile read_job_file(const std::filesystem::path& file = kJobFileName);
 ProfileJobFile read_profile_job_file(const std::filesystem::path& file = kProfileJobFileName);
+// "jobfile_radar_fourier" has the same layout: read_ring_job_file(kFourierJobFileName).
+RingJobFile read_ring_job_file(const std::filesystem::path& file = kRingJobFileName);
 
 // The text of the file in the editor's layout, every line ending in a newline; InputError
-// for a value that its field cannot hold.
-std::string format_job_file(const JobFile& job);
-std::string format_job_file(const ProfileJobFile& job);
+// for a value that its field cannot hold, naming the file as `name` (the file the text is
+// meant for: "jobfile_radar_in" is a JobFile too).
+std::string format_job_file(const JobFile& job, std::string_view name = kJobFileName);
+std::string format_job_file(const ProfileJobFile& job, std::string_view name = kProfileJobFileName);
+std::string format_job_file(const RingJobFile& job, std::string_view name = kRingJobFileName);
 
 // Writes the file through OutputFile (an earlier file stays when writing fails).
 void write_job_file(const std::filesystem::path& file, const JobFile& job);
 void write_job_file(const std::filesystem::path& file, const ProfileJobFile& job);
+void write_job_file(const std::filesystem::path& file, const RingJobFile& job);
 
 }  // namespace eyewall

@@ -32,6 +32,15 @@ float km_per_degree_longitude(float phi) {
     return km;
 }
 
+float secant_cone(float phi1, float phi2, std::int32_t h) {
+    const float hf = static_cast<float>(h);
+    const float r1 = phi1 * kDegToRad;
+    const float r2 = phi2 * kDegToRad;
+    return (std::log10(std::cos(r1)) - std::log10(std::cos(r2))) /
+           (std::log10(std::tan(kQuarterPi - hf * r1 / 2.0f)) -
+            std::log10(std::tan(kQuarterPi - hf * r2 / 2.0f)));
+}
+
 ConePoint lam_proj(float lat, float lon, float n, float lon0, std::int32_t h) {
     const float hf = static_cast<float>(h);
     const float r = std::pow(std::tan(kQuarterPi - hf * lat * kDegToRad / 2.0f), n);
@@ -64,16 +73,11 @@ MapBounds setmap(float lat0, float lon0, float xr, float yr, float width, float 
 
 VarProj set_varproj(float xr, float yr, float sx, float sy, float lat0, float lon0, float span,
                     std::int32_t h) {
-    const float hf = static_cast<float>(h);
     const float phi0 = lat0 * kDegToRad;
     const float kmlat = km_per_degree_latitude(phi0);
     const float d = (span > 0.0f ? span : kMinSpanKm) / kmlat;
-    const float phi1 = (lat0 + d) * kDegToRad;
-    const float phi2 = (lat0 - d) * kDegToRad;
     VarProj v;
-    v.n = (std::log10(std::cos(phi1)) - std::log10(std::cos(phi2))) /
-          (std::log10(std::tan(kQuarterPi - hf * phi1 / 2.0f)) -
-           std::log10(std::tan(kQuarterPi - hf * phi2 / 2.0f)));
+    v.n = secant_cone(lat0 + d, lat0 - d, h);
 
     const ConePoint p0 = lam_proj(lat0, lon0, v.n, lon0, h);
     const float south = yr != 0.0f ? yr : kScaleProbeKm;

@@ -27,6 +27,11 @@ struct LatLon {
 float km_per_degree_latitude(float phi);
 float km_per_degree_longitude(float phi);
 
+// Cone constant of the conformal cone secant at the parallels phi1 and phi2 (degrees), in
+// the log10 form: (log10 cos phi1 - log10 cos phi2) / (log10 tan(pi/4 - h phi1/2) -
+// log10 tan(pi/4 - h phi2/2)).
+float secant_cone(float phi1, float phi2, std::int32_t h);
+
 // h is the hemisphere sign: 1 north (the overlays' only use), -1 south.
 ConePoint lam_proj(float lat, float lon, float n, float lon0, std::int32_t h);
 // Undoes lam_proj for either sign of h.

@@ -1,28 +1,14 @@
 #include "raster_display/map_overlay.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "foundation/byte_io.hpp"
-#include "foundation/errors.hpp"
-#include "foundation/fortran_edit.hpp"
-#include "foundation/fortran_read.hpp"
-#include "foundation/fortran_write.hpp"
-#include "foundation/record_file.hpp"
-
 namespace eyewall::raster_display {
 
 namespace {
-
-constexpr float kPenLift = -200.0f;
-constexpr int kPairsPerRecord = 100;
-constexpr std::size_t kMapRecordBytes = 4 * 2 * kPairsPerRecord;
-constexpr std::size_t kHeaderChars = 28;
-constexpr int kMapUnit = 14;
 
 // Truncation toward zero of a pixel position, kept within what the drawing calls take.
 int pixel_int(float v) {
@@ -39,45 +25,18 @@ void draw_clipped(ConePoint a, ConePoint b, const ClipBox& box, int colour, bool
         x_tvline_nf(pixel_int(a.x), pixel_int(a.y), pixel_int(b.x), pixel_int(b.y), colour, w);
 }
 
-std::string file_message(const char* what, std::int32_t status, std::string_view name) {
-    return what + fortran::edit_I(status, 5) + " ON FILE " + fortran::fixed_text(name, 32);
-}
-
-// Record 1 of a map file; false (after its message) when it cannot be read.
-bool read_map_header(RecordReader& map, std::string_view name, std::ostream& out) {
-    std::vector<std::uint8_t> payload;
-    if (!map.next(payload)) {
-        out << file_message("READ ERROR ", kMapEndOfFile, name) << '\n';
-        return false;
-    }
-    if (payload.size() < kHeaderChars) {
-        out << file_message("READ ERROR ", kMapShortRecord, name) << '\n';
-        return false;
-    }
-    const std::string text(payload.begin(), payload.begin() + kHeaderChars);
-    float v[4];
-    const auto r = fortran::read_formatted(text, "(4F7.2)", {&v[0], &v[1], &v[2], &v[3]});
-    if (!r) {
-        out << file_message("READ ERROR ", r.iostat(), name) << '\n';
-        return false;
-    }
-    return true;
-}
-
 struct Pen {
     bool down = false;
     ConePoint at{0.0f, 0.0f};
 };
 
-void draw_map_record(const std::vector<std::uint8_t>& payload, const std::string& source,
-                     std::int64_t offset, int colour, const MapProjection& p, Pen& pen,
+void draw_map_record(const MapRecord& pairs, int colour, const MapProjection& p, Pen& pen,
                      RasterWindow& w) {
-    ByteReader in(payload, source, offset);
     const MapBounds& b = p.bounds;
-    for (int k = 0; k < kPairsPerRecord; ++k) {
-        const float lon = in.f32le();
-        const float lat = in.f32le();
-        if (lon == kPenLift || lat > b.latmax || lat < b.latmin || lon > b.lonmax ||
+    for (const MapPair& pair : pairs) {
+        const float lon = pair.lon;
+        const float lat = pair.lat;
+        if (lon == kMapPenLift || lat > b.latmax || lat < b.latmin || lon > b.lonmax ||
             lon < b.lonmin) {
             pen.down = false;
             continue;
@@ -126,34 +85,11 @@ MapProjection overlay_projection(const PlotBox& box) {
 
 void x_drawmap(std::string_view map_file, int colour, const MapProjection& projection,
                RasterWindow& w, std::ostream& out) {
-    const std::string path(map_file);
-    std::optional<RecordReader> map;
-    try {
-        map.emplace(path);
-    } catch (const IoError& e) {
-        out << file_message("OPEN ERROR ", e.error_number(), map_file) << '\n';
-        return;
-    }
-    try {
-        if (!read_map_header(*map, map_file, out)) return;
-        Pen pen;
-        std::vector<std::uint8_t> payload;
-        for (;;) {
-            const std::int64_t offset = map->offset() + 4;
-            if (!map->next(payload)) break;
-            if (payload.size() < kMapRecordBytes) {
-                out << "ERROR " << fortran::edit_I(kMapShortRecord, 5) << " ON FILE "
-                    << fortran::edit_I(kMapUnit, 3) << " (" << path << ", record "
-                    << map->records_read() << ": " << payload.size() << " bytes, "
-                    << kMapRecordBytes << " needed)\n";
-                continue;
-            }
-            draw_map_record(payload, path, offset, colour, projection, pen, w);
-        }
-    } catch (const FormatError& e) {
-        // A broken record frame: nothing after it can be trusted.
-        out << "ERROR " << e.what() << '\n';
-    }
+    MapFile map;
+    if (!map.open(map_file, out)) return;
+    Pen pen;
+    MapRecord pairs;
+    while (map.next(pairs)) draw_map_record(pairs, colour, projection, pen, w);
 }
 
 void x_tv_map(int colour, std::string_view map_file, const PlotBox& box, RasterWindow& w,

@@ -14,6 +14,7 @@
 
 #include "raster_display/clip.hpp"
 #include "raster_display/lambert.hpp"
+#include "raster_display/map_file.hpp"
 #include "raster_display/raster_window.hpp"
 
 namespace eyewall::raster_display {
@@ -53,21 +54,9 @@ struct MapProjection {
 };
 MapProjection overlay_projection(const PlotBox& box);
 
-// Run-time codes the map reader reports in its messages, as the Fortran run-time library
-// gives them: a record shorter than the read, and end of file.
-inline constexpr std::int32_t kMapShortRecord = 5016;
-inline constexpr std::int32_t kMapEndOfFile = -1;
-
-// Map file: a sequential record file.  Record 1 holds 28 characters, four numbers in the
-// layout "(4F7.2)" (read, not used).  Every further record holds 200 little-endian reals,
-// 100 pairs of longitude then latitude; a longitude of exactly -200.0, or a point outside
-// the box's bounds, lifts the pen.
-//
-// Draws the map's lines in the colour without refreshing.  Problems with the file are
-// lines on out: "OPEN ERROR " (the file cannot be opened), "READ ERROR " (record 1 missing
-// or not readable), "ERROR " (a data record shorter than 200 reals, skipped; the file, the
-// record and its size follow the unit); a record file whose framing is corrupt ends the
-// reading with a line naming the file, the record and the byte offset.
+// Draws the lines of a map file (map_file.hpp) in the colour without refreshing; a point
+// outside the box's bounds lifts the pen as the pen-lift pair does.  Problems with the file
+// are the reader's lines on out.
 void x_drawmap(std::string_view map_file, int colour, const MapProjection& projection,
                RasterWindow& w, std::ostream& out);
 

@@ -13,6 +13,10 @@ packages=(
   # The raster display's tests: a virtual X server with an 8-bit screen, the display's
   # fonts, injected clicks (XTest), and the TIFF and PROJ tools that check the exports.
   xvfb xfonts-75dpi libxtst-dev libtiff-tools proj-bin
+  # The grid viewer: Xt and Motif, and xdotool, which its window tests type and click with.
+  libxt-dev libmotif-dev xdotool
+  # The PostScript pages of the field plotter and the legs map are checked with Ghostscript.
+  ghostscript
 )
 # Benchmarks compare the solver against Eigen's CG.
 if [[ "${EYEWALL_WITH_BENCH:-0}" == 1 ]]; then packages+=(libeigen3-dev); fi

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 namespace eyewall::test_support {
 
@@ -27,9 +28,16 @@ std::string find_xvfb() {
     return {};
 }
 
+std::string screen_text(const XvfbScreen& s) {
+    return std::to_string(s.width) + "x" + std::to_string(s.height) + "x" + std::to_string(s.depth);
+}
+
 }  // namespace
 
-XvfbServer::XvfbServer(std::vector<std::string> extra_args) {
+XvfbServer::XvfbServer(std::vector<std::string> extra_args)
+    : XvfbServer(XvfbScreen{}, std::move(extra_args)) {}
+
+XvfbServer::XvfbServer(XvfbScreen screen, std::vector<std::string> extra_args) {
     const std::string xvfb = find_xvfb();
     if (xvfb.empty()) {
         why_not_ = "Xvfb is not installed (scripts/install.sh installs it)";
@@ -41,7 +49,7 @@ XvfbServer::XvfbServer(std::vector<std::string> extra_args) {
         return;
     }
     std::vector<std::string> args = {xvfb,        "-displayfd", std::to_string(fds[1]),
-                                     "-screen",   "0",          "1280x1024x8",
+                                     "-screen",   "0",          screen_text(screen),
                                      "-nolisten", "tcp",        "-noreset"};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     std::vector<char*> argv;

@@ -10,12 +10,24 @@
 
 namespace eyewall::test_support {
 
+// The screen of the server: pixels across and up, and bits per pixel (8: PseudoColor, 24:
+// TrueColor).  Xvfb reports the screen's size in millimetres at 100 pixels per inch,
+// rounded (960 pixels are 244 mm), or at the resolution of an extra "-dpi" argument (with
+// -dpi 96, 254 mm).
+struct XvfbScreen {
+    int width = 1280;
+    int height = 1024;
+    int depth = 8;
+};
+
 class XvfbServer {
   public:
     // Starts Xvfb with one 1280 x 1024 screen of depth 8 (8-bit PseudoColor) and the extra
     // arguments (a font path, for example).  When Xvfb is not installed or does not come up
     // within a few seconds, running() is false and why_not() says why.
     explicit XvfbServer(std::vector<std::string> extra_args = {});
+    // The same with another screen.
+    explicit XvfbServer(XvfbScreen screen, std::vector<std::string> extra_args = {});
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

@@ -80,6 +80,22 @@ ProfileJobFile fabian_profile() {
     return p;
 }
 
+// The ring first pass's job file of the same flight: radii every 1.5 km from 1.5 km, 24
+// azimuths, the Cartesian levels.
+RingJobFile fabian_ring() {
+    RingJobFile r;
+    static_cast<JobFileCommon&>(r) = fabian();
+    r.output_file = "first_guess_rt.w";
+    r.dr = 1.5;
+    r.dtheta = 15.0;
+    r.dz = 0.5;
+    r.rmin = 1.5f;
+    r.IRMAX = 49;
+    r.ITMAX = 24;
+    r.KMAX = 37;
+    return r;
+}
+
 std::string padded(const std::string& s, std::size_t n) {
     return s + std::string(n - s.size(), ' ');
 }
@@ -143,6 +159,54 @@ TEST(JobFile, ProfileJobFileRoundTrip) {
     ScratchDir dir;
     write_job_file(kProfileJobFileName, p);
     EXPECT_EQ(read_profile_job_file(), p);
+}
+
+TEST(JobFile, RingJobFileRoundTrip) {
+    const RingJobFile r = fabian_ring();
+    const auto lines = lines_of(format_job_file(r));
+    ASSERT_EQ(lines.size(), 22u);
+    EXPECT_EQ(lines[6], "    1.50   15.00    0.50");
+    EXPECT_EQ(lines[7], "    1.50    0.00    0.00    0.00");
+    EXPECT_EQ(lines[8], "  49  24  37");
+    EXPECT_EQ(lines[21], padded("first_guess_rt.w", 80));
+    for (int n = 1; n <= 21; ++n) {
+        if (n < 7 || n > 9) {
+            EXPECT_EQ(lines[n - 1], kFabianLines[n - 1]) << "line " << n;
+        }
+    }
+    ScratchDir dir;
+    write_job_file(kRingJobFileName, r);
+    EXPECT_EQ(read_ring_job_file(), r);
+    RingJobFile fourier = r;
+    fourier.output_file = "first_guess_fourier.w";
+    write_job_file(kFourierJobFileName, fourier);
+    EXPECT_EQ(read_ring_job_file(kFourierJobFileName), fourier);
+}
+
+// The ring programs read the first three values of line 8: a rotation there is skipped,
+// and a line of three values is whole.
+TEST(JobFile, RingLineEightReadsThreeValues) {
+    std::vector<std::string> lines = lines_of(format_job_file(fabian_ring()));
+    ScratchDir dir;
+    for (const std::string& line8 : {std::string("1.5 0 0"), std::string("1.5, 0, 0, 45")}) {
+        lines[7] = line8;
+        write_text(kRingJobFileName, joined(lines));
+        EXPECT_EQ(read_ring_job_file(), fabian_ring()) << line8;
+    }
+    lines[7] = "1.5 0";
+    write_text(kRingJobFileName, joined(lines));
+    try {
+        (void)read_ring_job_file();
+        ADD_FAILURE() << "two values on line 8 accepted";
+    } catch (const InputError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "jobfile_radar_rt, line 8: too few values on the line: 2 read (grid origin "
+                  "rmin, azmin, z0)");
+    }
+    std::istringstream text(joined(lines));
+    JobFileReader in(text, kRingJobFileName);
+    RingJobFile j;
+    EXPECT_THROW((void)read_job_line(in, 23, j), InputError);
 }
 
 // The editor writes 12 characters of the experiment name; the tape's input is "radar".
@@ -288,16 +352,17 @@ TEST(JobFile, ValuesThatDoNotFitTheirFieldsAreRefused) {
     };
     const std::vector<Case> cases = {
         {"asterisks", [](JobFile& j) { j.storm_u = -10000.0f; },
-         "jobfile_radar, line 4 (storm motion u, v): the values do not fit the format (2F8.2): "
-         "\"********    4.25\""},
+         "jobfile_radar, line 4 (storm motion u, v): the values -10000, 4.25 do not fit the format "
+         "(2F8.2): \"********    4.25\""},
         {"runs into the value before", [](JobFile& j) { j.storm_v = -1000.0f; },
-         "jobfile_radar, line 4 (storm motion u, v): the values do not fit the format (2F8.2): "
-         "\"   -3.50-1000.00\""},
+         "jobfile_radar, line 4 (storm motion u, v): the values -3.5, -1000 do not fit the format "
+         "(2F8.2): \"   -3.50-1000.00\""},
         {"negative time", [](JobFile& j) { j.center_time.mm = -5; },
-         "jobfile_radar, line 5 (centre time): the values do not fit the format (3i2.2): "
+         "jobfile_radar, line 5 (centre time): the values 17, -5, 32 do not fit the format "
+         "(3i2.2): "
          "\"17**32\""},
         {"ATCF number of three digits", [](JobFile& j) { j.atcf_number = 100; },
-         "jobfile_radar, line 26 (ATCF storm number): the values do not fit the format (I2): "
+         "jobfile_radar, line 26 (ATCF storm number): the values 100 do not fit the format (I2): "
          "\"**\""},
         {"radar directory too long", [](JobFile& j) { j.radarfile = std::string(81, 'd'); },
          "jobfile_radar, line 24 (radar input name): \"" + std::string(81, 'd') +
@@ -322,6 +387,20 @@ TEST(JobFile, ValuesThatDoNotFitTheirFieldsAreRefused) {
             EXPECT_EQ(std::string(e.what()), c.message) << c.what;
         }
         EXPECT_EQ(read_text(kJobFileName), joined(kFabianLines)) << c.what;
+    }
+}
+
+// A refusal names the file the text is meant for.
+TEST(JobFile, RefusalsNameTheFileGiven) {
+    RingJobFile r = fabian_ring();
+    r.IRMAX = 10000;
+    try {
+        (void)format_job_file(r, kFourierJobFileName);
+        ADD_FAILURE();
+    } catch (const InputError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "jobfile_radar_fourier, line 9 (grid size IRMAX, ITMAX, KMAX): the values "
+                  "10000, 24, 37 do not fit the format (3I4): \"****  24  37\"");
     }
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/record_file.hpp"
 #include "radar_input/ram_file.hpp"
 #include "raster_display/ram_track.hpp"
+#include "test_support/map_file_builder.hpp"
 #include "test_support/test_support.hpp"
 #include "test_support/xvfb.hpp"
 
@@ -25,30 +26,20 @@ using test_support::ScratchDir;
 // reference point (20 N, 70 W) 100 km from its left and 60 km from its bottom edge.
 const PlotBox kBox{20.0f, -70.0f, 100.0f, 50.0f, 400, 250, 0.5f, 0.5f, 100.0f, 60.0f};
 
-struct LonLat {
-    float lon, lat;
-};
-constexpr LonLat kLift{-200.0f, 0.0f};
+using test_support::kMapLift;
+using test_support::LonLat;
+constexpr LonLat kLift = kMapLift;
 
 std::vector<std::uint8_t> header_record(const std::string& text = "  20.00 -70.00   1.00   2.00") {
-    return std::vector<std::uint8_t>(text.begin(), text.end());
+    return test_support::map_header_record(text);
 }
 
-// A data record of 100 pairs; unused pairs lift the pen.
 std::vector<std::uint8_t> data_record(const std::vector<LonLat>& points, std::size_t pairs = 100) {
-    ByteWriter w;
-    for (std::size_t k = 0; k < pairs; ++k) {
-        const LonLat p = k < points.size() ? points[k] : kLift;
-        w.f32le(p.lon);
-        w.f32le(p.lat);
-    }
-    return w.take();
+    return test_support::map_data_record(points, pairs);
 }
 
 void write_map(const std::string& name, const std::vector<std::vector<std::uint8_t>>& records) {
-    std::vector<std::uint8_t> bytes;
-    for (const auto& r : records) append_record(bytes, r);
-    test_support::write_bytes(name, bytes);
+    test_support::write_map_file(name, records);
 }
 
 std::string map_messages(const std::string& name) {

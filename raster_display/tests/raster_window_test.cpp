@@ -7,11 +7,13 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <vector>
 
+#include "foundation/errors.hpp"
 #include "raster_display/sweep_display.hpp"
 #include "test_support/png.hpp"
 #include "test_support/xvfb.hpp"
@@ -338,6 +340,150 @@ TEST(RasterWindowFonts, MissingFontsUseTheDefaultFont) {
         for (int x = 0; x < 200; ++x) lit_high += at(r, x, y) == 16;
     EXPECT_GT(lit_low, 20);
     EXPECT_GT(lit_high, 10);
+}
+
+TEST(WindowRefusal, EachXErrorGivesItsStatusAndMessage) {
+    struct Case {
+        int code;
+        bool detailed;
+        WindowStatus status;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {BadAlloc, true, WindowStatus::no_window, " insuffic res to create simple window "},
+        {BadMatch, true, WindowStatus::window_bad_match,
+         " bad parameter, can't create simple window "},
+        {BadValue, true, WindowStatus::window_bad_value,
+         " width or ht is 0, can't create simple window "},
+        {BadWindow, true, WindowStatus::window_bad_parent,
+         " Parent window is InputOnly, could not create simple window "},
+        {BadPixmap, true, WindowStatus::no_window, " could not create simple window "},
+        {BadValue, false, WindowStatus::no_window, " could not create simple window "},
+        {BadMatch, false, WindowStatus::no_window, " could not create simple window "},
+    };
+    for (const Case& c : cases) {
+        const WindowRefusal r = window_refusal(c.code, c.detailed);
+        EXPECT_EQ(r.status, c.status) << c.code << " " << c.detailed;
+        EXPECT_EQ(r.message, c.message) << c.code << " " << c.detailed;
+    }
+}
+
+// A window of another shape: 800 x 580 whose upper 540 rows are the drawing area, opened
+// as the job-file editor opens its window.
+WindowSettings tall_settings() {
+    WindowSettings s;
+    s.width = 800;
+    s.height = 580;
+    s.zero_row = 540;
+    s.fill = "Black";
+    s.announce_title = true;
+    s.detailed_refusals = true;
+    s.message_lines = true;
+    return s;
+}
+
+TEST_F(RasterWindowX, ARefusedWindowIsAStatusNotTheEndOfTheProgram) {
+    for (bool detailed : {false, true}) {
+        WindowSettings s = tall_settings();
+        s.detailed_refusals = detailed;
+        s.message_lines = detailed;
+        s.width = 0;
+        RasterWindow w;
+        std::ostringstream out;
+        const WindowStatus status = rasx_open_window(w, "refused", out, s);
+        EXPECT_FALSE(w.is_open());
+        if (detailed) {
+            EXPECT_EQ(status, WindowStatus::window_bad_value);
+            EXPECT_EQ(out.str(),
+                      " window name ins rasx is refused \n"
+                      " width or ht is 0, can't create simple window \n");
+        } else {
+            EXPECT_EQ(status, WindowStatus::no_window);
+            EXPECT_EQ(out.str(),
+                      " window name ins rasx is refused \n"
+                      " could not create simple window ");
+        }
+    }
+    // The connection still works: a window opens after the refusals.
+    RasterWindow w;
+    std::ostringstream out;
+    EXPECT_EQ(rasx_open_window(w, "after", out, tall_settings()), WindowStatus::ok);
+}
+
+TEST_F(RasterWindowX, ATallWindowReadsBackItsDrawingAreaAndCaptionsBelowIt) {
+    RasterWindow w;
+    std::ostringstream out;
+    ASSERT_EQ(rasx_open_window(w, "tall", out, tall_settings()), WindowStatus::ok);
+    EXPECT_EQ(out.str(), " window name ins rasx is tall \n XGetImage ok. bits_per_pixel = 8 \n");
+    EXPECT_EQ(w.width(), 800);
+    EXPECT_EQ(w.height(), 580);
+    EXPECT_EQ(w.drawing_rows(), 540);
+    const std::size_t cells = 800u * 540u;
+    std::vector<std::int32_t> back(cells, -1);
+    // Filled black: every pixel reads back as 17 (black's higher index).
+    ASSERT_EQ(rasx_get_image(800, back, w), WindowStatus::ok);
+    for (std::int32_t v : back) ASSERT_EQ(v, 17);
+
+    // y = 0 is window row 540, just below the drawing area; raster row r is window row
+    // 539 - r, y = r + 1.
+    x_tvfrec(10, 0, 110, 20, 13, w);
+    ASSERT_EQ(rasx_get_image(800, back, w), WindowStatus::ok);
+    const auto cell = [&](int x, int r) { return back[static_cast<std::size_t>(r) * 800 + x]; };
+    EXPECT_EQ(cell(10, 0), 13);
+    EXPECT_EQ(cell(110, 19), 13);
+    EXPECT_EQ(cell(111, 0), 17);
+    EXPECT_EQ(cell(10, 20), 17);
+    std::vector<std::int32_t> old(cells, -1);
+    ASSERT_EQ(old_rasx_get_image(800, old, w), WindowStatus::ok);
+    EXPECT_EQ(old, back);
+    // A raster too small for the drawing area is refused.
+    std::vector<std::int32_t> small(kCells);
+    EXPECT_THROW((void)rasx_get_image(800, small, w), InputError);
+
+    // A whole raster fills the drawing area; its caption goes on the caption line below.
+    std::vector<std::int32_t> raster(cells, 4);
+    rasx_display_image(800, raster, w, "CAPTION TEXT");
+    RgbImage rgb;
+    ASSERT_EQ(x_read_rgb(w, rgb), WindowStatus::ok);
+    int white_below = 0;
+    for (int r = 540; r < 580; ++r)
+        for (int x = 0; x < 250; ++x)
+            white_below += rgb.at(x, r) == std::array<std::uint8_t, 3>{255, 255, 255};
+    EXPECT_GT(white_below, 50);
+    ASSERT_EQ(rasx_get_image(800, back, w), WindowStatus::ok);
+    for (std::int32_t v : back) ASSERT_EQ(v, 4);
+}
+
+// Children of the root, bottom to top.
+std::vector<Window> stacking(Display* d) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n);
+    std::vector<Window> order(children, children + n);
+    if (children != nullptr) XFree(children);
+    return order;
+}
+
+TEST_F(RasterWindowX, LowerRaiseAndMapRaisedRestackTheWindow) {
+    RasterWindow a = open("a");
+    RasterWindow b = open("b");
+    Display* d = b.display();
+    const auto position = [&](const RasterWindow& w) {
+        XSync(a.display(), False);
+        XSync(d, False);
+        const auto order = stacking(d);
+        return std::find(order.begin(), order.end(), w.window_id()) - order.begin();
+    };
+    EXPECT_GT(position(b), position(a));  // opened last: on top
+    x_lower_window(b);
+    EXPECT_LT(position(b), position(a));
+    x_raise_window(b);
+    EXPECT_GT(position(b), position(a));
+    x_lower_window(b);
+    x_map_raised_window(b);  // no flush of its own
+    XFlush(d);
+    EXPECT_GT(position(b), position(a));
 }
 
 }  // namespace

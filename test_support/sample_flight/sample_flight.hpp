@@ -10,6 +10,18 @@
 //   <dir>/aziradinout                    the table the leg pass reads: the inbound one
 //   <dir>/first_guess_fourier_xy.w       first guess (WIND planes) from a smoothed vortex
 //   <dir>/truth_ruv.w                    the analytic u, v, w and reflectivity (RUV planes)
+//   <dir>/radar_flt_params.dat, radar_legs.dat, radar_analysis_params.dat
+//                                        the job-file editor's parameter files of the leg
+//                                        (editor_files.hpp)
+//   <dir>/namelist.so                    superob_maker's settings for the flight's minutes
+//                                        (for the super-observation chain's working
+//                                        directory)
+//   <dir>/buoys_file                     for the storm-centre finder's legs map: the names
+//                                        of the buoy list and of the PostScript prologue
+//   <dir>/sample_buoys.txt               two buoys near the leg
+//   <dir>/legs_prologue.ps               the prologue of the legs map's page (m, d, rs)
+//   <dir>/radarfb.dat                    with --disc: the flight's rays as the older
+//                                        processor's disc file (sample_disc_file)
 //
 // Frames: x east and y north of the grid origin (OLAT, OLON), km; z height, km; times in
 // seconds of the first day (past 86400 after midnight).  Winds are earth-relative, m/s.
@@ -23,10 +35,12 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/job_file.hpp"
 #include "foundation/program.hpp"
+#include "test_support/disc_writer.hpp"
 #include "test_support/iris_writer.hpp"
 
 namespace eyewall::test_support {
@@ -183,11 +197,20 @@ IrisVolume flight_volume(const SampleFlight& flight, int file);
 // The job file.
 JobFile sample_job(const SampleFlight& flight);
 
+// superob_maker's "namelist.so" for the flight: every minute of its rays (on the flight's
+// date, 23 August 2009), rings of 2 km from 1 to 41 km, sectors of 15 narrowing to 2
+// degrees, velocities from 0.1 to 80 m/s, rays below 60 degrees of elevation.
+std::string sample_superob_namelist(const SampleFlight& flight);
+
 // The leg-profile job file: lines 1 to 6 and 10 to 21 as in the job file; radii of 1.5 km
 // from 1.5 km (the bins of the leg azimuth table) reaching 10 km beyond the leg's ends, 12
 // azimuths of 30 degrees from east (a grid column near the centre then reaches gates far
 // enough off the leg's line to see the tangential wind), the job file's levels.
 ProfileJobFile sample_profile_job(const SampleFlight& flight);
+
+// The buoy list and the PostScript prologue that "buoys_file" names.
+inline constexpr std::string_view kSampleBuoyList = "sample_buoys.txt";
+inline constexpr std::string_view kSamplePrologue = "legs_prologue.ps";
 
 // The azimuthal radius of influence written to "rtmax.txt", km.
 inline constexpr double kSampleRtmaxKm = 6.0;
@@ -199,9 +222,20 @@ inline constexpr double kSampleRtmaxKm = 6.0;
 // did not cross.
 std::vector<float> sample_leg_azimuths(const SampleFlight& flight, int leg);
 
+// The flight's rays as the older processor's disc file: a tape header (the flight's
+// Nyquist velocity, 150 m gates of the tail radar) at the first ray's time, then the
+// tail radar's rays in time order, one sweep after another (sweep numbers from 1), with
+// their reflectivity and velocity; positions in BAM16 (about 0.6 km steps), the
+// flight-level wind as components in 0.1 m/s, times in hundredths of a second.
+DiscFileWriter sample_disc_file(const SampleFlight& flight);
+void write_sample_disc_file(const std::filesystem::path& path, const SampleFlight& flight);
+
 // make_sample_flight [--out DIR] [--leg-km L] [--seed N] [--nyquist V] [--pitch P]
 //                    [--roll R] [--drift D] [--sweeps-per-file N] [--rays-per-sweep N]
-//                    [--midnight]
+//                    [--midnight] [--editor-jobs] [--disc]
+// --editor-jobs: the flight on the editor's grid, its job files written by the editor's
+// write_jobfiles from its parameter files (editor_files.hpp).
+// --disc: the flight's rays also as the disc file "radarfb.dat" (sample_disc_file).
 int run_make_sample_flight(std::span<const std::string> args, Io& io);
 
 }  // namespace eyewall::test_support

@@ -17,6 +17,7 @@
 #include "foundation/job_file.hpp"
 #include "foundation/output_file.hpp"
 #include "foundation/record_file.hpp"
+#include "test_support/sample_flight/editor_files.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
 
 namespace eyewall::test_support {
@@ -115,6 +116,38 @@ void write_text_file(const std::filesystem::path& path, const std::string& text)
     OutputFile out(path.string());
     out.write(text);
     out.commit();
+}
+
+// What the legs map of the storm-centre finder reads beside the flight: "buoys_file" naming
+// the buoy list and the PostScript prologue template, a buoy list with two buoys near the
+// leg (about 20 km north and 25 km south of the storm's centre at the centre time), and a
+// prologue of our own that defines the procedures the page relies on (m, d and rs).
+void write_legs_map_inputs(const std::filesystem::path& dir, const SampleFlight& f) {
+    write_text_file(dir / "buoys_file",
+                    std::string(kSampleBuoyList) + "\n" + std::string(kSamplePrologue) + "\n");
+    std::string list = "Buoys near the sample flight's leg\nname   lat     lon\n";
+    const struct {
+        const char* name;
+        double dx, dy;  // km from the storm's centre
+    } buoys[] = {{"BUOY1", -8.0, 20.0}, {"BUOY2", 12.0, -25.0}};
+    for (const auto& b : buoys) {
+        double lat = 0, lon = 0;
+        xy_to_latlon(f.grid, f.storm.center_x + b.dx, f.storm.center_y + b.dy, lat, lon);
+        list += fortran::format("(a5,1x,f5.2,1x,f7.2)", {b.name, lat, lon}) + "\n";
+    }
+    write_text_file(dir / kSampleBuoyList, list);
+    write_text_file(dir / kSamplePrologue,
+                    "%!PS-Adobe-2.0\n"
+                    "%%Creator: make_sample_flight\n"
+                    "%%Title: legs_diagram.ps\n"
+                    "%%Pages: 1\n"
+                    "%%EndComments\n"
+                    "% m: move to x y; d: line to x y; rs: show a string ending at the point\n"
+                    "/m { moveto } bind def\n"
+                    "/d { lineto } bind def\n"
+                    "/rs { dup stringwidth pop neg 0 rmoveto show } bind def\n"
+                    "1 setlinejoin 1 setlinecap\n"
+                    "%%EndProlog\n");
 }
 
 void prepare_iris_dir(const std::filesystem::path& iris, const SampleFlight& f) {
@@ -245,6 +278,19 @@ void write_sample_first_guess(const std::filesystem::path& path, const SampleFli
     write_first_guess(path, flight);
 }
 
+std::string sample_superob_namelist(const SampleFlight& f) {
+    const auto first = static_cast<long>(std::floor(f.t_start / 60.0));
+    const auto last = static_cast<long>(std::floor(f.t_end / 60.0));
+    return "&so_attribute\n"
+           " elevmax = 60.0, mindis = 1.0, maxdis = 41.0, ddis = 2.0, dazm = 2.0,\n"
+           " stdrv = 10.0, threshold_r = 0.0, threshold_a = 15.0, minrv = 0.1, maxrv = 80.0\n"
+           "/\n"
+           "&so_time\n"
+           " start_year = 2009, start_month = 8, start_day = 23, start_hour = " +
+           std::to_string(first / 60) + ",\n start_minute = " + std::to_string(first % 60) +
+           ", start_second = 0, minutes = " + std::to_string(last - first + 1) + "\n/\n";
+}
+
 void write_sample_flight(const std::filesystem::path& dir, const SampleFlight& f) {
     try {
         std::filesystem::create_directories(dir);
@@ -264,6 +310,9 @@ void write_sample_flight(const std::filesystem::path& dir, const SampleFlight& f
         }
         write_first_guess(dir / file_names::kFirstGuess, f);
         write_truth(dir / "truth_ruv.w", f);
+        write_sample_parameter_files(dir, f);
+        write_text_file(dir / "namelist.so", sample_superob_namelist(f));
+        write_legs_map_inputs(dir, f);
     } catch (const std::filesystem::filesystem_error& e) {
         throw IoError(e.path1().string(), e.code().value(), e.what());
     }
@@ -290,10 +339,20 @@ int run_make_sample_flight(std::span<const std::string> args, Io& io) {
     return guarded_run("make_sample_flight", io, [&]() {
         SampleFlightOptions o;
         std::string out_dir = "sample_flight";
+        bool editor_jobs = false;
+        bool disc = false;
         for (std::size_t k = 0; k < args.size(); ++k) {
             const std::string& a = args[k];
             if (a == "--midnight") {
                 o.cross_midnight = true;
+                continue;
+            }
+            if (a == "--editor-jobs") {
+                editor_jobs = true;
+                continue;
+            }
+            if (a == "--disc") {
+                disc = true;
                 continue;
             }
             if (k + 1 >= args.size()) throw InputError("option " + a + " needs a value");
@@ -329,17 +388,28 @@ int run_make_sample_flight(std::span<const std::string> args, Io& io) {
                 throw InputError(
                     "unknown option " + a +
                     " (options: --out DIR --leg-km L --seed N --nyquist V --pitch P "
-                    "--roll R --drift D --sweeps-per-file N --rays-per-sweep N --midnight)");
+                    "--roll R --drift D --sweeps-per-file N --rays-per-sweep N --midnight "
+                    "--editor-jobs --disc)");
             }
         }
         if (out_dir.empty()) throw InputError("empty output directory name");
-        const SampleFlight f = plan_sample_flight(o);
+        const SampleFlight f = editor_jobs ? plan_editor_sample_flight(o) : plan_sample_flight(o);
         write_sample_flight(out_dir, f);
+        if (editor_jobs) {
+            std::ostringstream log;
+            write_editor_job_files(out_dir, log);
+        }
+        if (disc)
+            write_sample_disc_file(std::filesystem::path(out_dir) / file_names::kRadarDiscFile, f);
         io.out << " sample flight " << f.flight_id << ": " << f.sweep_starts.size() << " sweeps in "
                << f.files.size() << " files, Nyquist velocity " << fixed(f.nyquist, 2)
                << " m/s, grid " << f.grid.imax << " x " << f.grid.jmax << " x " << f.grid.kmax
                << "\n";
         io.out << " written to " << out_dir << "\n";
+        if (editor_jobs)
+            io.out << " job files written by write_jobfiles from radar_flt_params.dat, "
+                      "radar_legs.dat and radar_analysis_params.dat\n";
+        if (disc) io.out << " disc file " << file_names::kRadarDiscFile << " written\n";
         // What the first pass's ray checks will make of the chosen attitude.
         if (std::abs(o.drift) < 0.1)
             io.out << " note: with a drift below 0.1 degrees the first pass skips every ray\n";

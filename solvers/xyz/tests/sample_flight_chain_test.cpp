@@ -1,14 +1,19 @@
 // The first analysis chain end to end: a sample flight through a storm of known wind,
-// xyz_gridder, xyz_solver, and the analysed wind scored against the flight's truth.
+// xyz_gridder, xyz_solver, and the analysed wind scored against the flight's truth; on the
+// flight's own job file, and on the job files the job-file editor's write_jobfiles makes
+// of the flight's parameter files (the editor's square grid, levels from 0 to 18 km).
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <iostream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "first_pass/xyz/xyz_gridder.hpp"
 #include "foundation/job_file.hpp"
 #include "solvers/xyz/xyz_solver.hpp"
+#include "test_support/sample_flight/editor_files.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
 #include "test_support/sample_flight/wind_score.hpp"
 #include "test_support/test_support.hpp"
@@ -27,15 +32,27 @@ void print(const char* what, const WindScore& s) {
               << s.v.rms << ", w " << s.w.rms << " (" << s.w.points << " points) m/s rms\n";
 }
 
-class SampleFlightChain : public ::testing::TestWithParam<std::uint32_t> {};
+struct Run {
+    std::uint32_t seed;
+    bool editor_jobs;  // the job files of write_jobfiles
+};
+
+class SampleFlightChain : public ::testing::TestWithParam<Run> {};
 
 TEST_P(SampleFlightChain, AnalysisScoresWithinBoundsOverMostOfTheCoverage) {
     test_support::ScratchDir dir;
     test_support::SampleFlightOptions o;
-    o.seed = GetParam();
+    o.seed = GetParam().seed;
     o.leg_km = kLegKm;
-    const test_support::SampleFlight f = test_support::plan_sample_flight(o);
+    const bool editor = GetParam().editor_jobs;
+    const test_support::SampleFlight f =
+        editor ? test_support::plan_editor_sample_flight(o) : test_support::plan_sample_flight(o);
     test_support::write_sample_flight(".", f);
+    if (editor) {
+        std::ostringstream log;
+        test_support::write_editor_job_files(".", log);
+        ASSERT_EQ(read_job_file().IMAX, f.grid.imax);
+    }
 
     const auto gridder = test_support::run_program(first_pass::xyz::run_xyz_gridder, {});
     ASSERT_EQ(gridder.status, 0) << gridder.err;
@@ -50,7 +67,8 @@ TEST_P(SampleFlightChain, AnalysisScoresWithinBoundsOverMostOfTheCoverage) {
                                                  test_support::wind_points(analysis));
     const std::vector<std::uint8_t> coverage = test_support::dual_beam_coverage(f);
     const WindScore c = test_support::score_wind(analysis, "truth_ruv.w", coverage);
-    std::cout << "  seed " << o.seed << ", leg " << kLegKm << " km: " << c.truth_echo
+    std::cout << "  seed " << o.seed << (editor ? ", write_jobfiles' job files" : "") << ", leg "
+              << kLegKm << " km: " << c.truth_echo
               << " grid points with echo in both beams' reach, " << c.u.points
               << " of them analysed\n";
     print("analysis   ", a);
@@ -66,7 +84,9 @@ TEST_P(SampleFlightChain, AnalysisScoresWithinBoundsOverMostOfTheCoverage) {
 
 // Seed 7 changes only the noise: its scores agree with seed 1's to a few hundredths of
 // a m/s.  The sanitizers' build, which checks memory rather than scores and runs several
-// times slower, runs seed 1 alone; the other build of the test command runs both.
+// times slower, runs seed 1 on the flight's own job file alone; the other build of the
+// test command runs both seeds, and seed 1 on the editor's job files (a grid of 46 x 46
+// x 37 points).
 #if defined(__SANITIZE_ADDRESS__)  // g++
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)  // clang++
@@ -75,12 +95,16 @@ constexpr bool kSanitized = __has_feature(address_sanitizer);
 constexpr bool kSanitized = false;
 #endif
 
-std::vector<std::uint32_t> seeds() {
-    if (kSanitized) return {1u};
-    return {1u, 7u};
+std::vector<Run> runs() {
+    if (kSanitized) return {{1u, false}};
+    return {{1u, false}, {7u, false}, {1u, true}};
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SampleFlightChain, ::testing::ValuesIn(seeds()));
+INSTANTIATE_TEST_SUITE_P(Seeds, SampleFlightChain, ::testing::ValuesIn(runs()),
+                         [](const ::testing::TestParamInfo<Run>& info) {
+                             return "Seed" + std::to_string(info.param.seed) +
+                                    (info.param.editor_jobs ? "EditorJobFiles" : "");
+                         });
 
 }  // namespace
 }  // namespace eyewall::xyz_solver

@@ -1,0 +1,64 @@
+// The contour tracer: one level of one plot plane turned into PostScript paths.
+//
+// The panel drawing clips to the panel box, moves the origin so that a position written in
+// km through the axis procedures (xkm, ykm, zkm) lands at its place, adds cont_offset to
+// the planes it contours, stores the level in contr.clevel and calls contour() once per
+// level.  The tracer follows every line of the level cell by cell, each cell split into
+// four triangles around its centre value (so a saddle is resolved by the centre), always
+// with the higher values on the line's right; a line that leaves the grid is joined along
+// the border, clockwise, to the next place where a line enters, so every path is closed.
+//
+//   fill mode (fill_flag Y)  every line closes its subpath ("closepath"); the level ends
+//                            with "<n> o fill", filling the region above the level;
+//   line mode (otherwise)    every line is stroked, negative levels dashed, the zero level
+//                            thicker, and the lines of every other level carry a label.
+//
+// Points are whole metres of the data grid (box_xmin + round(fx * step_x), fractional grid
+// coordinates fx), written in km.  A grid value equal to the level is moved off it (by
+// 0.0001, or by the smallest step that changes a value that large), so every crossing is
+// strict.  A corner below -900 (after the offset) marks missing data: in line mode the
+// points stored in such a cell are pen-up moves.
+//
+// Messages on standard output: "  PROBLEM:  BLOCK 2x0-L/R" where a triangle has no exit,
+// "  PROGRAM GOT LOST LOOKING AT SQUARES" where a line finds no way on (the line ends there).
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+#include "fieldpainter/plot_state.hpp"
+#include "fieldpainter/postscript_file.hpp"
+
+namespace eyewall::fieldpainter {
+
+// Where the tracer writes: the PostScript file and standard output (its messages).
+struct ContourOutput {
+    PostScriptFile& ps;
+    std::ostream& out;
+};
+
+// What one level produced: the number of lines and, per line, the points traced (the
+// closing point not counted) and the points written after thinning.
+struct ContourStats {
+    std::vector<std::int64_t> traced;
+    std::vector<std::int64_t> written;
+    std::int64_t lines() const { return static_cast<std::int64_t>(traced.size()); }
+    std::int64_t traced_points() const;
+    std::int64_t written_points() const;
+};
+
+// How the cell scan goes on after a line: from where it stopped (every cell before it is
+// finished), or from the first cell again.  Both give the same page; the second is kept
+// for the tests' differential check.
+enum class ContourScan { resume, restart };
+
+// Traces and writes one level: contr.clevel holds the level (it is left raised by
+// cont_offset), field.cur_field the plane, n the level's index (from 2 for the first level
+// of a pass: the fill colour index; even indices draw their labels).  conti.border_hit is
+// set once a line of the panel walks the grid border.  Throws PanelRefused for a grid
+// larger than the plot planes or a plane number outside 1 to 4.
+ContourStats contour(PlotState& st, int n, ContourOutput& to,
+                     ContourScan scan = ContourScan::resume);
+
+}  // namespace eyewall::fieldpainter

@@ -1,0 +1,8 @@
+// The field plotter (see fieldpainter/fieldpainter.hpp).
+#include "fieldpainter/fieldpainter.hpp"
+
+#include "foundation/program.hpp"
+
+int main(int argc, char** argv) {
+    return eyewall::program_main(argc, argv, eyewall::fieldpainter::run_fieldpainter);
+}

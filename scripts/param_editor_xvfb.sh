@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs the job-file editor in the current (flight) directory as an analyst would, on a
+# virtual X server of its own: its answers come from standard input, and a right-button
+# click in its window "Doppler Analysis Parameters" starts the completion, which writes the
+# parameter files and the job files.  The editor's output goes to standard output; its exit
+# status is the script's.  Used by the main job (scripts/demo.sh) and by the editor's CTest
+# runs.
+#   scripts/param_editor_xvfb.sh <param_editor or param_editor_rvp5> [W|G] < answers
+set -euo pipefail
+editor=$1
+shift
+for tool in Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "param_editor_xvfb.sh: $tool is missing (scripts/install.sh installs it)" >&2
+    exit 2
+  fi
+done
+
+# A display of its own: Xvfb picks a free number and writes it once it accepts clients.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x8 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$display_file"' EXIT
+for _ in $(seq 100); do
+  if grep -q . "$display_file"; then break; fi
+  sleep 0.1
+done
+DISPLAY=:$(head -n1 "$display_file")
+export DISPLAY
+
+# A program started in the background reads /dev/null unless told otherwise: the editor
+# gets the script's standard input.
+exec 4<&0
+timeout 120 "$editor" "$@" <&4 &
+editor_pid=$!
+window=""
+while kill -0 "$editor_pid" 2>/dev/null; do
+  window=$(xdotool search --onlyvisible --name "Doppler Analysis Parameters" 2>/dev/null | head -n1 || true)
+  if [[ -n $window ]]; then break; fi
+  sleep 0.2
+done
+if [[ -n $window ]]; then
+  xdotool mousemove --window "$window" 700 60 click 3
+fi
+status=0
+wait "$editor_pid" || status=$?
+exit "$status"

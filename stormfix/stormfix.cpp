@@ -1,0 +1,178 @@
+#include "stormfix/stormfix.hpp"
+
+#include <istream>
+#include <optional>
+#include <ostream>
+
+#include "analysis_files/file_names.hpp"
+#include "foundation/errors.hpp"
+#include "foundation/fortran_format.hpp"
+#include "foundation/fortran_read.hpp"
+#include "foundation/output_file.hpp"
+#include "stormfix/iris_flight_source.hpp"
+#include "stormfix/storm_motion.hpp"
+#include "stormfix/wc_center_finder.hpp"
+
+namespace eyewall::stormfix {
+
+using fortran::list_print;
+
+namespace {
+
+constexpr std::size_t kMaxArguments = 4;
+constexpr std::size_t kNameLength = 80;
+constexpr float kFitThreshold = 5.0f;  // m/s
+constexpr float kSecondsPerDay = 86400.0f;
+
+// Argument n (from 0), blank when missing.
+std::string argument(std::span<const std::string> args, std::size_t n) {
+    return n < args.size() ? args[n] : std::string();
+}
+
+bool blank(const std::string& s) {
+    return s.find_first_not_of(" \t") == std::string::npos;
+}
+
+struct Hhmm {
+    int hh = 0;
+    int mm = 0;
+    float seconds() const { return static_cast<float>(3600 * hh + 60 * mm); }
+};
+
+// The first four characters as two 2-digit numbers, hours then minutes.
+Hhmm parse_hhmm(const std::string& text, const std::string& source) {
+    Hhmm t;
+    const std::string field = text.substr(0, std::min<std::size_t>(4, text.size()));
+    const fortran::ReadResult r = fortran::read_formatted(field, "(2I2)", {&t.hh, &t.mm});
+    if (!r) throw InputError(source + ": \"" + text + "\" is not a time hhmm");
+    return t;
+}
+
+// A time from its argument or, when that is missing or blank, from the answer to prompt.
+Hhmm read_time(const std::string& arg, const char* prompt, const char* which, Io& io) {
+    if (!blank(arg)) return parse_hhmm(arg, std::string(which) + " time argument");
+    list_print(io.out, prompt);
+    io.out.flush();
+    std::string line;
+    if (!std::getline(io.in, line))
+        throw InputError(std::string("standard input: no ") + which + " time (hhmm) was given");
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return parse_hhmm(line, std::string("standard input: the ") + which + " time");
+}
+
+std::string report_name(const std::string& arg) {
+    if (blank(arg)) return std::string(kDefaultReportName);
+    return fortran::trim_right(arg.substr(0, std::min(kNameLength, arg.size())));
+}
+
+void call_legs_map(const StormfixBuild& build, const SampleSeries& s, const LegEstimate& e,
+                   const FittedCentre& fit, Io& io) {
+    list_print(io.out, "rlat_min, rlon_min = ", e.centre.lat, e.centre.lon);
+    list_print(io.out, "before calling fltlvl_map_sub");
+    if (build.map_call_listing)
+        list_print(io.out, "iptr_max,rlat(iptr),rlon(iptr) = ", e.max1.index, s.lat(e.max1.index),
+                   s.lon(e.max1.index));
+    LegsMapRequest map;
+    map.centre_lat = e.centre.lat;
+    map.centre_lon = e.centre.lon;
+    map.series = &s;
+    map.i_centre = e.centre.index;
+    map.i_max1 = e.max1.index;
+    map.i_max2 = e.max2.index;
+    map.i_in = e.inbound.index;
+    map.i_out = e.outbound.index;
+    map.fit_lat = fit.fitted ? fit.lat : kNotFoundTime;
+    map.fit_lon = fit.fitted ? fit.lon : kNotFoundTime;
+    if (build.draw_map) build.draw_map(map, build.map, io);
+    list_print(io.out, "after returning from fltlvl_map_sub");
+}
+
+int find_centre(const StormfixBuild& build, std::span<const std::string> args, Io& io) {
+    if (args.size() > kMaxArguments)
+        throw InputError("too many arguments; usage: " + build.program + " " + build.arguments);
+    const std::unique_ptr<FlightRaySource> source = build.open_source(argument(args, 0), io);
+
+    const Hhmm start = read_time(argument(args, 1), " Enter start time (hhmm) ", "start", io);
+    const Hhmm end = read_time(argument(args, 2), " Enter end time (hhmm) ", "end", io);
+    const float tbeg = start.seconds();
+    float tend = end.seconds();
+    if (tbeg > tend) tend += kSecondsPerDay;  // a window across midnight
+
+    // Created now, so that a directory that cannot be written fails before the reading;
+    // their contents go in when they are complete.
+    OutputFile report(report_name(argument(args, 3)));
+    std::optional<OutputFile> listing_file;
+    if (build.sample_listing) listing_file.emplace(std::string(kSampleListingName));
+
+    source->search(tbeg);
+    std::string listing;
+    const SampleSeries series = read_flight_series(*source, tend, build.loop, io.out,
+                                                   build.sample_listing ? &listing : nullptr);
+    if (listing_file) {
+        listing_file->write(listing);
+        listing_file->commit();
+    }
+    list_print(io.out, "FINISHED READING FILE");
+
+    const LegEstimate e = estimate_legs(series, build.estimate, io.out);
+    report.write(format_report({start.hh, start.mm, end.hh, end.mm}, series, e));
+    report.commit();
+
+    OutputFile legs{std::string(file_names::kRadarLegs)};
+    legs.write(radar_legs_lines_1_to_8(e));
+    const StormMotion motion =
+        update_storm_motion(std::string(file_names::kStormCentres), e.centre, io.out);
+    legs.write(radar_legs_line_9(motion));
+    const FittedCentre fit = fit_centre(series, e, io.out);
+    legs.write(radar_legs_line_10(e, fit));
+    list_print(io.out, "before close");
+    legs.commit();
+    list_print(io.out, "after close");
+
+    call_legs_map(build, series, e, fit, io);
+    return kExitOk;
+}
+
+}  // namespace
+
+FittedCentre fit_centre(const SampleSeries& s, const LegEstimate& e, std::ostream& out) {
+    const int i = e.centre.index;
+    WcProblem p;
+    p.cpa_lat = s.lat(i);
+    p.cpa_lon = s.lon(i);
+    p.track = s.track(i);
+    p.lat = s.rlat_s();
+    p.lon = s.rlon_s();
+    p.ws = s.ws_s();
+    p.wd = s.wd_s();
+    p.threshold = kFitThreshold;
+    list_print(out, "WC with cpa and track ", p.cpa_lat, p.cpa_lon, p.track);
+    list_print(out, "WC with npts, thredh: ", s.n_smpl(), p.threshold);
+    WcCentre c;
+    const WcStatus status = wc_center_finder(p, c);
+    FittedCentre fit;
+    if (status == WcStatus::fitted) {
+        fit = {true, c.lat, c.lon};
+        list_print(out, "WC center: ", c.lat, c.lon);
+    } else {
+        list_print(out, "WC center failed. err code: ", static_cast<std::int32_t>(status));
+    }
+    return fit;
+}
+
+StormfixBuild stormfix_build() {
+    StormfixBuild b;
+    b.program = "stormfix";
+    b.open_source = open_iris_flight;
+    return b;
+}
+
+int run_centre_finder(const StormfixBuild& build, std::span<const std::string> args, Io& io) {
+    return guarded_run(build.program, io, [&] { return find_centre(build, args, io); });
+}
+
+int run_stormfix(std::span<const std::string> args, Io& io) {
+    return run_centre_finder(stormfix_build(), args, io);
+}
+
+}  // namespace eyewall::stormfix
