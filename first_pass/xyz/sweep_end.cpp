@@ -202,12 +202,13 @@ void finish_sweep(Sweepin::State& s, SweepBuffers& b, SweepOut& o, bool ended_by
     o.ISCANMAX = last_valid(o.gaterange, returned);
     write_edit_files(s, b, o, returned);
 
-    // 19. The run's gate count from the first sweep's spacing.
+    // 19. The run's gate count from the first sweep's spacing and averaging.
     o.angtest = -999.9f;
     o.slopetest = -999.9f;
     list_print(out, "DBZRADIUSMIN = ", s.dbz_radius_min);
     if (first) {
-        e.run_iscanmax = run_gate_count(e.range_resolution, e.averaging);
+        // 60 km of range: averaged gates on a coarse grid, every gate on a fine one.
+        e.run_iscanmax = run_gate_count(e.range_resolution, m);
         e.run_values_fixed = true;
     }
     o.ISCANMAX = e.run_iscanmax;

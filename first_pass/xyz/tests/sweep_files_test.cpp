@@ -186,6 +186,34 @@ TEST(SweepFiles, RadialsRealTimeAndEditFilesOfASampleFlight) {
 
 // A sweep of 19 rays writes no ray records to the radials and real-time files, but its
 // marked rays still go to the edit file.
+// The gates handed to the interpolation reach 60 km whatever the grid: averaged 8 to one
+// on a grid of 2 km (50 gates), all of the 150 m gates on a grid of 1 km (400 gates, so
+// the gates beyond 7.5 km are summed too).
+TEST(SweepFiles, TheGatesHandedOnReach60KmOnCoarseAndFineGrids) {
+    struct Row {
+        float spacing;
+        int gates;
+    };
+    for (const Row row : {Row{2.0f, 50}, Row{1.0f, 400}}) {
+        SCOPED_TRACE(row.spacing);
+        FlightDir f;
+        ReaderRun run;
+        run.setup->settings.grid.SX = run.setup->settings.grid.SY = row.spacing;
+        run.reader = std::make_unique<Sweepin>(run.setup->settings, run.records, run.io.io);
+        const SweepSummary s = run.next();
+        ASSERT_GT(s.rays, 0);
+        EXPECT_EQ(run.out->ISCANMAX, row.gates);
+        // Velocities beyond the first 50 gates handed on reach the caller.
+        int beyond = 0;
+        for (int j = 1; j <= s.rays; ++j) {
+            const auto v = run.buffers->vrswp.ray(j);
+            for (int g = 51; g <= std::min(run.out->ISCANMAX, 2048); ++g)
+                beyond += v[static_cast<std::size_t>(g - 1)] > -800.0f;
+        }
+        if (row.gates > 50) EXPECT_GT(beyond, 100);
+    }
+}
+
 TEST(SweepFiles, ASweepOfNineteenRaysWritesOnlyItsEditRecords) {
     FlightDir f;
     f.rewrite_iris([](const FlightRay& r) {
