@@ -253,8 +253,10 @@ struct Work {
 int leg_solver_main(std::span<const std::string> args, std::ostream& out) {
     const std::int32_t selector = leg_selector(args);
     format_print(out, "(A4,2X,I2)", {fixed_text(args.empty() ? "" : args[0], 4), selector});
-    write_file_atomically("nulloutput", "");
     const Job job = read_job(out);
+    // Every input is read before the first output is written: the track here, the sum
+    // files by the screening.
+    const std::vector<TrackPoint> track = read_track(kTrackFile);
     const ProfileJobFile& j = job.j;
     print_fixed_settings(j, out);
     const StormGrid g = storm_files::grid_of_job(j);
@@ -285,6 +287,8 @@ int leg_solver_main(std::span<const std::string> args, std::ostream& out) {
     std::fill(W.u.begin(), W.u.end(), 0.0f);
     std::fill(W.v.begin(), W.v.end(), 0.0f);
     std::fill(W.w.begin(), W.w.end(), 0.0f);
+
+    write_file_atomically("nulloutput", "");
 
     // 3. "TESTFILE".
     const WindHeader header = make_header(job, g.ITMAX);
@@ -366,6 +370,7 @@ int leg_solver_main(std::span<const std::string> args, std::ostream& out) {
     ps.aziin = j.aziin;
     ps.aziout = j.aziout;
     ps.selector = selector;
+    ps.track = &track;
     const LegProfiles prof = inorout(g, W.u, W.v, W.w, W.dbzmax, ps, out);
 
     // 9. The planes of the leg-profile wind file; its fifth field holds no quantity and is

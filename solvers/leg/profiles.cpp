@@ -175,6 +175,19 @@ ProfileNames profile_names(const ProfileSettings& s, const variational::FlightDa
     return {name("inbound_profile.txt"), name("outbound_profile.txt")};
 }
 
+std::vector<TrackPoint> read_track(const std::string& path) {
+    fortran::LineReader track(path);
+    std::vector<TrackPoint> points;
+    for (;;) {
+        TrackPoint t;
+        const fortran::ReadResult rr = fortran::read_list(track, {&t.flag, &t.r, &t.az});
+        if (rr.status == fortran::ReadStatus::end_of_file && rr.items == 0) break;
+        fortran::require_ok(rr, track);
+        points.push_back(t);
+    }
+    return points;
+}
+
 LegProfiles inorout(const StormGrid& g, std::span<const float> u, std::span<const float> v,
                     std::span<const float> w, std::span<const float> dbzmax,
                     const ProfileSettings& s, std::ostream& out) {
@@ -183,7 +196,9 @@ LegProfiles inorout(const StormGrid& g, std::span<const float> u, std::span<cons
         throw InputError("inorout: a field does not hold the grid's " + std::to_string(np) +
                          " values");
     list_print(out, "opening inoutradazi.txt");
-    fortran::LineReader track(s.track_file);
+    const std::vector<TrackPoint> read = s.track == nullptr ? read_track(s.track_file)
+                                                            : std::vector<TrackPoint>{};
+    const std::vector<TrackPoint>& track = s.track == nullptr ? read : *s.track;
     list_print(out, "zeroing out u2,v2,w2,dbz2");
 
     // Names and heads of the texts (1 inbound, 2 outbound).
@@ -239,14 +254,9 @@ LegProfiles inorout(const StormGrid& g, std::span<const float> u, std::span<cons
     list_print(out, "finished zeroing out");
 
     // The track.
-    for (;;) {
-        std::int32_t flag = 0;
-        float r = 0.0f, az = 0.0f;
-        const fortran::ReadResult rr = fortran::read_list(track, {&flag, &r, &az});
-        if (rr.status == fortran::ReadStatus::end_of_file && rr.items == 0) break;
-        fortran::require_ok(rr, track);
-        if (flag != 1 && flag != 2) continue;
-        accumulate(g, u, v, w, dbzmax, a, flag, r, az);
+    for (const TrackPoint& t : track) {
+        if (t.flag != 1 && t.flag != 2) continue;
+        accumulate(g, u, v, w, dbzmax, a, t.flag, t.r, t.az);
     }
 
     // The texts and the metric listing.

@@ -36,6 +36,18 @@ namespace eyewall::leg_solver {
 inline constexpr const char* kTrackFile = file_names::kTrackFile;
 inline constexpr const char* kMetricListing = file_names::kListing96;
 
+// One point of the storm-relative track: leg flag (1 inbound, 2 outbound, others are
+// passed over), radius km, azimuth degrees counter-clockwise from east.
+struct TrackPoint {
+    std::int32_t flag = 0;
+    float r = 0.0f;
+    float az = 0.0f;
+};
+
+// Reads the track file whole.  A missing file is an IoError naming it; a line that does
+// not read as an integer and two reals is an InputError naming the file and the line.
+std::vector<TrackPoint> read_track(const std::string& path);
+
 struct ProfileSettings {
     std::string flight_id;  // yymmdd...: the texts' date
     std::int32_t atcf_number = 0;
@@ -46,6 +58,8 @@ struct ProfileSettings {
     std::int32_t selector = 3;          // 1 inbound text, 2 outbound, other both
     std::string track_file = kTrackFile;
     std::string listing = kMetricListing;
+    // The track as read before the run's first output (else track_file is read here).
+    const std::vector<TrackPoint>* track = nullptr;
 };
 
 // IRMAX x 2 x KMAX profiles (i fastest, then the leg, then the level).

@@ -64,6 +64,23 @@ std::function<void(const fs::path&)> flight_with_line(int n, std::string text) {
     };
 }
 
+// Every file a run writes in the flight's directory.
+const std::vector<std::string> kGridderOutputs = {
+    kAftSumFile,        kForeSumFile, kSumsListing,     "inoutradazi.txt", "passeditfile",
+    "passeditfile.txt", "editfile",   "editfile.txt",   "realtimefile.txt", "lastsweep.txt",
+    "fort.96",          "sweeps_list"};
+
+// The flight without one of its inputs, beside the outputs of an earlier run.
+std::function<void(const fs::path&)> earlier_outputs_without(std::string input) {
+    return [input](const fs::path& dir) {
+        flight()(dir);
+        fs::remove_all(dir / input);
+        std::vector<std::string> paths;
+        for (const std::string& o : kGridderOutputs) paths.push_back((dir / o).string());
+        test_support::write_earlier_outputs(paths);
+    };
+}
+
 std::function<void(JobFile&)> grid(int i, int j, int k) {
     return [=](JobFile& job) {
         job.IMAX = i;
@@ -298,6 +315,16 @@ const ProgramCase kCases[] = {
          {"\n Error on Creating Output File=    21 editfile" + std::string(72, ' ') + "\n"}),
      .err = contains({"xyz_gridder: editfile: cannot create the output file: Is a directory"}),
      .outputs = {test_support::absent(kAftSumFile), test_support::absent(kForeSumFile)}},
+    // Every input is opened before the first output is written: a missing one leaves the
+    // outputs of an earlier run as they were.
+    {.name = "missing first guess leaves the earlier outputs",
+     .setup = earlier_outputs_without("first_guess_fourier_xy.w"),
+     .status = 2,
+     .outputs = test_support::untouched(kGridderOutputs)},
+    {.name = "missing radar files leave the earlier outputs",
+     .setup = earlier_outputs_without("iris"),
+     .status = 2,
+     .outputs = test_support::untouched(kGridderOutputs)},
     {.name = "bad grid size line",
      .setup = flight_with_line(9, "30 x 20"),
      .status = 2,

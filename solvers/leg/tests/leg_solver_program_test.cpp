@@ -176,6 +176,11 @@ void check_run_files(const fs::path& dir, const RunResult& r) {
     EXPECT_NE(r.out.find(" RPARM =    1.0000000133514320E-010"), std::string::npos);
 }
 
+// Every file a run writes.
+const std::vector<std::string> kOutputs = {
+    "nulloutput", "TESTFILE", "diverfile", "profile_full.w", "leg_profile.w", "determinant",
+    "indexnorm",  "solution", "fort.96",   kInbound,         kOutbound};
+
 const ProgramCase kLegSolverCases[] = {
     {.name = "IN writes the inbound text only",
      .args = {"IN"},
@@ -240,7 +245,7 @@ const ProgramCase kLegSolverCases[] = {
     {.name = "no job file",
      .status = 2,
      .err = lines({"leg_solver: jobfile_radar_profile: cannot open: No such file or directory"}),
-     .outputs = {exists("nulloutput"), absent("determinant")}},
+     .outputs = {absent("nulloutput"), absent("determinant")}},
     {.name = "bad job-file line",
      .setup =
          [](const fs::path&) {
@@ -303,16 +308,28 @@ const ProgramCase kLegSolverCases[] = {
      .status = 1,
      .out = contains({" SUMFILE ERROR\n"}),
      .outputs = {absent("TESTFILE")}},
+    // Every input is opened before the first output is written: a missing one leaves the
+    // outputs of an earlier run as they were.
     {.name = "missing track file",
      .setup =
          [](const fs::path&) {
              fixtures::write_leg_case(the_case());
              fs::remove("inoutradazi.txt");
+             write_earlier_outputs(kOutputs);
          },
      .status = 2,
      .err = lines({"leg_solver: inoutradazi.txt: cannot open: No such file or directory"}),
-     .outputs = {exists("profile_full.w"), absent("leg_profile.w"), absent(kInbound),
-                 absent("inoutradazi.txt")}},
+     .outputs = untouched(kOutputs)},
+    {.name = "missing aft sum file leaves the earlier outputs",
+     .setup =
+         [](const fs::path&) {
+             fixtures::write_leg_case(the_case());
+             fs::remove(kAftSumFile);
+             write_earlier_outputs(kOutputs);
+         },
+     .status = 2,
+     .err = contains({"SUMFILE_aft_rt_auto_guess_profile: cannot open"}),
+     .outputs = untouched(kOutputs)},
     {.name = "no usable point",
      .setup =
          [](const fs::path&) {
