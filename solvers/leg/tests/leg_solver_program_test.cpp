@@ -330,6 +330,19 @@ const ProgramCase kLegSolverCases[] = {
      .status = 2,
      .err = contains({"SUMFILE_aft_rt_auto_guess_profile: cannot open"}),
      .outputs = untouched(kOutputs)},
+    {.name = "sum files of fewer levels than the job",
+     .setup =
+         [](const fs::path&) {
+             fixtures::write_leg_case(the_case());
+             LegCase c = the_case();
+             c.job.KMAX = 6;
+             fixtures::write_leg_sums(c);
+         },
+     .status = 2,
+     .out = contains({" SUMFILE ERROR\n"}),
+     .err = lines({"leg_solver: SUMFILE_aft_rt_auto_guess_profile: the sum file holds 6 levels, "
+                   "the job's grid 8"}),
+     .outputs = {absent("TESTFILE"), absent("solution"), absent(kInbound)}},
     {.name = "no usable point",
      .setup =
          [](const fs::path&) {
