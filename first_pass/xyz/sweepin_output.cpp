@@ -145,7 +145,8 @@ void write_position(Sweepin::State& s, float t) {
 // ---- progress -----------------------------------------------------------------------
 
 void write_progress(Sweepin::State& s, float time) {
-    const radar_input::HourMinSec t = fp::clock_of(time);
+    // The hours run on past 24 after midnight, as in "inoutradazi.txt".
+    const radar_input::HourMinSec t = radar_input::ctme1(time);
     const std::string processor = fp::processor_time_line();
     fp::write_progress_file(fortran::format("('3D PROCESSING COMPLETED ON SWEEP ENDING AT ',3I2.2)",
                                             {t.hours, t.minutes, t.seconds}),

@@ -171,6 +171,14 @@ int Frame::restore(int ier, bool undo_permutation) {
     const std::size_t n = static_cast<std::size_t>(N);
     unscal(a_.m, a_.RHS, a_.U, a_.WKSP.first(n));
     if (!undo_permutation) return ier;
+    return unpermute(ier);
+}
+
+int Frame::unpermute(int ier) {
+    if (!permuted) return ier;
+    const std::int32_t N = a_.m.N;
+    const std::size_t n = static_cast<std::size_t>(N);
+    permuted = false;
     auto IP = a_.IWKSP.subspan(n, n);
     const int perr = permat(a_.m, IP, a_.IWKSP.subspan(2 * n, n), s_.ISYM, s_.LEVEL, s_.os());
     if (perr != 0) {
@@ -235,7 +243,7 @@ int run_method(SolveArgs& a, int& IER, std::ostream& out, const MethodSpec& spec
     if (int e = f.eliminate()) return stop(e);
     if (int e = f.check_workspace(steps.need(s), spec.ier_base + 2)) return stop(e);
     if (int e = f.reorder()) return stop(e);
-    if (int e = f.scale()) return stop(e);
+    if (int e = f.scale()) return stop(f.unpermute(e));
     if (s.LEVEL >= 3) steps.explain(s);
     if (a.IPARM[ip::ITIME] == 0) f.loop_start = timer();
     steps.setup(s);

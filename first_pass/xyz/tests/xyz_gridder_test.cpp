@@ -214,8 +214,12 @@ const ProgramCase kCases[] = {
      .status = 0,
      .out = contains({" BEGIN TIME IS 235959\n END TIME IS  0 019\n",
                       " STIME,ETIME,TSTART,TEND =    86399.0000       19.0000000       86399.0000 "
-                      "      86419.0000    \n"}),
+                      "      86419.0000    \n",
+                      // A sweep ending after midnight: the hours run on past 24.
+                      " SWEEP END TIME IS\n24 0"}),
      .err = lacks({"ended before the end of the time window"}),
+     .outputs = {test_support::file_contains(
+         "lastsweep.txt", {"3D PROCESSING COMPLETED ON SWEEP ENDING AT 2400"})},
      .check = check_truth(true)},
     {.name = "window past the data",
      .setup = flight([](JobFile& j) {

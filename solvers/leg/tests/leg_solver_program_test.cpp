@@ -200,7 +200,7 @@ const ProgramCase kLegSolverCases[] = {
     {.name = "no argument writes both texts",
      .setup = write_case,
      .status = 0,
-     .out = contains({"       3\n"}),
+     .out = contains({"       3\n", "     5000000\n index1(1)= ", "     5000000\n"}),
      .outputs = {exists(kInbound), exists(kOutbound)},
      .check = check_profiles},
     {.name = "OUT writes the outbound text only",
