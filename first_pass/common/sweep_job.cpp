@@ -5,6 +5,7 @@
 #include "first_pass/common/sweep.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
+#include "foundation/fortran_read.hpp"
 #include "foundation/fortran_write.hpp"
 #include "radar_input/disc_records.hpp"
 
@@ -102,6 +103,53 @@ SweepJobLines read_sweep_job_lines(JobFileReader& job, FirstPassRecords& records
     fortran::format_print(lpr, "(2X,'Start Time:',3I2.2,2X,'End Time:',3I2.2)",
                           {b.hh, b.mm, b.ss, e.hh, e.mm, e.ss});
     return out;
+}
+
+ReaderJobHead read_reader_head(JobFileReader& job, area1& area, std::ostream*& lpr,
+                               std::ostream& out, LineMessages messages) {
+    ReaderJobHead h;
+    job.require(1, job.read_formatted(1, "(A8)", {&h.fltid}));
+    job.require(2, job.read_formatted(2, "(A12)", {&h.name}));
+    assign_text(area.fltid, h.fltid);
+    assign_text(area.operator_, h.name);
+    for (int n = 3; n <= 9; ++n) {
+        if (messages == LineMessages::cartesian) {
+            if (job.line(n) == nullptr)
+                job.require(n, fortran::ReadResult{fortran::ReadStatus::end_of_file, 0,
+                                                   "missing line"});
+            continue;
+        }
+        std::string first;
+        job.require(n, job.read_formatted(n, "(A1)", {&first}));
+    }
+    area.lpr = 6;
+    lpr = &out;
+    job.require(10, job.read_list(10, {&h.LUNRT}));
+    h.tape_switch = h.LUNRT >= 7 ? 1 : 0;
+    return h;
+}
+
+ReaderJobTail read_reader_tail(JobFileReader& job, LineMessages messages) {
+    ReaderJobTail t;
+    if (messages == LineMessages::cartesian) {
+        JobFile j;
+        job.require(23, read_job_line(job, 23, j));
+        t.aziin = j.aziin;
+        t.aziout = j.aziout;
+    } else {
+        job.require(23, job.read_list(23, {&t.aziin, &t.aziout}));
+    }
+    std::string radar;
+    job.require(24, job.read_formatted(24, "(A80)", {&radar}));
+    t.radarfile = fortran::trim_right(radar);
+    if (messages == LineMessages::cartesian) {
+        JobFile j;
+        job.require(25, read_job_line(job, 25, j));
+        t.IFRANCE = j.IFRANCE;
+    } else {
+        job.require(25, job.read_list(25, {&t.IFRANCE}));
+    }
+    return t;
 }
 
 void set_sweep_window(const TimeWindow& window, area1& area) {

@@ -21,6 +21,33 @@ namespace eyewall::first_pass {
 // error number on lpr and throws the IoError.
 std::unique_ptr<JobFileReader> open_sweep_job(std::ostream& lpr);
 
+// How a reader reports an unreadable line among those it reads without an echo: the leg
+// reader as plain reads ("missing: the file ends after line N" for a line that is not
+// there), the Cartesian reader through the job-file layout (a missing line 3 to 9 is a
+// "missing line"; lines 23 and 25 name what they hold after the fault).
+enum class LineMessages { leg, cartesian };
+
+// Lines 1 to 10 as every sweep reader reads them: the flight id and the operator (into
+// `area1` as well), lines 3 to 9 (which must be there), and the radar unit LUNRT.  The report
+// unit lpr becomes out (`lpr` 6) once line 9 has been passed.
+struct ReaderJobHead {
+    std::string fltid;       // line 1, "(A8)"
+    std::string name;        // line 2, "(A12)"
+    std::int32_t LUNRT = 0;  // line 10
+    int tape_switch = 0;     // 1: LUNRT 7 or more selects the tape entry points
+};
+ReaderJobHead read_reader_head(JobFileReader& job, area1& area, std::ostream*& lpr,
+                               std::ostream& out, LineMessages messages);
+
+// Lines 23 to 25 as every sweep reader reads them.
+struct ReaderJobTail {
+    float aziin = 0.0f;          // line 23: leg azimuths, compass degrees
+    float aziout = 0.0f;         //
+    std::string radarfile;       // line 24, "(A80)" without its trailing blanks
+    std::int32_t IFRANCE = 0;    // line 25: the antenna type as read
+};
+ReaderJobTail read_reader_tail(JobFileReader& job, LineMessages messages);
+
 // What lines 11 to 18 give besides the records.
 struct SweepJobLines {
     CorrectionSets corrections;  // lines 12 to 15: aft (0) and fore (1)

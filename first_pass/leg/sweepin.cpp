@@ -93,21 +93,14 @@ void start_call(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
 
 // The ray that closed the previous sweep becomes ray 1.
 void restore_carried_ray(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
-    const CarriedRay& c = *s.carried;
+    const fp::CarriedRay& c = *s.carried;
     o.nrays = 1;
-    o.rayaz[0] = c.azimuth;
-    o.rayel[0] = c.elevation;
-    o.raylat[0] = c.latitude;
-    o.raylon[0] = c.longitude;
-    o.rayalt[0] = c.altitude;
-    o.raytime[0] = c.time;
-    o.azel[0] = {c.rotation, c.tilt};
-    o.raytilt[0] = c.raw_tilt;
+    fp::restore_carried_ray(c, o);
     s.raw_rotation[0] = c.raw_rotation;
     s.ray_vref[0] = c.VREF;
     s.ray_vws[0] = c.vws;
     s.ray_rotation[0] = c.rotation;
-    store_gates(s, b, 1, c.binone, c.refone);
+    store_gates(s, b, 1, c.vel, c.dbz);
     locate_ray(s, b, 1,
                position_of(c.time, c.latitude, c.longitude, c.altitude, c.elevation, c.azimuth),
                b.vrswp.ray(1));
@@ -224,29 +217,17 @@ void close_sweep(Sweepin::State& s) {
     format_print(s.io.out, "(3I2)", {t.hours, t.minutes, t.seconds});
     s.io.out << processor << '\n';
 
-    CarriedRay c;
-    c.time = r.time;
-    c.latitude = r.latitude;
-    c.longitude = r.longitude;
-    c.altitude = r.altitude;
-    c.azimuth = r.azimuth;
-    c.elevation = r.elevation;
-    c.VREF = par.VREF;
-    c.rotation = par.ROTATION;
-    c.tilt = par.TILT;
-    c.raw_tilt = h.angle1;
-    c.raw_rotation = h.angle2;
-    c.vws = h.vws;
-    c.binone.fill(fp::kVelocityFill);
-    c.refone.fill(fp::kNoEcho);
+    fp::CarriedRay c = fp::carry_ray(r, par, h);
+    c.vel.fill(fp::kVelocityFill);
+    c.dbz.fill(fp::kNoEcho);
     const int ibst = std::clamp(par.IBST[0], 0, kMaxBins);
     const int nbins = std::clamp(s.rays->tape.nbins, 0, kMaxBins);
     for (int i = ibst + 1; i <= nbins; ++i) {
-        c.binone[col(i)] = r.vel[col(i)];
-        c.refone[col(i)] = r.dbz[col(i)];
+        c.vel[col(i)] = r.vel[col(i)];
+        c.dbz[col(i)] = r.dbz[col(i)];
     }
     remove_surface_echo(h, s.rays->tape, par.ROTATION, s.settings.build.beam_width, par.IBST[0],
-                        c.binone, c.refone);
+                        c.vel, c.dbz);
     s.carried = c;
 }
 

@@ -37,18 +37,13 @@ JobSettings read_sweep_job(JobFileReader& job, fp::FirstPassRecords& records,
     std::ostream& out = report.io.out;
 
     // Lines 1 to 10.
-    std::string fltid;
-    std::string name;
-    job.require(1, job.read_formatted(1, "(A8)", {&fltid}));
-    job.require(2, job.read_formatted(2, "(A12)", {&name}));
-    fp::assign_text(area.fltid, fltid);
-    fp::assign_text(area.operator_, name);
-    for (int n = 3; n <= 9; ++n) require_present(job, n);
-    area.lpr = 6;
-    report.lpr = &report.io.out;
-    job.require(10, job.read_list(10, {&js.LUNRT}));
+    const fp::ReaderJobHead head = fp::read_reader_head(job, area, report.lpr, report.io.out,
+                                                              fp::LineMessages::leg);
+    const std::string& fltid = head.fltid;
+    const std::string& name = head.name;
+    js.LUNRT = head.LUNRT;
     list_print(out, "LUNRT = ", js.LUNRT);
-    js.tape_switch = js.LUNRT >= 7 ? 1 : 0;
+    js.tape_switch = head.tape_switch;
 
     std::ostream& lpr = *report.lpr;
     format_print(lpr, "(1X,'TELM program to write doppler on disc: ',A)",
@@ -73,13 +68,11 @@ JobSettings read_sweep_job(JobFileReader& job, fp::FirstPassRecords& records,
         job.require(n, job.read_list(n, {&skipped}));
     }
     require_present(job, 22);
-    job.require(23, job.read_list(23, {&js.aziin, &js.aziout}));
-    std::string radar;
-    job.require(24, job.read_formatted(24, "(A80)", {&radar}));
-    js.radarfile = fortran::trim_right(radar);
-    std::int32_t ifrance = 0;
-    job.require(25, job.read_list(25, {&ifrance}));
-    js.antenna_type = ifrance == 3 ? 2 : ifrance;
+    const fp::ReaderJobTail tail = fp::read_reader_tail(job, fp::LineMessages::leg);
+    js.aziin = tail.aziin;
+    js.aziout = tail.aziout;
+    js.radarfile = tail.radarfile;
+    js.antenna_type = tail.IFRANCE == 3 ? 2 : tail.IFRANCE;
     return js;
 }
 

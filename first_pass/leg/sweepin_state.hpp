@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "first_pass/common/carried_ray.hpp"
 #include "first_pass/common/readtape.hpp"
 #include "first_pass/common/sweep.hpp"
 #include "first_pass/leg/ray_checks.hpp"
@@ -25,24 +26,6 @@
 #include "radar_input/ray_records.hpp"
 
 namespace eyewall::first_pass::leg {
-
-// The ray that closed the previous sweep: ray 1 of the next.
-struct CarriedRay {
-    float time = 0.0f;
-    float latitude = 0.0f;
-    float longitude = 0.0f;
-    float altitude = 0.0f;
-    float azimuth = 0.0f;
-    float elevation = 0.0f;
-    float rotation = 0.0f;  // corrected
-    float tilt = 0.0f;
-    float raw_tilt = 0.0f;
-    float raw_rotation = 0.0f;
-    float VREF = 0.0f;
-    float vws = 0.0f;
-    radar_input::GateArray binone{};
-    radar_input::GateArray refone{};
-};
 
 // The run's text outputs, written as the run goes and put in place by finish().
 struct TrackOutputs {
@@ -81,7 +64,7 @@ struct Sweepin::State {
     std::int64_t last_stored_second = 0;  // int(t) of the last stored ray
     int nbinsmax = 0;                     // largest gate count of the rays read in this call
     bool ranges_fixed = false;            // rdtaiin has been taken from the first sweep
-    std::optional<CarriedRay> carried;
+    std::optional<first_pass::CarriedRay> carried;
 
     // The sweep: gate ranges (km), gate heights (km) and the reader's per-ray lists.
     // The gate-by-ray arrays are made once the set-up has succeeded.

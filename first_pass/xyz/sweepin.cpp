@@ -165,17 +165,10 @@ void start_call(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
 
 // Ray 1 of a later sweep: the ray that ended the previous one.
 void restore_saved_ray(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
-    const SavedRay& r = *s.saved;
+    const fp::CarriedRay& r = *s.saved;
     o.nrays = 1;
-    o.raylat[0] = r.latitude;
-    o.raylon[0] = r.longitude;
-    o.rayalt[0] = r.altitude;
-    o.raytime[0] = r.time;
-    o.rayaz[0] = r.azimuth;
-    o.rayel[0] = r.elevation;
-    o.raytilt[0] = r.raw_tilt;
+    fp::restore_carried_ray(r, o);
     s.ray_raw_rotation[0] = r.raw_rotation;
-    o.azel[0] = KeyPair{r.ROTATION, r.TILT};
     s.ray_vref[0] = r.VREF;
     s.ray_vws[0] = r.vws;
     o.raytrack[0] = r.track;
@@ -411,21 +404,7 @@ void end_sweep_with(Sweepin::State& s) {
     write_progress(s, r.time);
 
     trim_surface(s, std::clamp(s.rays->tape.nbins, 0, kMaxBins), true);
-    SavedRay saved;
-    saved.time = r.time;
-    saved.latitude = r.latitude;
-    saved.longitude = r.longitude;
-    saved.altitude = r.altitude;
-    saved.azimuth = r.azimuth;
-    saved.elevation = r.elevation;
-    saved.VREF = s.records.par.VREF;
-    saved.vws = hdr.vws;
-    saved.ROTATION = s.records.par.ROTATION;
-    saved.TILT = s.records.par.TILT;
-    saved.raw_tilt = hdr.angle1;
-    saved.raw_rotation = hdr.angle2;
-    saved.track = s.records.par.TRACK;
-    saved.heading = hdr.heading;
+    fp::CarriedRay saved = fp::carry_ray(r, s.records.par, hdr);
     saved.vel = r.vel;
     saved.dbz = r.dbz;
     const int ibst = std::clamp(s.records.par.IBST[0], 0, kMaxBins);

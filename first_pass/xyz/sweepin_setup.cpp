@@ -28,13 +28,6 @@ namespace {
 constexpr int kMaxSearches = 3;
 constexpr int kTimeNotFound = static_cast<int>(radar_input::Rvp8Status::time_not_found);
 
-// A line the set-up reads without a check must still be present and well formed.
-void require_line(JobFileReader& job, int n) {
-    if (job.line(n) == nullptr) {
-        job.require(n, fortran::ReadResult{fortran::ReadStatus::end_of_file, 0, "missing line"});
-    }
-}
-
 void read_job(Sweepin::State& s) {
     fp::params& par = s.records.par;
     fp::area1& area = s.records.area;
@@ -46,17 +39,12 @@ void read_job(Sweepin::State& s) {
     JobFileReader& job = *opened;
 
     // 3. Flight id, operator, lines 3 to 9 skipped, the radar unit.
-    std::string fltid;
-    std::string name;
-    job.require(1, job.read_formatted(1, "(A8)", {&fltid}));
-    job.require(2, job.read_formatted(2, "(A12)", {&name}));
-    fp::assign_text(area.fltid, fltid);
-    fp::assign_text(area.operator_, name);
-    for (int n = 3; n <= 9; ++n) require_line(job, n);
-    area.lpr = 6;
-    s.lpr = &s.io.out;
-    job.require(10, job.read_list(10, {&js.LUNRT}));
-    js.tape_switch = js.LUNRT > 6 ? 1 : 0;
+    const fp::ReaderJobHead head = fp::read_reader_head(job, area, s.lpr, s.io.out,
+                                                              fp::LineMessages::cartesian);
+    const std::string& fltid = head.fltid;
+    const std::string& name = head.name;
+    js.LUNRT = head.LUNRT;
+    js.tape_switch = head.tape_switch;
     if (js.tape_switch == 1) js.radarfile = "DUMMY";
 
     std::ostream& lpr = *s.lpr;
@@ -82,16 +70,12 @@ void read_job(Sweepin::State& s) {
     // 9. Lines 19 to 26.
     JobFile j;
     for (int n = 19; n <= 22; ++n) job.require(n, read_job_line(job, n, j));
-    job.require(23, read_job_line(job, 23, j));
-    js.aziin = j.aziin;
-    js.aziout = j.aziout;
-    std::string radar;
-    job.require(24, job.read_formatted(24, "(A80)", {&radar}));
-    js.radarfile = fortran::trim_right(radar);
-    js.tape_switch = js.LUNRT > 6 ? 1 : 0;
-    job.require(25, read_job_line(job, 25, j));
-    js.IFRANCE_read = j.IFRANCE;
-    js.IFRANCE = j.IFRANCE == 3 ? 2 : j.IFRANCE;
+    const fp::ReaderJobTail tail = fp::read_reader_tail(job, fp::LineMessages::cartesian);
+    js.aziin = tail.aziin;
+    js.aziout = tail.aziout;
+    js.radarfile = tail.radarfile;
+    js.IFRANCE_read = tail.IFRANCE;
+    js.IFRANCE = tail.IFRANCE == 3 ? 2 : tail.IFRANCE;
     list_print(s.io.out, "IFRANCE = ", js.IFRANCE_read);
     job.require(26, read_job_line(job, 26, j));
     js.atcf = j.atcf_number;

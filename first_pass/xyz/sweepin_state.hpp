@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "first_pass/common/carried_ray.hpp"
 #include "first_pass/common/readtape.hpp"
 #include "first_pass/common/sweep.hpp"
 #include "first_pass/xyz/ray_screen.hpp"
@@ -35,26 +36,6 @@ struct JobSettings {
     std::int32_t IFRANCE_read = 0;  // antenna type as read (output headers)
     std::int32_t IFRANCE = 0;       // as used: 3 behaves as 2
     std::int32_t atcf = 0;          // ATCF storm number
-};
-
-// The ray that ended the previous sweep, kept as ray 1 of the next.
-struct SavedRay {
-    float time = 0.0f;
-    float latitude = 0.0f;
-    float longitude = 0.0f;
-    float altitude = 0.0f;
-    float azimuth = 0.0f;
-    float elevation = 0.0f;
-    float VREF = 0.0f;
-    float vws = 0.0f;  // flight-level vertical wind
-    float ROTATION = 0.0f;
-    float TILT = 0.0f;
-    float raw_tilt = 0.0f;
-    float raw_rotation = 0.0f;
-    float track = 0.0f;
-    float heading = 0.0f;
-    radar_input::GateArray vel{};
-    radar_input::GateArray dbz{};
 };
 
 // Where the ray loop stands in the first sweep of the run.
@@ -121,7 +102,7 @@ struct Sweepin::State {
     float reach_reference = 0.0f;   // beam reach of the last marked ray
 
     // The ray that ended the last sweep.
-    std::optional<SavedRay> saved;
+    std::optional<first_pass::CarriedRay> saved;
 
     // The reader's per-ray lists (kMaxRays) and gate arrays, kept in step with the sweep.
     std::vector<float> ray_vws;            // flight-level vertical wind, -999.9 unset

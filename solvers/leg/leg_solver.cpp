@@ -250,12 +250,27 @@ struct Work {
     }
 };
 
-int leg_solver_main(std::span<const std::string> args, std::ostream& out) {
-    const std::int32_t selector = leg_selector(args);
-    format_print(out, "(A4,2X,I2)", {fixed_text(args.empty() ? "" : args[0], 4), selector});
-    const Job job = read_job(out);
+// The options: argument 1 as given and the leg selector it makes.
+struct Options {
+    std::string argument;
+    std::int32_t selector = 3;
+};
+
+Options read_options(std::span<const std::string> args) {
+    return Options{args.empty() ? std::string() : args[0], leg_selector(args)};
+}
+
+// The job: the options echoed, the job file read and echoed.
+Job read_run_job(const Options& o, Io& io) {
+    format_print(io.out, "(A4,2X,I2)", {fixed_text(o.argument, 4), o.selector});
+    return read_job(io.out);
+}
+
+int run(const Options& o, Job& job, Io& io) {
+    std::ostream& out = io.out;
+    const std::int32_t selector = o.selector;
     // Every input is read before the first output is written: the track here, the sum
-    // files by the screening.
+    // files by the screening; "nulloutput" after them.
     const std::vector<TrackPoint> track = read_track(kTrackFile);
     const ProfileJobFile& j = job.j;
     print_fixed_settings(j, out);
@@ -393,7 +408,8 @@ std::int32_t leg_selector(std::span<const std::string> args) {
 }
 
 int run_leg_solver(std::span<const std::string> args, Io& io) {
-    return guarded_run("leg_solver", io, [&]() { return leg_solver_main(args, io.out); });
+    const ProgramShape<Options, Job> shape{"leg_solver", read_options, read_run_job, run};
+    return run_program(shape, args, io);
 }
 
 variational::SolveSystem leg_solve_system(LegSystem& sys) {

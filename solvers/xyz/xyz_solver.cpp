@@ -139,10 +139,14 @@ KnotListingSetup listing_setup(const SolverJob& s, const WindHeader& h) {
     return l;
 }
 
-int run(Io& io) {
+// The job: "jobfile_radar" read and echoed, with the settings derived from it.
+SolverJob read_job(const NoOptions&, Io& io) {
+    list_print(io.out, "Would you like to use a command file?");
+    return read_solver_job(kJobFileName, io.out);
+}
+
+int run(const NoOptions&, SolverJob& s, Io& io) {
     std::ostream& out = io.out;
-    list_print(out, "Would you like to use a command file?");
-    const SolverJob s = read_solver_job(kJobFileName, out);
     const JobFile& j = s.job;
     const GridDims d = s.dims();
     const std::size_t np = d.points();
@@ -229,8 +233,11 @@ int run(Io& io) {
 
 }  // namespace
 
-int run_xyz_solver(std::span<const std::string>, Io& io) {
-    return guarded_run("xyz_solver", io, [&]() { return run(io); });
+int run_xyz_solver(std::span<const std::string> args, Io& io) {
+    // No argument is read.
+    const ProgramShape<NoOptions, SolverJob> shape{
+        "xyz_solver", [](std::span<const std::string>) { return NoOptions{}; }, read_job, run};
+    return run_program(shape, args, io);
 }
 
 }  // namespace eyewall::xyz_solver
