@@ -14,10 +14,10 @@ void readabcd(RecordReader unit, SumGrids& sums, std::int32_t NLEV, std::ostream
     analysis_files::check_sum_grids(sums, 1, "readabcd (" + unit.path() + ")");
     const analysis_files::SumFileSizes file = analysis_files::read_sum_sizes(unit);
     analysis_files::compare_sum_sizes(unit, file, sums, out);
-    // A file of fewer levels than the job's grid cannot give the levels the run solves for.
-    if (file.KMAX < sums.KMAX) {
+    // A file of fewer levels than the run reads cannot give the levels it solves for.
+    if (file.KMAX < NLEV) {
         throw InputError(unit.path() + ": the sum file holds " + std::to_string(file.KMAX) +
-                         " levels, the job's grid " + std::to_string(sums.KMAX));
+                         " levels, the job's grid " + std::to_string(NLEV));
     }
     analysis_files::read_sum_levels(unit, file, sums, NLEV);
     // The unit closes when it goes out of scope here.

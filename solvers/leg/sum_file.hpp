@@ -29,8 +29,8 @@ using analysis_files::SumGrids;
 // levels 1 .. NLEV of it, and closes the unit.  Levels above NLEV keep what they held.
 //   IMAX or JMAX differing from the file's: "SUMFILE ERROR", "IMAX,JMAX,KMAX = " and
 //   "IMAXTEST,JMAXTEST,KMAXTEST " with both triples, then FatalStop.
-//   KMAX alone differing: the three lines twice; a file of fewer levels than the caller's
-//   grid is then an InputError naming the file, one of more levels is read on.
+//   KMAX alone differing: the three lines twice; a file of fewer levels than NLEV is then
+//   an InputError naming the file, one of more levels is read on.
 // No more levels are read than the file and the caller's grids hold; a missing or short
 // row is a FormatError naming the file.
 void readabcd(RecordReader unit, SumGrids& sums, std::int32_t NLEV, std::ostream& out);

@@ -168,9 +168,8 @@ TEST(Wzero, MissingSumFileIsAnIoErrorNamingIt) {
     EXPECT_FALSE(std::filesystem::exists("determinant"));
 }
 
-TEST(Wzero, FileWithFewerLevelsLeavesTheUpperLevelsEmpty) {
-    // A fore file of one level read on a grid of two: the aft file's second level must not
-    // count a second time as the fore file's.
+TEST(Wzero, AFileWithFewerLevelsThanTheRunIsRefused) {
+    // A fore file of one level read on a grid of two cannot give the second level.
     ScratchDir dir;
     const StormGrid g{1, 1, 2};
     SumGrids aft = fixtures::empty_sums(g);
@@ -185,8 +184,14 @@ TEST(Wzero, FileWithFewerLevelsLeavesTheUpperLevelsEmpty) {
     s.limits = {1, 1, 1};
     SumGrids buffer(1, 1, 2);
     std::ostringstream out;
-    const Screening r = wzero(kNames, s, buffer, out);
-    EXPECT_EQ(r.pointflag, (std::vector<std::int32_t>{1, -1}));
+    try {
+        (void)wzero(kNames, s, buffer, out);
+        ADD_FAILURE() << "a fore file of one level was read on a grid of two";
+    } catch (const InputError& e) {
+        EXPECT_STREQ(e.what(),
+                     "SUMFILE_fore_rt_auto_guess_profile: the sum file holds 1 levels, the job's "
+                     "grid 2");
+    }
 }
 
 TEST(PostSolveMasks, Setindex4AndFlagbottom) {
