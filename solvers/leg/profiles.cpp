@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "foundation/errors.hpp"
@@ -175,6 +176,22 @@ ProfileNames profile_names(const ProfileSettings& s, const variational::FlightDa
     return {name("inbound_profile.txt"), name("outbound_profile.txt")};
 }
 
+namespace {
+
+// The radius and azimuth fields of the track's layout (F8.2) hold -9999.99 .. 99999.99.
+constexpr float kTrackFieldLow = -9999.99f;
+constexpr float kTrackFieldHigh = 99999.99f;
+
+void check_track_value(const fortran::LineReader& track, const char* what, float v) {
+    if (std::isfinite(v) && v >= kTrackFieldLow && v <= kTrackFieldHigh) return;
+    std::ostringstream text;
+    text << v;
+    throw InputError(track.where() + ": the " + what + " " + text.str() +
+                     " is not a number the track's layout holds (-9999.99 to 99999.99)");
+}
+
+}  // namespace
+
 std::vector<TrackPoint> read_track(const std::string& path) {
     fortran::LineReader track(path);
     std::vector<TrackPoint> points;
@@ -183,6 +200,8 @@ std::vector<TrackPoint> read_track(const std::string& path) {
         const fortran::ReadResult rr = fortran::read_list(track, {&t.flag, &t.r, &t.az});
         if (rr.status == fortran::ReadStatus::end_of_file && rr.items == 0) break;
         fortran::require_ok(rr, track);
+        check_track_value(track, "radius", t.r);
+        check_track_value(track, "azimuth", t.az);
         points.push_back(t);
     }
     return points;

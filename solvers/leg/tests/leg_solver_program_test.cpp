@@ -176,6 +176,14 @@ void check_run_files(const fs::path& dir, const RunResult& r) {
     EXPECT_NE(r.out.find(" RPARM =    1.0000000133514320E-010"), std::string::npos);
 }
 
+// The case with line n of its track replaced by text.
+std::function<void(const fs::path&)> track_with_line(int n, std::string text) {
+    return [n, text](const fs::path&) {
+        fixtures::write_leg_case(the_case());
+        replace_line("inoutradazi.txt", n, text);
+    };
+}
+
 // Every file a run writes.
 const std::vector<std::string> kOutputs = {
     "nulloutput", "TESTFILE", "diverfile", "profile_full.w", "leg_profile.w", "determinant",
@@ -330,6 +338,26 @@ const ProgramCase kLegSolverCases[] = {
      .status = 2,
      .err = contains({"SUMFILE_aft_rt_auto_guess_profile: cannot open"}),
      .outputs = untouched(kOutputs)},
+    // A radius or azimuth that is not a finite number, or that the track's layout cannot
+    // hold, is refused naming the file and the line (line 1 lies off the legs, line 2 on
+    // the inbound one).
+    {.name = "track radius 1e30",
+     .setup = track_with_line(2, "1    1e30   45.00 213500"),
+     .status = 2,
+     .err = contains({"leg_solver: inoutradazi.txt, line 2: the radius 1e+30 is not a number"})},
+    {.name = "track radius nan",
+     .setup = track_with_line(2, "1     nan   45.00 213500"),
+     .status = 2,
+     .err = contains({"leg_solver: inoutradazi.txt, line 2: the radius nan is not a number"})},
+    {.name = "track radius 9+1002",
+     .setup = track_with_line(2, "1  9+1002   45.00 213500"),
+     .status = 2,
+     .err = contains({"leg_solver: inoutradazi.txt, line 2: the radius inf is not a number"})},
+    {.name = "track azimuth off the layout on a line off the legs",
+     .setup = track_with_line(1, "0   40.00  -1e+07 213000"),
+     .status = 2,
+     .err = contains({"leg_solver: inoutradazi.txt, line 1: the azimuth -1e+07 is not a number"}),
+     .outputs = {absent("TESTFILE"), absent(kInbound)}},
     {.name = "sum files of fewer levels than the job",
      .setup =
          [](const fs::path&) {
