@@ -272,6 +272,7 @@ int run(const Options& o, Job& job, Io& io) {
     // Every input is read before the first output is written: the track here, the sum
     // files by the screening; "nulloutput" after them.
     const std::vector<TrackPoint> track = read_track(kTrackFile);
+    require_leg_records(track, selector, kTrackFile);
     const ProfileJobFile& j = job.j;
     print_fixed_settings(j, out);
     const StormGrid g = storm_files::grid_of_job(j);

@@ -59,6 +59,12 @@ TEST(LegAzimuthTable, ShortOrDamagedTablesAreRefusedNamingTheFile) {
          "of its 200 values"},
         {"", "aziradinout: the table ends after line 0 with 0 of its 200 values"},
         {"  abc" + good.substr(5), "aziradinout, line 1"},
+        // Values that are not finite numbers.
+        {"   nan" + good.substr(6),
+         "aziradinout, line 1: value 1 of the line (value 1 of the table) is not a finite "
+         "number"},
+        {good.substr(0, 12 * 6 + 1) + "   inf" + good.substr(13 * 6 + 1),
+         "aziradinout, line 2: value 1 of the line (value 13 of the table) is not a finite"},
     };
     for (const Case& c : cases) {
         test_support::write_text(kLegAzimuthFile, c.text);

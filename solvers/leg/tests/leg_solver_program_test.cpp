@@ -184,6 +184,14 @@ std::function<void(const fs::path&)> track_with_line(int n, std::string text) {
     };
 }
 
+// The case with its track replaced by text.
+std::function<void(const fs::path&)> case_with_track(std::string text) {
+    return [text](const fs::path&) {
+        fixtures::write_leg_case(the_case());
+        write_text("inoutradazi.txt", text);
+    };
+}
+
 // Every file a run writes.
 const std::vector<std::string> kOutputs = {
     "nulloutput", "TESTFILE", "diverfile", "profile_full.w", "leg_profile.w", "determinant",
@@ -340,11 +348,11 @@ const ProgramCase kLegSolverCases[] = {
      .outputs = untouched(kOutputs)},
     // A radius or azimuth that is not a finite number, or that the track's layout cannot
     // hold, is refused naming the file and the line (line 1 lies off the legs, line 2 on
-    // the inbound one).
+    // the inbound one; a field without a decimal point has two implied decimals).
     {.name = "track radius 1e30",
      .setup = track_with_line(2, "1    1e30   45.00 213500"),
      .status = 2,
-     .err = contains({"leg_solver: inoutradazi.txt, line 2: the radius 1e+30 is not a number"})},
+     .err = contains({"leg_solver: inoutradazi.txt, line 2: the radius 1e+28 is not a number"})},
     {.name = "track radius nan",
      .setup = track_with_line(2, "1     nan   45.00 213500"),
      .status = 2,
@@ -356,8 +364,35 @@ const ProgramCase kLegSolverCases[] = {
     {.name = "track azimuth off the layout on a line off the legs",
      .setup = track_with_line(1, "0   40.00  -1e+07 213000"),
      .status = 2,
-     .err = contains({"leg_solver: inoutradazi.txt, line 1: the azimuth -1e+07 is not a number"}),
+     .err = contains({"leg_solver: inoutradazi.txt, line 1: the azimuth -100000 is not a number"}),
      .outputs = {absent("TESTFILE"), absent(kInbound)}},
+    // Every track line is read in its layout; a short line, a blank field or a track
+    // without the leg's records is refused naming the file (and the line).
+    {.name = "empty track",
+     .setup = case_with_track(""),
+     .status = 2,
+     .err = lines({"leg_solver: inoutradazi.txt: no record of either leg (leg flag 1 or 2)"}),
+     .outputs = {absent("TESTFILE"), absent(kInbound)}},
+    {.name = "track without the inbound leg",
+     .args = {"IN"},
+     .setup = case_with_track("2   10.00  225.00 214500\n"),
+     .status = 2,
+     .err = lines({"leg_solver: inoutradazi.txt: no record of the inbound leg (leg flag 1)"})},
+    {.name = "track line cut short",
+     .setup = track_with_line(2, "1    6.20 1"),
+     .status = 2,
+     .err = lines({"leg_solver: inoutradazi.txt, line 2: a track line of 24 characters (leg "
+                   "flag, radius, azimuth, time) was expected, 11 found"}),
+     .outputs = {absent("TESTFILE")}},
+    {.name = "track line without its azimuth",
+     .setup = track_with_line(2, "1   30.00         213500"),
+     .status = 2,
+     .err = lines({"leg_solver: inoutradazi.txt, line 2: the azimuth (columns 10 to 17) is "
+                   "missing"})},
+    {.name = "track line of text",
+     .setup = track_with_line(3, "1   29.50   4x.00 213500"),
+     .status = 2,
+     .err = contains({"leg_solver: inoutradazi.txt, line 3: "})},
     {.name = "sum files of fewer levels than the job",
      .setup =
          [](const fs::path&) {
