@@ -1,12 +1,9 @@
-// The limits a program sets on the grid of its job file, with the one check and the one
-// refusal that every program gives for a grid outside them:
+// The limits a program sets on the grid of its job file, and the one check of a grid
+// against them.  The check says which limits a grid breaks; each program refuses the grid
+// with its own message, naming its job file and line (9 for the sizes, 7 for the spacings).
 //
-//   "<job file>, line 9: a grid of 201 x 30 x 20 points cannot be processed (IMAX, JMAX,
-//    KMAX at least 5; IMAX at most 200, JMAX at most 200, KMAX at most 100; IMAX JMAX KMAX
-//    at most 1600000)"
-//
-// and, for the spacings of line 7, "<job file>, line 7: the grid spacings must be greater
-// than 0".
+//   if (grid_limit_faults(dims, kGridLimits).any()) throw InputError(<the program's refusal>);
+//   if (!grid_spacings_positive(dx, dy, dz)) throw InputError(<the program's refusal>);
 #pragma once
 
 #include <array>
@@ -18,21 +15,32 @@
 namespace eyewall::analysis_files {
 
 struct GridLimits {
-    std::array<const char*, 3> names{"IMAX", "JMAX", "KMAX"};  // as the job file calls them
     std::int32_t min_each = 1;               // points along each direction, at least
     std::array<std::int32_t, 3> max_each{};  // along each direction at most (0: no limit)
     std::int64_t max_columns = 0;            // the first two sizes' product (0: no limit)
     std::int64_t max_points = 0;             // all three sizes' product (0: no limit)
 };
 
-// The limits in words, as the refusal gives them.
-std::string describe(const GridLimits& limits);
+// The limits a grid breaks.
+struct GridLimitFaults {
+    bool too_few = false;             // a size below min_each
+    std::array<bool, 3> over_each{};  // a size above its max_each
+    bool over_columns = false;        // the first two sizes' product above max_columns
+    bool over_points = false;         // all three sizes' product above max_points
 
-// Throws InputError with the refusal above unless dims lie within the limits.
-void check_grid_limits(const std::string& job_file, const GridDims& dims, const GridLimits& limits);
+    bool any() const {
+        return too_few || over_each[0] || over_each[1] || over_each[2] || over_columns ||
+               over_points;
+    }
+};
 
-// Throws InputError with the refusal above unless the three spacings (km or degrees, as
-// the job file reads them) are finite and greater than 0, in single precision as well.
-void check_grid_spacings(const std::string& job_file, double d1, double d2, double d3);
+GridLimitFaults grid_limit_faults(const GridDims& dims, const GridLimits& limits);
+
+// True when the three spacings (km or degrees, as the job file reads them) are finite and
+// greater than 0, in single precision as well.
+bool grid_spacings_positive(double d1, double d2, double d3);
+
+// "IMAX x JMAX x KMAX", as the refusals give a grid's sizes.
+std::string grid_sizes_text(const GridDims& dims);
 
 }  // namespace eyewall::analysis_files

@@ -76,7 +76,7 @@ void x_tv_geo_box(int colour, const PlotBox& box, float corner_lat, float corner
 
 // The aircraft's position at a time of day (seconds), or nullopt when the track has no
 // position for it.  For the ram flight-level file this is its reader at that time
-// (ram_track.hpp).
+// (first_pass::ram_track, beside the radar stack).
 using TrackSource = std::function<std::optional<LatLon>(float t)>;
 
 // Draws the track from start to end time in steps of step seconds without refreshing: the

@@ -115,8 +115,8 @@ ReaderJobHead read_reader_head(JobFileReader& job, area1& area, std::ostream*& l
     for (int n = 3; n <= 9; ++n) {
         if (messages == LineMessages::cartesian) {
             if (job.line(n) == nullptr)
-                job.require(n, fortran::ReadResult{fortran::ReadStatus::end_of_file, 0,
-                                                   "missing line"});
+                job.require(
+                    n, fortran::ReadResult{fortran::ReadStatus::end_of_file, 0, "missing line"});
             continue;
         }
         std::string first;

@@ -41,10 +41,10 @@ ReaderJobHead read_reader_head(JobFileReader& job, area1& area, std::ostream*& l
 
 // Lines 23 to 25 as every sweep reader reads them.
 struct ReaderJobTail {
-    float aziin = 0.0f;          // line 23: leg azimuths, compass degrees
-    float aziout = 0.0f;         //
-    std::string radarfile;       // line 24, "(A80)" without its trailing blanks
-    std::int32_t IFRANCE = 0;    // line 25: the antenna type as read
+    float aziin = 0.0f;        // line 23: leg azimuths, compass degrees
+    float aziout = 0.0f;       //
+    std::string radarfile;     // line 24, "(A80)" without its trailing blanks
+    std::int32_t IFRANCE = 0;  // line 25: the antenna type as read
 };
 ReaderJobTail read_reader_tail(JobFileReader& job, LineMessages messages);
 

@@ -178,8 +178,17 @@ std::unique_ptr<GridderRun> read_settings(Io& io) {
 }  // namespace
 
 void check_job_grid(const ProfileJobFile& j) {
-    analysis_files::check_grid_limits(kProfileJobFileName, {j.IRMAX, j.ITMAX, j.KMAX}, kGridLimits);
-    analysis_files::check_grid_spacings(kProfileJobFileName, j.dr, j.dtheta, j.dz);
+    const analysis_files::GridDims d{j.IRMAX, j.ITMAX, j.KMAX};
+    if (analysis_files::grid_limit_faults(d, kGridLimits).any()) {
+        throw InputError(std::string(kProfileJobFileName) + ", line 9: a grid of " +
+                         analysis_files::grid_sizes_text(d) +
+                         " points cannot be processed (at least 1 point in each direction, at "
+                         "most 200 radii and 2 IRMAX ITMAX KMAX at most 1000000)");
+    }
+    if (!analysis_files::grid_spacings_positive(j.dr, j.dtheta, j.dz)) {
+        throw InputError(std::string(kProfileJobFileName) +
+                         ", line 7: the grid spacings must be greater than 0");
+    }
 }
 
 AbcdSettings leg_gridder_settings(const ProfileJobFile& j, float rtmax) {

@@ -39,8 +39,7 @@ inline constexpr const char* kRtmaxFile = file_names::kRtmaxFile;
 
 // Limits of the storm-centred grid: the summation's work arrays hold 2 IRMAX ITMAX KMAX
 // values of up to 1,000,000, and the leg azimuth table 200 radii.
-inline constexpr analysis_files::GridLimits kGridLimits{
-    {"IRMAX", "ITMAX", "KMAX"}, 1, {kLegAzimuthBins, 0, 0}, 0, 500000};
+inline constexpr analysis_files::GridLimits kGridLimits{1, {kLegAzimuthBins, 0, 0}, 0, 500000};
 
 // Throws InputError (naming the job file's line 9, or line 7 for the spacings) for a grid
 // outside the limits or without points.

@@ -37,8 +37,8 @@ JobSettings read_sweep_job(JobFileReader& job, fp::FirstPassRecords& records,
     std::ostream& out = report.io.out;
 
     // Lines 1 to 10.
-    const fp::ReaderJobHead head = fp::read_reader_head(job, area, report.lpr, report.io.out,
-                                                              fp::LineMessages::leg);
+    const fp::ReaderJobHead head =
+        fp::read_reader_head(job, area, report.lpr, report.io.out, fp::LineMessages::leg);
     const std::string& fltid = head.fltid;
     const std::string& name = head.name;
     js.LUNRT = head.LUNRT;

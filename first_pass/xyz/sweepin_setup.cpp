@@ -39,8 +39,8 @@ void read_job(Sweepin::State& s) {
     JobFileReader& job = *opened;
 
     // 3. Flight id, operator, lines 3 to 9 skipped, the radar unit.
-    const fp::ReaderJobHead head = fp::read_reader_head(job, area, s.lpr, s.io.out,
-                                                              fp::LineMessages::cartesian);
+    const fp::ReaderJobHead head =
+        fp::read_reader_head(job, area, s.lpr, s.io.out, fp::LineMessages::cartesian);
     const std::string& fltid = head.fltid;
     const std::string& name = head.name;
     js.LUNRT = head.LUNRT;

@@ -192,8 +192,17 @@ std::unique_ptr<GridderRun> read_settings(Io& io) {
 }  // namespace
 
 void check_job_grid(const JobFile& j) {
-    analysis_files::check_grid_limits(kJobFileName, {j.IMAX, j.JMAX, j.KMAX}, kGridLimits);
-    analysis_files::check_grid_spacings(kJobFileName, j.SX, j.SY, j.SZ);
+    const analysis_files::GridDims d{j.IMAX, j.JMAX, j.KMAX};
+    if (analysis_files::grid_limit_faults(d, kGridLimits).any()) {
+        throw InputError(std::string(kJobFileName) + ", line 9: a grid of " +
+                         analysis_files::grid_sizes_text(d) +
+                         " points cannot be processed (at least 5 and at most 200 x 200 x 100 "
+                         "points, 1600000 in all)");
+    }
+    if (!analysis_files::grid_spacings_positive(j.SX, j.SY, j.SZ)) {
+        throw InputError(std::string(kJobFileName) +
+                         ", line 7: the grid spacings must be greater than 0");
+    }
 }
 
 GridderBuild xyz_gridder_build() {

@@ -32,8 +32,7 @@ inline constexpr const char* kAftSumFile = file_names::kAftSumFile;
 inline constexpr const char* kForeSumFile = file_names::kForeSumFile;
 
 // Limits of the job grid.
-inline constexpr analysis_files::GridLimits kGridLimits{
-    {"IMAX", "JMAX", "KMAX"}, 5, {200, 200, 100}, 0, 1600000};
+inline constexpr analysis_files::GridLimits kGridLimits{5, {200, 200, 100}, 0, 1600000};
 
 // Throws InputError (naming the job file's line 9, or line 7 for the spacings) for a grid
 // outside the limits.

@@ -11,8 +11,6 @@
 
 #include "foundation/byte_io.hpp"
 #include "foundation/record_file.hpp"
-#include "radar_input/ram_file.hpp"
-#include "raster_display/ram_track.hpp"
 #include "test_support/map_file_builder.hpp"
 #include "test_support/test_support.hpp"
 #include "test_support/xvfb.hpp"
@@ -232,52 +230,10 @@ TEST_F(OverlayX, FlightTrackFollowsTheProjectionAndLeavesTheBoxAtItsEdge) {
     EXPECT_EQ(count(read(), 6), 0);
 }
 
-// A ram flight-level file of 21 records, 10 s apart from 1000 s: eastward along 20.1 N
-// from 70.8 W, 0.05 degree a record; record 5 (from 0) has no position and names its
-// neighbours, records 4 and 6, instead.
-void write_ram_track(const std::string& name) {
-    constexpr int kRecords = 21;
-    constexpr int kNoPosition = 5;
-    ByteWriter w;
-    w.f32le(1000.0f);  // start, end and rate, s
-    w.f32le(1000.0f + 10.0f * (kRecords - 1));
-    w.f32le(10.0f);
-    w.zeros(4);
-    w.text("ram1", 4);
-    w.zeros(4);
-    for (int k = 0; k < kRecords; ++k) {
-        w.f32le(1000.0f + 10.0f * static_cast<float>(k));
-        if (k == kNoPosition) {
-            w.f32le(-999.0f);
-            w.i32le(k + 3);  // second neighbour: the next record (record numbers from 1)
-            w.i32le(k + 1);  // first neighbour: the previous record
-        } else {
-            w.f32le(20.1f);
-            w.f32le(-70.8f + 0.05f * static_cast<float>(k));
-            w.i16le(3000);  // altitude, m
-            w.i16le(0);     // u
-        }
-        w.zeros(8);  // v, w, vertical ground speed, unused
-    }
-    test_support::write_bytes(name, w.take());
-}
-
-TEST_F(OverlayX, RamTrackFromTheRamFile) {
-    ScratchDir dir;
-    write_ram_track("track.ram");
-    radar_input::RamReaderState ram;
-    std::ostringstream messages;
-    radar_input::RamTimes times;
-    ASSERT_EQ(radar_input::openramfile(ram, "track.ram", messages, times), radar_input::kRamGood);
-    x_tv_flight_track(1000.0f, 1300.0f, 10.0f, 6, kBox, ram_track(ram), w_);
-    const auto from_file = read();
-    EXPECT_TRUE(drawn(from_file, px(20.1f, -70.8f), px(20.1f, -69.8f), 6));
-    EXPECT_NE(messages.str().find("time jump on ram:"), std::string::npos) << messages.str();
-    EXPECT_NE(messages.str().find(" not on rams"), std::string::npos) << messages.str();
-
-    // The same picture as the track the file describes: record 5 at its neighbour's
-    // (record 6's) position, and no position past the last record (1200 s).
-    x_tvback(3, w_);
+// A track with a gap at its end, as the ram flight-level file of first_pass::ram_track's
+// test describes it (record 5 at its neighbour's, record 6's, position; no position past
+// the last record, 1200 s): drawn eastward along 20.1 N from 70.8 W to 69.8 W.
+TEST_F(OverlayX, TrackOfARamFileWithAGap) {
     auto described = [](float t) -> std::optional<LatLon> {
         if (t > 1200.0f) return std::nullopt;
         long k = std::lround((t - 1000.0f) / 10.0f);
@@ -285,7 +241,7 @@ TEST_F(OverlayX, RamTrackFromTheRamFile) {
         return LatLon{20.1f, -70.8f + 0.05f * static_cast<float>(k)};
     };
     x_tv_flight_track(1000.0f, 1300.0f, 10.0f, 6, kBox, described, w_);
-    EXPECT_TRUE(read() == from_file);
+    EXPECT_TRUE(drawn(read(), px(20.1f, -70.8f), px(20.1f, -69.8f), 6));
 }
 
 }  // namespace

@@ -59,15 +59,34 @@ struct Job {
 
 // The capacities of the solver: the sum-file and wind-file rows, the assembly's density and
 // column tables and the variable space.
-constexpr analysis_files::GridLimits kGridLimits{{"IRMAX", "ITMAX", "KMAX"},
-                                                 1,
-                                                 {analysis_files::kSumRowLimit, 0, kMaxLevels},
-                                                 kMaxColumns,
-                                                 kMaxGridPoints};
+constexpr analysis_files::GridLimits kGridLimits{
+    1, {analysis_files::kSumRowLimit, 0, kMaxLevels}, kMaxColumns, kMaxGridPoints};
+
+// The refusal of the first limit the grid breaks, in the order the solver has always given.
+std::string refusal(const ProfileJobFile& j, const analysis_files::GridLimitFaults& f) {
+    const std::int64_t columns = std::int64_t{j.IRMAX} * j.ITMAX;
+    if (f.too_few) return "the grid sizes IRMAX, ITMAX, KMAX must be at least 1";
+    if (f.over_points)
+        return "a grid of " + std::to_string(columns * j.KMAX) + " points is more than the " +
+               std::to_string(kMaxGridPoints) + " the leg solver holds";
+    if (f.over_each[2])
+        return std::to_string(j.KMAX) + " levels are more than the " + std::to_string(kMaxLevels) +
+               " the leg solver holds";
+    if (f.over_columns)
+        return std::to_string(columns) + " radius-azimuth columns are more than the " +
+               std::to_string(kMaxColumns) + " the leg solver holds";
+    return std::to_string(j.IRMAX) + " radii are more than the " +
+           std::to_string(analysis_files::kSumRowLimit) +
+           " points a sum-file or wind-file row holds";
+}
 
 void check_grid(const JobFileReader& job, const ProfileJobFile& j) {
-    analysis_files::check_grid_limits(job.file_name(), {j.IRMAX, j.ITMAX, j.KMAX}, kGridLimits);
-    analysis_files::check_grid_spacings(job.file_name(), j.dr, j.dtheta, j.dz);
+    if (!analysis_files::grid_spacings_positive(j.dr, j.dtheta, j.dz))
+        throw InputError(job.file_name() +
+                         ", line 7: the grid spacings dr, dtheta, dz must be positive");
+    const analysis_files::GridLimitFaults f =
+        analysis_files::grid_limit_faults({j.IRMAX, j.ITMAX, j.KMAX}, kGridLimits);
+    if (f.any()) throw InputError(job.file_name() + ", line 9: " + refusal(j, f));
 }
 
 Job read_job(std::ostream& out) {

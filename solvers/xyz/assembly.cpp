@@ -19,17 +19,13 @@ namespace {
 using analysis_files::GridDims;
 using fortran::list_print;
 
-std::string sizes_text(const GridDims& d) {
-    return std::to_string(d.IMAX) + " x " + std::to_string(d.JMAX) + " x " + std::to_string(d.KMAX);
-}
-
 void check_inputs(const AssemblyInputs& in, const analysis_files::SumGrids& sums) {
     const std::size_t n = in.dims.points();
     auto fits = [&](std::size_t size, const char* what) {
         if (size != n)
             throw InputError(std::string("sparse: ") + what + " holds " + std::to_string(size) +
-                             " values, the grid " + sizes_text(in.dims) + " has " +
-                             std::to_string(n));
+                             " values, the grid " + analysis_files::grid_sizes_text(in.dims) +
+                             " has " + std::to_string(n));
     };
     fits(in.pointflag.size(), "pointflag");
     fits(in.cspread.size(), "cspread");
@@ -64,8 +60,18 @@ void print_first_100(std::ostream& out, const char* label, std::span<const T> v)
 
 }  // namespace
 
+void check_job_grid(const GridDims& d) {
+    if (analysis_files::grid_limit_faults(d, kGridLimits).any()) {
+        throw InputError("job grid " + analysis_files::grid_sizes_text(d) +
+                         " is outside the solver's limits: " + std::to_string(kMinPoints) + " to " +
+                         std::to_string(kMaxRowPoints) + " points along x and y, " +
+                         std::to_string(kMinPoints) + " to " + std::to_string(kMaxLevels) +
+                         " levels");
+    }
+}
+
 VariableSpace VariableSpace::for_grid(const GridDims& d) {
-    analysis_files::check_grid_limits(kJobFileName, d, kGridLimits);
+    check_job_grid(d);
     VariableSpace s;
     s.dims = d;
     s.ncheck = d.IMAX * d.JMAX * d.KMAX;

@@ -45,7 +45,10 @@ inline constexpr std::int32_t kMaxRowPoints = 200;
 inline constexpr std::int32_t kMaxLevels = 80;
 inline constexpr std::int32_t kMinPoints = 5;
 inline constexpr analysis_files::GridLimits kGridLimits{
-    {"IMAX", "JMAX", "KMAX"}, kMinPoints, {kMaxRowPoints, kMaxRowPoints, kMaxLevels}, 0, 0};
+    kMinPoints, {kMaxRowPoints, kMaxRowPoints, kMaxLevels}, 0, 0};
+
+// Refuses (InputError) a job grid outside those limits.
+void check_job_grid(const analysis_files::GridDims& d);
 
 struct VariableSpace {
     analysis_files::GridDims dims;
@@ -54,7 +57,7 @@ struct VariableSpace {
     std::int32_t n = 0;       // variables, 3 ncheck + 5000
     std::int32_t NNNN = 0;    // room for unknowns, n
 
-    // Checks the grid against kGridLimits (the job file's refusal) and sizes the space.
+    // Checks the grid (check_job_grid) and sizes the space.
     static VariableSpace for_grid(const analysis_files::GridDims& d);
 };
 

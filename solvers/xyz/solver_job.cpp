@@ -81,8 +81,13 @@ void read_grid(JobFileReader& in, SolverJob& s, std::ostream& out) {
                  {j.ROT});
     in.require(9, read_job_line(in, 9, j));
     format_print(out, "('Integral x-, y-, and z-domains will be ',3I4)", {j.IMAX, j.JMAX, j.KMAX});
-    analysis_files::check_grid_limits(in.file_name(), s.dims(), kGridLimits);
-    analysis_files::check_grid_spacings(in.file_name(), j.SX, j.SY, j.SZ);
+    try {
+        check_job_grid(s.dims());
+    } catch (const InputError& e) {
+        throw InputError(in.file_name() + ", line 9: " + e.what());
+    }
+    if (!analysis_files::grid_spacings_positive(j.SX, j.SY, j.SZ))
+        throw InputError(in.file_name() + ", line 7: the grid spacings must be greater than 0");
     if (!std::isfinite(j.ZZ))
         throw InputError(in.file_name() + ", line 8: the height of level 1 is not a number");
 }

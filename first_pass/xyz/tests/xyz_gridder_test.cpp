@@ -271,7 +271,9 @@ const ProgramCase kCases[] = {
      .setup = flight(grid(201, 30, 20)),
      .status = 2,
      .out = contains({" WILL BE  201  30  20\n"}),
-     .err = contains({"jobfile_radar, line 9: a grid of 201 x 30 x 20 points cannot be processed"}),
+     .err = test_support::lines(
+         {"xyz_gridder: jobfile_radar, line 9: a grid of 201 x 30 x 20 points cannot be "
+          "processed (at least 5 and at most 200 x 200 x 100 points, 1600000 in all)"}),
      .outputs = {test_support::absent(kAftSumFile), test_support::absent(kForeSumFile)}},
     {.name = "grid of too many points",
      .setup = flight(grid(200, 200, 41)),

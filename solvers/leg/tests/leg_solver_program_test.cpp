@@ -290,9 +290,8 @@ const ProgramCase kLegSolverCases[] = {
              write_job_file(kProfileJobFileName, j);
          },
      .status = 2,
-     .err = lines({"leg_solver: jobfile_radar_profile, line 9: a grid of 200 x 100 x 26 points "
-                   "cannot be processed (IRMAX, ITMAX, KMAX at least 1; IRMAX at most 200, KMAX "
-                   "at most 200; IRMAX ITMAX at most 101000; IRMAX ITMAX KMAX at most 500000)"}),
+     .err = lines({"leg_solver: jobfile_radar_profile, line 9: a grid of 520000 points is "
+                   "more than the 500000 the leg solver holds"}),
      .outputs = {absent("determinant")}},
     {.name = "more levels than the assembly holds",
      .setup =
@@ -302,7 +301,7 @@ const ProgramCase kLegSolverCases[] = {
              write_job_file(kProfileJobFileName, j);
          },
      .status = 2,
-     .err = contains({"x 201 points cannot be processed", "KMAX at most 200;"})},
+     .err = contains({"line 9: 201 levels are more than the 200 the leg solver holds"})},
     {.name = "missing fore sum file",
      .setup =
          [](const fs::path&) {

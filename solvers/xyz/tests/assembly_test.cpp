@@ -64,9 +64,7 @@ TEST(DensityTable, HeightFormedInDoublePrecision) {
 }
 
 TEST(JobGrid, LimitsAndTheFivePointMinimum) {
-    auto check = [](const GridDims& d) {
-        analysis_files::check_grid_limits(kJobFileName, d, kGridLimits);
-    };
+    auto check = [](const GridDims& d) { check_job_grid(d); };
     EXPECT_NO_THROW(check({5, 5, 5}));
     EXPECT_NO_THROW(check({200, 200, 80}));
     for (GridDims d : {GridDims{4, 5, 5}, GridDims{5, 4, 5}, GridDims{5, 5, 4}, GridDims{201, 5, 5},

@@ -457,19 +457,18 @@ const ProgramCase kCases[] = {
      .status = 2,
      .out = lacks({"INSIDE LDPLNW", "N1,NCHECK"}),
      .err = test_support::lines(
-         {"xyz_solver: jobfile_radar, line 9: a grid of 201 x 10 x 8 points cannot be "
-          "processed (IMAX, JMAX, KMAX at least 5; IMAX at most 200, JMAX at most 200, "
-          "KMAX at most 80)"}),
+         {"xyz_solver: jobfile_radar, line 9: job grid 201 x 10 x 8 is outside the solver's "
+          "limits: 5 to 200 points along x and y, 5 to 80 levels"}),
      .outputs = no_outputs()},
     {.name = "KMAX 81",
      .setup = job_only(with([](Fixture& f) { f.job_grid.KMAX = 81; })),
      .status = 2,
-     .err = contains({"jobfile_radar, line 9: a grid of 10 x 10 x 81 points cannot be processed"}),
+     .err = contains({"jobfile_radar, line 9: job grid 10 x 10 x 81"}),
      .outputs = no_outputs()},
     {.name = "four levels",
      .setup = job_only(with([](Fixture& f) { f.job_grid.KMAX = 4; })),
      .status = 2,
-     .err = contains({"jobfile_radar, line 9: a grid of 10 x 10 x 4 points cannot be processed"}),
+     .err = contains({"jobfile_radar, line 9: job grid 10 x 10 x 4"}),
      .outputs = no_outputs()},
     {.name = "no job file",
      .status = 2,
