@@ -275,6 +275,15 @@ const ProgramCase kLegSolverCases[] = {
      .status = 2,
      .err = contains({"leg_solver: jobfile_radar_profile, line 7: "}),
      .outputs = {absent("determinant"), absent("TESTFILE")}},
+    {.name = "job-file field that is not a finite number",
+     .setup =
+         [](const fs::path&) {
+             fixtures::write_leg_case(the_case());
+             replace_line(kProfileJobFileName, 6, "       nan   -80.250");
+         },
+     .status = 2,
+     .err = contains({"leg_solver: jobfile_radar_profile, line 6: item 1 is not a finite number"}),
+     .outputs = {absent("TESTFILE")}},
     {.name = "flight id without a date",
      .setup = case_with([](LegCase& c) { c.job.flight_id = "H1030611"; }),
      .status = 2,
