@@ -47,4 +47,9 @@ class OutputFile {
 // Writes a whole text or byte content through OutputFile in one go.
 void write_file_atomically(const std::string& path, std::string_view content);
 
+// Removes the temporaries that an OutputFile of path left behind when its run was killed
+// (regular files named path + ".tmp" and six more characters, beside path).  What cannot
+// be removed is left as it is.
+void remove_stale_temporaries(const std::string& path);
+
 }  // namespace eyewall

@@ -131,7 +131,6 @@ void finish_sweep(Sweepin::State& s, SweepBuffers& b, SweepOut& o, bool ended_by
     if (e.spacing_bad) {
         list_print(out, "SWEEP REJECTED: GATE SPACING NOT POSITIVE", e.range_resolution);
         o.nrays = 0;
-        s.files.flush_all();
         return;
     }
 
@@ -215,7 +214,6 @@ void finish_sweep(Sweepin::State& s, SweepBuffers& b, SweepOut& o, bool ended_by
     o.gate_spacing = e.range_resolution;
     o.first_gate_range = tape.RDEL;
     o.nyquist = vnyq;
-    s.files.flush_all();
 }
 
 }  // namespace eyewall::first_pass::xyz

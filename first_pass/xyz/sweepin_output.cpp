@@ -376,7 +376,6 @@ void write_radials(Sweepin::State& s, const SweepBuffers& b, const SweepOut& o) 
             } else {
                 list_print(out, "ZERO ELEVATION FOUND");
                 list_print(out, "TYPE lower case \"go\" to continue");
-                f.flush_all();
                 operator_pause(s.io);
             }
         }

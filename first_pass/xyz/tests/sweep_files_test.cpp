@@ -90,6 +90,7 @@ std::vector<Returned> run_all(ReaderRun& run) {
         out.push_back(r);
         if (s.status == SweepStatus::end_of_data) break;
     }
+    run.reader->finish();  // the files in place, as at the end of a run
     return out;
 }
 

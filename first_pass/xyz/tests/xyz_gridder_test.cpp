@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <random>
 #include <sstream>
+#include <thread>
 
 #include "analysis_files/sum_file.hpp"
 #include "first_pass/xyz/tests/truth_check.hpp"
@@ -351,6 +359,54 @@ const ProgramCase kCases[] = {
     {.name = "no job file", .status = 2, .err = contains({"jobfile_radar"})},
 };
 EYEWALL_PROGRAM_TABLE(XyzGridderProgram, run_xyz_gridder, kCases);
+
+// Runs killed at random points never leave a partial output: every file is the previous
+// run's or a whole one (the runs are alike, so the same bytes), and the next run removes
+// the temporaries of the killed ones.
+TEST(XyzGridder, AKilledRunLeavesNoPartialOutput) {
+    ScratchDir dir;
+    flight()(dir.path());
+    auto run_child = [&]() -> pid_t {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::ostringstream out, err;
+            std::istringstream in;
+            Io io{in, out, err};
+            ::_exit(run_xyz_gridder({}, io));
+        }
+        return pid;
+    };
+    auto wait_for = [](pid_t pid) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return status;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    const int status = wait_for(run_child());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto whole = std::chrono::steady_clock::now() - started;
+    std::vector<std::string> names = kGridderOutputs;
+    std::erase(names, std::string("lastsweep.txt"));  // the processor's time changes
+    std::map<std::string, std::string> good;
+    for (const std::string& n : names) good[n] = test_support::read_text(dir.path() / n);
+
+    std::mt19937 rng(36);
+    std::uniform_int_distribution<long long> at(
+        0, std::chrono::duration_cast<std::chrono::microseconds>(whole).count());
+    for (int trial = 0; trial < 12; ++trial) {
+        const pid_t pid = run_child();
+        std::this_thread::sleep_for(std::chrono::microseconds(at(rng)));
+        ::kill(pid, SIGKILL);
+        wait_for(pid);
+        for (const std::string& n : names)
+            ASSERT_EQ(test_support::read_text(dir.path() / n), good[n]) << n << ", trial " << trial;
+        const auto progress = test_support::lines_of(test_support::read_text(dir.path() / "lastsweep.txt"));
+        ASSERT_EQ(progress.size(), 2u) << "trial " << trial;
+    }
+    ASSERT_EQ(wait_for(run_child()), 0);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
 
 // The merging aid: two sum files of one grid, one with a second look direction.
 TEST(XyzGridder, WzeroCountsLooksFromDifferentDirections) {
