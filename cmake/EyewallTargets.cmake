@@ -4,7 +4,7 @@
 #
 #   eyewall_library(<target> DEPS <targets...>)
 function(eyewall_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(_src)
     add_library(${target} STATIC ${_src})
@@ -40,8 +40,14 @@ function(eyewall_library target)
         EYEWALL_SHARED_DIR="${EYEWALL_SHARED_DIR}"
         EYEWALL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         EYEWALL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+      # TEST_LABELS: CTest labels of every test of the folder (slow: tests that build whole
+      # flights).
+      set(_labels)
+      if(ARG_TEST_LABELS)
+        set(_labels LABELS "${ARG_TEST_LABELS}")
+      endif()
       gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-        PROPERTIES ENVIRONMENT "EYEWALL_BINARY_DIR=${PROJECT_BINARY_DIR}")
+        PROPERTIES ${_labels} ENVIRONMENT "EYEWALL_BINARY_DIR=${PROJECT_BINARY_DIR}")
     endif()
   endif()
 

@@ -10,6 +10,8 @@ packages=(
   libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   ccache libx11-dev
+  # The readability ratchet of the test command (scripts/tidy.sh, .clang-tidy).
+  clang-tidy
   # The raster display's tests: a virtual X server with an 8-bit screen, the display's
   # fonts, injected clicks (XTest), and the TIFF and PROJ tools that check the exports.
   xvfb xfonts-75dpi libxtst-dev libtiff-tools proj-bin

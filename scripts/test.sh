@@ -29,6 +29,9 @@ configure build/release g++ -DCMAKE_BUILD_TYPE=Release -DEYEWALL_TESTS=ON -DEYEW
 cmake --build build/test -j"$jobs"
 cmake --build build/release -j"$jobs"
 
+# The readability ratchet on the product files this change touches (.clang-tidy).
+bash scripts/tidy.sh build/test
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 echo "test.sh: clang++ with sanitizers"

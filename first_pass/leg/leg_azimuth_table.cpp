@@ -14,15 +14,14 @@ namespace eyewall::first_pass::leg {
 
 namespace {
 
-constexpr int kValuesPerLine = 12;
-constexpr int kFieldWidth = 6;
-constexpr const char* kLayout = "(12F6.1)";
+constexpr int kValuesPerLine = analysis_files::kLegAzimuthValuesPerLine;
+constexpr int kFieldWidth = analysis_files::kLegAzimuthFieldWidth;
 
 }  // namespace
 
 LegAzimuthTable read_leg_azimuth_table(const std::filesystem::path& file) {
     fortran::LineReader in(file);
-    const fortran::Format layout(kLayout);
+    const fortran::Format layout(analysis_files::kLegAzimuthLayout);
     LegAzimuthTable table{};
     int n = 0;
     while (n < kLegAzimuthBins) {
@@ -64,8 +63,7 @@ LegAzimuthTable read_leg_azimuth_table(const std::filesystem::path& file) {
 }
 
 std::string format_leg_azimuth_table(const LegAzimuthTable& table) {
-    std::vector<fortran::Value> values(table.begin(), table.end());
-    return fortran::format(kLayout, values) + "\n";
+    return analysis_files::format_leg_azimuth_table(table);
 }
 
 }  // namespace eyewall::first_pass::leg

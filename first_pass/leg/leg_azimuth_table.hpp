@@ -3,11 +3,9 @@
 // interpolation measures the azimuthal distance of every gate as an arc from the table's
 // azimuth at the gate's radius index.
 //
-// A text file of 200 values written "(12F6.1)": sixteen lines of twelve values and a last
-// line of eight, each value right-justified in six columns.  Value n is the mean azimuth of
-// radius bin n, degrees counter-clockwise from east (0 to 360), or -99.9 for a bin that the
-// leg did not cross.  A field without a decimal point takes one implied decimal, as a
-// Fortran F6.1 field does.
+// The layout is that of analysis_files/leg_azimuth_layout.hpp (200 values written
+// "(12F6.1)").  A field without a decimal point takes one implied decimal, as a Fortran
+// F6.1 field does.
 #pragma once
 
 #include <array>
@@ -15,12 +13,13 @@
 #include <string>
 
 #include "analysis_files/file_names.hpp"
+#include "analysis_files/leg_azimuth_layout.hpp"
 
 namespace eyewall::first_pass::leg {
 
 inline constexpr const char* kLegAzimuthFile = file_names::kLegAzimuthTable;
-inline constexpr int kLegAzimuthBins = 200;
-inline constexpr float kEmptyAzimuthBin = -99.9f;
+inline constexpr int kLegAzimuthBins = analysis_files::kLegAzimuthBins;
+inline constexpr float kEmptyAzimuthBin = analysis_files::kEmptyAzimuthBin;
 
 using LegAzimuthTable = std::array<float, kLegAzimuthBins>;
 

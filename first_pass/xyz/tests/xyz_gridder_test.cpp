@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
+#include <string>
 #include <thread>
 
 #include "analysis_files/sum_file.hpp"
@@ -95,6 +97,23 @@ std::function<void(JobFile&)> grid(int i, int j, int k) {
         job.JMAX = j;
         job.KMAX = k;
     };
+}
+
+// The test process's DISPLAY while a row points it at a display that is not there; the
+// row's check puts it back, so that the rows after it see the process's own.
+std::optional<std::string> g_saved_display;
+
+void point_display_nowhere() {
+    const char* d = std::getenv("DISPLAY");
+    g_saved_display = d == nullptr ? std::nullopt : std::optional<std::string>(d);
+    ::setenv("DISPLAY", ":987654", 1);  // no X server there
+}
+
+void restore_display() {
+    if (g_saved_display)
+        ::setenv("DISPLAY", g_saved_display->c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
 }
 
 // Both sum files, 20 + KMAX JMAX (68 IMAX + 8) bytes each, read back by the solver's
@@ -264,12 +283,16 @@ const ProgramCase kCases[] = {
      .args = {"grid"},
      .setup =
          [](const fs::path& dir) {
-             ::setenv("DISPLAY", ":987654", 1);  // no X server there
              flight()(dir);
+             point_display_nowhere();
          },
      .status = 0,
      .out = contains({"sweep display: no X display could be opened"}),
-     .check = check_sum_files},
+     .check =
+         [](const fs::path& dir, const test_support::RunResult& result) {
+             restore_display();
+             check_sum_files(dir, result);
+         }},
     {.name = "another first argument leaves the display off",
      .args = {"x"},
      .setup = flight(),
