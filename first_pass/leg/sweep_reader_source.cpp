@@ -5,6 +5,7 @@
 #include "first_pass/common/progress.hpp"
 #include "first_pass/leg/track_files.hpp"
 #include "foundation/output_file.hpp"
+#include "radar_input/iris_reader.hpp"
 
 namespace eyewall::first_pass::leg {
 
@@ -25,7 +26,8 @@ SweepReaderSource::~SweepReaderSource() = default;
 
 void SweepReaderSource::start(const SweepStart& start) {
     for (const char* name :
-         {kGateDumpFile, kTrackFile, kAircraftFile, first_pass::kProgressFile, "sweeps_list"})
+         {kGateDumpFile, kTrackFile, kAircraftFile, first_pass::kProgressFile,
+          radar_input::kSweepsListFile})
         remove_stale_temporaries(name);
     SweepinSettings s;
     s.build = build_;

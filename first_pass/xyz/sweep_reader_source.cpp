@@ -5,6 +5,7 @@
 #include "first_pass/xyz/abcd.hpp"
 #include "first_pass/xyz/sweep_files.hpp"
 #include "foundation/output_file.hpp"
+#include "radar_input/iris_reader.hpp"
 
 namespace eyewall::first_pass::xyz {
 
@@ -41,7 +42,7 @@ SweepReaderSource::~SweepReaderSource() = default;
 void SweepReaderSource::start(const SweepStart& start) {
     for (const char* name : kReaderOutputs) remove_stale_temporaries(name);
     remove_stale_temporaries(kSumsListing);
-    remove_stale_temporaries("sweeps_list");
+    remove_stale_temporaries(radar_input::kSweepsListFile);
     buffers_ = std::make_unique<SweepBuffers>();
     out_ = std::make_unique<SweepOut>();
     reader_ = std::make_unique<Sweepin>(reader_settings(start), records_, io_);

@@ -395,6 +395,16 @@ const ProgramCase kCases[] = {
      .setup = earlier_outputs_without(kRtmaxFile),
      .status = 2,
      .outputs = test_support::untouched(kGridderOutputs)},
+    {.name = "a file list that cannot be written",
+     .setup =
+         [](const fs::path& dir) {
+             flight()(dir);
+             fs::create_directory(dir / "sweeps_list");
+         },
+     .status = 2,
+     .err = contains({"leg_gridder_p3: sweeps_list: cannot rename output into place: Is a directory"}) +
+            lacks({"start time not found"}),
+     .outputs = {absent(kAftSumFile), absent(kForeSumFile)}},
     {.name = "no radar job file",
      .setup = flight_with_file(kJobFileName, "", true),
      .status = 2,

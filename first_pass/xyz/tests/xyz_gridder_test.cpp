@@ -367,6 +367,18 @@ const ProgramCase kCases[] = {
      .setup = earlier_outputs_without("iris"),
      .status = 2,
      .outputs = test_support::untouched(kGridderOutputs)},
+    // The file list that cannot be written (here a directory holds its name) is named,
+    // with the system's reason, rather than reported as a start time that is not found.
+    {.name = "a file list that cannot be written",
+     .setup =
+         [](const fs::path& dir) {
+             flight()(dir);
+             fs::create_directory(dir / "sweeps_list");
+         },
+     .status = 2,
+     .err = contains({"xyz_gridder: sweeps_list: cannot rename output into place: Is a directory"}) +
+            lacks({"start time not found"}),
+     .outputs = {test_support::absent(kAftSumFile), test_support::absent(kForeSumFile)}},
     {.name = "bad grid size line",
      .setup = flight_with_line(9, "30 x 20"),
      .status = 2,
