@@ -84,7 +84,9 @@ struct SweepFiles {
     bool headers_written = false;  // the radials and real-time headers (first sweep)
     bool edit_headers_written = false;
     int file_m = 1;                   // input gates per output gate of the radials files
-    int g = 0;                        // output gates per ray record
+    int g = 0;                        // output gates per ray record of the run's first ranges
+    int radial_gates = 0;             // output gates per ray record of the radials files: g,
+                                      // then the gate count of a gate-spacing change
     int b = 0;                        // the gate before the first valid output gate
     float dr = 0.0f;                  // output gate spacing, m
     float r0 = 0.0f;                  // range before the first gate of the real-time records, m

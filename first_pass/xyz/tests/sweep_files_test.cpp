@@ -299,16 +299,22 @@ TEST(SweepFiles, AChangeOfTheGateCountWritesTheChangeRecords) {
     ASSERT_EQ(sweeps.size(), 6u);
     const std::vector<std::string> radials = file_lines(f, "passeditfile.txt");
     // Sweeps 1 to 3 (400 gates), then the change: 300 ranges, "FORE", a -1.0 record, the
-    // new count; then sweeps 4 to 6.
+    // new count; then sweeps 4 to 6, whose records hold the 300 gates the count line says.
     std::size_t at = 1 + 50;
     for (int k = 0; k < 3; ++k) at += static_cast<std::size_t>(sweeps[k].rays + 1) * 51 + 1;
     const std::vector<double> ranges = fields(radials, at, 300, 8, 10);
     EXPECT_NEAR(ranges[299], 45.0, 0.0005);
     EXPECT_EQ(radials.at(at++), "FORE");
-    const std::vector<double> change = fields(radials, at, 406, 8, 10);
+    const std::vector<double> change = fields(radials, at, 306, 8, 10);
     EXPECT_EQ(change[0], -1.0);
     EXPECT_EQ(radials.at(at++), "300");
-    EXPECT_EQ(fields(radials, at, 406, 8, 10)[0], -1000.0);
+    for (int k = 3; k < 6; ++k) {
+        EXPECT_EQ(fields(radials, at, 306, 8, 10)[0], -1000.0) << "sweep " << k + 1;
+        ++at;  // the beam line
+        for (int r = 0; r < sweeps[static_cast<std::size_t>(k)].rays; ++r)
+            EXPECT_GE(fields(radials, at, 306, 8, 10)[0], 0.0) << "sweep " << k + 1;
+    }
+    EXPECT_EQ(at, radials.size());
     // The binary twin's change records hold the text's values: the new ranges, the -1.0
     // record of ray 1 and the new count.
     const auto binary = records_of(f, "passeditfile");
