@@ -247,19 +247,23 @@ int run_method(SolveArgs& a, int& IER, std::ostream& out, const MethodSpec& spec
     if (s.LEVEL >= 3) steps.explain(s);
     if (a.IPARM[ip::ITIME] == 0) f.loop_start = timer();
     steps.setup(s);
+    CheckpointWriter checkpoints(checkpoint);
+    auto checkpoint_io = [&](auto&& write) {
+        try {
+            write();
+        } catch (...) {
+            // The caller gets the matrix and right-hand side back as given.
+            f.restore(0, f.permuted);
+            throw;
+        }
+    };
     for (s.ITERNUM = 0; s.ITERNUM <= s.ITMAX; ++s.ITERNUM) {
         steps.step(s, s.ITERNUM % 2 != 0);
-        if (checkpoint.due(s.ITERNUM, s.HALT, s.ITMAX)) {
-            try {
-                write_checkpoint(checkpoint, N, a.m.A.first(n), a.U);
-            } catch (...) {
-                // The caller gets the matrix and right-hand side back as given.
-                f.restore(0, f.permuted);
-                throw;
-            }
-        }
+        if (checkpoint.due(s.ITERNUM, s.HALT, s.ITMAX))
+            checkpoint_io([&] { checkpoints.due(N, a.m.A.first(n), a.U); });
         if (s.HALT) break;
     }
+    checkpoint_io([&] { checkpoints.finish(); });
     if (s.ITERNUM > s.ITMAX) s.ITERNUM = s.ITMAX;
     IER = f.report_end(spec.ier_base + 3);
     if (spec.alternating && s.ITERNUM % 2 != 0) dcopy(N, a.WKSP, a.U);
