@@ -109,7 +109,9 @@ TEST(LegAzimuthTable, DamagedTablesReadAsFiniteValuesOrAreRefusedNamingTheLine) 
         for (const std::string& x : lines) text += x + "\n";
         test_support::write_text(kLegAzimuthFile, text);
         try {
-            for (float v : read_leg_azimuth_table()) ASSERT_TRUE(std::isfinite(v)) << text;
+            for (float v : read_leg_azimuth_table()) {
+                ASSERT_TRUE(std::isfinite(v)) << text;
+            }
         } catch (const InputError& e) {
             ++refused;
             EXPECT_THAT(e.what(), HasSubstr("aziradinout, line " + std::to_string(l + 1))) << text;

@@ -211,7 +211,9 @@ TEST(SweepFiles, TheGatesHandedOnReach60KmOnCoarseAndFineGrids) {
             for (int g = 51; g <= std::min(run.out->ISCANMAX, 2048); ++g)
                 beyond += v[static_cast<std::size_t>(g - 1)] > -800.0f;
         }
-        if (row.gates > 50) EXPECT_GT(beyond, 100);
+        if (row.gates > 50) {
+            EXPECT_GT(beyond, 100);
+        }
     }
 }
 

@@ -198,7 +198,9 @@ TEST(Reduced, AStopAfterTheReorderingRestoresTheCallersOrder) {
         EXPECT_EQ(s.m.IA, before.IA);
         EXPECT_EQ(s.m.JA, before.JA);
         EXPECT_EQ(s.m.A, before.A);
-        if (!row.bad_diagonal) EXPECT_EQ(rhs, rhs_before);
+        if (!row.bad_diagonal) {
+            EXPECT_EQ(rhs, rhs_before);
+        }
     }
 }
 
