@@ -78,11 +78,25 @@ inline constexpr const char* kLegForeSumFile = "SUMFILE_fore_rt_auto_guess_profi
 inline constexpr const char* kRtmaxFile = "rtmax.txt";
 inline constexpr const char* kLegAzimuthTable = "aziradinout";
 
+// ---- Ring (Fourier) analysis: the ring first passes -> ring_solver24 / ring_solver13.
+// 28 values per point from the 24-sum passes, 17 from the 13-sum passes.
+inline constexpr const char* kRingAftSumFile = "SUMFILE_aft_rt_auto_first";
+inline constexpr const char* kRingForeSumFile = "SUMFILE_fore_rt_auto_first";
+
 // ---- Solver by-products, read by the wind-file converters.
 // The divergence diagnosis and reflectivity of the solvers (a wind file).
 inline constexpr const char* kDiverFile = "diverfile";
 // The unknown numbering of the solve driver and the solver package's checkpoint.
 inline constexpr const char* kIndexNorm = "indexnorm";
 inline constexpr const char* kSolution = "solution";
+
+// ---- Wind-file converters: the Fourier first-guess chain coef_expander -> polar_regridder
+// -> ruv_rewriter (which rewrites kFirstGuess in place).
+// The polar first guess (RUV planes on the Fourier solver's ring grid).
+inline constexpr const char* kPolarFirstGuess = "first_guess_fourier.w";
+// The expanded Fourier coefficients, read by no program.
+inline constexpr const char* kTempCoef = "tempcoef";
+// grid_exporter's header echo, rewritten for every exported file.
+inline constexpr const char* kExportEcho = "fort.81";
 
 }  // namespace eyewall::file_names

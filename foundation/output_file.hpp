@@ -52,4 +52,9 @@ void write_file_atomically(const std::string& path, std::string_view content);
 // be removed is left as it is.
 void remove_stale_temporaries(const std::string& path);
 
+// Refuses (InputError naming line 22 of job_file) a wind-file name from a job file that
+// cannot be written as a regular file: empty, an existing entry that is not a regular file,
+// or a name in a folder that does not exist.  IoError when the entry cannot be examined.
+void check_output_name(const std::string& name, const std::string& job_file);
+
 }  // namespace eyewall

@@ -23,8 +23,13 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DEYEWALL_TESTS=OFF "${la
 cmake --build build/release -j"$(nproc)" --target make_sample_flight xyz_gridder xyz_solver_program score_wind \
   param_editor_program
 bin=$PWD/build/release
-"$bin/test_support/sample_flight/make_sample_flight" --out sample_flight --editor-jobs "$@"
+"$bin/test_support/sample_flight/make_sample_flight" --out sample_flight --editor-jobs --fourier "$@"
 cd sample_flight
+# The Fourier solver's stand-in files (from the smoothed vortex) wait in fourier/ for the
+# first-guess chain at the end: xyz_solver writes files of the same names.
+mkdir -p fourier
+mv diverfile solution indexnorm fourier/
+cp jobfile_radar truth_ruv.w fourier/
 # The job-file editor as an analyst runs it: the parameter files on its screen, the radar
 # input typed at the completion (unit -1, the flight's IRIS directory), a right-button
 # click to finish.  The rest of the run reads the job files it writes.
@@ -52,23 +57,20 @@ echo
 echo
 # The routine level plots of the analysis: plotctl_levels writes one batch file of the field
 # plotter per level above the lowest; fieldpainter draws the level-3 one (template 1: one
-# panel a page) and Ghostscript renders the page as a PNG.  Until the plotter reads
-# analysis files it stops with its own message naming the missing step, and the demo says so.
+# panel a page; earth-relative winds, no centre shift) from the solver's wind file, and
+# Ghostscript renders the page as a PNG.
 cmake --build "$bin" -j"$(nproc)" --target plotctl_levels fieldpainter_program >/dev/null
 "$bin/plot_control/plotctl_levels" > plotctl_levels.out
 batch=$(ls ./*_01.0km_spd.ps.inp)
 batch=${batch#./}
 echo "plotctl_levels: $(ls ./*km_spd.ps.inp | wc -l) batch files, level 3: $(pwd)/$batch"
-if printf '1\n%s\n' "$batch" | "$bin/fieldpainter/fieldpainter" > fieldpainter.out 2> fieldpainter.err; then
-  page=${batch%.inp}
-  gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=png16m -r100 -sOutputFile="${page%.ps}.png" "$page"
-  echo "fieldpainter: $(pwd)/$page, rendered as $(pwd)/${page%.ps}.png"
-elif grep -q "is not part of this build of the plotter" fieldpainter.err; then
-  echo "fieldpainter: no page yet ($(cat fieldpainter.err))"
-else
+if ! printf '1\n%s\nn\nn\n' "$batch" | "$bin/fieldpainter/fieldpainter" > fieldpainter.out 2> fieldpainter.err; then
   cat fieldpainter.err >&2
   exit 1
 fi
+page=${batch%.inp}
+gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=png16m -r100 -sOutputFile="${page%.ps}.png" "$page"
+echo "fieldpainter: $(pwd)/$page (report in fieldpainter.out), rendered as $(pwd)/${page%.ps}.png"
 echo
 # The leg-profile analysis of the same flight, one leg at a time as an analyst runs it: the
 # editor's job files of the leg's window ("jobfile_radar_profile_in" and "jobfile_radar_in",
@@ -146,5 +148,23 @@ cp namelist.so SO/work/
 )
 echo "progress file $(pwd)/lastsweep.txt:"
 cat lastsweep.txt
+echo
+# The Fourier first-guess chain on the stand-in files in fourier/: the coefficients expanded
+# on the ring grid, put onto the Cartesian grid and rewritten as WIND planes, scored against
+# the truth; then grid_exporter exports the analysis named in "infiles" as netCDF.
+cmake --build "$bin" -j"$(nproc)" --target coef_expander polar_regridder ruv_rewriter grid_exporter >/dev/null
+(
+  cd fourier
+  "$bin/converters/coef_expander" 1 > coef_expander.out
+  "$bin/converters/polar_regridder" > polar_regridder.out
+  "$bin/converters/ruv_rewriter" > ruv_rewriter.out
+  echo "Fourier first guess: $(pwd)/first_guess_fourier_xy.w (coef_expander 1, polar_regridder, ruv_rewriter)"
+  "$bin/test_support/sample_flight/score_wind" first_guess_fourier_xy.w
+)
+"$bin/converters/grid_exporter" > grid_exporter.out
+exported=$(head -n 1 outfiles | sed 's/ *$//')
+echo
+echo "grid_exporter: $(pwd)/$exported from $(head -n 1 infiles | sed 's/ *$//') (report in grid_exporter.out, header echo in fort.81):"
+ncdump -h "$exported"
 echo
 echo "Files in $(pwd): $(ls | tr '\n' ' ')"

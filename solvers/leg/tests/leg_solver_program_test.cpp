@@ -411,8 +411,8 @@ const ProgramCase kLegSolverCases[] = {
          },
      .status = 2,
      .out = contains({" SUMFILE ERROR\n"}),
-     .err = lines({"leg_solver: SUMFILE_aft_rt_auto_guess_profile: the sum file holds 6 levels, "
-                   "the job's grid 8"}),
+     .err = contains({"leg_solver: SUMFILE_aft_rt_auto_guess_profile: 8 levels asked for, the "
+                      "file holds 6 (byte offset "}),
      .outputs = {absent("TESTFILE"), absent("solution"), absent(kInbound)}},
     {.name = "no usable point",
      .setup =

@@ -168,8 +168,9 @@ TEST(Wzero, MissingSumFileIsAnIoErrorNamingIt) {
     EXPECT_FALSE(std::filesystem::exists("determinant"));
 }
 
-TEST(Wzero, AFileWithFewerLevelsThanTheRunIsRefused) {
-    // A fore file of one level read on a grid of two cannot give the second level.
+TEST(Wzero, FileWithFewerLevelsThanTheGridIsRefusedNamingIt) {
+    // A fore file of one level read on a grid of two: never a partial read, whose upper
+    // level would be empty or, worse, keep the aft file's values.
     ScratchDir dir;
     const StormGrid g{1, 1, 2};
     SumGrids aft = fixtures::empty_sums(g);
@@ -186,11 +187,12 @@ TEST(Wzero, AFileWithFewerLevelsThanTheRunIsRefused) {
     std::ostringstream out;
     try {
         (void)wzero(kNames, s, buffer, out);
-        ADD_FAILURE() << "a fore file of one level was read on a grid of two";
-    } catch (const InputError& e) {
-        EXPECT_STREQ(e.what(),
-                     "SUMFILE_fore_rt_auto_guess_profile: the sum file holds 1 levels, the job's "
-                     "grid 2");
+        FAIL() << "no error";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.file(), kForeSumFile);
+        EXPECT_NE(std::string(e.what()).find("2 levels asked for, the file holds 1"),
+                  std::string::npos)
+            << e.what();
     }
 }
 

@@ -1,4 +1,4 @@
-#include "first_pass/leg/first_guess_vr.hpp"
+#include "first_pass/common/first_guess_vr.hpp"
 
 #include <cmath>
 #include <optional>
@@ -7,7 +7,7 @@
 #include "first_pass/common/sweep.hpp"
 #include "foundation/errors.hpp"
 
-namespace eyewall::first_pass::leg {
+namespace eyewall::first_pass {
 
 void first_guess_radial_velocity_of_measured_gates(const FirstGuess& guess, const GuessRay& ray,
                                                    std::span<float> vrrad) {
@@ -51,4 +51,4 @@ void first_guess_radial_velocity_of_measured_gates(const FirstGuess& guess, cons
     }
 }
 
-}  // namespace eyewall::first_pass::leg
+}  // namespace eyewall::first_pass
