@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -360,6 +361,28 @@ void write_sum_file(RecordWriter unit, const SumGrids& sums, std::int32_t half, 
     list_print(out, "closing sumfile and returning");
 }
 
+namespace {
+
+// A sum that is not a finite number cannot enter an analysis (a solve would run to its
+// step limit on it, and the filling would spread it): the file is refused, naming the
+// first such value.
+void refuse_non_finite_sums(const std::string& path, const SumGrids& sums, std::int32_t levels) {
+    const auto fields = sums.fields();
+    for (std::int32_t k = 1; k <= levels; ++k)
+        for (std::int32_t j = 1; j <= sums.JMAX; ++j)
+            for (std::int32_t i = 1; i <= sums.IMAX; ++i) {
+                const std::size_t p = sums.index(i, j, k);
+                for (std::size_t v = 0; v < fields.size(); ++v) {
+                    if (std::isfinite((*fields[v])[p])) continue;
+                    throw InputError(path + ": value " + std::to_string(v + 1) + " of point (" +
+                                     std::to_string(i) + ", " + std::to_string(j) + ", " +
+                                     std::to_string(k) + ") is not a finite number");
+                }
+            }
+}
+
+}  // namespace
+
 void writeabcd(RecordWriter unit, const SumGrids& sums, std::int32_t half, std::ostream& out) {
     check_sum_words(sums, kSumValues, "writeabcd (" + unit.path() + ")");
     write_sum_file(std::move(unit), sums, half, out);
@@ -387,6 +410,7 @@ std::int32_t read_and_fill_sums(RecordReader unit, SumGrids& sums, std::int32_t 
     list_print(out, "entered readabcd");
     compare_sum_sizes(unit, f, sums, out);
     read_sum_levels(unit, f, sums, levels);
+    refuse_non_finite_sums(unit.path(), sums, std::min({levels, f.KMAX, sums.KMAX}));
     {
         RecordReader closed = std::move(unit);  // closes the file here
     }

@@ -110,6 +110,7 @@ void writeabcd(RecordWriter unit, const SumGrids& sums, std::int32_t half, std::
 //   A grid (the file's or the caller's) beyond 150 x 150 x 80: "ITEST FAILED", FatalStop.
 //   IMAX or JMAX differing from the file's: the three "SUMFILE ERROR" lines, FatalStop.
 //   KMAX alone differing: the three lines twice, and reading goes on.
+//   A value read that is not a finite number: InputError naming the file and the point.
 // No more levels are read than the file and the caller's grids hold.
 std::int32_t readabcd(RecordReader unit, SumGrids& sums, std::int32_t levels, std::ostream& out);
 

@@ -1,5 +1,6 @@
 #include "foundation/job_file.hpp"
 
+#include <cmath>
 #include <iomanip>
 #include <sstream>
 #include <type_traits>
@@ -320,19 +321,43 @@ ReadResult missing_line(std::size_t lines) {
     return r;
 }
 
+// A numeric field that is not a finite number (NaN, Inf, or beyond the range of its real)
+// is bad input, whatever the line.
+ReadResult refuse_non_finite(ReadResult r, fortran::Targets targets) {
+    if (!r.ok()) return r;
+    std::size_t item = 0;
+    for (const fortran::Target& t : targets) {
+        ++item;
+        if (item > static_cast<std::size_t>(r.items)) break;
+        double v = 0.0;
+        if (const auto* f = std::get_if<float*>(&t.get())) {
+            v = **f;
+        } else if (const auto* d = std::get_if<double*>(&t.get())) {
+            v = **d;
+        } else {
+            continue;
+        }
+        if (std::isfinite(v)) continue;
+        r.status = ReadStatus::bad_value;
+        r.detail = "item " + std::to_string(item) + " is not a finite number";
+        return r;
+    }
+    return r;
+}
+
 }  // namespace
 
 ReadResult JobFileReader::read_formatted(int n, const fortran::Format& fmt,
                                          fortran::Targets targets) {
     const std::string* text = line(n);
     if (text == nullptr) return missing_line(lines_.size());
-    return fortran::read_formatted(*text, fmt, targets);
+    return refuse_non_finite(fortran::read_formatted(*text, fmt, targets), targets);
 }
 
 ReadResult JobFileReader::read_list(int n, fortran::Targets targets) {
     const std::string* text = line(n);
     if (text == nullptr) return missing_line(lines_.size());
-    return fortran::read_list(*text, targets);
+    return refuse_non_finite(fortran::read_list(*text, targets), targets);
 }
 
 std::string JobFileReader::describe(int n, const ReadResult& r) const {

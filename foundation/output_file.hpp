@@ -47,6 +47,11 @@ class OutputFile {
 // Writes a whole text or byte content through OutputFile in one go.
 void write_file_atomically(const std::string& path, std::string_view content);
 
+// Removes the temporaries that an OutputFile of path left behind when its run was killed
+// (regular files named path + ".tmp" and six more characters, beside path).  What cannot
+// be removed is left as it is.
+void remove_stale_temporaries(const std::string& path);
+
 // Refuses (InputError naming line 22 of job_file) a wind-file name from a job file that
 // cannot be written as a regular file: empty, an existing entry that is not a regular file,
 // or a name in a folder that does not exist.  IoError when the entry cannot be examined.

@@ -107,7 +107,7 @@ Rvp8Status IrisReader::open_rvp8_file(RayRecords& rec, const std::string& direct
         text += list_.names.back();
         text += '\n';
     }
-    write_file_atomically("sweeps_list", text);
+    write_file_atomically(kSweepsListFile, text);
     list_.made = true;
     list_.next = 0;
     list_.exhausted = false;

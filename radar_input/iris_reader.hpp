@@ -67,6 +67,9 @@ struct IrisCut {
 // The one warning line about a cut file, naming the file and the byte offset.
 std::string cut_warning(const IrisCut& cut);
 
+// The file list the reader writes in the working directory.
+inline constexpr const char* kSweepsListFile = "sweeps_list";
+
 class IrisReader {
   public:
     // messages: the reader's standard output (time lines and messages).

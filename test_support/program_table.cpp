@@ -48,6 +48,16 @@ OutputCheck file_contains(std::string path, std::vector<std::string> texts) {
     return {std::move(path), true, std::nullopt, std::nullopt, std::move(texts)};
 }
 
+void write_earlier_outputs(const std::vector<std::string>& paths) {
+    for (const std::string& p : paths) write_text(p, kEarlierOutput);
+}
+
+std::vector<OutputCheck> untouched(const std::vector<std::string>& paths) {
+    std::vector<OutputCheck> checks;
+    for (const std::string& p : paths) checks.push_back(bytes(p, kEarlierOutput));
+    return checks;
+}
+
 namespace {
 
 std::string quoted_lines(const std::vector<std::string>& lines) {

@@ -87,6 +87,12 @@ OutputCheck bytes(std::string path, std::string content);
 OutputCheck file_lines(std::string path, std::vector<std::string> lines);
 OutputCheck file_contains(std::string path, std::vector<std::string> texts);
 
+// The outputs of an earlier run: writes kEarlierOutput into each named file (relative to
+// the working directory), and the checks that each still holds it after the run.
+inline constexpr const char* kEarlierOutput = "an earlier run's output\n";
+void write_earlier_outputs(const std::vector<std::string>& paths);
+std::vector<OutputCheck> untouched(const std::vector<std::string>& paths);
+
 struct ProgramCase {
     std::string name{};
     std::vector<std::string> args{};

@@ -173,7 +173,7 @@ FirstGuess read_first_guess(const std::string& name, const analysis_files::GridD
             h);
     }
     guess.grid =
-        analysis_files::GridSpec{h.IMAX, h.JMAX, h.KMAX, h.SX, h.SY, h.SZ, h.XZ, h.YZ, h.ZZ, 0.0f};
+        analysis_files::GridSpec{h.IMAX, h.JMAX, h.KMAX, h.SX, h.SY, h.SZ, h.XZ, h.YZ, h.ZZ, h.ROT};
     guess.OLAT = h.OLAT;
     guess.OLON = h.OLON;
     ldpln(unit, guess.fields, h.IMAX, h.JMAX, h.KMAX, 0, h.ZZ, h.SZ, limits, out);
@@ -251,6 +251,17 @@ GuessSample guess_point_sample(const analysis_files::GridSpec& grid, const Guess
     return s;
 }
 
+GridTurn::GridTurn(float rot_degrees) : turned(rot_degrees != 0.0f) {
+    const float rad = rot_degrees * 3.14159265f / 180.0f;
+    c = std::cos(rad);
+    s = std::sin(rad);
+}
+
+BeamCosines GridTurn::beam(const BeamCosines& b) const {
+    if (!turned) return b;
+    return BeamCosines{b.east * c - b.north * s, b.east * s + b.north * c, b.up};
+}
+
 void first_guess_radial_velocity(const analysis_files::GridSpec& grid, const GuessFields& guess,
                                  std::span<const float> x, std::span<const float> y,
                                  std::span<const float> z, float az, float el, float raw_tilt,
@@ -266,15 +277,15 @@ void first_guess_radial_velocity(const analysis_files::GridSpec& grid, const Gue
             "first-guess radial velocity: the guess fields do not have the "
             "grid's size");
     }
-    const BeamCosines beam = beam_cosines(az, el);
+    const GridTurn turn(grid.ROT);
+    const BeamCosines beam = turn.beam(beam_cosines(az, el));
     const bool flat = std::fabs(raw_tilt) <= 0.001f;
 
     for (std::size_t g = 0; g < n; ++g) {
-        const float gx = x[g];
-        const float gy = y[g];
-        const float gz = z[g];
-        const float r = std::sqrt(gx * gx + gy * gy);
+        const float r = std::sqrt(x[g] * x[g] + y[g] * y[g]);
         distance[g] = r;
+        const auto [gx, gy] = turn.position(x[g], y[g]);
+        const float gz = z[g];
         const std::optional<GuessCell> cell = guess_cell(grid, gx, gy, gz);
         if (!cell) {
             vrrad[g] = kVelocityFill;

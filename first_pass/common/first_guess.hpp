@@ -16,6 +16,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis_files/file_names.hpp"
@@ -78,7 +79,7 @@ void ldplncor(RecordReader& unit, GuessFields& fields, float& dbz, int imax, int
 
 struct FirstGuess {
     GuessHeader header;
-    analysis_files::GridSpec grid;  // sizes, spacings and offsets of the file (ROT 0)
+    analysis_files::GridSpec grid;  // sizes, spacings, offsets and turn of the file
     float OLAT = 0;                 // grid origin, degrees
     float OLON = 0;
     GuessFields fields;  // u, v and the particle vertical velocity
@@ -119,7 +120,8 @@ FirstGuess readwind(const std::string& name, const FallSpeedLimits& limits, std:
 // gate from the grid origin, km) for gates 1..ngates.  The guess wind is moved from a
 // grid point to the gate keeping its components along and across the radius from the
 // origin; a point or gate on the vertical through the origin takes the wind unrotated.
-// The grid's ROT is not used: the guess lies on the unrotated grid.
+// On a grid turned by ROT the gate is looked up in the grid's frame, where the guess's
+// u and v lie along the axes, and the beam is turned with it.
 void first_guess_radial_velocity(const analysis_files::GridSpec& grid, const GuessFields& guess,
                                  std::span<const float> x, std::span<const float> y,
                                  std::span<const float> z, float az, float el, float raw_tilt,
@@ -135,6 +137,21 @@ struct BeamCosines {
     float up = 0.0f;
 };
 BeamCosines beam_cosines(float az, float el);
+
+// The turn from the earth frame (x east, y north) into the frame of a grid turned
+// clockwise by ROT degrees: a gate's position and a beam's cosines in the grid's frame,
+// where the guess's u and v lie along the axes.  Without a turn both pass unchanged.
+struct GridTurn {
+    explicit GridTurn(float rot_degrees);
+    std::pair<float, float> position(float x, float y) const {
+        if (!turned) return {x, y};
+        return {x * c - y * s, x * s + y * c};
+    }
+    BeamCosines beam(const BeamCosines& b) const;
+    bool turned = false;
+    float c = 1.0f;
+    float s = 0.0f;
+};
 
 // Lower corner of the guess cell that holds a gate at (x, y, z) km: i0 = int((x + XZ +
 // SX / 2) / SX), j0 likewise, k0 = int((z - ZZ) / SZ) + 1, truncated toward zero.  None

@@ -23,13 +23,13 @@ void first_guess_radial_velocity_of_measured_gates(const FirstGuess& guess, cons
         fields.u.size() < points || fields.v.size() < points || fields.w.size() < points) {
         throw InputError("first-guess radial velocity: the guess fields do not fill their grid");
     }
-    const BeamCosines beam = beam_cosines(ray.azimuth, ray.elevation);
+    const GridTurn turn(grid.ROT);
+    const BeamCosines beam = turn.beam(beam_cosines(ray.azimuth, ray.elevation));
 
     for (std::size_t g = 0; g < n; ++g) {
         vrrad[g] = kVelocityFill;
         if (ray.velocity[g] <= kEditedVelocityMissing) continue;
-        const float x = ray.x[g];
-        const float y = ray.y[g];
+        const auto [x, y] = turn.position(ray.x[g], ray.y[g]);
         const float z = ray.z[g];
         const std::optional<GuessCell> cell = guess_cell(grid, x, y, z);
         if (!cell) continue;

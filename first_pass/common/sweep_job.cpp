@@ -173,6 +173,9 @@ void open_radar_source(std::int32_t LUNRT, const std::string& directory, area1& 
     try {
         (void)iris.open_rvp8_file(rays, dir);
     } catch (const IoError& e) {
+        // A file list that cannot be written (a directory that cannot be written, a full
+        // disc) is reported as that, not as a start time that is not found.
+        if (e.file() == radar_input::kSweepsListFile) throw;
         fortran::list_print(out, std::string("Cannot list the radar directory: ") + e.what());
     }
     fortran::list_print(out, "OPENED RADAR DIRECTORY");

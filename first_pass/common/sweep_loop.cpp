@@ -1,8 +1,14 @@
 #include "first_pass/common/sweep_loop.hpp"
 
 #include <chrono>
+#include <cmath>
 
 namespace eyewall::first_pass {
+
+bool SweepWindow::crosses_midnight() const {
+    const float next_midnight = (std::floor(TSTART / kSecondsPerDay) + 1.0f) * kSecondsPerDay;
+    return TEND >= next_midnight;
+}
 
 SweepLoopOutcome sweep_loop(SweepSource& source, SweepPolicy& policy, const SweepWindow& window) {
     SweepLoopOutcome outcome;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "first_pass/common/sweep_source.hpp"
+#include "foundation/job_file.hpp"
 
 namespace eyewall::first_pass {
 
@@ -22,6 +23,18 @@ struct SweepWindow {
     // The window on the reader's scale, day_offset (0 or 86400) later.
     SweepWindow shifted(float day_offset) const {
         return {TSTART + day_offset, TEND + day_offset, TCENTER + day_offset};
+    }
+
+    // True when the window reaches the midnight that follows its start.
+    bool crosses_midnight() const;
+
+    // The time of a ray on the window's scale for the ray loops.  Once the window has
+    // been entered, a ray before its start belongs to the next day when the window passes
+    // midnight; otherwise it stays where it is (a ray of the first sweep that precedes the
+    // start: the reader hands a sweep out in the order of the antenna's rotation, not of
+    // time) and the loop passes over it.
+    float ray_time(float time, bool entered) const {
+        return entered && time < TSTART && crosses_midnight() ? time + kSecondsPerDay : time;
     }
 };
 

@@ -103,6 +103,7 @@ std::int64_t collect_sweep(const AbcdSettings& s, const StormSums& sums, const S
     const AnalysisOrigin centre{s.OLAT, s.OLON};
     const StormMotion motion{s.ustorm, s.vstorm, s.TCENTER};
     const SweepRays& rays = *sweep.rays;
+    const SweepWindow window{s.TSTART, s.TEND, s.TCENTER};
     StormRelativeGates located;
     std::int64_t summed = 0;
 
@@ -112,7 +113,7 @@ std::int64_t collect_sweep(const AbcdSettings& s, const StormSums& sums, const S
         state.last_beam = beam;
         RayPosition ray = ray_position(rays, ur);
 
-        if (state.summed && ray.time < s.TSTART) ray.time += kSecondsPerDay;
+        ray.time = window.ray_time(ray.time, state.summed);
         state.last_time = ray.time;
         if (ray.time > s.TEND) {
             state.finished = true;

@@ -1,6 +1,7 @@
 #include "first_pass/leg/leg_azimuth_table.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -49,6 +50,13 @@ LegAzimuthTable read_leg_azimuth_table(const std::filesystem::path& file) {
             targets.emplace_back(&table[static_cast<std::size_t>(n + f)]);
         const fortran::ReadResult r = fortran::read_formatted(line, layout, targets);
         if (!r) throw InputError(in.where() + ": " + r.detail);
+        for (int f = 0; f < count; ++f) {
+            if (!std::isfinite(table[static_cast<std::size_t>(n + f)])) {
+                throw InputError(in.where() + ": value " + std::to_string(f + 1) +
+                                 " of the line (value " + std::to_string(n + f + 1) +
+                                 " of the table) is not a finite number");
+            }
+        }
         n += count;
     }
     return table;

@@ -25,7 +25,7 @@ using LegAzimuthTable = std::array<float, kLegAzimuthBins>;
 
 // Reads the table, opened read-only.  A missing file is an IoError naming it; a file with
 // fewer than 17 lines, a line without one of its values (a blank field) or a field that is
-// not a number is an InputError naming the file and the line.  What follows the 200th
+// not a finite number is an InputError naming the file and the line.  What follows the 200th
 // value is ignored.
 LegAzimuthTable read_leg_azimuth_table(const std::filesystem::path& file = kLegAzimuthFile);
 

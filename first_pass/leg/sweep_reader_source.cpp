@@ -2,6 +2,11 @@
 
 #include <stdexcept>
 
+#include "first_pass/common/progress.hpp"
+#include "first_pass/leg/track_files.hpp"
+#include "foundation/output_file.hpp"
+#include "radar_input/iris_reader.hpp"
+
 namespace eyewall::first_pass::leg {
 
 SweepView sweep_view(const SweepBuffers& buffers, const SweepOut& out) {
@@ -20,6 +25,10 @@ SweepReaderSource::SweepReaderSource(const ReaderBuild& build, Io& io) : build_(
 SweepReaderSource::~SweepReaderSource() = default;
 
 void SweepReaderSource::start(const SweepStart& start) {
+    for (const char* name :
+         {kGateDumpFile, kTrackFile, kAircraftFile, first_pass::kProgressFile,
+          radar_input::kSweepsListFile})
+        remove_stale_temporaries(name);
     SweepinSettings s;
     s.build = build_;
     s.guess = start.guess;

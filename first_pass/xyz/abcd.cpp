@@ -134,7 +134,7 @@ std::int64_t collect_sweep(const AbcdSettings& s, const SweepWindow& w, const Sw
         const std::int32_t half = rays.raytilt[ur] > 0.0f ? 2 : 1;
         RayPosition ray = ray_position(rays, ur, state);
 
-        if (state.window_entered && w.TSTART > ray.time) ray.time += kSecondsPerDay;
+        ray.time = w.ray_time(ray.time, state.window_entered);
         state.last_time = ray.time;
         if (ray.time > w.TEND) {
             state.finished = true;

@@ -131,7 +131,6 @@ void finish_sweep(Sweepin::State& s, SweepBuffers& b, SweepOut& o, bool ended_by
     if (e.spacing_bad) {
         list_print(out, "SWEEP REJECTED: GATE SPACING NOT POSITIVE", e.range_resolution);
         o.nrays = 0;
-        s.files.flush_all();
         return;
     }
 
@@ -202,19 +201,19 @@ void finish_sweep(Sweepin::State& s, SweepBuffers& b, SweepOut& o, bool ended_by
     o.ISCANMAX = last_valid(o.gaterange, returned);
     write_edit_files(s, b, o, returned);
 
-    // 19. The run's gate count from the first sweep's spacing.
+    // 19. The run's gate count from the first sweep's spacing and averaging.
     o.angtest = -999.9f;
     o.slopetest = -999.9f;
     list_print(out, "DBZRADIUSMIN = ", s.dbz_radius_min);
     if (first) {
-        e.run_iscanmax = run_gate_count(e.range_resolution, e.averaging);
+        // 60 km of range: averaged gates on a coarse grid, every gate on a fine one.
+        e.run_iscanmax = run_gate_count(e.range_resolution, m);
         e.run_values_fixed = true;
     }
     o.ISCANMAX = e.run_iscanmax;
     o.gate_spacing = e.range_resolution;
     o.first_gate_range = tape.RDEL;
     o.nyquist = vnyq;
-    s.files.flush_all();
 }
 
 }  // namespace eyewall::first_pass::xyz

@@ -2,25 +2,25 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "foundation/errors.hpp"
 
 namespace eyewall::first_pass::xyz {
 
-AppendFile::~AppendFile() {
-    if (file_ != nullptr) std::fclose(file_);
-}
+AppendFile::~AppendFile() = default;
 
 int AppendFile::open(const std::string& path) {
     close();
     path_ = path;
-    errno = 0;
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr) return errno != 0 ? errno : EIO;
-    // A sweep's records go out in a few large writes, at the latest at the sweep's end.
-    buffer_ = std::make_unique<char[]>(kBufferBytes);
-    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return EISDIR;
+    try {
+        out_ = std::make_unique<OutputFile>(path);
+    } catch (const IoError& e) {
+        return e.error_number() != 0 ? e.error_number() : EIO;
+    }
     return 0;
 }
 
@@ -34,11 +34,8 @@ void AppendFile::fail(const char* what, int err) const {
 }
 
 void AppendFile::write(std::string_view text) {
-    if (file_ == nullptr) fail("not open:", EBADF);
-    errno = 0;
-    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-        fail("cannot write", errno != 0 ? errno : EIO);
-    }
+    if (out_ == nullptr) fail("not open:", EBADF);
+    out_->write(text);
 }
 
 void AppendFile::write_line(std::string_view text) {
@@ -58,24 +55,20 @@ void AppendFile::write_record(std::span<const std::uint8_t> payload) {
     write(m);
 }
 
-void AppendFile::flush() {
-    if (file_ == nullptr) return;
-    errno = 0;
-    if (std::fflush(file_) != 0) fail("cannot write", errno != 0 ? errno : EIO);
+void AppendFile::commit() {
+    if (out_ == nullptr) return;
+    out_->commit();
+    out_.reset();
 }
 
 void AppendFile::close() {
-    if (file_ == nullptr) return;
-    std::FILE* f = file_;
-    file_ = nullptr;
-    errno = 0;
-    if (std::fclose(f) != 0) fail("cannot close", errno != 0 ? errno : EIO);
+    out_.reset();
 }
 
-void SweepFiles::flush_all() {
+void SweepFiles::commit_all() {
     for (AppendFile* f : {&position, &listing, &edit_binary, &edit_text, &radials_binary,
                           &radials_text, &realtime}) {
-        f->flush();
+        f->commit();
     }
 }
 

@@ -1,14 +1,15 @@
-// The sweep reader's output files.  They are created when the first ray of the sweep
-// window has been read (a run that cannot reach the window leaves the last run's files as
-// they were) and written as the run goes, each flushed at the end of every sweep, so that
-// other programs can follow them during a flight:
+// The sweep reader's output files.  They are begun when the first ray of the sweep window
+// has been read and written as the run goes into temporaries beside them, which are put in
+// place under their names when the run ends (a run that fails, or is killed, leaves the
+// last run's files as they were):
 //   "inoutradazi.txt"   storm-relative position of every ray, "(I1,2F8.2,X,I2,4I1)"
 //   "fort.96"           the same record extended by the flight-level winds and motion
 //   "passeditfile.txt"  radials: the output-gate velocities of every ray (and "passeditfile",
 //                       its binary twin, 4-byte record markers)
 //   "realtimefile.txt"  ray positions and integer velocities for the real-time transmission
 //   "editfile.txt"      the averaged sweeps handed to the interpolation (and "editfile")
-// "lastsweep.txt" (the progress file) is written whole at every sweep end.
+// "lastsweep.txt" (the progress file, which an operator reads during the run) is replaced
+// whole at every sweep end.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "first_pass/common/progress.hpp"
 #include "first_pass/common/storm_track.hpp"
 #include "foundation/byte_io.hpp"
+#include "foundation/output_file.hpp"
 
 namespace eyewall::first_pass::xyz {
 
@@ -35,8 +37,10 @@ inline constexpr const char* kRealTimeFile = "realtimefile.txt";
 inline constexpr const char* kEditFile = "editfile.txt";
 inline constexpr const char* kEditBinary = "editfile";
 
-// A file written from its start and appended to as the run goes.  Every failure (open,
-// write, flush) throws IoError naming the file.
+// A file written from its start and appended to as the run goes, into a temporary that
+// commit() puts in place under the file's name; without commit() (a failed run) the
+// temporary is removed and the earlier file stays.  Every failure (open, write, commit)
+// throws IoError naming the file.
 class AppendFile {
   public:
     AppendFile() = default;
@@ -44,11 +48,11 @@ class AppendFile {
     AppendFile(const AppendFile&) = delete;
     AppendFile& operator=(const AppendFile&) = delete;
 
-    // Creates or empties the file.  Returns the system's error number (0 on success);
-    // `open_or_throw` throws IoError instead.
+    // Begins the file afresh (a target that is a directory is refused at once).  Returns
+    // the system's error number (0 on success); `open_or_throw` throws IoError instead.
     int open(const std::string& path);
     void open_or_throw(const std::string& path);
-    bool is_open() const { return file_ != nullptr; }
+    bool is_open() const { return out_ != nullptr; }
     const std::string& path() const { return path_; }
 
     void write(std::string_view text);
@@ -56,14 +60,14 @@ class AppendFile {
     // One record of a sequential unformatted file: the payload framed by its length as a
     // 4-byte little-endian integer before and after.
     void write_record(std::span<const std::uint8_t> payload);
-    void flush();
+    // Puts the file in place under its name.
+    void commit();
+    // Drops what was written; the earlier file stays.
     void close();
 
   private:
     [[noreturn]] void fail(const char* what, int err) const;
-    static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
-    std::FILE* file_ = nullptr;
-    std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<OutputFile> out_;
     std::string path_;
 };
 
@@ -80,7 +84,9 @@ struct SweepFiles {
     bool headers_written = false;  // the radials and real-time headers (first sweep)
     bool edit_headers_written = false;
     int file_m = 1;                   // input gates per output gate of the radials files
-    int g = 0;                        // output gates per ray record
+    int g = 0;                        // output gates per ray record of the run's first ranges
+    int radial_gates = 0;             // output gates per ray record of the radials files: g,
+                                      // then the gate count of a gate-spacing change
     int b = 0;                        // the gate before the first valid output gate
     float dr = 0.0f;                  // output gate spacing, m
     float r0 = 0.0f;                  // range before the first gate of the real-time records, m
@@ -92,8 +98,13 @@ struct SweepFiles {
     std::string text;   // one record being built
     ByteWriter record;  // one binary record being built
 
-    // Flushes every open file.
-    void flush_all();
+    // Puts every file begun in place.
+    void commit_all();
 };
+
+// Every file name the sweep reader writes, for the removal of a killed run's temporaries.
+inline constexpr const char* kReaderOutputs[] = {kPositionFile,  kPositionListing, kProgressFile,
+                                                 kRadialsFile,   kRadialsBinary,   kRealTimeFile,
+                                                 kEditFile,      kEditBinary};
 
 }  // namespace eyewall::first_pass::xyz

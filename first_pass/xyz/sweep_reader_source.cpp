@@ -2,6 +2,11 @@
 
 #include <stdexcept>
 
+#include "first_pass/xyz/abcd.hpp"
+#include "first_pass/xyz/sweep_files.hpp"
+#include "foundation/output_file.hpp"
+#include "radar_input/iris_reader.hpp"
+
 namespace eyewall::first_pass::xyz {
 
 SweepinSettings reader_settings(const SweepStart& start) {
@@ -35,6 +40,9 @@ SweepReaderSource::SweepReaderSource(Io& io) : io_(io) {}
 SweepReaderSource::~SweepReaderSource() = default;
 
 void SweepReaderSource::start(const SweepStart& start) {
+    for (const char* name : kReaderOutputs) remove_stale_temporaries(name);
+    remove_stale_temporaries(kSumsListing);
+    remove_stale_temporaries(radar_input::kSweepsListFile);
     buffers_ = std::make_unique<SweepBuffers>();
     out_ = std::make_unique<SweepOut>();
     reader_ = std::make_unique<Sweepin>(reader_settings(start), records_, io_);
@@ -45,6 +53,10 @@ SweepStatus SweepReaderSource::next(SweepView& sweep) {
     const SweepStatus status = reader_->sweepin(*buffers_, *out_);
     sweep = sweep_view(*buffers_, *out_);
     return status;
+}
+
+void SweepReaderSource::finish() {
+    if (reader_) reader_->finish();
 }
 
 }  // namespace eyewall::first_pass::xyz

@@ -24,6 +24,8 @@ class SweepReaderSource final : public first_pass::SweepSource {
     void start(const SweepStart& start) override;
     // One call of the reader.
     [[nodiscard]] SweepStatus next(SweepView& sweep) override;
+    // The reader's files put in place.
+    void finish() override;
 
     const first_pass::FirstPassRecords& records() const { return records_; }
 

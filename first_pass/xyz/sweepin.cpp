@@ -472,6 +472,10 @@ Sweepin::Sweepin(const SweepinSettings& settings, fp::FirstPassRecords& records,
 
 Sweepin::~Sweepin() = default;
 
+void Sweepin::finish() {
+    state_->files.commit_all();
+}
+
 bool assemble_sweep(Sweepin::State& s, SweepBuffers& buffers, SweepOut& out) {
     start_call(s, buffers, out);
     if (s.set_up && s.saved) restore_saved_ray(s, buffers, out);

@@ -122,6 +122,9 @@ class Sweepin {
     // zero-elevation sweep throws QuietStop.
     [[nodiscard]] SweepStatus sweepin(SweepBuffers& buffers, SweepOut& out);
 
+    // After the run: the output files begun are put in place under their names.
+    void finish();
+
     struct State;  // defined inside the reader's own sources
 
   private:

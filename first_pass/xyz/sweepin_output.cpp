@@ -145,7 +145,8 @@ void write_position(Sweepin::State& s, float t) {
 // ---- progress -----------------------------------------------------------------------
 
 void write_progress(Sweepin::State& s, float time) {
-    const radar_input::HourMinSec t = fp::clock_of(time);
+    // The hours run on past 24 after midnight, as in "inoutradazi.txt".
+    const radar_input::HourMinSec t = radar_input::ctme1(time);
     const std::string processor = fp::processor_time_line();
     fp::write_progress_file(fortran::format("('3D PROCESSING COMPLETED ON SWEEP ENDING AT ',3I2.2)",
                                             {t.hours, t.minutes, t.seconds}),
@@ -179,13 +180,14 @@ int last_valid_gate(std::span<const float> ranges, int count) {
     return last;
 }
 
-// Output velocities of ray j, gates 1..g: the mean of the fall-speed-corrected
-// velocities of the input gates whose edited velocity is above -888.8.
+// Output velocities of ray j, gates 1..g (and on to the radials' gate count): the mean of
+// the fall-speed-corrected velocities of the input gates whose edited velocity is above
+// -888.8.
 void output_ray(Sweepin::State& s, const SweepBuffers& b, int j) {
     SweepFiles& f = s.files;
     const auto v = b.vrswp.ray(j);
     const auto c = s.arrays->corrected.ray(j);
-    for (int i = 1; i <= f.g; ++i) {
+    for (int i = 1; i <= std::max(f.g, f.radial_gates); ++i) {
         float sum = 0.0f;
         int n = 0;
         for (int k = (i - 1) * f.file_m; k < i * f.file_m; ++k) {
@@ -255,6 +257,7 @@ void write_radials(Sweepin::State& s, const SweepBuffers& b, const SweepOut& o) 
         }
         f.dr = (output_range(f, f.b + 3) - output_range(f, f.b + 2)) * 1000.0f;
         f.r0 = output_range(f, f.b + 2) * 1000.0f - 5.5f * f.dr;
+        f.radial_gates = f.g;
     }
 
     // 1. The gate count of the ranges.
@@ -307,10 +310,12 @@ void write_radials(Sweepin::State& s, const SweepBuffers& b, const SweepOut& o) 
     f.gate10_range = output_range(f, 10);
 
     const int rays = o.nrays;
-    const auto g = static_cast<std::size_t>(f.g);
-    // 4. A change of the gate spacing during the run.
+    // 4. A change of the gate spacing during the run.  From here on the ray records of the
+    // radials files hold the new gate count's velocities, as their count line says.
     if (!first && wrote_ranges && rays >= 1) {
+        f.radial_gates = std::clamp(count, 0, count_out);
         output_ray(s, b, 1);
+        const auto g = static_cast<std::size_t>(f.radial_gates);
         const auto vel = std::span<const float>(f.velocity).first(g);
         f.record.clear();
         for (float v : {-1.0f, o.raylat[0], o.raylon[0], o.rayalt[0], o.rayaz[0], o.rayel[0]})
@@ -343,6 +348,7 @@ void write_radials(Sweepin::State& s, const SweepBuffers& b, const SweepOut& o) 
 
     // 5. Ray records of a sweep of 20 rays or more.
     if (rays < 20) return;
+    const auto g = static_cast<std::size_t>(f.radial_gates);
     for (int j = 1; j <= rays; ++j) {
         const auto k = static_cast<std::size_t>(j - 1);
         output_ray(s, b, j);
@@ -375,7 +381,6 @@ void write_radials(Sweepin::State& s, const SweepBuffers& b, const SweepOut& o) 
             } else {
                 list_print(out, "ZERO ELEVATION FOUND");
                 list_print(out, "TYPE lower case \"go\" to continue");
-                f.flush_all();
                 operator_pause(s.io);
             }
         }

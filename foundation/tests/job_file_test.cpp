@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -294,6 +295,13 @@ TEST(JobFileReader, StatusesAndMessagesOfFailedReads) {
          "jobfile_radar, line 18: bad integer \"a1\" for item 2 (sweep time window)"},
         {22, "<cut>", -1,
          "jobfile_radar, line 22: missing: the file ends after line 21 (output wind file)"},
+        // Numeric fields that are not finite numbers.
+        {12, "nan nan nan", 5010,
+         "jobfile_radar, line 12: item 1 is not a finite number (aft AZMCOR, ELCOR, range "
+         "delay)"},
+        {12, "0.0 -inf 0.0", 5010,
+         "jobfile_radar, line 12: item 2 is not a finite number (aft AZMCOR, ELCOR, range "
+         "delay)"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> lines = kFabianLines;
@@ -317,6 +325,50 @@ TEST(JobFileReader, StatusesAndMessagesOfFailedReads) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
+}
+
+// The numeric fields of the job files under damage: a field of the seed job replaced by an
+// absurd number or by text.  Every damaged file either reads as a job whose every number
+// is finite (its text, written again, holds no NaN or Inf) or is refused naming the line.
+TEST(JobFileFuzz, DamagedNumericFieldsReadSoundlyOrAreRefusedNamingTheLine) {
+    const std::vector<std::string> absurd = {"nan", "NaN", "-inf", "Infinity", "1e39", "-1e400",
+                                             "1.5.2", "+", "9+1002", "1d999", "0x10", "."};
+    const std::vector<int> numeric_lines = {4, 6, 7, 8, 12, 13, 14, 15, 16, 17, 19, 20, 21, 23};
+    std::mt19937 rng(36);
+    std::uniform_int_distribution<std::size_t> pick_line(0, numeric_lines.size() - 1);
+    std::uniform_int_distribution<std::size_t> pick_value(0, absurd.size() - 1);
+    ScratchDir dir;
+    int refused = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<std::string> lines = kFabianLines;
+        const int n = numeric_lines[pick_line(rng)];
+        std::string& line = lines[static_cast<std::size_t>(n - 1)];
+        // The fields are runs of non-blanks: one of them is replaced, right-aligned in place.
+        std::vector<std::pair<std::size_t, std::size_t>> fields;
+        for (std::size_t i = 0; i < line.size();) {
+            const std::size_t b = line.find_first_not_of(' ', i);
+            if (b == std::string::npos) break;
+            const std::size_t e = std::min(line.find(' ', b), line.size());
+            fields.emplace_back(b, e);
+            i = e;
+        }
+        const auto [b, e] = fields[std::uniform_int_distribution<std::size_t>(
+            0, fields.size() - 1)(rng)];
+        line.replace(b, e - b, absurd[pick_value(rng)]);
+        write_text(kJobFileName, joined(lines));
+        try {
+            const JobFile j = read_job_file();
+            const std::string again = format_job_file(j);
+            for (const char* bad : {"NaN", "nan", "Inf", "inf"})
+                ASSERT_EQ(again.find(bad), std::string::npos) << "line " << n << ": " << line;
+        } catch (const InputError& e) {
+            ++refused;
+            ASSERT_NE(std::string(e.what()).find("jobfile_radar, line " + std::to_string(n)),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_GT(refused, 150);
 }
 
 TEST(JobFileReader, MissingFileNamesItself) {

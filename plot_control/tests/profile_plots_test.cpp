@@ -231,10 +231,13 @@ std::vector<ProgramCase> inbound_cases() {
          .err = lines({"plotctl_inbound: jobfile_radar, line 23: leg azimuth aziin -999.90 is not "
                        "a compass bearing of three digits (0 to 999 degrees)"}),
          .check = nothing_written()},
+        // The job-file reader refuses a field that is not a finite number, for every
+        // program alike.
         {.name = "azimuth not a number",
          .files = jobs({{23, "NaN 230.25"}}),
          .status = 2,
-         .err = contains({"leg azimuth aziin NaN is not a compass bearing"}),
+         .err = lines({"plotctl_inbound: jobfile_radar, line 23: item 1 is not a finite number "
+                       "(leg azimuths aziin, aziout)"}),
          .check = nothing_written()},
     };
 }

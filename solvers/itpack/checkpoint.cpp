@@ -1,5 +1,6 @@
 #include "solvers/itpack/checkpoint.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -47,6 +48,35 @@ void write_checkpoint(const CheckpointPolicy& policy, std::int32_t N, std::span<
         }
     }
     out.commit();
+}
+
+CheckpointWriter::CheckpointWriter(const CheckpointPolicy& policy,
+                                   std::chrono::steady_clock::duration interval)
+    : policy_(policy), interval_(interval), last_(std::chrono::steady_clock::now()) {}
+
+void CheckpointWriter::due(std::int32_t N, std::span<const double> D, std::span<const double> U) {
+    if (std::chrono::steady_clock::now() - last_ >= interval_) {
+        write(N, D, U);
+        return;
+    }
+    const std::size_t n = static_cast<std::size_t>(N > 0 ? N : 0);
+    N_ = N;
+    D_.assign(D.begin(), D.begin() + static_cast<std::ptrdiff_t>(std::min(n, D.size())));
+    U_.assign(U.begin(), U.begin() + static_cast<std::ptrdiff_t>(std::min(n, U.size())));
+    kept_ = true;
+}
+
+void CheckpointWriter::finish() {
+    if (!kept_) return;
+    write(N_, D_, U_);
+}
+
+void CheckpointWriter::write(std::int32_t N, std::span<const double> D,
+                             std::span<const double> U) {
+    kept_ = false;
+    write_checkpoint(policy_, N, D, U);
+    ++writes_;
+    last_ = std::chrono::steady_clock::now();
 }
 
 }  // namespace eyewall::itpack

@@ -8,10 +8,12 @@
 // (written beside it and renamed into place).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace eyewall::itpack {
 
@@ -98,5 +100,38 @@ struct CheckpointPolicy {
 // names no file.
 void write_checkpoint(const CheckpointPolicy& policy, std::int32_t N, std::span<const double> D,
                       std::span<const double> U);
+
+// The checkpoints of one solve.  Every checkpoint file is synced to disc, which takes a
+// disc's time, not the processor's: written at every due step (every 10th or 200th of a
+// solve of 50,000 steps) the syncs, not the iteration, made a long solve of a small system
+// take minutes.  A due checkpoint is therefore written at once only when the last write
+// lies `interval` back; otherwise it is kept, and the next due one replaces it or finish()
+// writes it at the end of the solve.  The file a solve leaves is the one every due write
+// would have left; a run killed mid-way finds one at most `interval` older.
+class CheckpointWriter {
+  public:
+    static constexpr std::chrono::milliseconds kInterval{5000};
+
+    explicit CheckpointWriter(const CheckpointPolicy& policy,
+                              std::chrono::steady_clock::duration interval = kInterval);
+
+    // A checkpoint due after a step: D and U as they stand.
+    void due(std::int32_t N, std::span<const double> D, std::span<const double> U);
+    // Writes the checkpoint kept, if any (the end of the solve, whatever its outcome).
+    void finish();
+    // Files written so far.
+    int writes() const { return writes_; }
+
+  private:
+    void write(std::int32_t N, std::span<const double> D, std::span<const double> U);
+
+    const CheckpointPolicy& policy_;
+    std::chrono::steady_clock::duration interval_;
+    std::chrono::steady_clock::time_point last_;
+    bool kept_ = false;
+    std::int32_t N_ = 0;
+    std::vector<double> D_, U_;
+    int writes_ = 0;
+};
 
 }  // namespace eyewall::itpack

@@ -171,6 +171,14 @@ int Frame::restore(int ier, bool undo_permutation) {
     const std::size_t n = static_cast<std::size_t>(N);
     unscal(a_.m, a_.RHS, a_.U, a_.WKSP.first(n));
     if (!undo_permutation) return ier;
+    return unpermute(ier);
+}
+
+int Frame::unpermute(int ier) {
+    if (!permuted) return ier;
+    const std::int32_t N = a_.m.N;
+    const std::size_t n = static_cast<std::size_t>(N);
+    permuted = false;
     auto IP = a_.IWKSP.subspan(n, n);
     const int perr = permat(a_.m, IP, a_.IWKSP.subspan(2 * n, n), s_.ISYM, s_.LEVEL, s_.os());
     if (perr != 0) {
@@ -235,23 +243,27 @@ int run_method(SolveArgs& a, int& IER, std::ostream& out, const MethodSpec& spec
     if (int e = f.eliminate()) return stop(e);
     if (int e = f.check_workspace(steps.need(s), spec.ier_base + 2)) return stop(e);
     if (int e = f.reorder()) return stop(e);
-    if (int e = f.scale()) return stop(e);
+    if (int e = f.scale()) return stop(f.unpermute(e));
     if (s.LEVEL >= 3) steps.explain(s);
     if (a.IPARM[ip::ITIME] == 0) f.loop_start = timer();
     steps.setup(s);
+    CheckpointWriter checkpoints(checkpoint);
+    auto checkpoint_io = [&](auto&& write) {
+        try {
+            write();
+        } catch (...) {
+            // The caller gets the matrix and right-hand side back as given.
+            f.restore(0, f.permuted);
+            throw;
+        }
+    };
     for (s.ITERNUM = 0; s.ITERNUM <= s.ITMAX; ++s.ITERNUM) {
         steps.step(s, s.ITERNUM % 2 != 0);
-        if (checkpoint.due(s.ITERNUM, s.HALT, s.ITMAX)) {
-            try {
-                write_checkpoint(checkpoint, N, a.m.A.first(n), a.U);
-            } catch (...) {
-                // The caller gets the matrix and right-hand side back as given.
-                f.restore(0, f.permuted);
-                throw;
-            }
-        }
+        if (checkpoint.due(s.ITERNUM, s.HALT, s.ITMAX))
+            checkpoint_io([&] { checkpoints.due(N, a.m.A.first(n), a.U); });
         if (s.HALT) break;
     }
+    checkpoint_io([&] { checkpoints.finish(); });
     if (s.ITERNUM > s.ITMAX) s.ITERNUM = s.ITMAX;
     IER = f.report_end(spec.ier_base + 3);
     if (spec.alternating && s.ITERNUM % 2 != 0) dcopy(N, a.WKSP, a.U);

@@ -67,6 +67,9 @@ class Frame {
     int report_end(int fail_code);
     // unscal with W1; the permutation undone when asked; returns the new IER.
     int restore(int ier, bool undo_permutation);
+    // The red-black permutation undone (when one was made) without unscaling, for a stop
+    // before or at the scaling; returns the new IER.
+    int unpermute(int ier);
     // perror2 with W1, TIME2, write-back when IRESET is 0.
     void finish(std::int64_t nw_reduction, bool write_back_omega, bool write_back_ssor);
     void final_dump();

@@ -105,8 +105,9 @@ int run_reduced(SolveArgs& a, int& IER, std::ostream& out, int code) {
     const std::size_t r = static_cast<std::size_t>(nred);
     const std::int64_t need =
         cg ? std::int64_t{N} + 3 * std::int64_t{nb} + cg_store(s) : std::int64_t{N} + nb;
-    if (int e = f.check_workspace(need, base + 2)) return stop(e);
-    if (int e = f.scale()) return stop(e);
+    // A stop here gives the caller the matrix and right-hand side back in the order given.
+    if (int e = f.check_workspace(need, base + 2)) return stop(f.unpermute(e));
+    if (int e = f.scale()) return stop(f.unpermute(e));
     if (s.LEVEL >= 3) {
         out << "\n\n\n IN THE FOLLOWING, RHO AND GAMMA ARE ACCELERATION PARAMETERS\n";
         if (cg && s.ADAPT)

@@ -279,16 +279,19 @@ Options read_options(std::span<const std::string> args) {
     return Options{args.empty() ? std::string() : args[0], leg_selector(args)};
 }
 
-// The job: the options echoed, "nulloutput", the job file read and echoed.
+// The job: the options echoed, the job file read and echoed.
 Job read_run_job(const Options& o, Io& io) {
     format_print(io.out, "(A4,2X,I2)", {fixed_text(o.argument, 4), o.selector});
-    write_file_atomically("nulloutput", "");
     return read_job(io.out);
 }
 
 int run(const Options& o, Job& job, Io& io) {
     std::ostream& out = io.out;
     const std::int32_t selector = o.selector;
+    // Every input is read before the first output is written: the track here, the sum
+    // files by the screening; "nulloutput" after them.
+    const std::vector<TrackPoint> track = read_track(kTrackFile);
+    require_leg_records(track, selector, kTrackFile);
     const ProfileJobFile& j = job.j;
     print_fixed_settings(j, out);
     const StormGrid g = storm_files::grid_of_job(j);
@@ -319,6 +322,8 @@ int run(const Options& o, Job& job, Io& io) {
     std::fill(W.u.begin(), W.u.end(), 0.0f);
     std::fill(W.v.begin(), W.v.end(), 0.0f);
     std::fill(W.w.begin(), W.w.end(), 0.0f);
+
+    write_file_atomically("nulloutput", "");
 
     // 3. "TESTFILE".
     const WindHeader header = make_header(job, g.ITMAX);
@@ -400,6 +405,7 @@ int run(const Options& o, Job& job, Io& io) {
     ps.aziin = j.aziin;
     ps.aziout = j.aziout;
     ps.selector = selector;
+    ps.track = &track;
     const LegProfiles prof = inorout(g, W.u, W.v, W.w, W.dbzmax, ps, out);
 
     // 9. The planes of the leg-profile wind file; its fifth field holds no quantity and is

@@ -1,7 +1,9 @@
 #include "solvers/leg/profiles.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "foundation/errors.hpp"
@@ -175,6 +177,85 @@ ProfileNames profile_names(const ProfileSettings& s, const variational::FlightDa
     return {name("inbound_profile.txt"), name("outbound_profile.txt")};
 }
 
+namespace {
+
+// The track's layout: leg flag, radius, azimuth, a blank, hours and the four digits of the
+// minutes and seconds.
+constexpr const char* kTrackLayout = "(I1,2F8.2,X,I2,4I1)";
+constexpr std::size_t kTrackLineLength = 24;
+constexpr const char* kTrackFields = "(leg flag, radius, azimuth, time)";
+struct TrackField {
+    std::size_t first;  // column, from 1
+    std::size_t width;
+    const char* name;
+};
+constexpr std::array<TrackField, 4> kTrackFieldColumns = {TrackField{1, 1, "leg flag"},
+                                                          TrackField{2, 8, "radius"},
+                                                          TrackField{10, 8, "azimuth"},
+                                                          TrackField{19, 6, "time"}};
+
+// The radius and azimuth fields of the track's layout (F8.2) hold -9999.99 .. 99999.99.
+constexpr float kTrackFieldLow = -9999.99f;
+constexpr float kTrackFieldHigh = 99999.99f;
+
+void check_track_value(const fortran::LineReader& track, const char* what, float v) {
+    if (std::isfinite(v) && v >= kTrackFieldLow && v <= kTrackFieldHigh) return;
+    std::ostringstream text;
+    text << v;
+    throw InputError(track.where() + ": the " + what + " " + text.str() +
+                     " is not a number the track's layout holds (-9999.99 to 99999.99)");
+}
+
+}  // namespace
+
+std::vector<TrackPoint> read_track(const std::string& path) {
+    fortran::LineReader track(path);
+    const fortran::Format layout(kTrackLayout);
+    std::vector<TrackPoint> points;
+    std::string line;
+    while (track.next(line)) {
+        if (line.size() < kTrackLineLength) {
+            throw InputError(track.where() + ": a track line of " +
+                             std::to_string(kTrackLineLength) + " characters " + kTrackFields +
+                             " was expected, " + std::to_string(line.size()) + " found");
+        }
+        for (const TrackField& f : kTrackFieldColumns) {
+            if (line.find_first_not_of(' ', f.first - 1) >= f.first - 1 + f.width) {
+                throw InputError(track.where() + ": the " + f.name + " (columns " +
+                                 std::to_string(f.first) + " to " +
+                                 std::to_string(f.first + f.width - 1) + ") is missing");
+            }
+        }
+        TrackPoint t;
+        std::int32_t hours = 0;
+        std::array<std::int32_t, 4> digits{};
+        const fortran::ReadResult rr =
+            fortran::read_formatted(line, layout,
+                                    {&t.flag, &t.r, &t.az, &hours, &digits[0], &digits[1],
+                                     &digits[2], &digits[3]});
+        if (!rr) throw InputError(track.where() + ": " + rr.detail);
+        check_track_value(track, "radius", t.r);
+        check_track_value(track, "azimuth", t.az);
+        points.push_back(t);
+    }
+    return points;
+}
+
+void require_leg_records(const std::vector<TrackPoint>& track, std::int32_t selector,
+                         const std::string& path) {
+    auto has = [&](std::int32_t flag) {
+        return std::any_of(track.begin(), track.end(),
+                           [flag](const TrackPoint& t) { return t.flag == flag; });
+    };
+    const bool inbound = has(1), outbound = has(2);
+    if (selector == 1 && !inbound)
+        throw InputError(path + ": no record of the inbound leg (leg flag 1)");
+    if (selector == 2 && !outbound)
+        throw InputError(path + ": no record of the outbound leg (leg flag 2)");
+    if (!inbound && !outbound)
+        throw InputError(path + ": no record of either leg (leg flag 1 or 2)");
+}
+
 LegProfiles inorout(const StormGrid& g, std::span<const float> u, std::span<const float> v,
                     std::span<const float> w, std::span<const float> dbzmax,
                     const ProfileSettings& s, std::ostream& out) {
@@ -183,7 +264,9 @@ LegProfiles inorout(const StormGrid& g, std::span<const float> u, std::span<cons
         throw InputError("inorout: a field does not hold the grid's " + std::to_string(np) +
                          " values");
     list_print(out, "opening inoutradazi.txt");
-    fortran::LineReader track(s.track_file);
+    const std::vector<TrackPoint> read = s.track == nullptr ? read_track(s.track_file)
+                                                            : std::vector<TrackPoint>{};
+    const std::vector<TrackPoint>& track = s.track == nullptr ? read : *s.track;
     list_print(out, "zeroing out u2,v2,w2,dbz2");
 
     // Names and heads of the texts (1 inbound, 2 outbound).
@@ -239,14 +322,9 @@ LegProfiles inorout(const StormGrid& g, std::span<const float> u, std::span<cons
     list_print(out, "finished zeroing out");
 
     // The track.
-    for (;;) {
-        std::int32_t flag = 0;
-        float r = 0.0f, az = 0.0f;
-        const fortran::ReadResult rr = fortran::read_list(track, {&flag, &r, &az});
-        if (rr.status == fortran::ReadStatus::end_of_file && rr.items == 0) break;
-        fortran::require_ok(rr, track);
-        if (flag != 1 && flag != 2) continue;
-        accumulate(g, u, v, w, dbzmax, a, flag, r, az);
+    for (const TrackPoint& t : track) {
+        if (t.flag != 1 && t.flag != 2) continue;
+        accumulate(g, u, v, w, dbzmax, a, t.flag, t.r, t.az);
     }
 
     // The texts and the metric listing.

@@ -1,9 +1,9 @@
 // The leg profiles: radius-height cross-sections of the solved storm-centred wind along
 // the inbound and the outbound flight leg.
 //
-// `inorout` reads the storm-relative track "inoutradazi.txt" (per line, list-directed: leg
+// `inorout` reads the storm-relative track "inoutradazi.txt" (per line, in its layout: leg
 // flag, 1 inbound or 2 outbound; radius km; azimuth degrees counter-clockwise from east;
-// the rest of the line ignored) and, for every track point on a leg, accumulates the
+// the time) and, for every track point on a leg, accumulates the
 // solved fields at the two grid azimuths around the point onto the two radius nodes around
 // it with inverse-distance weights (1/distance, 100 at distance 0; each node takes the
 // values of its own radius index).  Lines of other flags are skipped, and so are points
@@ -36,6 +36,25 @@ namespace eyewall::leg_solver {
 inline constexpr const char* kTrackFile = file_names::kTrackFile;
 inline constexpr const char* kMetricListing = file_names::kListing96;
 
+// One point of the storm-relative track: leg flag (1 inbound, 2 outbound, others are
+// passed over), radius km, azimuth degrees counter-clockwise from east.
+struct TrackPoint {
+    std::int32_t flag = 0;
+    float r = 0.0f;
+    float az = 0.0f;
+};
+
+// Reads the track file whole, every line in its layout "(I1,2F8.2,X,I2,4I1)" (24
+// characters; what follows is ignored).  A missing file is an IoError naming it; a short
+// line, a blank field, a field that does not read, or a radius or azimuth that is not a
+// finite number the layout holds is an InputError naming the file and the line.
+std::vector<TrackPoint> read_track(const std::string& path);
+
+// Refuses (InputError naming path) a track without a record of the leg the selector asks
+// for (1 inbound, 2 outbound), or, for both texts, without a record of either leg.
+void require_leg_records(const std::vector<TrackPoint>& track, std::int32_t selector,
+                         const std::string& path);
+
 struct ProfileSettings {
     std::string flight_id;  // yymmdd...: the texts' date
     std::int32_t atcf_number = 0;
@@ -46,6 +65,8 @@ struct ProfileSettings {
     std::int32_t selector = 3;          // 1 inbound text, 2 outbound, other both
     std::string track_file = kTrackFile;
     std::string listing = kMetricListing;
+    // The track as read before the run's first output (else track_file is read here).
+    const std::vector<TrackPoint>* track = nullptr;
 };
 
 // IRMAX x 2 x KMAX profiles (i fastest, then the leg, then the level).

@@ -88,7 +88,9 @@ struct LevelTerms {
                 f[m] = inside ? wa * s.anchfac[m] : 10.0f * s.anchfac[m];
             if (in.ufirst[at] > kGridMissing) {
                 const std::array<float, 3> guess = {in.ufirst[at], in.vfirst[at], in.wfirst[at]};
-                for (std::size_t m = 0; m < 3; ++m) {
+                // A guess without w (beside a direction) leaves the w term out.
+                const std::size_t anchored = guess[2] > kGridMissing ? 3 : 2;
+                for (std::size_t m = 0; m < anchored; ++m) {
                     diagonal(var[m], f[m]);
                     if (unk[m] > 0) rhs(unk[m], f[m] * guess[m]);
                 }

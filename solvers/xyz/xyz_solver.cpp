@@ -102,14 +102,20 @@ struct Solution {
     std::vector<float> u, v, w;
 };
 
+// The solve; a solve that does not converge is also reported on err.
 Solution solve(const SolverJob& s, VariationalSystem& sys, std::span<const std::int32_t> pointflag,
-               std::ostream& out) {
+               std::ostream& out, std::ostream& err) {
     Array<float> gridsol = Array<float>::zeroed(static_cast<std::size_t>(sys.space.n));
     Array<double> U = Array<double>::zeroed(static_cast<std::size_t>(sys.space.NNNN));
     SolveSettings settings;
     settings.ITMAX = kSolveIterations;
     settings.start_flag = 1;
-    solvesparse(solve_system(sys), gridsol.span(), U.span(), pointflag, settings, out);
+    const variational::SolveOutcome outcome =
+        solvesparse(solve_system(sys), gridsol.span(), U.span(), pointflag, settings, out);
+    if (outcome.ier == 43) {
+        err << "xyz_solver: warning: no convergence within " << settings.ITMAX
+            << " iterations; the wind is the last iterate\n";
+    }
     U.reset();
     sys = VariationalSystem();
 
@@ -206,7 +212,7 @@ int run(const NoOptions&, SolverJob& s, Io& io) {
     list_print(out, "BEGINNING SOLUTION LOOP NUMBER ", 1);
     list_print(out, "SOLVESPARSE,STIME,ETIME = ", header.STIME, header.ETIME_);
     list_print(out, header.EXTRA1);
-    Solution w = solve(s, sys, sc.pointflag, out);
+    Solution w = solve(s, sys, sc.pointflag, out, io.err);
     analysis_files::diver3(w.u, w.v, w.w, d, spacing(s), diag.divgrid, out);
 
     list_print(out, "FINAL FILE STIME,ETIME = ", header.STIME, header.ETIME_);

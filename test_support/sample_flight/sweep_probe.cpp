@@ -89,6 +89,7 @@ void probe_cartesian(const SweepReaderSetup& setup, Io& io, Io& reader_io) {
         if (status == first_pass::xyz::SweepStatus::end_of_data) break;
         if (rays > 0 && first > records.area.tend) break;
     }
+    reader.finish();  // the reader's files in place, as at the end of a run
 }
 
 void probe_leg(const SweepReaderSetup& setup, const first_pass::leg::ReaderBuild& build, Io& io,

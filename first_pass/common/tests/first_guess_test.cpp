@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -355,6 +356,54 @@ TEST(GuessRadialVelocity, KeepsAVortexTangentialWhereverTheGateIs) {
     const auto vr = g.run({3.3f}, {1.7f}, {1.2f}, az, 0.0f, 5.0f, &distance);
     EXPECT_NEAR(vr[0], 10.0f, 2e-3f);
     EXPECT_NEAR(distance[0], std::sqrt(3.3f * 3.3f + 1.7f * 1.7f), 1e-5f);
+}
+
+// A first guess that is not axisymmetric (a uniform flow with a divergent part) on a grid
+// turned 30 degrees clockwise: the guess's u, v lie along the grid's axes, the gates are
+// placed east and north of the origin.  Each gate's first-guess radial velocity is the
+// truth's at the gate, within what moving the wind from the points to the gate costs.
+TEST(GuessRadialVelocity, ARotatedGridIsLookedUpInItsOwnFrame) {
+    constexpr float kRot = 30.0f;
+    const double rot = kRot * M_PI / 180.0;
+    const double c = std::cos(rot), sn = std::sin(rot);
+    auto truth = [](double x, double y) {  // earth frame, km -> m/s
+        return std::array<double, 2>{8.0 + 0.3 * x, 2.0 + 0.2 * y};
+    };
+    // 81 x 81 x 3 points of 0.5 km about the origin.
+    const analysis_files::GridSpec grid{81, 81, 3, 0.5f, 0.5f, 1.0f, 20.25f, 20.25f, 0.5f, kRot};
+    GuessFields f;
+    f.imax = f.jmax = 81;
+    f.kmax = 3;
+    f.u.assign(81 * 81 * 3, 0.0f);
+    f.v = f.w = f.u;
+    for (int k = 1; k <= 3; ++k) {
+        for (int j = 1; j <= 81; ++j) {
+            for (int i = 1; i <= 81; ++i) {
+                const double xg = (i - 0.5) * 0.5 - 20.25, yg = (j - 0.5) * 0.5 - 20.25;
+                const auto e = truth(xg * c + yg * sn, -xg * sn + yg * c);
+                f.u[f.index(i, j, k)] = static_cast<float>(e[0] * c - e[1] * sn);
+                f.v[f.index(i, j, k)] = static_cast<float>(e[0] * sn + e[1] * c);
+            }
+        }
+    }
+    std::vector<float> x, y, z;
+    for (const auto& p : {std::array<float, 2>{12.0f, 5.0f}, {-9.0f, 11.0f}, {-13.0f, -7.5f},
+                          {6.0f, -14.0f}, {14.5f, 0.3f}}) {
+        x.push_back(p[0]);
+        y.push_back(p[1]);
+        z.push_back(1.2f);
+    }
+    for (const float az : {0.0f, 70.0f, 200.0f}) {
+        std::vector<float> vr(x.size()), d(x.size());
+        first_guess_radial_velocity(grid, f, x, y, z, az, 0.0f, 5.0f, static_cast<int>(x.size()),
+                                    vr, d);
+        for (std::size_t g = 0; g < x.size(); ++g) {
+            const auto e = truth(x[g], y[g]);
+            const double expected =
+                e[0] * std::cos(az * M_PI / 180.0) + e[1] * std::sin(az * M_PI / 180.0);
+            EXPECT_NEAR(vr[g], expected, 0.6) << "azimuth " << az << ", gate " << g;
+        }
+    }
 }
 
 TEST(GuessRadialVelocity, AGateOnAGuessPointTakesThatPoint) {

@@ -196,6 +196,49 @@ TEST(LegAbcd, AWindowAcrossMidnightSumsTheRaysAfterIt) {
     }
 }
 
+// Three sweeps of six rays one second apart, each in the order of its antenna rotation
+// (the fourth ray the earliest), then a ray past the window; the window's start is the
+// row's.
+struct WindowStartCase {
+    const char* name;
+    float first;      // time of the first sweep's earliest ray (the second's 10 s later, ...)
+    float start;      // TSTART
+    float end;        // TEND
+    int rays_summed;  // the rays of the sweeps the window covers
+};
+
+class LegWindowStart : public ::testing::TestWithParam<WindowStartCase> {};
+
+TEST_P(LegWindowStart, SumsEveryRayOfTheSweepsItCovers) {
+    const WindowStartCase& c = GetParam();
+    ScratchDir dir;
+    AbcdSettings s = test_settings();
+    s.TSTART = c.start;
+    s.TEND = c.end;
+    s.TCENTER = c.start;
+    write_test_inputs(s, uniform_table(0.0f));
+    auto rotated = [](float t0) {
+        auto at = [](float t) {
+            return full_ray(t >= 86400.0f ? t - 86400.0f : t, 0.0f, 0.0f, -20.0f);
+        };
+        return TestSweep{{at(t0 + 3), at(t0 + 4), at(t0 + 5), at(t0), at(t0 + 1), at(t0 + 2)}};
+    };
+    ScriptedSweeps source({rotated(c.first), rotated(c.first + 10), rotated(c.first + 20),
+                           TestSweep{{full_ray(c.end + 100.0f, 0.0f, 0.0f, -20.0f)}}});
+    AbcdGrids grids(s.grid.dims());
+    const AbcdRun run = run_abcd(s, source, grids);
+    EXPECT_EQ(run.outcome.rays_summed, c.rays_summed);
+    EXPECT_FALSE(run.outcome.data_ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LegAbcd, LegWindowStart,
+    ::testing::Values(WindowStartCase{"on_a_sweep_start", 43100.0f, 43110.0f, 43150.0f, 12},
+                      WindowStartCase{"inside_a_sweep", 43100.0f, 43102.0f, 43150.0f, 16},
+                      WindowStartCase{"between_two_sweeps", 43100.0f, 43107.0f, 43150.0f, 12},
+                      WindowStartCase{"across_midnight", 86380.0f, 86390.0f, 86430.0f, 12}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LegAbcd, NoRayInTheWindowLeavesEveryPointEmpty) {
     ScratchDir dir;
     const AbcdSettings s = test_settings();

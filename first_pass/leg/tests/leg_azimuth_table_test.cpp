@@ -3,6 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "foundation/errors.hpp"
 #include "test_support/test_support.hpp"
 
@@ -59,6 +64,12 @@ TEST(LegAzimuthTable, ShortOrDamagedTablesAreRefusedNamingTheFile) {
          "of its 200 values"},
         {"", "aziradinout: the table ends after line 0 with 0 of its 200 values"},
         {"  abc" + good.substr(5), "aziradinout, line 1"},
+        // Values that are not finite numbers.
+        {"   nan" + good.substr(6),
+         "aziradinout, line 1: value 1 of the line (value 1 of the table) is not a finite "
+         "number"},
+        {good.substr(0, 12 * 6 + 1) + "   inf" + good.substr(13 * 6 + 1),
+         "aziradinout, line 2: value 1 of the line (value 13 of the table) is not a finite"},
     };
     for (const Case& c : cases) {
         test_support::write_text(kLegAzimuthFile, c.text);
@@ -71,6 +82,42 @@ TEST(LegAzimuthTable, ShortOrDamagedTablesAreRefusedNamingTheFile) {
     }
     std::filesystem::remove(kLegAzimuthFile);
     EXPECT_THROW(read_leg_azimuth_table(), IoError);
+}
+
+// The table under damage: a field of the seed table replaced by an absurd number or text,
+// or a line cut.  Every damaged table reads as finite values or is refused naming its line.
+TEST(LegAzimuthTable, DamagedTablesReadAsFiniteValuesOrAreRefusedNamingTheLine) {
+    ScratchDir dir;
+    const std::string good = format_leg_azimuth_table(sample_table());
+    const std::vector<std::string> absurd = {"   nan", "  -inf", "  1e39", " 1.5.2", "     +",
+                                             "   abc", " 9+999", "      "};
+    std::mt19937 rng(17);
+    int refused = 0;
+    for (int trial = 0; trial < 200; ++trial) {
+        std::vector<std::string> lines = test_support::lines_of(good);
+        const std::size_t l = std::uniform_int_distribution<std::size_t>(0, lines.size() - 1)(rng);
+        std::string& line = lines[l];
+        if (trial % 4 == 0) {
+            line.resize(std::uniform_int_distribution<std::size_t>(0, line.size() - 1)(rng));
+        } else {
+            const std::size_t fields = line.size() / 6;
+            const std::size_t f = std::uniform_int_distribution<std::size_t>(0, fields - 1)(rng);
+            line.replace(6 * f, 6,
+                         absurd[std::uniform_int_distribution<std::size_t>(0, absurd.size() - 1)(rng)]);
+        }
+        std::string text;
+        for (const std::string& x : lines) text += x + "\n";
+        test_support::write_text(kLegAzimuthFile, text);
+        try {
+            for (float v : read_leg_azimuth_table()) {
+                ASSERT_TRUE(std::isfinite(v)) << text;
+            }
+        } catch (const InputError& e) {
+            ++refused;
+            EXPECT_THAT(e.what(), HasSubstr("aziradinout, line " + std::to_string(l + 1))) << text;
+        }
+    }
+    EXPECT_GT(refused, 100);
 }
 
 }  // namespace

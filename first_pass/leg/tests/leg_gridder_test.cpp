@@ -49,6 +49,22 @@ Setup flight(std::function<void(ProfileJobFile&)> edit = {}) {
     };
 }
 
+// Every file a run writes in the flight's directory.
+const std::vector<std::string> kGridderOutputs = {
+    kAftSumFile, kForeSumFile, "SUMMINGS", "inoutradazi.txt", "lastsweep.txt", "sweeps_list",
+    "aircraftdata.txt", "fort.96"};
+
+// The flight without one of its inputs, beside the outputs of an earlier run.
+Setup earlier_outputs_without(std::string input) {
+    return [input](const fs::path& dir) {
+        flight()(dir);
+        fs::remove(dir / input);
+        std::vector<std::string> paths;
+        for (const std::string& o : kGridderOutputs) paths.push_back((dir / o).string());
+        test_support::write_earlier_outputs(paths);
+    };
+}
+
 // The flight with one of its files replaced by text, or removed when remove is set.
 Setup flight_with_file(std::string name, std::string text, bool remove = false) {
     return [name, text, remove](const fs::path& dir) {
@@ -365,6 +381,30 @@ const ProgramCase kCases[] = {
      .status = 2,
      .err = contains({"leg_gridder_p3: first_guess_fourier_xy.w"}),
      .outputs = {absent("first_guess_fourier_xy.w"), absent(kAftSumFile)}},
+    // Every input is opened before the first output is written: a missing one leaves the
+    // outputs of an earlier run as they were.
+    {.name = "missing inputs leave the earlier outputs: leg azimuth table",
+     .setup = earlier_outputs_without(kLegAzimuthFile),
+     .status = 2,
+     .outputs = test_support::untouched(kGridderOutputs)},
+    {.name = "missing inputs leave the earlier outputs: first guess",
+     .setup = earlier_outputs_without("first_guess_fourier_xy.w"),
+     .status = 2,
+     .outputs = test_support::untouched(kGridderOutputs)},
+    {.name = "missing inputs leave the earlier outputs: rtmax",
+     .setup = earlier_outputs_without(kRtmaxFile),
+     .status = 2,
+     .outputs = test_support::untouched(kGridderOutputs)},
+    {.name = "a file list that cannot be written",
+     .setup =
+         [](const fs::path& dir) {
+             flight()(dir);
+             fs::create_directory(dir / "sweeps_list");
+         },
+     .status = 2,
+     .err = contains({"leg_gridder_p3: sweeps_list: cannot rename output into place: Is a directory"}) +
+            lacks({"start time not found"}),
+     .outputs = {absent(kAftSumFile), absent(kForeSumFile)}},
     {.name = "no radar job file",
      .setup = flight_with_file(kJobFileName, "", true),
      .status = 2,

@@ -174,6 +174,49 @@ TEST(Abcd, ASweepBeforeTheWindowDoesNotArmTheMidnightCorrection) {
     for (float v : grids.sums.vels[2]) ASSERT_EQ(v, 1000.0f);
 }
 
+// Three sweeps of six rays one second apart, each in the order of its antenna rotation
+// (the fourth ray the earliest), as the sweep reader hands them out, then a ray past every
+// window below; the window's start is the row's.
+struct WindowStartCase {
+    const char* name;
+    float first;       // time of the first sweep's earliest ray (the second's 10 s later, ...)
+    float start;       // TSTART
+    float end;         // TEND
+    int rays_summed;   // the rays of the sweeps the window covers
+};
+
+class WindowStart : public ::testing::TestWithParam<WindowStartCase> {};
+
+TEST_P(WindowStart, SumsEveryRayOfTheSweepsItCovers) {
+    const WindowStartCase& c = GetParam();
+    ScratchDir dir;
+    AbcdSettings s = test_settings();
+    s.TSTART = c.start;
+    s.TEND = c.end;
+    s.TCENTER = c.start;
+    write_test_guess(s);
+    auto rotated = [](float t0) {
+        // The reader's ray times after midnight may come back on the day's own scale.
+        auto at = [](float t) { return ray_at(t >= 86400.0f ? t - 86400.0f : t); };
+        return TestSweep{{at(t0 + 3), at(t0 + 4), at(t0 + 5), at(t0), at(t0 + 1), at(t0 + 2)},
+                         {2.0f}};
+    };
+    ScriptedSweeps source({rotated(c.first), rotated(c.first + 10), rotated(c.first + 20),
+                           TestSweep{{ray_at(c.end + 100.0f)}, {2.0f}}});
+    AbcdGrids grids(s.grid.dims());
+    const AbcdRun r = run_abcd(s, source, grids);
+    EXPECT_EQ(r.outcome.rays_summed, c.rays_summed);
+    EXPECT_FALSE(r.outcome.data_ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Abcd, WindowStart,
+    ::testing::Values(WindowStartCase{"on_a_sweep_start", 43100.0f, 43110.0f, 43150.0f, 12},
+                      WindowStartCase{"inside_a_sweep", 43100.0f, 43102.0f, 43150.0f, 16},
+                      WindowStartCase{"between_two_sweeps", 43100.0f, 43107.0f, 43150.0f, 12},
+                      WindowStartCase{"across_midnight", 86380.0f, 86390.0f, 86430.0f, 12}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A ray that may not be used while the held elevation lies between -5 and -1 degrees is
 // passed over without being examined: even beyond TEND it does not end the summation.
 TEST(Abcd, AnUnusableRayAfterALowBeamIsPassedOverUnexamined) {

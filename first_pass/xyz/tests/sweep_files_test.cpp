@@ -90,6 +90,7 @@ std::vector<Returned> run_all(ReaderRun& run) {
         out.push_back(r);
         if (s.status == SweepStatus::end_of_data) break;
     }
+    run.reader->finish();  // the files in place, as at the end of a run
     return out;
 }
 
@@ -186,6 +187,36 @@ TEST(SweepFiles, RadialsRealTimeAndEditFilesOfASampleFlight) {
 
 // A sweep of 19 rays writes no ray records to the radials and real-time files, but its
 // marked rays still go to the edit file.
+// The gates handed to the interpolation reach 60 km whatever the grid: averaged 8 to one
+// on a grid of 2 km (50 gates), all of the 150 m gates on a grid of 1 km (400 gates, so
+// the gates beyond 7.5 km are summed too).
+TEST(SweepFiles, TheGatesHandedOnReach60KmOnCoarseAndFineGrids) {
+    struct Row {
+        float spacing;
+        int gates;
+    };
+    for (const Row row : {Row{2.0f, 50}, Row{1.0f, 400}}) {
+        SCOPED_TRACE(row.spacing);
+        FlightDir f;
+        ReaderRun run;
+        run.setup->settings.grid.SX = run.setup->settings.grid.SY = row.spacing;
+        run.reader = std::make_unique<Sweepin>(run.setup->settings, run.records, run.io.io);
+        const SweepSummary s = run.next();
+        ASSERT_GT(s.rays, 0);
+        EXPECT_EQ(run.out->ISCANMAX, row.gates);
+        // Velocities beyond the first 50 gates handed on reach the caller.
+        int beyond = 0;
+        for (int j = 1; j <= s.rays; ++j) {
+            const auto v = run.buffers->vrswp.ray(j);
+            for (int g = 51; g <= std::min(run.out->ISCANMAX, 2048); ++g)
+                beyond += v[static_cast<std::size_t>(g - 1)] > -800.0f;
+        }
+        if (row.gates > 50) {
+            EXPECT_GT(beyond, 100);
+        }
+    }
+}
+
 TEST(SweepFiles, ASweepOfNineteenRaysWritesOnlyItsEditRecords) {
     FlightDir f;
     f.rewrite_iris([](const FlightRay& r) {
@@ -270,16 +301,22 @@ TEST(SweepFiles, AChangeOfTheGateCountWritesTheChangeRecords) {
     ASSERT_EQ(sweeps.size(), 6u);
     const std::vector<std::string> radials = file_lines(f, "passeditfile.txt");
     // Sweeps 1 to 3 (400 gates), then the change: 300 ranges, "FORE", a -1.0 record, the
-    // new count; then sweeps 4 to 6.
+    // new count; then sweeps 4 to 6, whose records hold the 300 gates the count line says.
     std::size_t at = 1 + 50;
     for (int k = 0; k < 3; ++k) at += static_cast<std::size_t>(sweeps[k].rays + 1) * 51 + 1;
     const std::vector<double> ranges = fields(radials, at, 300, 8, 10);
     EXPECT_NEAR(ranges[299], 45.0, 0.0005);
     EXPECT_EQ(radials.at(at++), "FORE");
-    const std::vector<double> change = fields(radials, at, 406, 8, 10);
+    const std::vector<double> change = fields(radials, at, 306, 8, 10);
     EXPECT_EQ(change[0], -1.0);
     EXPECT_EQ(radials.at(at++), "300");
-    EXPECT_EQ(fields(radials, at, 406, 8, 10)[0], -1000.0);
+    for (int k = 3; k < 6; ++k) {
+        EXPECT_EQ(fields(radials, at, 306, 8, 10)[0], -1000.0) << "sweep " << k + 1;
+        ++at;  // the beam line
+        for (int r = 0; r < sweeps[static_cast<std::size_t>(k)].rays; ++r)
+            EXPECT_GE(fields(radials, at, 306, 8, 10)[0], 0.0) << "sweep " << k + 1;
+    }
+    EXPECT_EQ(at, radials.size());
     // The binary twin's change records hold the text's values: the new ranges, the -1.0
     // record of ray 1 and the new count.
     const auto binary = records_of(f, "passeditfile");

@@ -137,13 +137,14 @@ struct ReaderRun {
         return s;
     }
 
-    // Sweeps until the data end (at most `limit`).
+    // Sweeps until the data end (at most `limit`), then the files put in place.
     std::vector<SweepSummary> all(int limit = 100) {
         std::vector<SweepSummary> v;
         for (int k = 0; k < limit; ++k) {
             v.push_back(next());
             if (v.back().status == SweepStatus::end_of_data) break;
         }
+        reader->finish();
         return v;
     }
 

@@ -223,6 +223,7 @@ TEST(SweepinSetup, FlightCheckPrintsTheIdsAndGoesOnWhenTheyDiffer) {
     f.set_job_line(24, "iris/");
     ReaderRun run;
     (void)run.next();
+    run.reader->finish();
     const std::string out = run.io.out.str();
     EXPECT_NE(out.find(" NAIRCRAFT DOES NOET EQUAL 42 OR 43\n"), std::string::npos);
     EXPECT_NE(out.find("\n090823H\n090824N\n090823H\n"), std::string::npos) << out;

@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "analysis_files/sum_file.hpp"
 #include "first_pass/xyz/tests/truth_check.hpp"
@@ -63,6 +71,23 @@ std::function<void(const fs::path&)> flight_with_line(int n, std::string text) {
     return [n, text](const fs::path& dir) {
         flight()(dir);
         test_support::replace_line(dir / kJobFileName, n, text);
+    };
+}
+
+// Every file a run writes in the flight's directory.
+const std::vector<std::string> kGridderOutputs = {
+    kAftSumFile,        kForeSumFile, kSumsListing,     "inoutradazi.txt", "passeditfile",
+    "passeditfile.txt", "editfile",   "editfile.txt",   "realtimefile.txt", "lastsweep.txt",
+    "fort.96",          "sweeps_list"};
+
+// The flight without one of its inputs, beside the outputs of an earlier run.
+std::function<void(const fs::path&)> earlier_outputs_without(std::string input) {
+    return [input](const fs::path& dir) {
+        flight()(dir);
+        fs::remove_all(dir / input);
+        std::vector<std::string> paths;
+        for (const std::string& o : kGridderOutputs) paths.push_back((dir / o).string());
+        test_support::write_earlier_outputs(paths);
     };
 }
 
@@ -216,8 +241,12 @@ const ProgramCase kCases[] = {
      .status = 0,
      .out = contains({" BEGIN TIME IS 235959\n END TIME IS  0 019\n",
                       " STIME,ETIME,TSTART,TEND =    86399.0000       19.0000000       86399.0000 "
-                      "      86419.0000    \n"}),
+                      "      86419.0000    \n",
+                      // A sweep ending after midnight: the hours run on past 24.
+                      " SWEEP END TIME IS\n24 0"}),
      .err = lacks({"ended before the end of the time window"}),
+     .outputs = {test_support::file_contains(
+         "lastsweep.txt", {"3D PROCESSING COMPLETED ON SWEEP ENDING AT 2400"})},
      .check = check_truth(true)},
     {.name = "window past the data",
      .setup = flight([](JobFile& j) {
@@ -306,6 +335,11 @@ const ProgramCase kCases[] = {
      .out = contains({"\n Bad Input Data5010\n"}),
      .err = contains({"xyz_gridder: jobfile_radar, line 14"}),
      .outputs = {test_support::absent(kAftSumFile), test_support::absent(kForeSumFile)}},
+    {.name = "a reader line of numbers that are not finite",
+     .setup = flight_with_line(12, "nan nan nan"),
+     .status = 2,
+     .err = contains({"xyz_gridder: jobfile_radar, line 12: item 1 is not a finite number"}),
+     .outputs = {test_support::absent(kAftSumFile), test_support::absent(kForeSumFile)}},
     {.name = "a reader line with too few numbers",
      .setup = flight_with_line(16, "-10.0 0.0 0.0"),
      .status = 2,
@@ -323,6 +357,28 @@ const ProgramCase kCases[] = {
          {"\n Error on Creating Output File=    21 editfile" + std::string(72, ' ') + "\n"}),
      .err = contains({"xyz_gridder: editfile: cannot create the output file: Is a directory"}),
      .outputs = {test_support::absent(kAftSumFile), test_support::absent(kForeSumFile)}},
+    // Every input is opened before the first output is written: a missing one leaves the
+    // outputs of an earlier run as they were.
+    {.name = "missing first guess leaves the earlier outputs",
+     .setup = earlier_outputs_without("first_guess_fourier_xy.w"),
+     .status = 2,
+     .outputs = test_support::untouched(kGridderOutputs)},
+    {.name = "missing radar files leave the earlier outputs",
+     .setup = earlier_outputs_without("iris"),
+     .status = 2,
+     .outputs = test_support::untouched(kGridderOutputs)},
+    // The file list that cannot be written (here a directory holds its name) is named,
+    // with the system's reason, rather than reported as a start time that is not found.
+    {.name = "a file list that cannot be written",
+     .setup =
+         [](const fs::path& dir) {
+             flight()(dir);
+             fs::create_directory(dir / "sweeps_list");
+         },
+     .status = 2,
+     .err = contains({"xyz_gridder: sweeps_list: cannot rename output into place: Is a directory"}) +
+            lacks({"start time not found"}),
+     .outputs = {test_support::absent(kAftSumFile), test_support::absent(kForeSumFile)}},
     {.name = "bad grid size line",
      .setup = flight_with_line(9, "30 x 20"),
      .status = 2,
@@ -338,6 +394,54 @@ const ProgramCase kCases[] = {
     {.name = "no job file", .status = 2, .err = contains({"jobfile_radar"})},
 };
 EYEWALL_PROGRAM_TABLE(XyzGridderProgram, run_xyz_gridder, kCases);
+
+// Runs killed at random points never leave a partial output: every file is the previous
+// run's or a whole one (the runs are alike, so the same bytes), and the next run removes
+// the temporaries of the killed ones.
+TEST(XyzGridder, AKilledRunLeavesNoPartialOutput) {
+    ScratchDir dir;
+    flight()(dir.path());
+    auto run_child = [&]() -> pid_t {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::ostringstream out, err;
+            std::istringstream in;
+            Io io{in, out, err};
+            ::_exit(run_xyz_gridder({}, io));
+        }
+        return pid;
+    };
+    auto wait_for = [](pid_t pid) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return status;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    const int status = wait_for(run_child());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto whole = std::chrono::steady_clock::now() - started;
+    std::vector<std::string> names = kGridderOutputs;
+    std::erase(names, std::string("lastsweep.txt"));  // the processor's time changes
+    std::map<std::string, std::string> good;
+    for (const std::string& n : names) good[n] = test_support::read_text(dir.path() / n);
+
+    std::mt19937 rng(36);
+    std::uniform_int_distribution<long long> at(
+        0, std::chrono::duration_cast<std::chrono::microseconds>(whole).count());
+    for (int trial = 0; trial < 12; ++trial) {
+        const pid_t pid = run_child();
+        std::this_thread::sleep_for(std::chrono::microseconds(at(rng)));
+        ::kill(pid, SIGKILL);
+        wait_for(pid);
+        for (const std::string& n : names)
+            ASSERT_EQ(test_support::read_text(dir.path() / n), good[n]) << n << ", trial " << trial;
+        const auto progress = test_support::lines_of(test_support::read_text(dir.path() / "lastsweep.txt"));
+        ASSERT_EQ(progress.size(), 2u) << "trial " << trial;
+    }
+    ASSERT_EQ(wait_for(run_child()), 0);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
 
 // The merging aid: two sum files of one grid, one with a second look direction.
 TEST(XyzGridder, WzeroCountsLooksFromDifferentDirections) {

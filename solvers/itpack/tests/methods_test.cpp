@@ -161,6 +161,49 @@ TEST(Reduced, MatrixNotInRedBlackOrderIsRefused) {
     EXPECT_THROW(run(Method{"rscg", rscg, true, 60}, s, ip, default_rparm()), eyewall::InputError);
 }
 
+// A stop after the red-black reordering (too little workspace, or a bad diagonal met by
+// the scaling) gives the caller the matrix and right-hand side back in the order given.
+TEST(Reduced, AStopAfterTheReorderingRestoresTheCallersOrder) {
+    struct Row {
+        const char* name;
+        MethodFn fn;
+        bool bad_diagonal;
+        int ier;
+    };
+    for (const Row& row : {Row{"rscg workspace", rscg, false, 62},
+                           Row{"rssi workspace", rssi, false, 72},
+                           Row{"rscg bad diagonal", rscg, true, 401},
+                           Row{"rssi bad diagonal", rssi, true, 401}}) {
+        SCOPED_TRACE(row.name);
+        System s = systems::poisson2d(4, 4);
+        if (row.bad_diagonal) {
+            for (auto& e : s.entries)
+                if (e.i == 6 && e.j == 6) e.v = -4.0;
+            s.build();
+        }
+        const SparseMatrix before = s.m;
+        const std::vector<double> rhs_before = s.rhs;
+        Iparm ip = default_iparm();
+        ip[ip::NB] = -1;  // the red-black split computed by the method
+        Rparm rp = default_rparm();
+        const std::int32_t nw = row.bad_diagonal ? 6 * s.n + 4 * ip[ip::ITMAX] + 2 : s.n;
+        std::vector<double> wksp(static_cast<std::size_t>(nw));
+        std::vector<std::int32_t> iwksp(3 * static_cast<std::size_t>(s.n));
+        std::vector<double> rhs = s.rhs, u(static_cast<std::size_t>(s.n), 0.0);
+        int ier = 0;
+        std::ostringstream out;
+        row.fn(s.m.csr(), rhs, u, iwksp, nw, wksp, ip, rp, ier, out,
+               CheckpointPolicy::every_200("solution"));
+        EXPECT_EQ(ier, row.ier);
+        EXPECT_EQ(s.m.IA, before.IA);
+        EXPECT_EQ(s.m.JA, before.JA);
+        EXPECT_EQ(s.m.A, before.A);
+        if (!row.bad_diagonal) {
+            EXPECT_EQ(rhs, rhs_before);
+        }
+    }
+}
+
 TEST(Ssorsi, WorkspaceBelowFiveNGives52BeforeScaling) {
     System s = systems::poisson2d(4, 4);
     const auto a_before = s.m.A;

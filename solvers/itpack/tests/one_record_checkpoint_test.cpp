@@ -2,6 +2,7 @@
 // rhythm of each method.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -199,6 +200,47 @@ TEST(OneRecordCheckpoint, NoutIsPrintedAlsoWhenTheOrderIsInvalid) {
                      CheckpointPolicy::one_record_ssorcg("solution")),
               41);
     EXPECT_EQ(out.str().rfind(" NOUT =            6\n", 0), 0u) << out.str();
+}
+
+}  // namespace
+}  // namespace eyewall::itpack
+
+namespace eyewall::itpack {
+namespace {
+
+// The checkpoints of one solve are synced files: a due checkpoint within the interval of
+// the last write is kept (the next due one replaces it) and the end of the solve writes
+// the one kept, so a solve leaves the file every due write would have left with far fewer
+// writes; with no interval every due checkpoint is written at once.
+TEST(CheckpointWriter, DueCheckpointsWithinTheIntervalAreKeptAndTheLastIsWritten) {
+    test_support::ScratchDir dir;
+    const CheckpointPolicy policy = CheckpointPolicy::one_record_ssorcg("solution");
+    const std::vector<double> D = {2.0, 4.0};
+    auto U = [](double x) { return std::vector<double>{x, -x}; };
+    {
+        CheckpointWriter w(policy, std::chrono::hours(1));
+        for (double x : {1.0, 2.0, 3.0}) w.due(2, D, U(x));
+        EXPECT_FALSE(std::filesystem::exists("solution"));
+        EXPECT_EQ(w.writes(), 0);
+        w.finish();
+        EXPECT_EQ(w.writes(), 1);
+    }
+    const std::vector<std::uint8_t> kept = test_support::read_bytes("solution");
+    std::filesystem::remove("solution");
+    {
+        CheckpointWriter w(policy, std::chrono::seconds(0));
+        for (double x : {1.0, 2.0, 3.0}) w.due(2, D, U(x));
+        EXPECT_EQ(w.writes(), 3);
+        w.finish();  // nothing kept
+        EXPECT_EQ(w.writes(), 3);
+    }
+    EXPECT_EQ(test_support::read_bytes("solution"), kept);
+    ByteReader r(kept, "solution");
+    EXPECT_EQ(r.i32le(), 4 + 16 * 2);
+    EXPECT_EQ(r.i32le(), 2);
+    EXPECT_EQ(r.f64le(), 2.0);
+    EXPECT_EQ(r.f64le(), 4.0);
+    EXPECT_EQ(r.f64le(), 3.0);  // the last due iterate
 }
 
 }  // namespace

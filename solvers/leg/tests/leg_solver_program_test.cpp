@@ -176,6 +176,27 @@ void check_run_files(const fs::path& dir, const RunResult& r) {
     EXPECT_NE(r.out.find(" RPARM =    1.0000000133514320E-010"), std::string::npos);
 }
 
+// The case with line n of its track replaced by text.
+std::function<void(const fs::path&)> track_with_line(int n, std::string text) {
+    return [n, text](const fs::path&) {
+        fixtures::write_leg_case(the_case());
+        replace_line("inoutradazi.txt", n, text);
+    };
+}
+
+// The case with its track replaced by text.
+std::function<void(const fs::path&)> case_with_track(std::string text) {
+    return [text](const fs::path&) {
+        fixtures::write_leg_case(the_case());
+        write_text("inoutradazi.txt", text);
+    };
+}
+
+// Every file a run writes.
+const std::vector<std::string> kOutputs = {
+    "nulloutput", "TESTFILE", "diverfile", "profile_full.w", "leg_profile.w", "determinant",
+    "indexnorm",  "solution", "fort.96",   kInbound,         kOutbound};
+
 const ProgramCase kLegSolverCases[] = {
     {.name = "IN writes the inbound text only",
      .args = {"IN"},
@@ -195,7 +216,7 @@ const ProgramCase kLegSolverCases[] = {
     {.name = "no argument writes both texts",
      .setup = write_case,
      .status = 0,
-     .out = contains({"       3\n"}),
+     .out = contains({"       3\n", "     5000000\n index1(1)= ", "     5000000\n"}),
      .outputs = {exists(kInbound), exists(kOutbound)},
      .check = check_profiles},
     {.name = "OUT writes the outbound text only",
@@ -240,7 +261,7 @@ const ProgramCase kLegSolverCases[] = {
     {.name = "no job file",
      .status = 2,
      .err = lines({"leg_solver: jobfile_radar_profile: cannot open: No such file or directory"}),
-     .outputs = {exists("nulloutput"), absent("determinant")}},
+     .outputs = {absent("nulloutput"), absent("determinant")}},
     {.name = "bad job-file line",
      .setup =
          [](const fs::path&) {
@@ -254,6 +275,15 @@ const ProgramCase kLegSolverCases[] = {
      .status = 2,
      .err = contains({"leg_solver: jobfile_radar_profile, line 7: "}),
      .outputs = {absent("determinant"), absent("TESTFILE")}},
+    {.name = "job-file field that is not a finite number",
+     .setup =
+         [](const fs::path&) {
+             fixtures::write_leg_case(the_case());
+             replace_line(kProfileJobFileName, 6, "       nan   -80.250");
+         },
+     .status = 2,
+     .err = contains({"leg_solver: jobfile_radar_profile, line 6: item 1 is not a finite number"}),
+     .outputs = {absent("TESTFILE")}},
     {.name = "flight id without a date",
      .setup = case_with([](LegCase& c) { c.job.flight_id = "H1030611"; }),
      .status = 2,
@@ -302,16 +332,88 @@ const ProgramCase kLegSolverCases[] = {
      .status = 1,
      .out = contains({" SUMFILE ERROR\n"}),
      .outputs = {absent("TESTFILE")}},
+    // Every input is opened before the first output is written: a missing one leaves the
+    // outputs of an earlier run as they were.
     {.name = "missing track file",
      .setup =
          [](const fs::path&) {
              fixtures::write_leg_case(the_case());
              fs::remove("inoutradazi.txt");
+             write_earlier_outputs(kOutputs);
          },
      .status = 2,
      .err = lines({"leg_solver: inoutradazi.txt: cannot open: No such file or directory"}),
-     .outputs = {exists("profile_full.w"), absent("leg_profile.w"), absent(kInbound),
-                 absent("inoutradazi.txt")}},
+     .outputs = untouched(kOutputs)},
+    {.name = "missing aft sum file leaves the earlier outputs",
+     .setup =
+         [](const fs::path&) {
+             fixtures::write_leg_case(the_case());
+             fs::remove(kAftSumFile);
+             write_earlier_outputs(kOutputs);
+         },
+     .status = 2,
+     .err = contains({"SUMFILE_aft_rt_auto_guess_profile: cannot open"}),
+     .outputs = untouched(kOutputs)},
+    // A radius or azimuth that is not a finite number, or that the track's layout cannot
+    // hold, is refused naming the file and the line (line 1 lies off the legs, line 2 on
+    // the inbound one; a field without a decimal point has two implied decimals).
+    {.name = "track radius 1e30",
+     .setup = track_with_line(2, "1    1e30   45.00 213500"),
+     .status = 2,
+     .err = contains({"leg_solver: inoutradazi.txt, line 2: the radius 1e+28 is not a number"})},
+    {.name = "track radius nan",
+     .setup = track_with_line(2, "1     nan   45.00 213500"),
+     .status = 2,
+     .err = contains({"leg_solver: inoutradazi.txt, line 2: the radius nan is not a number"})},
+    {.name = "track radius 9+1002",
+     .setup = track_with_line(2, "1  9+1002   45.00 213500"),
+     .status = 2,
+     .err = contains({"leg_solver: inoutradazi.txt, line 2: the radius inf is not a number"})},
+    {.name = "track azimuth off the layout on a line off the legs",
+     .setup = track_with_line(1, "0   40.00  -1e+07 213000"),
+     .status = 2,
+     .err = contains({"leg_solver: inoutradazi.txt, line 1: the azimuth -100000 is not a number"}),
+     .outputs = {absent("TESTFILE"), absent(kInbound)}},
+    // Every track line is read in its layout; a short line, a blank field or a track
+    // without the leg's records is refused naming the file (and the line).
+    {.name = "empty track",
+     .setup = case_with_track(""),
+     .status = 2,
+     .err = lines({"leg_solver: inoutradazi.txt: no record of either leg (leg flag 1 or 2)"}),
+     .outputs = {absent("TESTFILE"), absent(kInbound)}},
+    {.name = "track without the inbound leg",
+     .args = {"IN"},
+     .setup = case_with_track("2   10.00  225.00 214500\n"),
+     .status = 2,
+     .err = lines({"leg_solver: inoutradazi.txt: no record of the inbound leg (leg flag 1)"})},
+    {.name = "track line cut short",
+     .setup = track_with_line(2, "1    6.20 1"),
+     .status = 2,
+     .err = lines({"leg_solver: inoutradazi.txt, line 2: a track line of 24 characters (leg "
+                   "flag, radius, azimuth, time) was expected, 11 found"}),
+     .outputs = {absent("TESTFILE")}},
+    {.name = "track line without its azimuth",
+     .setup = track_with_line(2, "1   30.00         213500"),
+     .status = 2,
+     .err = lines({"leg_solver: inoutradazi.txt, line 2: the azimuth (columns 10 to 17) is "
+                   "missing"})},
+    {.name = "track line of text",
+     .setup = track_with_line(3, "1   29.50   4x.00 213500"),
+     .status = 2,
+     .err = contains({"leg_solver: inoutradazi.txt, line 3: "})},
+    {.name = "sum files of fewer levels than the job",
+     .setup =
+         [](const fs::path&) {
+             fixtures::write_leg_case(the_case());
+             LegCase c = the_case();
+             c.job.KMAX = 6;
+             fixtures::write_leg_sums(c);
+         },
+     .status = 2,
+     .out = contains({" SUMFILE ERROR\n"}),
+     .err = contains({"leg_solver: SUMFILE_aft_rt_auto_guess_profile: 8 levels asked for, the "
+                      "file holds 6 (byte offset "}),
+     .outputs = {absent("TESTFILE"), absent("solution"), absent(kInbound)}},
     {.name = "no usable point",
      .setup =
          [](const fs::path&) {

@@ -179,7 +179,7 @@ TEST(Inorout, KfirstAzimuthsOutsideTheGridAndTrackErrors) {
     // close the circle skips a track point at 200 degrees.
     StormGrid g{3, 7, 2, 1.0, 15.0, 0.5, 1.0f, 0.0f, 0.5f};
     ScratchDir dir;
-    write_text("inoutradazi.txt", "1    2.00  200.00\n");
+    write_text("inoutradazi.txt", "1    2.00  200.00 213000\n");
     std::vector<float> one(g.points(), 1.0f);
     std::ostringstream out;
     const LegProfiles p = inorout(g, one, one, one, one, settings(1), out);
@@ -193,7 +193,7 @@ TEST(Inorout, KfirstAzimuthsOutsideTheGridAndTrackErrors) {
     // A missing track file and a line that does not read are errors that name the file.
     std::filesystem::remove("inoutradazi.txt");
     EXPECT_THROW((void)inorout(g, one, one, one, one, settings(1), out), IoError);
-    write_text("inoutradazi.txt", "1    2.00  200.00\nx 1 2\n");
+    write_text("inoutradazi.txt", "1    2.00  200.00 213000\nx 1 2\n");
     try {
         (void)inorout(g, one, one, one, one, settings(1), out);
         FAIL() << "no error";

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,6 +78,7 @@ struct Fixture {
     int guess_levels = kGrid.KMAX;  // plane levels written to the first guess
     bool fore_sum_file = true;
     std::string output_file = kOutput;
+    bool nan_in_fore = false;  // SUM5 of the fore file's point (3, 4, 2) not a number
 };
 
 JobFile fixture_job(const Fixture& f) {
@@ -216,6 +218,8 @@ void write_sum_file(const fs::path& path, const Fixture& f, float azimuth, float
                 auto fields = s.fields();
                 for (int q = 0; q < 17; ++q) (*fields[q])[p] = v[q];
                 if (aft && displaced(i, jj, k)) s.vels[0][p] = 5.0f;
+                if (!aft && f.nan_in_fore && i == 3 && jj == 4 && k == 2)
+                    s.SUM5[p] = std::numeric_limits<float>::quiet_NaN();
             }
     std::ostringstream quiet;
     analysis_files::writeabcd(RecordWriter(path.string()), s, 1, quiet);
@@ -565,6 +569,12 @@ const ProgramCase kCases[] = {
      .setup = fixture(with([](Fixture& f) { f.fore_sum_file = false; })),
      .status = 2,
      .err = contains({"xyz_solver: SUMFILE_fore_helped"}),
+     .outputs = no_outputs()},
+    {.name = "a sum that is not a number",
+     .setup = fixture(with([](Fixture& f) { f.nan_in_fore = true; })),
+     .status = 2,
+     .err = test_support::lines({"xyz_solver: SUMFILE_fore_helped: value 5 of point (3, 4, 2) is not a finite "
+                   "number"}),
      .outputs = no_outputs()},
     {.name = "sum files on another grid",
      .setup = fixture(with([](Fixture& f) { f.sum_grid.JMAX = 11; })),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "first_pass/xyz/xyz_gridder.hpp"
 #include "foundation/job_file.hpp"
+#include "foundation/record_file.hpp"
 #include "solvers/xyz/xyz_solver.hpp"
 #include "test_support/sample_flight/editor_files.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
@@ -105,6 +107,58 @@ INSTANTIATE_TEST_SUITE_P(Seeds, SampleFlightChain, ::testing::ValuesIn(runs()),
                              return "Seed" + std::to_string(info.param.seed) +
                                     (info.param.editor_jobs ? "EditorJobFiles" : "");
                          });
+
+// Sets the w word of first-guess point (i, j, k) of a packed wind file to the
+// converters' missing word -9999, its direction and speed left as they are.
+void punch_w_hole(const std::string& file, std::int32_t i, std::int32_t j, std::int32_t k) {
+    const JobFile job = read_job_file();
+    std::vector<std::vector<std::uint8_t>> records;
+    {
+        RecordReader in(file);
+        std::vector<std::uint8_t> payload;
+        while (in.next(payload)) records.push_back(payload);
+    }
+    const std::size_t rows = static_cast<std::size_t>(job.JMAX) * job.KMAX;
+    ASSERT_GT(records.size(), rows);
+    std::vector<std::uint8_t>& row =
+        records[records.size() - rows + static_cast<std::size_t>((k - 1) * job.JMAX + (j - 1))];
+    ASSERT_EQ(row.size(), 10u * static_cast<std::size_t>(job.IMAX));
+    const std::size_t at = 10u * static_cast<std::size_t>(i - 1);
+    ASSERT_GE(static_cast<std::int16_t>(row[at] | (row[at + 1] << 8)), 0);  // a direction
+    const auto hole = static_cast<std::uint16_t>(std::int16_t{-9999});
+    row[at + 4] = static_cast<std::uint8_t>(hole & 0xff);
+    row[at + 5] = static_cast<std::uint8_t>(hole >> 8);
+    RecordWriter out(file);
+    for (const auto& r : records) out.write(r);
+    out.commit();
+}
+
+// A first-guess point with a direction but a missing w leaves the w term out there: the
+// analysis scores as it does without the hole.
+TEST(SampleFlightChainGuess, AGuessPointWithoutWLeavesTheAnalysisAsItWas) {
+    test_support::ScratchDir dir;
+    std::filesystem::copy(test_support::short_flight_template(), ".",
+                          std::filesystem::copy_options::recursive);
+    ASSERT_EQ(test_support::run_program(first_pass::xyz::run_xyz_gridder, {}).status, 0);
+    const std::string analysis = read_job_file().output_file;
+    auto solve = [&] {
+        const auto solver = test_support::run_program(run_xyz_solver, {});
+        EXPECT_EQ(solver.status, 0) << solver.err;
+        EXPECT_NE(solver.out.find("SSORCG  HAS CONVERGED"), std::string::npos);
+        return test_support::score_wind(analysis, "truth_ruv.w");
+    };
+    const WindScore plain = solve();
+    const JobFile job = read_job_file();
+    punch_w_hole(kFirstGuessFile, job.IMAX / 2, job.JMAX / 2, 3);
+    const WindScore holed = solve();
+    print("without the hole", plain);
+    print("with the hole   ", holed);
+    EXPECT_GT(plain.u.points, 100);
+    EXPECT_EQ(holed.u.points, plain.u.points);
+    EXPECT_NEAR(holed.u.rms, plain.u.rms, 0.05);
+    EXPECT_NEAR(holed.v.rms, plain.v.rms, 0.05);
+    EXPECT_NEAR(holed.w.rms, plain.w.rms, 0.05);
+}
 
 }  // namespace
 }  // namespace eyewall::xyz_solver
