@@ -1,6 +1,7 @@
 #include "fieldpainter/fieldpainter.hpp"
 
 #include "fieldpainter/batch_file.hpp"
+#include "fieldpainter/cedric_reader.hpp"
 #include "fieldpainter/page_layout.hpp"
 #include "fieldpainter/page_templates.hpp"
 #include "fieldpainter/procedure_section.hpp"
@@ -16,14 +17,6 @@ Plotter::Plotter(const FieldpainterBuild& b, Io& streams)
     : build(b), io(streams), input(streams.in, "standard input") {}
 
 namespace {
-
-// A step that is not part of this build yet.
-PanelStep not_built(std::string what) {
-    return [what](Plotter& p, int) {
-        throw InputError(trimmed(p.st.size80.data_file) + ": " + what +
-                         " is not part of this build of the plotter");
-    };
-}
 
 std::int32_t read_template(Plotter& p) {
     fortran::list_print(p.io.out, "Enter template (1-13):");
@@ -121,6 +114,7 @@ void finish_diagnostics(const Plotter& p) {
     p.log.finish();
     p.fort200.finish();
     p.debug.finish();
+    p.fort1.finish();
 }
 
 int fieldpainter_main(Io& io, const FieldpainterBuild& build, const PanelSteps& steps) {
@@ -141,6 +135,16 @@ int fieldpainter_main(Io& io, const FieldpainterBuild& build, const PanelSteps& 
 
 }  // namespace
 
+void read_analysis_file(Plotter& p, int panel) {
+    ReaderIo io{p.io.out, p.input, p.fort1};
+    textreadzav(p.st, p.id, panel, p.build.header_times, io);
+}
+
+void read_cedric_volume(Plotter& p, int panel) {
+    CedricIo io{p.io.out, p.io.err};
+    cedread(p.cedric, p.st, p.id, 10 * panel, panel, io);
+}
+
 void write_variable_section(Plotter& p, int panel) {
     CheckOutput checks{p.fort200, p.io.err};
     check_sections(p.st, checks);
@@ -152,20 +156,35 @@ void write_procedure_section(Plotter& p, int /*panel*/) {
     writepssub(p.st, p.id, to);
 }
 
+void draw_panel(Plotter& p, int panel) {
+    DrawOutput to{p.ps, p.io.out};
+    writepsmain(p.st, panel, p.drawing, to);
+}
+
 PanelSteps default_panel_steps() {
     return {
-        .read_cedric = not_built("reading CEDRIC volumes"),
-        .read_analysis = not_built("reading analysis files"),
+        .read_cedric = read_cedric_volume,
+        .read_analysis = read_analysis_file,
         .write_variables = write_variable_section,
         .write_procedures = write_procedure_section,
-        .draw_panel = not_built("the panel drawing"),
+        .draw_panel = draw_panel,
     };
 }
 
 int run_fieldpainter_with(std::span<const std::string> /*args*/, Io& io,
                           const FieldpainterBuild& build, const PanelSteps& steps) {
-    return guarded_run(std::string(build.program), io,
-                       [&]() { return fieldpainter_main(io, build, steps); });
+    const std::string program(build.program);
+    return guarded_run(program, io, [&]() {
+        try {
+            return fieldpainter_main(io, build, steps);
+        } catch (const CedricStop& stop) {
+            // The stream layer's end of the run: its message, then where the file failed.
+            io.out << stop.message() << '\n';
+            io.out.flush();
+            io.err << program << ": " << stop.what() << '\n';
+            return kExitCedric;
+        }
+    });
 }
 
 int run_fieldpainter(std::span<const std::string> args, Io& io) {

@@ -6,8 +6,10 @@
 // page template (1 to 13, see page_templates.hpp), then one batch-file name per panel.
 // For every panel, in turn:
 //   1. the batch file's main part (batch_file.hpp);
-//   2. the data: a CEDRIC volume (input flag C or c) or an analysis file of the suite
-//      (T or t), which may hold a dialogue on standard input;
+//   2. the data: a CEDRIC volume (input flag C or c, the file "fort." and 10 x panel,
+//      cedric_reader.hpp) or an analysis file of the suite
+//      (T or t, analysis_reader.hpp), which holds a dialogue on standard input (storm
+//      motion, centre shift and, for a radius-height section, the rings);
 //   3. the layout from the data's window (page_layout.hpp, mode 0);
 //   4. the batch file's default part;
 //   5. the page layout (mode 1);
@@ -17,7 +19,8 @@
 //
 // Files written in the working directory: the PostScript page (under its name once the
 // page is complete), the log "fieldpainter.log", "fort.200" (bad Y/N switches and grey
-// counts) and "debug.out" (the flight-track listing).
+// counts), "debug.out" (the flight-track listing) and "fort.1" (which planes a
+// cross-section's third field takes).
 //
 // The two programs differ only in which header times of an analysis file become the
 // panel's begin and end times (the settings record FieldpainterBuild).
@@ -25,9 +28,15 @@
 // Exit status 0 after the page; 2 for bad input, with a message naming the file on
 // standard error: a template outside 1 to 13, a missing or malformed batch file (the
 // message names the file and the line), a panel 1 without "#OUTPUT_NAME", an input flag
-// other than C, c, T, t, a fixed axis other than X, Y, Z, or a panel whose settings the
-// layout or the writers cannot use (the message names the key or the value).  A refused
-// panel leaves no PostScript file (an earlier good one stays as it was).
+// other than C, c, T, t, a fixed axis other than X, Y, Z, an analysis file that does not
+// open or that the reader refuses (analysis_reader.hpp), an end of standard input during
+// the dialogue, or a panel whose settings the layout or the writers cannot use (the
+// message names the key or the value), a CEDRIC volume whose header or plane index the
+// reader refuses (cedric_reader.hpp).  Status 1 when a CEDRIC level header holds another
+// level than expected (the system's messages printed); status 255 when a CEDRIC volume
+// does not open, is no CEDRIC file or ends early: the system's "+++" message on standard
+// output, the file and the byte offset on standard error.  A refused panel leaves no
+// PostScript file (an earlier good one stays as it was).
 #pragma once
 
 #include <functional>
@@ -35,19 +44,16 @@
 #include <string>
 #include <string_view>
 
+#include "fieldpainter/analysis_reader.hpp"
+#include "fieldpainter/cedric_stream.hpp"
 #include "fieldpainter/diagnostic_file.hpp"
+#include "fieldpainter/panel_drawing.hpp"
 #include "fieldpainter/plot_state.hpp"
 #include "fieldpainter/postscript_file.hpp"
 #include "foundation/fortran_line_reader.hpp"
 #include "foundation/program.hpp"
 
 namespace eyewall::fieldpainter {
-
-// Which header times of an analysis file become the panel's begin and end times.
-enum class HeaderTimes {
-    etime1_etime,  // fieldpainter: begin from ETIME1, end from ETIME
-    stime_etime1,  // fieldpainter_b: begin from STIME, end from ETIME1
-};
 
 // The settings that tell the two programs apart.
 struct FieldpainterBuild {
@@ -69,8 +75,11 @@ struct Plotter {
     DiagnosticFile log{"fieldpainter.log"};
     DiagnosticFile fort200{"fort.200"};
     DiagnosticFile debug{"debug.out"};
-    PostScriptFile ps;       // the page, opened by the first panel's variable section
-    std::string batch_name;  // the current panel's batch file
+    DiagnosticFile fort1{"fort.1"};  // which planes a cross-section's third field takes
+    PostScriptFile ps;               // the page, opened by the first panel's variable section
+    DrawingState drawing;            // the panel drawing's counter, kept over the run
+    CedricFiles cedric;              // the CEDRIC volumes opened, open until the end
+    std::string batch_name;          // the current panel's batch file
 };
 
 // The steps of a panel that plug into the chain: the two data readers and the three
@@ -87,10 +96,15 @@ struct PanelSteps {
 // The steps the programs run.
 PanelSteps default_panel_steps();
 
-// The two sections of a panel as the programs write them: the variable section after the
-// checks of its values (section_checks.hpp), then the procedure section.
+// The steps as the programs run them: the CEDRIC reader of unit 10 x panel
+// (cedric_reader.hpp), the analysis-file reader (analysis_reader.hpp), the
+// variable section after the checks of its values (section_checks.hpp), the procedure
+// section, and the panel drawing (panel_drawing.hpp).
+void read_analysis_file(Plotter& p, int panel);
+void read_cedric_volume(Plotter& p, int panel);
 void write_variable_section(Plotter& p, int panel);
 void write_procedure_section(Plotter& p, int panel);
+void draw_panel(Plotter& p, int panel);
 
 int run_fieldpainter(std::span<const std::string> args, Io& io);
 int run_fieldpainter_b(std::span<const std::string> args, Io& io);

@@ -63,29 +63,34 @@ void calcscaledim(PlotState& st) {
     if (column > st.box.scale_h) st.box.scale_h = column;
 }
 
-// The fixed axis's first coordinate and spacing from the description, and the plane's
-// level number from the panel's distance.
-void calclevel(PlotState& st, const VolumeId& id, int panel) {
+bool fixed_axis_from(PlotState& st, const VolumeId& id) {
     auto& c = st.coord;
     switch (st.flag.fix_axis) {
         case 'Z':
         case 'z':
             c.fix_beg = static_cast<float>(id(170)) * 0.001f;
             c.fix_inc = static_cast<float>(id(173)) * 0.001f;
-            break;
+            return true;
         case 'Y':
         case 'y':
             c.fix_beg = static_cast<float>(id(165)) * 0.01f;
             c.fix_inc = static_cast<float>(id(168)) * 0.001f;
-            break;
+            return true;
         case 'X':
         case 'x':
             c.fix_beg = static_cast<float>(id(160)) * 0.01f;
             c.fix_inc = static_cast<float>(id(163)) * 0.001f;
-            break;
+            return true;
         default:
-            return;
+            return false;
     }
+}
+
+// The fixed axis's first coordinate and spacing from the description, and the plane's
+// level number from the panel's distance.
+void calclevel(PlotState& st, const VolumeId& id, int panel) {
+    if (!fixed_axis_from(st, id)) return;
+    const auto& c = st.coord;
     if (c.fix_inc != 0)
         st.lev.lev_index = round_half_away((st.plt(panel) - c.fix_beg) / c.fix_inc + 1);
 }

@@ -79,6 +79,11 @@ struct TickOffsets {
 };
 TickOffsets calctick(float begin, std::int32_t interval);
 
+// The fixed axis's first coordinate and spacing (fix_beg, fix_inc, km) from the
+// description's words of that axis: z from words 170 and 173, y from 165 and 168, x from
+// 160 and 163.  False, and nothing set, for a letter other than X, Y, Z.
+bool fixed_axis_from(PlotState& st, const VolumeId& id);
+
 // Present for completeness and called by no step of the plotter.
 void calcmarg(PlotState& st);
 void calcnumplot(PlotState& st);

@@ -52,23 +52,20 @@ echo
 echo
 # The routine level plots of the analysis: plotctl_levels writes one batch file of the field
 # plotter per level above the lowest; fieldpainter draws the level-3 one (template 1: one
-# panel a page) and Ghostscript renders the page as a PNG.  Until the plotter reads
-# analysis files it stops with its own message naming the missing step, and the demo says so.
+# panel a page; earth-relative winds, no centre shift) from the solver's wind file, and
+# Ghostscript renders the page as a PNG.
 cmake --build "$bin" -j"$(nproc)" --target plotctl_levels fieldpainter_program >/dev/null
 "$bin/plot_control/plotctl_levels" > plotctl_levels.out
 batch=$(ls ./*_01.0km_spd.ps.inp)
 batch=${batch#./}
 echo "plotctl_levels: $(ls ./*km_spd.ps.inp | wc -l) batch files, level 3: $(pwd)/$batch"
-if printf '1\n%s\n' "$batch" | "$bin/fieldpainter/fieldpainter" > fieldpainter.out 2> fieldpainter.err; then
-  page=${batch%.inp}
-  gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=png16m -r100 -sOutputFile="${page%.ps}.png" "$page"
-  echo "fieldpainter: $(pwd)/$page, rendered as $(pwd)/${page%.ps}.png"
-elif grep -q "is not part of this build of the plotter" fieldpainter.err; then
-  echo "fieldpainter: no page yet ($(cat fieldpainter.err))"
-else
+if ! printf '1\n%s\nn\nn\n' "$batch" | "$bin/fieldpainter/fieldpainter" > fieldpainter.out 2> fieldpainter.err; then
   cat fieldpainter.err >&2
   exit 1
 fi
+page=${batch%.inp}
+gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=png16m -r100 -sOutputFile="${page%.ps}.png" "$page"
+echo "fieldpainter: $(pwd)/$page (report in fieldpainter.out), rendered as $(pwd)/${page%.ps}.png"
 echo
 # The leg-profile analysis of the same flight, one leg at a time as an analyst runs it: the
 # editor's job files of the leg's window ("jobfile_radar_profile_in" and "jobfile_radar_in",

@@ -56,9 +56,7 @@ TEST(SampleFlightPlots, EveryBatchFileReadsBack) {
     EXPECT_EQ(profiles, 8);
 }
 
-// The page of level 3 as the plotter draws it.  The plotter's reading of analysis files
-// and its panel drawing are still to come: until they are there, the run stops with the
-// plotter's own message naming the missing step, and the test skips.
+// The page of level 3 as the plotter draws it (earth-relative winds, no centre shift).
 TEST(SampleFlightPlots, LevelThreePageRenders) {
     if (!test_support::ghostscript()) GTEST_SKIP() << test_support::ghostscript_skip_message();
     SampleFlightDir f;
@@ -71,14 +69,19 @@ TEST(SampleFlightPlots, LevelThreePageRenders) {
     const std::string base = level_base_name(job, 3);
     ASSERT_TRUE(fs::exists(f.dir / (base + ".ps.inp")));
 
-    const test_support::RunResult r =
-        test_support::run_program(fieldpainter::run_fieldpainter, {}, "1\n" + base + ".ps.inp\n");
-    if (r.status != 0 &&
-        r.err.find("is not part of this build of the plotter") != std::string::npos)
-        GTEST_SKIP() << "the plotter does not draw analysis files yet: " << r.err;
+    const test_support::RunResult r = test_support::run_program(fieldpainter::run_fieldpainter, {},
+                                                                "1\n" + base + ".ps.inp\nn\nn\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const test_support::GhostscriptRun gs = test_support::check_page(f.dir / (base + ".ps"));
     EXPECT_EQ(gs.status, 0) << gs.out << gs.err;
+    EXPECT_EQ(gs.out + gs.err, "");
+    const std::string page = test_support::read_text(f.dir / (base + ".ps"));
+    std::size_t pages = 0;
+    for (auto at = page.find("\n showpage\n"); at != std::string::npos;
+         at = page.find("\n showpage\n", at + 1))
+        ++pages;
+    EXPECT_EQ(pages, 1u);
+    EXPECT_NE(page.find(" o fill\n"), std::string::npos) << "the wind speed is filled";
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+// The body loaders of the analysis-file reader and the steps they share (the operator's
+// answers, the plane copy by fixed axis, the radius-height section).  Used by
+// analysis_reader's storedatazav; the tests call the steps directly.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "fieldpainter/analysis_reader.hpp"
+#include "fieldpainter/ring_average.hpp"
+
+namespace eyewall::fieldpainter {
+
+// The operator's storm motion and centre shift, asked anew for every panel.
+struct StormSettings {
+    bool motion = false;
+    float u = 0, v = 0;  // storm motion, m/s
+    bool shift = false;
+    float xshift = 0, yshift = 0;  // km
+};
+
+// Prints the question and reads one character: true for y or Y.  The end of standard input
+// (or a line that cannot be read) throws InputError naming the question.
+bool ask_yes(ReaderIo& io, std::string_view question);
+// Prints the prompt and reads the numbers list-directed (over as many lines as they take).
+void ask_numbers(ReaderIo& io, std::string_view prompt, std::initializer_list<float*> values);
+
+// " Do you want storm-relative winds?" and " Do you want to shift center?", with their numbers.
+StormSettings ask_storm_settings(ReaderIo& io);
+
+// The plotted plane of slot s of the volume into plane f, by the fixed axis and the plane
+// index n: Z (i, j) of level n; Y (i, k) of row n; X (j, k) of column n; any other axis
+// copies nothing.
+void copy_plane(const PointArray& a, int s, char axis, int n, DataPlanes& data, int f);
+
+// One plotted field of a radius-height section: slot s of the volume into plane f.
+struct SectionField {
+    int slot;
+    int plane;
+};
+
+// The radius-height section of a WIND or TA3D volume: the radial extent and the ring width
+// (with the operator's changes; a width of 0 or less is asked again), the arc fraction,
+// the rings, then the ring means of levels 1..KMAX into plane columns 1..nrbins (ring i in
+// column i, ring 0 not plotted), the description's x words, and the fixed axis turned
+// into Y.  zslot is the slot averaged in linear units.  Refused when no ring lies between
+// the radial extent's ends; rings beyond the ring array's 200 are not plotted.
+void radius_height_section(const PointArray& a, const ZavGrid& g, const StormSettings& s, int zslot,
+                           const std::vector<SectionField>& fields, PlotState& st, VolumeId& id,
+                           ReaderIo& io);
+
+// The loaders, each from the first plane record on.
+void load_wind(RecordReader& unit, const ZavGrid& g, const StormSettings& s, PlotState& st,
+               VolumeId& id, ReaderIo& io);
+void load_ta3d(RecordReader& unit, const ZavGrid& g, const StormSettings& s, PlotState& st,
+               VolumeId& id, ReaderIo& io);
+void load_cmp(RecordReader& unit, const ZavGrid& g, PlotState& st, ReaderIo& io);
+void load_cross_section(RecordReader& unit, const ZavGrid& g, PlotState& st, ReaderIo& io);
+
+// Which slot each field of a WIND panel shows (0 for none) and what the loader must compute:
+// the wind components, and their split into tangential and radial winds about the origin.
+struct WindSlots {
+    int slot[4] = {0, 0, 0, 0};
+    bool components = false;
+    bool split = false;
+};
+WindSlots wind_slots(const PlotState& st);
+
+// The five slot values of one WIND point (words as stored) at x, y km from the (shifted)
+// origin: u or the tangential wind or the direction, v or the radial wind or the speed, w,
+// reflectivity, speed.
+struct WindPointValues {
+    float v[5];
+};
+WindPointValues wind_point(const std::int16_t (&words)[5], const WindSlots& w,
+                           const StormSettings& s, float x, float y);
+
+}  // namespace eyewall::fieldpainter

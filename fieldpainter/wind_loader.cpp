@@ -1,0 +1,159 @@
+// The WIND loader: the packed wind planes of a wind file unpacked point by point into the
+// five slots of a volume, then the plotted plane (or the radius-height section) of each
+// field's slot into the plot planes.
+//
+//   field name's first letter  slot  the plane shows
+//   S                          5     wind speed (earth-relative, whatever the storm motion)
+//   U                          1     u; T turns it into the tangential wind
+//   V                          2     v; T or R turn it into the radial wind
+//   T                          1     tangential wind about the (shifted) origin
+//   R                          2     radial wind
+//   W                          3     vertical velocity
+//   Z                          4     reflectivity
+//   D                          5     wind speed (the file's divergence is never loaded)
+// The letter must be followed by a blank; any other name leaves its plane as it was.
+#include <cmath>
+#include <string>
+
+#include "fieldpainter/analysis_loaders.hpp"
+#include "radar_input/wind_conversions.hpp"
+
+namespace eyewall::fieldpainter {
+
+namespace {
+
+constexpr float kMissing = -900.0f;
+constexpr int kWordsPerPoint = 5;
+
+// The tangential and radial winds of (u, v) at (x, y) from the origin.
+void split_wind(float u, float v, float x, float y, float& tangential, float& radial) {
+    if (x == 0 && y == 0) {
+        tangential = 0;
+        radial = 0;
+        return;
+    }
+    const float a = std::atan2(y, x);
+    tangential = v * std::cos(a) - u * std::sin(a);
+    radial = u * std::cos(a) + v * std::sin(a);
+}
+
+std::string row_name(int j, int k) {
+    return "WIND row " + std::to_string(j) + " of level " + std::to_string(k);
+}
+
+}  // namespace
+
+WindSlots wind_slots(const PlotState& st) {
+    WindSlots w;
+    for (int f = 1; f <= 4; ++f) {
+        const std::string_view code = st.psname.piece(1, f);
+        if (code.size() != 2 || code[1] != ' ') continue;
+        switch (code[0]) {
+            case 'S':
+            case 'D':
+                w.slot[f - 1] = 5;
+                break;
+            case 'U':
+                w.slot[f - 1] = 1;
+                w.components = true;
+                break;
+            case 'V':
+                w.slot[f - 1] = 2;
+                w.components = true;
+                break;
+            case 'T':
+                w.slot[f - 1] = 1;
+                w.components = w.split = true;
+                break;
+            case 'R':
+                w.slot[f - 1] = 2;
+                w.components = w.split = true;
+                break;
+            case 'W':
+                w.slot[f - 1] = 3;
+                break;
+            case 'Z':
+                w.slot[f - 1] = 4;
+                break;
+            default:
+                break;
+        }
+    }
+    return w;
+}
+
+WindPointValues wind_point(const std::int16_t (&words)[5], const WindSlots& w,
+                           const StormSettings& s, float x, float y) {
+    WindPointValues p{};
+    const float direction = 0.1f * static_cast<float>(words[0]);
+    const float speed = 0.1f * static_cast<float>(words[1]);
+    if (w.components) {
+        const radar_input::WindComponents c = radar_input::wdir2uv(direction, speed, kMissing);
+        float u = c.u, v = c.v;
+        if (u > kMissing) {
+            if (s.motion) {
+                u = u - s.u;
+                v = v - s.v;
+            }
+            if (w.split) {
+                split_wind(u, v, x, y, p.v[0], p.v[1]);
+            } else {
+                p.v[0] = u;
+                p.v[1] = v;
+            }
+        } else {
+            p.v[0] = p.v[1] = kMissing;
+        }
+    } else {
+        p.v[0] = direction;
+        p.v[1] = speed;
+    }
+    p.v[2] = words[2] <= -9000 ? kMissing : 0.01f * static_cast<float>(words[2]);
+    p.v[3] = 0.1f * static_cast<float>(words[3]);
+    p.v[4] = speed;
+    return p;
+}
+
+namespace {
+
+// Every point of the file's rows into the five slots of a volume.
+PointArray unpack_wind(RecordReader& unit, const ZavGrid& g, const WindSlots& w,
+                       const StormSettings& s) {
+    PointArray a(5, g.imax, g.jmax, g.kmax);
+    const auto row_bytes = static_cast<std::size_t>(g.imax) * kWordsPerPoint * 2;
+    for (int k = 1; k <= g.kmax; ++k)
+        for (int j = 1; j <= g.jmax; ++j) {
+            ByteReader row = unit.require(row_name(j, k), row_bytes);
+            float y = static_cast<float>(j) * g.sy - g.yz;
+            if (s.shift) y = y + s.yshift;
+            for (int i = 1; i <= g.imax; ++i) {
+                std::int16_t words[kWordsPerPoint];
+                for (auto& word : words) word = row.i16le();
+                float x = static_cast<float>(i) * g.sx - g.xz;
+                if (s.shift) x = x + s.xshift;
+                const WindPointValues p = wind_point(words, w, s, x, y);
+                for (int slot = 1; slot <= 5; ++slot) a(slot, i, j, k) = p.v[slot - 1];
+            }
+        }
+    return a;
+}
+
+}  // namespace
+
+void load_wind(RecordReader& unit, const ZavGrid& g, const StormSettings& s, PlotState& st,
+               VolumeId& id, ReaderIo& io) {
+    const WindSlots w = wind_slots(st);
+    const PointArray a = unpack_wind(unit, g, w, s);
+    const char axis = st.flag.fix_axis;
+    if (axis == 'R' || axis == 'r') {
+        std::vector<SectionField> fields;
+        for (int f = 1; f <= 4; ++f)
+            if (w.slot[f - 1] != 0) fields.push_back({w.slot[f - 1], f});
+        radius_height_section(a, g, s, 4, fields, st, id, io);
+        return;
+    }
+    for (int f = 1; f <= 4; ++f)
+        if (w.slot[f - 1] != 0) copy_plane(a, w.slot[f - 1], axis, st.lev.lev_index, st.data, f);
+}
+
+}  // namespace eyewall::fieldpainter
