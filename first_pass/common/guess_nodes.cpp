@@ -13,7 +13,8 @@ namespace eyewall::first_pass {
 GuessNodes::GuessNodes(const analysis_files::GridSpec& grid, const GuessFields& guess)
     : grid_(grid) {
     if (guess.imax != grid.IMAX || guess.jmax != grid.JMAX || guess.kmax != grid.KMAX ||
-        grid.IMAX < 0 || grid.JMAX < 0 || grid.KMAX < 0) {
+        grid.IMAX < 0 || grid.JMAX < 0 || grid.KMAX < 0 || guess.u.size() < grid.points() ||
+        guess.v.size() < grid.points() || guess.w.size() < grid.points()) {
         throw InputError(
             "first-guess radial velocity: the guess fields do not have the "
             "grid's size");
@@ -51,32 +52,12 @@ bool GuessNodes::gate_sum(float gx, float gy, float gz, float r, const BeamCosin
     float sum = 0.0f;
     float weights = 0.0f;
     for (int k = cell->k0; k <= cell->k0 + 1; ++k) {
-        if (k < 1 || k > grid_.KMAX) continue;
         for (int j = cell->j0; j <= cell->j0 + 1; ++j) {
-            if (j < 1 || j > grid_.JMAX) continue;
             for (int i = cell->i0; i <= cell->i0 + 1; ++i) {
-                if (i < 1 || i > grid_.IMAX) continue;
-                const Node& n =
-                    nodes_[static_cast<std::size_t>(i - 1) +
-                           static_cast<std::size_t>(grid_.IMAX) *
-                               (static_cast<std::size_t>(j - 1) +
-                                static_cast<std::size_t>(grid_.JMAX) *
-                                    static_cast<std::size_t>(k - 1))];
-                if (!n.used) continue;
-                float ug = n.u;
-                float vg = n.v;
-                if (n.turned && r != 0.0f) {
-                    ug = (gx * n.ur - gy * n.ut) / r;
-                    vg = (gy * n.ur + gx * n.ut) / r;
-                }
-                const float ddx = gx - n.xg;
-                const float ddy = gy - n.yg;
-                const float ddz = gz - n.zg;
-                const float d = std::sqrt(ddx * ddx + ddy * ddy + ddz * ddz);
-                const float weight = d == 0.0f ? 1.0e6f : 1.0f / d;
-                const float vr = beam.east * ug + beam.north * vg + beam.up * n.w;
-                sum += weight * vr;
-                weights += weight;
+                const GuessSample s = sample(i, j, k, gx, gy, gz, r, beam);
+                if (!s.used) continue;
+                sum += s.weight * s.vr;
+                weights += s.weight;
             }
         }
     }

@@ -5,6 +5,8 @@
 // as first_guess_radial_velocity, so the results are the same to the bit.
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -23,6 +25,37 @@ class GuessNodes {
     void radial_velocity(std::span<const float> x, std::span<const float> y,
                          std::span<const float> z, float az, float el, float raw_tilt, int ngates,
                          std::span<float> vrrad, std::span<float> distance) const;
+
+    // What guess_point_sample(grid, guess, i, j, k, x, y, z, r, beam) gives, to the bit.
+    GuessSample sample(int i, int j, int k, float x, float y, float z, float r,
+                       const BeamCosines& beam) const {
+        GuessSample s;
+        if (i < 1 || i > grid_.IMAX || j < 1 || j > grid_.JMAX || k < 1 || k > grid_.KMAX) {
+            return s;
+        }
+        const Node& n =
+            nodes_[static_cast<std::size_t>(i - 1) +
+                   static_cast<std::size_t>(grid_.IMAX) *
+                       (static_cast<std::size_t>(j - 1) +
+                        static_cast<std::size_t>(grid_.JMAX) * static_cast<std::size_t>(k - 1))];
+        if (!n.used) return s;
+        float ug = n.u;
+        float vg = n.v;
+        if (n.turned && r != 0.0f) {
+            ug = (x * n.ur - y * n.ut) / r;
+            vg = (y * n.ur + x * n.ut) / r;
+        }
+        const float ddx = x - n.xg;
+        const float ddy = y - n.yg;
+        const float ddz = z - n.zg;
+        const float d = std::sqrt(ddx * ddx + ddy * ddy + ddz * ddz);
+        s.used = true;
+        s.weight = d == 0.0f ? 1.0e6f : 1.0f / d;
+        s.vr = beam.east * ug + beam.north * vg + beam.up * n.w;
+        return s;
+    }
+
+    const analysis_files::GridSpec& grid() const { return grid_; }
 
   private:
     struct Node {

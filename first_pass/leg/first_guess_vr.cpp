@@ -23,15 +23,24 @@ void first_guess_radial_velocity_of_measured_gates(const FirstGuess& guess, cons
         fields.u.size() < points || fields.v.size() < points || fields.w.size() < points) {
         throw InputError("first-guess radial velocity: the guess fields do not fill their grid");
     }
-    const BeamCosines beam = beam_cosines(ray.azimuth, ray.elevation);
+    first_guess_radial_velocity_of_measured_gates(GuessNodes(grid, fields), ray, vrrad);
+}
 
+void first_guess_radial_velocity_of_measured_gates(const GuessNodes& nodes, const GuessRay& ray,
+                                                   std::span<float> vrrad) {
+    const std::size_t n = vrrad.size();
+    if (ray.x.size() < n || ray.y.size() < n || ray.z.size() < n || ray.velocity.size() < n) {
+        throw InputError("first-guess radial velocity: " + std::to_string(n) +
+                         " gates asked for, the ray's gate arrays hold fewer");
+    }
+    const BeamCosines beam = beam_cosines(ray.azimuth, ray.elevation);
     for (std::size_t g = 0; g < n; ++g) {
         vrrad[g] = kVelocityFill;
         if (ray.velocity[g] <= kEditedVelocityMissing) continue;
         const float x = ray.x[g];
         const float y = ray.y[g];
         const float z = ray.z[g];
-        const std::optional<GuessCell> cell = guess_cell(grid, x, y, z);
+        const std::optional<GuessCell> cell = guess_cell(nodes.grid(), x, y, z);
         if (!cell) continue;
         const float r = std::sqrt(x * x + y * y);
         float sum = 0.0f;
@@ -39,8 +48,7 @@ void first_guess_radial_velocity_of_measured_gates(const FirstGuess& guess, cons
         for (int i = cell->i0; i <= cell->i0 + 1; ++i) {
             for (int j = cell->j0; j <= cell->j0 + 1; ++j) {
                 for (int k = cell->k0; k <= cell->k0 + 1; ++k) {
-                    const GuessSample s =
-                        guess_point_sample(grid, fields, i, j, k, x, y, z, r, beam);
+                    const GuessSample s = nodes.sample(i, j, k, x, y, z, r, beam);
                     if (!s.used) continue;
                     sum += s.weight * s.vr;
                     weights += s.weight;

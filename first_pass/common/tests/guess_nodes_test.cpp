@@ -1,6 +1,8 @@
 // The per-node table of the first guess gives first_guess_radial_velocity's values to the
 // bit: over a guess with missing nodes, gates on the vertical through the origin, on grid
 // nodes, outside the grid and beyond any int, and on flat rays.
+#include "first_pass/common/guess_nodes.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "first_pass/common/first_guess.hpp"
-#include "first_pass/common/guess_nodes.hpp"
 #include "foundation/errors.hpp"
 
 namespace {
@@ -53,9 +54,11 @@ TEST(GuessNodes, GiveTheRadialVelocitiesOfTheGuessToTheBit) {
         }
         // The origin's vertical, a grid node (i 5, j 4, k 2), far outside, beyond an int.
         const float node_x = 4.0f * 1.5f - 6.0f + 0.75f, node_y = 3.0f * 2.0f - 7.0f + 1.0f;
-        for (const auto& [gx, gy, gz] : std::vector<std::array<float, 3>>{
-                 {0.0f, 0.0f, 0.7f}, {node_x, node_y, 0.75f}, {0.75f, 1.0f, 0.4f},
-                 {500.0f, -300.0f, 1.0f}, {4.0e9f, 0.0f, 1.0f}}) {
+        for (const auto& [gx, gy, gz] : std::vector<std::array<float, 3>>{{0.0f, 0.0f, 0.7f},
+                                                                          {node_x, node_y, 0.75f},
+                                                                          {0.75f, 1.0f, 0.4f},
+                                                                          {500.0f, -300.0f, 1.0f},
+                                                                          {4.0e9f, 0.0f, 1.0f}}) {
             x.push_back(gx);
             y.push_back(gy);
             z.push_back(gz);
@@ -66,7 +69,8 @@ TEST(GuessNodes, GiveTheRadialVelocitiesOfTheGuessToTheBit) {
             first_guess_radial_velocity(c.grid, c.f, x, y, z, 37.0f, 8.0f, tilt, n, want, want_d);
             nodes.radial_velocity(x, y, z, 37.0f, 8.0f, tilt, n, got, got_d);
             for (std::size_t g = 0; g < x.size(); ++g) {
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(got[g]), std::bit_cast<std::uint32_t>(want[g]))
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(got[g]),
+                          std::bit_cast<std::uint32_t>(want[g]))
                     << "seed " << seed << " tilt " << tilt << " gate " << g;
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(got_d[g]),
                           std::bit_cast<std::uint32_t>(want_d[g]));

@@ -44,6 +44,9 @@ void BM_LegGridderP3Leg78(benchmark::State& bs) {
         if (status != 0) bs.SkipWithError("leg_gridder_p3 failed");
     }
 }
-BENCHMARK(BM_LegGridderP3Leg78)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(BM_LegGridderP3Leg78)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
 
 }  // namespace

@@ -45,6 +45,9 @@ void BM_XyzGridderLeg78(benchmark::State& bs) {
         if (status != 0) bs.SkipWithError("xyz_gridder failed");
     }
 }
-BENCHMARK(BM_XyzGridderLeg78)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(BM_XyzGridderLeg78)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
 
 }  // namespace
