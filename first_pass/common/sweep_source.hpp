@@ -39,6 +39,10 @@ struct SweepRays {
     std::vector<float> raytilt;  // tilt as the ray record holds it, degrees (fore positive)
 };
 
+// Ray r (entry r, from 0) as the gate location takes it: time, aircraft position and beam,
+// the bearing clockwise from north (0 .. 360).
+RayPosition ray_position(const SweepRays& rays, std::size_t r);
+
 // One sweep as the interpolation sees it.  The views stay valid until the next call of the
 // source.
 struct SweepView {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
@@ -307,12 +308,11 @@ void check_block(SweepUnfolder& unfolder, Sweep& vel, const Sweep& keep, int fir
     }
 }
 
-}  // namespace
-
-void aziunfldg(Sweep& velocity, IntSweep& marks, IntSweep& ends, int nbins,
-               std::span<const float> ranges, float vnyq, int ray_count, const Sweep& guess,
-               int iguess, std::span<const float> angles, float allowed, std::ostream& out,
-               SweepWork& work) {
+// The buffers and the counts checked against each other before anything is touched.
+void check_unfold_arguments(const Sweep& velocity, const IntSweep& marks, const IntSweep& ends,
+                            int nbins, std::span<const float> ranges, int ray_count,
+                            const Sweep& guess, std::span<const float> angles,
+                            const SweepWork& work) {
     if (!velocity.same_shape(marks) || !velocity.same_shape(ends) || !velocity.same_shape(guess) ||
         !velocity.same_shape(work.sweepkeep)) {
         throw InputError("aziunfldg: the sweep buffers differ in extents");
@@ -324,11 +324,10 @@ void aziunfldg(Sweep& velocity, IntSweep& marks, IntSweep& ends, int nbins,
                          std::to_string(ray_count) +
                          " rays do not fit the sweep, its ranges or its angles");
     }
-    if (ray_count == 0) return;
-    const bool folds = vnyq > 0.0f;
+}
 
-    // Ray angles made to increase along the sweep.
-    auto& a = work.ray_angles;
+// Ray angles made to increase along the sweep, from 0 at ray 1, into a.
+void increasing_angles(std::span<const float> angles, int ray_count, std::vector<float>& a) {
     a.assign(static_cast<std::size_t>(ray_count), 0.0f);
     for (int j = 2; j <= ray_count; ++j) {
         const auto ji = static_cast<std::size_t>(j - 1);
@@ -336,7 +335,79 @@ void aziunfldg(Sweep& velocity, IntSweep& marks, IntSweep& ends, int nbins,
         if (a[ji] < a[ji - 1]) a[ji] += 360.0f;
         if (a[ji] < a[ji - 1]) a[ji] += 360.0f;
     }
-    auto angle = [&](int j) { return a[static_cast<std::size_t>(j - 1)]; };
+}
+
+// What the two blocks of a sweep share in their unfolding.
+struct BlockPass {
+    SweepUnfolder& unfolder;
+    Sweep& velocity;
+    const Sweep& keep;
+    const std::vector<float>& a;  // increasing ray angles
+    int ray_count;
+    int nbins;
+    float vnyq;
+    int iguess;
+    float allowed;
+    std::ostream& out;
+
+    float angle(int j) const { return a[static_cast<std::size_t>(j - 1)]; }
+};
+
+// Right block: from ray 1 while the angle is at most 180 or at least 320.
+void unfold_right_block(const BlockPass& p) {
+    int right_end = 1;
+    while (right_end < p.ray_count) {
+        const float next = p.angle(right_end + 1);
+        if (next > 180.0f && next < 320.0f) break;
+        ++right_end;
+    }
+    for (int j = 2; j <= right_end; ++j) p.unfolder.correct_segments(j);
+    for (int j = right_end; j >= 1; --j) {
+        if (j != p.ray_count) p.unfolder.correct_segments(j);
+    }
+    check_block(p.unfolder, p.velocity, p.keep, 1, right_end, p.nbins, p.vnyq, p.iguess, p.allowed,
+                "right", p.out);
+}
+
+// Left block: back from the last ray while the angle is at least 180 or at most 40.
+void unfold_left_block(const BlockPass& p) {
+    const auto in_left = [&](int j) { return p.angle(j) >= 180.0f || p.angle(j) <= 40.0f; };
+    if (!in_left(p.ray_count)) return;
+    int left_start = p.ray_count;
+    while (left_start > 1 && in_left(left_start - 1)) --left_start;
+    for (int j = p.ray_count; j >= left_start; --j) {
+        if (j != p.ray_count) p.unfolder.correct_segments(j);
+    }
+    for (int j = left_start; j <= p.ray_count; ++j) {
+        if (j != 1) p.unfolder.correct_segments(j);
+    }
+    check_block(p.unfolder, p.velocity, p.keep, left_start, p.ray_count, p.nbins, p.vnyq, p.iguess,
+                p.allowed, "left", p.out);
+}
+
+// Final screening against the guess: a gate without a guess, or further than allowed from
+// it, is removed.
+void screen_against_guess(Sweep& velocity, const Sweep& guess, int nbins, int ray_count,
+                          float allowed) {
+    for (int j = 1; j <= ray_count; ++j) {
+        for (int g = 1; g <= nbins; ++g) {
+            float& v = velocity(g, j);
+            const float q = guess(g, j);
+            if (!valid(q) || (valid(v) && std::fabs(v - q) > allowed)) v = kVelocityRemoved;
+        }
+    }
+}
+
+}  // namespace
+
+void aziunfldg(Sweep& velocity, IntSweep& marks, IntSweep& ends, int nbins,
+               std::span<const float> ranges, float vnyq, int ray_count, const Sweep& guess,
+               int iguess, std::span<const float> angles, float allowed, std::ostream& out,
+               SweepWork& work) {
+    check_unfold_arguments(velocity, marks, ends, nbins, ranges, ray_count, guess, angles, work);
+    if (ray_count == 0) return;
+    const bool folds = vnyq > 0.0f;
+    increasing_angles(angles, ray_count, work.ray_angles);
 
     for (int j = 1; j <= ray_count; ++j) {
         auto from = velocity.ray(j);
@@ -346,44 +417,12 @@ void aziunfldg(Sweep& velocity, IntSweep& marks, IntSweep& ends, int nbins,
 
     SweepUnfolder unfolder(velocity, ends, guess, nbins, vnyq);
     if (folds) {
-        // Right block: from ray 1 while the angle is at most 180 or at least 320.
-        int right_end = 1;
-        while (right_end < ray_count) {
-            const float next = angle(right_end + 1);
-            if (next > 180.0f && next < 320.0f) break;
-            ++right_end;
-        }
-        for (int j = 2; j <= right_end; ++j) unfolder.correct_segments(j);
-        for (int j = right_end; j >= 1; --j) {
-            if (j != ray_count) unfolder.correct_segments(j);
-        }
-        check_block(unfolder, velocity, work.sweepkeep, 1, right_end, nbins, vnyq, iguess, allowed,
-                    "right", out);
-
-        // Left block: back from the last ray while the angle is at least 180 or at most 40.
-        const auto in_left = [&](int j) { return angle(j) >= 180.0f || angle(j) <= 40.0f; };
-        if (in_left(ray_count)) {
-            int left_start = ray_count;
-            while (left_start > 1 && in_left(left_start - 1)) --left_start;
-            for (int j = ray_count; j >= left_start; --j) {
-                if (j != ray_count) unfolder.correct_segments(j);
-            }
-            for (int j = left_start; j <= ray_count; ++j) {
-                if (j != 1) unfolder.correct_segments(j);
-            }
-            check_block(unfolder, velocity, work.sweepkeep, left_start, ray_count, nbins, vnyq,
-                        iguess, allowed, "left", out);
-        }
+        const BlockPass pass{unfolder, velocity, work.sweepkeep, work.ray_angles, ray_count,
+                             nbins,    vnyq,     iguess,         allowed,         out};
+        unfold_right_block(pass);
+        unfold_left_block(pass);
     }
-
-    // Final screening against the guess.
-    for (int j = 1; j <= ray_count; ++j) {
-        for (int g = 1; g <= nbins; ++g) {
-            float& v = velocity(g, j);
-            const float q = guess(g, j);
-            if (!valid(q) || (valid(v) && std::fabs(v - q) > allowed)) v = kVelocityRemoved;
-        }
-    }
+    screen_against_guess(velocity, guess, nbins, ray_count, allowed);
 }
 
 }  // namespace eyewall::first_pass

@@ -59,22 +59,6 @@ int highest_gate_in_range(std::span<const float> ranges) {
     return n;
 }
 
-// The ray as the location takes it: time, aircraft position and beam, the bearing
-// clockwise from north (0 .. 360).
-RayPosition ray_position(const SweepRays& rays, std::size_t r) {
-    RayPosition ray;
-    ray.time = rays.raytime[r];
-    float bearing = 90.0f - rays.rayaz[r];
-    if (bearing < 0.0f) bearing += 360.0f;
-    if (bearing > 360.0f) bearing -= 360.0f;
-    ray.direction = bearing;
-    ray.elevation = rays.rayel[r];
-    ray.altitude = rays.rayalt[r];
-    ray.aircraft_lat = rays.raylat[r];
-    ray.aircraft_lon = rays.raylon[r];
-    return ray;
-}
-
 // One ray's gates and their ranges.
 struct RayGates {
     std::span<const float> v, dbz, ranges;

@@ -75,20 +75,10 @@ struct RayLoopState {
 // The ray as the location takes it: time, aircraft position and beam, the bearing
 // clockwise from north (0 .. 360), the latitude held over a ray without one.
 RayPosition ray_position(const SweepRays& rays, std::size_t r, RayLoopState& state) {
-    RayPosition ray;
-    ray.time = rays.raytime[r];
-    float bearing = 90.0f - rays.rayaz[r];
-    if (bearing < 0.0f) bearing += 360.0f;
-    if (bearing > 360.0f) bearing -= 360.0f;
-    ray.direction = bearing;
-    ray.altitude = rays.rayalt[r];
-    ray.elevation = rays.rayel[r];
+    RayPosition ray = first_pass::ray_position(rays, r);
     state.held_elevation = ray.elevation;
-    float lat = rays.raylat[r];
-    if (lat == 0.0f) lat = state.held_latitude;
-    state.held_latitude = lat;
-    ray.aircraft_lat = lat;
-    ray.aircraft_lon = rays.raylon[r];
+    if (ray.aircraft_lat == 0.0f) ray.aircraft_lat = state.held_latitude;
+    state.held_latitude = ray.aircraft_lat;
     return ray;
 }
 
