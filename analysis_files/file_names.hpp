@@ -78,6 +78,11 @@ inline constexpr const char* kLegForeSumFile = "SUMFILE_fore_rt_auto_guess_profi
 inline constexpr const char* kRtmaxFile = "rtmax.txt";
 inline constexpr const char* kLegAzimuthTable = "aziradinout";
 
+// ---- Ring (Fourier) analysis: the ring first passes -> ring_solver24 / ring_solver13.
+// 28 values per point from the 24-sum passes, 17 from the 13-sum passes.
+inline constexpr const char* kRingAftSumFile = "SUMFILE_aft_rt_auto_first";
+inline constexpr const char* kRingForeSumFile = "SUMFILE_fore_rt_auto_first";
+
 // ---- Solver by-products, read by the wind-file converters.
 // The divergence diagnosis and reflectivity of the solvers (a wind file).
 inline constexpr const char* kDiverFile = "diverfile";

@@ -15,8 +15,6 @@ namespace {
 
 using fortran::list_print;
 
-constexpr std::size_t kRowBytesPerPoint = 4 * kSumValues;  // 68
-
 // The rows are the bulk of a sum file (218 MB for 200 x 200 x 80): their values are
 // encoded and decoded with these inline little-endian stores and loads in a buffer whose
 // size is fixed (writing) or checked (reading) once per row, instead of one checked call
@@ -59,12 +57,20 @@ void check_sum_grids(const SumGrids& s, std::int32_t halves_needed, const std::s
         throw InputError(routine + ": grid " + sizes_text(s.IMAX, s.JMAX, s.KMAX) +
                          " has no points or is too large");
     }
-    for (const std::vector<float>* f : s.fields()) {
+    for (const std::vector<float>* f : s.file_fields()) {
         if (f->size() < n) {
             throw InputError(routine + ": a sum grid holds " + std::to_string(f->size()) +
                              " values, the grid " + sizes_text(s.IMAX, s.JMAX, s.KMAX) + " needs " +
                              std::to_string(n));
         }
+    }
+}
+
+void check_sum_words(const SumGrids& s, std::int32_t words, const std::string& routine) {
+    if (s.words != words) {
+        throw InputError(routine + ": the grids are of the " + std::to_string(s.words) +
+                         "-value form, the file has " + std::to_string(words) +
+                         " values per point");
     }
 }
 
@@ -86,6 +92,28 @@ SumFileSizes read_sum_sizes(RecordReader& unit) {
                               " has no points (every size must be at least 1)");
     }
     return f;
+}
+
+void check_sum_file_length(const RecordReader& unit, const SumFileSizes& f, std::int32_t words) {
+    // Each row is its payload of IMAX points of `words` values and two length markers.
+    std::int64_t row = 0;
+    std::int64_t rows = 0;
+    std::int64_t need = 0;
+    const bool fits = !__builtin_mul_overflow(static_cast<std::int64_t>(f.IMAX),
+                                              std::int64_t{4} * words, &row) &&
+                      !__builtin_add_overflow(row, std::int64_t{8}, &row) &&
+                      !__builtin_mul_overflow(static_cast<std::int64_t>(f.JMAX),
+                                              static_cast<std::int64_t>(f.KMAX), &rows) &&
+                      !__builtin_mul_overflow(row, rows, &need);
+    const std::int64_t have = unit.file_size() - unit.offset();
+    if (!fits || need > have) {
+        throw FormatError(unit.path(), unit.offset(),
+                          "the header's grid of " + sizes_text(f.IMAX, f.JMAX, f.KMAX) +
+                              " needs " + (fits ? std::to_string(need) : std::string("more")) +
+                              " bytes of rows of " + std::to_string(words) +
+                              " values per point, the file has " + std::to_string(have) +
+                              " after its header");
+    }
 }
 
 namespace {
@@ -110,7 +138,44 @@ void compare_sum_sizes(const RecordReader& unit, const SumFileSizes& f, const Su
     print_mismatch(out, s, f);
 }
 
+namespace {
+
+// Levels 1 .. the returned count are read: `levels` itself unless it lies beyond the file
+// or the grids, where `beyond` decides.
+std::int32_t levels_to_read(const RecordReader& unit, const SumFileSizes& f, const SumGrids& s,
+                            std::int32_t levels, LevelsBeyondFile beyond) {
+    if (beyond == LevelsBeyondFile::clamp) return std::clamp(levels, 0, std::min(f.KMAX, s.KMAX));
+    if (levels > f.KMAX) {
+        throw FormatError(unit.path(), unit.offset(),
+                          std::to_string(levels) + " levels asked for, the file holds " +
+                              std::to_string(f.KMAX));
+    }
+    if (levels > s.KMAX) {
+        throw InputError(unit.path() + ": " + std::to_string(levels) +
+                         " levels asked for, the grids hold " + std::to_string(s.KMAX));
+    }
+    return std::max(levels, 0);
+}
+
+// Decodes one row of IMAX points of W values into the grids at base.
+template <int W>
+void decode_row(const std::uint8_t* b, std::int32_t imax, float* const* dst, std::size_t base) {
+    for (std::int32_t i = 0; i < imax; ++i) {
+        for (int v = 0; v < W; ++v, b += 4) dst[v][base + static_cast<std::size_t>(i)] = get_f32le(b);
+    }
+}
+
+template <int W>
+void encode_row(std::uint8_t* b, std::int32_t imax, const float* const* src, std::size_t base) {
+    for (std::int32_t i = 0; i < imax; ++i) {
+        for (int v = 0; v < W; ++v, b += 4) put_f32le(b, src[v][base + static_cast<std::size_t>(i)]);
+    }
+}
+
+}  // namespace
+
 void read_sum_levels(RecordReader& unit, const SumFileSizes& f, SumGrids& s, std::int32_t levels,
+                     LevelsBeyondFile beyond,
                      const std::function<void(std::int32_t j, std::int32_t k)>& before_row) {
     if (s.IMAX > kSumRowLimit) {
         throw InputError(unit.path() + ": rows of " + std::to_string(s.IMAX) +
@@ -118,14 +183,11 @@ void read_sum_levels(RecordReader& unit, const SumFileSizes& f, SumGrids& s, std
                          std::to_string(kSumRowLimit));
     }
 
-    // Never more levels than the file holds or the caller's grids can take.
-    const std::int32_t nk = std::clamp(levels, 0, std::min(f.KMAX, s.KMAX));
-    const std::size_t row_bytes = kRowBytesPerPoint * static_cast<std::size_t>(s.IMAX);
-    std::array<float*, kSumValues> dst{};
-    {
-        auto fields = s.fields();
-        for (int v = 0; v < kSumValues; ++v) dst[v] = fields[v]->data();
-    }
+    const std::int32_t nk = levels_to_read(unit, f, s, levels, beyond);
+    const std::size_t row_bytes =
+        4 * static_cast<std::size_t>(s.words) * static_cast<std::size_t>(s.IMAX);
+    std::vector<float*> dst;
+    for (std::vector<float>* g : s.file_fields()) dst.push_back(g->data());
     for (std::int32_t k = 1; k <= nk; ++k) {
         for (std::int32_t j = 1; j <= s.JMAX; ++j) {
             if (before_row) before_row(j, k);
@@ -141,8 +203,10 @@ void read_sum_levels(RecordReader& unit, const SumFileSizes& f, SumGrids& s, std
             // The row's size is checked above; its values are decoded in one pass.
             const std::uint8_t* b = r.bytes(row_bytes).data();
             const std::size_t base = s.index(1, j, k);
-            for (std::int32_t i = 0; i < s.IMAX; ++i) {
-                for (int v = 0; v < kSumValues; ++v, b += 4) dst[v][base + i] = get_f32le(b);
+            if (s.words == kRingSumValues) {
+                decode_row<kRingSumValues>(b, s.IMAX, dst.data(), base);
+            } else {
+                decode_row<kSumValues>(b, s.IMAX, dst.data(), base);
             }
         }
     }
@@ -206,14 +270,19 @@ std::int32_t fill_empty_points(SumGrids& s, const std::vector<std::uint8_t>& ite
 }  // namespace
 
 SumGrids::SumGrids(std::int32_t imax, std::int32_t jmax, std::int32_t kmax, std::int32_t h,
-                   float fill)
-    : IMAX(imax), JMAX(jmax), KMAX(kmax), halves(h) {
+                   float fill, std::int32_t w)
+    : IMAX(imax), JMAX(jmax), KMAX(kmax), halves(h), words(w) {
+    if (w != kSumValues && w != kRingSumValues) {
+        throw InputError("sum grids of " + std::to_string(w) + " values per point (" +
+                         std::to_string(kSumValues) + " or " + std::to_string(kRingSumValues) +
+                         " expected)");
+    }
     const std::size_t n = checked_points(imax, jmax, kmax, h);
     if (n == 0) {
         throw InputError("sum grids of " + sizes_text(imax, jmax, kmax) + " x " +
                          std::to_string(h) + " have no points or are too large");
     }
-    for (std::vector<float>* f : fields()) f->assign(n, fill);
+    for (std::vector<float>* f : file_fields()) f->assign(n, fill);
 }
 
 std::size_t SumGrids::points() const {
@@ -230,7 +299,34 @@ std::array<const std::vector<float>*, kSumValues> SumGrids::fields() const {
             &SUM10, &SUM11, &SUM12, &SUM13, &SUMDBZ, &vels[0], &vels[1], &vels[2]};
 }
 
-void writeabcd(RecordWriter unit, const SumGrids& sums, std::int32_t half, std::ostream& out) {
+namespace {
+
+// The grids of s (const or not) in the order of its file.
+template <class Grids>
+auto file_fields_of(Grids& s) {
+    using Grid = decltype(&s.SUM1);
+    if (s.words != kRingSumValues) {
+        const auto f = s.fields();
+        return std::vector<Grid>(f.begin(), f.end());
+    }
+    return std::vector<Grid>{&s.SUM1,  &s.SUM2,  &s.SUM3,    &s.SUM4,    &s.SUM5,    &s.SUM6,
+                             &s.SUM7,  &s.SUM8,  &s.SUM9,    &s.SUM10,   &s.SUM11,   &s.SUM12,
+                             &s.SUM13, &s.SUM14, &s.SUM15,   &s.SUM16,   &s.SUM17,   &s.SUM18,
+                             &s.SUM19, &s.SUM20, &s.SUM21,   &s.SUM22,   &s.SUM23,   &s.SUM24,
+                             &s.SUMDBZ, &s.vels[0], &s.vels[1], &s.vels[2]};
+}
+
+}  // namespace
+
+std::vector<std::vector<float>*> SumGrids::file_fields() {
+    return file_fields_of(*this);
+}
+
+std::vector<const std::vector<float>*> SumGrids::file_fields() const {
+    return file_fields_of(*this);
+}
+
+void write_sum_file(RecordWriter unit, const SumGrids& sums, std::int32_t half, std::ostream& out) {
     if (half < 1 || half > sums.halves) {
         throw InputError("writeabcd: half " + std::to_string(half) + " of grids with " +
                          std::to_string(sums.halves) + " halves");
@@ -243,19 +339,19 @@ void writeabcd(RecordWriter unit, const SumGrids& sums, std::int32_t half, std::
     head.i32le(sums.KMAX);
     unit.write(head);
 
-    std::array<const float*, kSumValues> src{};
-    {
-        auto fields = sums.fields();
-        for (int v = 0; v < kSumValues; ++v) src[v] = fields[v]->data();
-    }
+    std::vector<const float*> src;
+    for (const std::vector<float>* f : sums.file_fields()) src.push_back(f->data());
     // Each row is encoded straight into the writer's output buffer.
-    const std::size_t row_bytes = kRowBytesPerPoint * static_cast<std::size_t>(sums.IMAX);
+    const std::size_t row_bytes =
+        4 * static_cast<std::size_t>(sums.words) * static_cast<std::size_t>(sums.IMAX);
     for (std::int32_t k = 1; k <= sums.KMAX; ++k) {
         for (std::int32_t j = 1; j <= sums.JMAX; ++j) {
             std::uint8_t* b = unit.add_record(row_bytes).data();
             const std::size_t base = sums.index(1, j, k, half);
-            for (std::int32_t i = 0; i < sums.IMAX; ++i) {
-                for (int v = 0; v < kSumValues; ++v, b += 4) put_f32le(b, src[v][base + i]);
+            if (sums.words == kRingSumValues) {
+                encode_row<kRingSumValues>(b, sums.IMAX, src.data(), base);
+            } else {
+                encode_row<kSumValues>(b, sums.IMAX, src.data(), base);
             }
         }
     }
@@ -264,8 +360,14 @@ void writeabcd(RecordWriter unit, const SumGrids& sums, std::int32_t half, std::
     list_print(out, "closing sumfile and returning");
 }
 
+void writeabcd(RecordWriter unit, const SumGrids& sums, std::int32_t half, std::ostream& out) {
+    check_sum_words(sums, kSumValues, "writeabcd (" + unit.path() + ")");
+    write_sum_file(std::move(unit), sums, half, out);
+}
+
 std::int32_t read_and_fill_sums(RecordReader unit, SumGrids& sums, std::int32_t levels,
                                 const SumFileLimits& limits, std::ostream& out) {
+    check_sum_words(sums, kSumValues, "readabcd (" + unit.path() + ")");
     check_sum_grids(sums, 1, "readabcd (" + unit.path() + ")");
     const SumFileSizes f = read_sum_sizes(unit);
 
@@ -306,6 +408,7 @@ std::int32_t readabcd(RecordReader unit, SumGrids& sums, std::int32_t levels, st
 }
 
 void readabcdold(RecordReader unit, SumGrids& sums, std::int32_t levels, std::ostream& out) {
+    check_sum_words(sums, kSumValues, "readabcdold (" + unit.path() + ")");
     check_sum_grids(sums, 1, "readabcdold (" + unit.path() + ")");
     const SumFileSizes f = read_sum_sizes(unit);
     list_print(out, "entered readabcd");

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "foundation/errors.hpp"
@@ -126,6 +127,26 @@ void write_file_atomically(const std::string& path, std::string_view content) {
     OutputFile f(path);
     f.write(content);
     f.commit();
+}
+
+void check_output_name(const std::string& name, const std::string& job_file) {
+    if (name.empty()) throw InputError(job_file + ", line 22: no output wind file named");
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            throw IoError(name, errno, "cannot examine the output wind file named on line 22");
+        // Created by the run, in a folder that must be there.
+        const std::filesystem::path folder = std::filesystem::path(name).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+            throw InputError(job_file + ", line 22: the folder of the output wind file \"" + name +
+                             "\" does not exist");
+        return;
+    }
+    if (!S_ISREG(st.st_mode))
+        throw InputError(job_file + ", line 22: the output wind file \"" + name +
+                         "\" exists and is not a regular file (a directory, device or link); "
+                         "only a regular file is created or replaced");
 }
 
 }  // namespace eyewall

@@ -47,4 +47,9 @@ class OutputFile {
 // Writes a whole text or byte content through OutputFile in one go.
 void write_file_atomically(const std::string& path, std::string_view content);
 
+// Refuses (InputError naming line 22 of job_file) a wind-file name from a job file that
+// cannot be written as a regular file: empty, an existing entry that is not a regular file,
+// or a name in a folder that does not exist.  IoError when the entry cannot be examined.
+void check_output_name(const std::string& name, const std::string& job_file);
+
 }  // namespace eyewall

@@ -1,5 +1,5 @@
-// The storm-centred grid of the leg-profile (and ring) analyses, as "jobfile_radar_profile"
-// gives it: IRMAX radii from rmin in steps of dr km, ITMAX azimuths from azmin in steps of
+// The storm-centred grid of the leg-profile and ring analyses, as "jobfile_radar_profile"
+// (or a ring job file) gives it: IRMAX radii from rmin in steps of dr km, ITMAX azimuths from azmin in steps of
 // dtheta degrees counter-clockwise from east, KMAX levels from z0 in steps of dz km.  A grid
 // field holds IRMAX x ITMAX x KMAX values, i (radius) fastest, then j (azimuth), then k.
 //
@@ -53,5 +53,8 @@ struct StormGrid {
 
 // The grid of lines 7 to 9 of the job file.
 StormGrid grid_of_job(const ProfileJobFile& job);
+// The same lines of the ring job files ("jobfile_radar_rt", "jobfile_radar_fourier"),
+// whose rotation is not read (ROT 0).
+StormGrid grid_of_job(const RingJobFile& job);
 
 }  // namespace eyewall::storm_files

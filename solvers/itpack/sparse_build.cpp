@@ -81,6 +81,30 @@ void BuildIndex::grow() {
     }
 }
 
+void BuildIndex::shift_slots(std::int32_t d) {
+    for (std::size_t k = 0; k < keys_.size(); ++k)
+        if (keys_[k] != 0) slots_[k] += d;
+    for (std::int32_t& t : tail_)
+        if (t > 0) t += d;
+}
+
+void sbgrow(SparseMatrix& m, std::int32_t NZ) {
+    if (!m.building) throw InputError("sbgrow: the matrix is not in build form");
+    if (NZ <= m.NZ) throw InputError("sbgrow: the new room is not larger");
+    const std::int32_t d = NZ - m.NZ;
+    const auto shift = static_cast<std::size_t>(d);
+    m.JA.insert(m.JA.begin(), shift, 0);
+    m.A.insert(m.A.begin(), shift, 0.0);
+    m.LINK.insert(m.LINK.begin(), shift, 0);
+    for (std::int32_t& l : m.LINK)
+        if (l > 0) l += d;
+    for (std::int32_t i = 0; i < m.N; ++i)
+        if (m.IA[static_cast<std::size_t>(i)] > 0) m.IA[static_cast<std::size_t>(i)] += d;
+    m.IA[static_cast<std::size_t>(m.N)] += d;
+    m.index.shift_slots(d);
+    m.NZ = NZ;
+}
+
 void sbini(std::int32_t N, std::int32_t NZ, SparseMatrix& m) {
     if (N < 0 || NZ < 0) throw InputError("sparse matrix build: negative order or room");
     m.N = N;

@@ -33,6 +33,8 @@ class BuildIndex {
     std::int32_t& tail(std::int32_t i) { return tail_[static_cast<std::size_t>(i - 1)]; }
     std::int32_t& count(std::int32_t i) { return count_of_[static_cast<std::size_t>(i - 1)]; }
     void clear();
+    // Adds d to every slot held (the store moved up by d slots).
+    void shift_slots(std::int32_t d);
 
   private:
     void grow();
@@ -72,6 +74,11 @@ void sbini(std::int32_t N, std::int32_t NZ, SparseMatrix& m);
 // LEVEL 0 or more).
 int sbsij(SparseMatrix& m, std::int32_t I, std::int32_t J, double VALUE, int mode, int LEVEL,
           std::ostream& out);
+
+// Gives a build form room for NZ entries in all (NZ above the present room): the entries
+// keep their order and values, the new free slots lie below the used ones.  InputError for
+// a matrix not in build form or an NZ that is not larger.
+void sbgrow(SparseMatrix& m, std::int32_t NZ);
 
 // Converts the build form into compressed rows in the NZ slots (no extra array).  Throws
 // InputError when the matrix is not in build form (sbend twice).

@@ -6,16 +6,13 @@
 #include <vector>
 
 #include "analysis_files/grid_layout.hpp"
+#include "analysis_files/storm/sum_file.hpp"
 #include "foundation/errors.hpp"
 
 namespace eyewall::leg_solver {
 
 void readabcd(RecordReader unit, SumGrids& sums, std::int32_t NLEV, std::ostream& out) {
-    analysis_files::check_sum_grids(sums, 1, "readabcd (" + unit.path() + ")");
-    const analysis_files::SumFileSizes file = analysis_files::read_sum_sizes(unit);
-    analysis_files::compare_sum_sizes(unit, file, sums, out);
-    analysis_files::read_sum_levels(unit, file, sums, NLEV);
-    // The unit closes when it goes out of scope here.
+    storm_files::read_storm_sums(std::move(unit), sums, NLEV, storm_files::kSolverSums, out);
 }
 
 void read_sum_file(const std::string& name, SumGrids& sums, std::int32_t NLEV, std::ostream& out) {

@@ -26,12 +26,13 @@ namespace eyewall::leg_solver {
 using analysis_files::SumGrids;
 
 // Reads the sum file on unit into sums (whose sizes are the caller's IMAX, JMAX, KMAX),
-// levels 1 .. NLEV of it, and closes the unit.  Levels above NLEV keep what they held.
+// levels 1 .. NLEV of it, and closes the unit: the storm-centred solvers' reader
+// (storm_files::read_storm_sums with kSolverSums).  Levels above NLEV keep what they held.
 //   IMAX or JMAX differing from the file's: "SUMFILE ERROR", "IMAX,JMAX,KMAX = " and
 //   "IMAXTEST,JMAXTEST,KMAXTEST " with both triples, then FatalStop.
 //   KMAX alone differing: the three lines twice, and reading goes on.
-// No more levels are read than the file and the caller's grids hold; a missing or short
-// row is a FormatError naming the file.
+// A header whose rows do not fit in the file, or NLEV beyond the file's KMAX, is a
+// FormatError naming the file before any row is read; so is a missing or short row.
 void readabcd(RecordReader unit, SumGrids& sums, std::int32_t NLEV, std::ostream& out);
 
 // Opens the named sum file (trailing blanks of the name ignored) and reads it with

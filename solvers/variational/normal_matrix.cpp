@@ -1,5 +1,6 @@
 #include "solvers/variational/normal_matrix.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -36,7 +37,7 @@ std::int32_t unknown_of(std::span<const std::int32_t> index2, std::int32_t v, co
 template <class Visit>
 void for_each_pair(std::span<const std::int32_t> var, std::span<const std::int32_t> index2,
                    std::int32_t count, const char* routine, Visit visit) {
-    std::array<std::int32_t, 128> small{};
+    std::array<std::int32_t, kLongTermSlots> small{};
     if (count > static_cast<std::int32_t>(small.size())) {
         throw InputError(std::string(routine) + ": term of " + std::to_string(count) +
                          " slots is longer than " + std::to_string(small.size()));
@@ -107,6 +108,14 @@ int matrixsum(std::span<std::int32_t> var, std::span<const std::int32_t> index2,
 int matrixsum(std::span<std::int32_t> var, std::span<const std::int32_t> index2,
               std::span<double> coef, std::int32_t count, float weight,
               std::span<const double> norm, itpack::SparseMatrix& build, std::ostream& out) {
+    return matrixsum(var, index2, coef, count, weight, norm, std::span<std::int32_t>{}, build,
+                     out);
+}
+
+int matrixsum(std::span<std::int32_t> var, std::span<const std::int32_t> index2,
+              std::span<double> coef, std::int32_t count, float weight,
+              std::span<const double> norm, std::span<std::int32_t> looker,
+              itpack::SparseMatrix& build, std::ostream& out) {
     return matrixsum_with(
         var, index2, coef, count, weight, build, out,
         [&](std::int32_t i, std::int32_t j, std::int32_t col, std::int32_t row, double w) {
@@ -115,9 +124,15 @@ int matrixsum(std::span<std::int32_t> var, std::span<const std::int32_t> index2,
                                  " has no scale factor (" + std::to_string(norm.size()) +
                                  " given)");
             }
-            return coef[static_cast<std::size_t>(i)] * coef[static_cast<std::size_t>(j)] *
-                   norm[static_cast<std::size_t>(col - 1)] *
-                   norm[static_cast<std::size_t>(row - 1)] * w;
+            const double v = coef[static_cast<std::size_t>(i)] *
+                             coef[static_cast<std::size_t>(j)] *
+                             norm[static_cast<std::size_t>(col - 1)] *
+                             norm[static_cast<std::size_t>(row - 1)] * w;
+            const std::int32_t vi = var[static_cast<std::size_t>(i)];
+            if (v > 0.0 && vi == var[static_cast<std::size_t>(j)] &&
+                static_cast<std::size_t>(vi) <= looker.size())
+                looker[static_cast<std::size_t>(vi - 1)] = 0;
+            return v;
         });
 }
 

@@ -61,6 +61,18 @@ int matrixsum(std::span<std::int32_t> var, std::span<const std::int32_t> index2,
               std::span<double> coef, std::int32_t count, float weight,
               std::span<const double> norm, itpack::SparseMatrix& build, std::ostream& out);
 
+// The scaled form with diagonal marks (the ring solvers'): as the scaled form, and where a
+// pair names one slot (v_i = v_j) and its product is positive, looker(v_j) (indexed by
+// slot, from 1) is cleared.  Terms may be up to kLongTermSlots long.
+int matrixsum(std::span<std::int32_t> var, std::span<const std::int32_t> index2,
+              std::span<double> coef, std::int32_t count, float weight,
+              std::span<const double> norm, std::span<std::int32_t> looker,
+              itpack::SparseMatrix& build, std::ostream& out);
+
+// The longest term the pair walk takes (the ring solvers' continuity term has 11 NT, at
+// most 143, entries).
+inline constexpr std::int32_t kLongTermSlots = 256;
+
 // As matrixsum, but every pair is entered as 0 with MODE 0 (replace): creates, or resets to
 // zero, each upper-triangle entry that the term touches.
 void matrixsum0(std::span<std::int32_t> var, std::span<const std::int32_t> index2,

@@ -1,5 +1,6 @@
 #include "solvers/variational/solve_driver.hpp"
 
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -39,8 +40,17 @@ std::string meaning(int ier) {
 }
 
 void check_system(const SolveSystem& sys, std::span<float> gridsol, std::span<double> U,
-                  std::span<const std::int32_t> pointflag) {
-    if (sys.IPOS < 1 || sys.IPOS > sys.NNNN || sys.nn < 0 || sys.n < 3 * sys.nn)
+                  std::span<const std::int32_t> pointflag, const SolveSettings& s) {
+    const bool rings = s.index_form == IndexForm::rings;
+    if (rings) {
+        if (s.ring_index.capacity < sys.n || s.ring_index.capacity < sys.IPOS ||
+            pointflag.size() > static_cast<std::size_t>(s.ring_index.mask_length))
+            throw InputError("solvesparse: the system does not fit in the index file's capacity");
+        if (!s.norm.empty() && s.norm.size() < static_cast<std::size_t>(sys.IPOS))
+            throw InputError("solvesparse: fewer scales than unknowns");
+        if (s.copy_back > sys.n) throw InputError("solvesparse: copy-back beyond the variables");
+    }
+    if (sys.IPOS < 1 || sys.IPOS > sys.NNNN || sys.nn < 0 || (!rings && sys.n < 3 * sys.nn))
         throw InputError("solvesparse: sizes IPOS " + std::to_string(sys.IPOS) + ", NNNN " +
                          std::to_string(sys.NNNN) + ", nn " + std::to_string(sys.nn) + ", n " +
                          std::to_string(sys.n) + " do not fit together");
@@ -50,7 +60,7 @@ void check_system(const SolveSystem& sys, std::span<float> gridsol, std::span<do
         U.size() < static_cast<std::size_t>(sys.IPOS) ||
         sys.RHS.size() < static_cast<std::size_t>(sys.IPOS) || sys.matrix.N != sys.IPOS)
         throw InputError("solvesparse: an array is shorter than the system");
-    if (pointflag.size() > static_cast<std::size_t>(sys.nn))
+    if (!rings && pointflag.size() > static_cast<std::size_t>(sys.nn))
         throw InputError("solvesparse: pointflag longer than a block of the variable space");
     for (std::int32_t i = 0; i < sys.IPOS; ++i) {
         const std::int32_t var = sys.index1[static_cast<std::size_t>(i)];
@@ -110,10 +120,41 @@ void write_indexnorm(const std::string& path, const SolveSystem& sys,
     w.commit();
 }
 
+void write_ring_indexnorm(const std::string& path, const SolveSystem& sys,
+                          std::span<const double> norm, std::span<const std::int32_t> ring_mask,
+                          const RingIndex& form) {
+    const auto n = static_cast<std::size_t>(form.capacity);
+    const auto m = static_cast<std::size_t>(form.mask_length);
+    RecordWriter w(path);
+    std::uint8_t* b = w.add_record(12 + 12 * n + 4 * m).data();
+    auto put32 = [&](std::int32_t v) {
+        const auto u = static_cast<std::uint32_t>(v);
+        for (int k = 0; k < 4; ++k) *b++ = static_cast<std::uint8_t>(u >> (8 * k));
+    };
+    auto put64 = [&](double v) {
+        std::uint64_t u = 0;
+        std::memcpy(&u, &v, 8);
+        for (int k = 0; k < 8; ++k) *b++ = static_cast<std::uint8_t>(u >> (8 * k));
+    };
+    put32(form.capacity);
+    put32(sys.nn);
+    put32(form.capacity);
+    for (std::size_t s = 0; s < n; ++s)
+        put32(s < static_cast<std::size_t>(sys.n) ? sys.index2[s] : 0);
+    for (std::size_t p = 0; p < n; ++p)
+        put64(p < norm.size() && p < static_cast<std::size_t>(sys.IPOS) ? norm[p] : 1.0);
+    for (std::size_t q = 0; q < m; ++q) put32(q < ring_mask.size() ? ring_mask[q] : 0);
+    w.commit();
+}
+
 SolveOutcome solvesparse(const SolveSystem& sys, std::span<float> gridsol, std::span<double> U,
                          std::span<const std::int32_t> pointflag, const SolveSettings& s,
                          std::ostream& out) {
-    check_system(sys, gridsol, U, pointflag);
+    check_system(sys, gridsol, U, pointflag, s);
+    const bool rings = s.index_form == IndexForm::rings;
+    auto scale = [&](std::int32_t p) {  // unknown p from 1
+        return s.norm.empty() ? 1.0 : s.norm[static_cast<std::size_t>(p - 1)];
+    };
     if (s.ITMAX < 1) throw InputError("solvesparse: ITMAX must be at least 1");
     const std::int64_t nw64 =
         6 * static_cast<std::int64_t>(sys.IPOS) + 2 * static_cast<std::int64_t>(s.ITMAX);
@@ -124,15 +165,21 @@ SolveOutcome solvesparse(const SolveSystem& sys, std::span<float> gridsol, std::
     // 1, 2.
     list_print(out, "nw = ", NW);
     list_print(out, "index1(1) = ", sys.index1[0]);
-    list_print(out, "n,nn,nnnn = ", sys.n, sys.nn, sys.NNNN);
-    write_indexnorm(s.indexnorm, sys, pointflag);
+    if (rings) {
+        list_print(out, "n,nn,nnnn,n4 = ", s.ring_index.capacity, sys.nn, s.ring_index.capacity,
+                   sys.nn);
+        write_ring_indexnorm(s.indexnorm, sys, s.norm, pointflag, s.ring_index);
+    } else {
+        list_print(out, "n,nn,nnnn = ", sys.n, sys.nn, sys.NNNN);
+        write_indexnorm(s.indexnorm, sys, pointflag);
+    }
 
     // 3. The start vector.
     if (s.start_flag == 1) {
         for (std::int32_t i = 0; i < sys.IPOS; ++i) {
             const std::int32_t var = sys.index1[static_cast<std::size_t>(i)];
             U[static_cast<std::size_t>(i)] =
-                static_cast<double>(gridsol[static_cast<std::size_t>(var - 1)]);
+                static_cast<double>(gridsol[static_cast<std::size_t>(var - 1)]) / scale(i + 1);
             if (U[static_cast<std::size_t>(i)] < -1e8)
                 list_print(out, "I,INDEX1(I),X(I) = ", i + 1, var, U[static_cast<std::size_t>(i)]);
         }
@@ -161,10 +208,11 @@ SolveOutcome solvesparse(const SolveSystem& sys, std::span<float> gridsol, std::
     }
 
     // 8. Copy back in variable order.
-    for (std::int32_t i = 0; i < sys.n; ++i) {
+    const std::int32_t copied = s.copy_back < 0 ? sys.n : s.copy_back;
+    for (std::int32_t i = 0; i < copied; ++i) {
         const std::int32_t u = sys.index2[static_cast<std::size_t>(i)];
         gridsol[static_cast<std::size_t>(i)] =
-            u > 0 ? static_cast<float>(U[static_cast<std::size_t>(u - 1)])
+            u > 0 ? static_cast<float>(U[static_cast<std::size_t>(u - 1)] * scale(u))
                   : analysis_files::kGridMissing;
     }
     if (r.ier == 43)

@@ -31,6 +31,19 @@
 
 namespace eyewall::variational {
 
+// The layout of "indexnorm".
+//   blocks (xyz_solver, leg_solver): as above.
+//   rings (the ring solvers): one record of n (the slot capacity), nn, n again (int32),
+//     index2 of every slot up to the capacity (int32, 0 past the system's slots), norm of
+//     every unknown up to the capacity (real64, 1.0 past the system's unknowns) and the
+//     ring mask (int32, mask_length entries, 0 past the grid): 12 + 12 n + 4 m bytes.
+enum class IndexForm { blocks, rings };
+
+struct RingIndex {
+    std::int32_t capacity = 0;       // n of the file, at least the system's slots
+    std::int32_t mask_length = 400000;
+};
+
 struct SolveSettings {
     std::int32_t ITMAX = 50000;
     float ZETA = 1e-4f;           // the stopping test (xyz_solver 1e-4, the leg solver 1e-10)
@@ -38,6 +51,14 @@ struct SolveSettings {
     std::string indexnorm = file_names::kIndexNorm;
     itpack::CheckpointPolicy checkpoint =
         itpack::CheckpointPolicy::every_200(file_names::kSolution);
+    IndexForm index_form = IndexForm::blocks;
+    RingIndex ring_index;  // with IndexForm::rings
+    // The scale of each unknown (from 1): the system is solved for value / norm, so the
+    // start vector is divided by it and the copy-back multiplied.  Empty: 1.0 throughout.
+    std::span<const double> norm;
+    // Variables copied back (from 1); -1: all n.  The ring solvers copy back the ring slots
+    // only.
+    std::int32_t copy_back = -1;
 };
 
 // The sizes of the variable space and of the system.
@@ -92,6 +113,10 @@ void solve_parameters(std::int32_t ITMAX, float ZETA, itpack::Iparm& IPARM, itpa
 // Writes "indexnorm" (through a temporary file put in place when complete).
 void write_indexnorm(const std::string& path, const SolveSystem& sys,
                      std::span<const std::int32_t> pointflag);
+// The rings form (pointflag: the ring mask by grid point).
+void write_ring_indexnorm(const std::string& path, const SolveSystem& sys,
+                          std::span<const double> norm, std::span<const std::int32_t> ring_mask,
+                          const RingIndex& form);
 
 // Solves the system.  gridsol (n values, variable order) gives the start values and
 // receives the solution, -1e10 where a variable has no unknown; U (NNNN values) is the

@@ -72,6 +72,16 @@ const std::array<std::int32_t, 5>& stencil_offsets(std::int32_t type) {
     return kRows[static_cast<std::size_t>(type + 2)].offsets;
 }
 
+const std::array<double, 5>& stencil_weights(std::int32_t type) {
+    if (!stencil_type_valid(type))
+        throw InputError("stencil type " + std::to_string(type) + " has no weights");
+    return kRows[static_cast<std::size_t>(type + 2)].weights;
+}
+
+std::int32_t line_stencil_type(std::int32_t at, std::int32_t length) {
+    return direction_type(at, length, [](std::int32_t) { return 0.0f; });
+}
+
 StencilTypes bound5(std::int32_t i, std::int32_t j, std::int32_t k, const GridDims& dims,
                     std::span<const float> valid) {
     analysis_files::check_field_size(valid, dims, "bound5 validity field");

@@ -58,6 +58,13 @@ struct PointStencils {
 
 // Slot offsets of a type (-2 .. 2) along its direction.
 const std::array<std::int32_t, 5>& stencil_offsets(std::int32_t type);
+// The weights of a type (-2 .. 2), in the order of its offsets (highest offset first).
+const std::array<double, 5>& stencil_weights(std::int32_t type);
+
+// Type at index `at` (from 1) of a line of `length` points that are all valid (the ring
+// solvers' radii and levels): the first of the table's types whose offsets stay inside
+// 1 .. length, kNoStencil when the line is shorter than five points.
+std::int32_t line_stencil_type(std::int32_t at, std::int32_t length);
 
 // Stencil types at (i, j, k), counted from 1.  valid holds dims.points() values.
 StencilTypes bound5(std::int32_t i, std::int32_t j, std::int32_t k, const GridDims& dims,

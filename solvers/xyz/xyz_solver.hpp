@@ -28,6 +28,7 @@
 #include "analysis_files/grid_layout.hpp"
 #include "analysis_files/wind_header.hpp"
 #include "foundation/job_file.hpp"
+#include "foundation/output_file.hpp"
 #include "foundation/program.hpp"
 #include "solvers/xyz/assembly.hpp"
 #include "solvers/xyz/sum_screening.hpp"
@@ -73,7 +74,7 @@ SolverJob read_solver_job(const std::string& file, std::ostream& out);
 // Refuses (InputError naming line 22) an output name that cannot be written as a regular
 // file: empty, an existing entry that is not a regular file, or a name in a folder that
 // does not exist.
-void check_output_name(const std::string& name, const std::string& job_file);
+using ::eyewall::check_output_name;
 
 // The header of both output files: the first guess's texts, counters, origin and radar
 // constants with the job's grid, spacing, offsets, rotation and window.

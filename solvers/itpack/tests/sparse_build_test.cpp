@@ -155,6 +155,33 @@ TEST(SparseBuild, RandomAssemblyMatchesReference) {
     }
 }
 
+TEST(SparseBuild, GrowingTheRoomMidwayKeepsEveryEntryAndItsOrder) {
+    // Long rows (hash-indexed) and short ones, grown twice while entries arrive: the final
+    // form is that of a build that had the room from the start.
+    std::mt19937 rng(7);
+    const int n = 30;
+    std::uniform_int_distribution<int> idx(1, n);
+    std::vector<std::tuple<int, int, double>> contributions;
+    for (int t = 0; t < 2000; ++t)
+        contributions.emplace_back(t % 3 == 0 ? 1 : idx(rng), idx(rng), static_cast<double>(t % 11));
+    SparseMatrix big;
+    SparseMatrix grown;
+    sbini(n, n * n, big);
+    sbini(n, 100, grown);
+    std::ostringstream out;
+    for (std::size_t t = 0; t < contributions.size(); ++t) {
+        auto [i, j, v] = contributions[t];
+        if (t == 100) sbgrow(grown, 400);
+        if (t == 700) sbgrow(grown, n * n);
+        ASSERT_NE(sbsij(grown, i, j, v, 1, 0, out), 702) << t;
+        sbsij(big, i, j, v, 1, 0, out);
+    }
+    sbend(big);
+    sbend(grown);
+    for (int i = 1; i <= n; ++i) EXPECT_EQ(row_of(grown, i), row_of(big, i)) << i;
+    EXPECT_THROW(sbgrow(grown, 2 * n * n), InputError);  // not in build form
+}
+
 TEST(SparseBuild, ReopenedMatrixTakesNewEntriesAfterTheOldOnes) {
     SparseMatrix m;
     sbini(2, 5, m);

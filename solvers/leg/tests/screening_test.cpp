@@ -168,9 +168,9 @@ TEST(Wzero, MissingSumFileIsAnIoErrorNamingIt) {
     EXPECT_FALSE(std::filesystem::exists("determinant"));
 }
 
-TEST(Wzero, FileWithFewerLevelsLeavesTheUpperLevelsEmpty) {
-    // A fore file of one level read on a grid of two: the aft file's second level must not
-    // count a second time as the fore file's.
+TEST(Wzero, FileWithFewerLevelsThanTheGridIsRefusedNamingIt) {
+    // A fore file of one level read on a grid of two: never a partial read, whose upper
+    // level would be empty or, worse, keep the aft file's values.
     ScratchDir dir;
     const StormGrid g{1, 1, 2};
     SumGrids aft = fixtures::empty_sums(g);
@@ -185,8 +185,15 @@ TEST(Wzero, FileWithFewerLevelsLeavesTheUpperLevelsEmpty) {
     s.limits = {1, 1, 1};
     SumGrids buffer(1, 1, 2);
     std::ostringstream out;
-    const Screening r = wzero(kNames, s, buffer, out);
-    EXPECT_EQ(r.pointflag, (std::vector<std::int32_t>{1, -1}));
+    try {
+        (void)wzero(kNames, s, buffer, out);
+        FAIL() << "no error";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.file(), kForeSumFile);
+        EXPECT_NE(std::string(e.what()).find("2 levels asked for, the file holds 1"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 TEST(PostSolveMasks, Setindex4AndFlagbottom) {

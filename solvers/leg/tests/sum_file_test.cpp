@@ -87,16 +87,11 @@ TEST(LegSumFile, ReadsWhatTheGridderWritesForEachBeam) {
     }
 }
 
-TEST(LegSumFile, LevelsAboveNlevKeepTheirValuesAndTheRestOfTheFileIsNotRead) {
+TEST(LegSumFile, LevelsAboveNlevKeepTheirValuesAndAFileCutShortIsRefusedAtItsHeader) {
     ScratchDir dir;
     const SumGrids written = random_sums(2, 3, 4);
     std::ostringstream quiet;
     leg_solver::writeabcd(RecordWriter("sums"), written, quiet);
-    // Cut the last row: a reader of two levels never reaches it.
-    auto bytes = test_support::read_bytes("sums");
-    bytes.resize(bytes.size() - 10);
-    test_support::write_bytes("sums", bytes);
-
     SumGrids got(2, 3, 4, 1, -5.0f);
     leg_solver::readabcd(RecordReader("sums"), got, 2, quiet);
     expect_same_bits(written, 1, got, 2);
@@ -104,9 +99,23 @@ TEST(LegSumFile, LevelsAboveNlevKeepTheirValuesAndTheRestOfTheFileIsNotRead) {
         EXPECT_EQ((*f)[got.index(1, 1, 3)], -5.0f);
         EXPECT_EQ((*f)[got.index(2, 3, 4)], -5.0f);
     }
-    // Reading all four levels finds the cut row.
-    SumGrids all(2, 3, 4);
-    EXPECT_THROW(leg_solver::readabcd(RecordReader("sums"), all, 4, quiet), FormatError);
+    // Cut the last row: the header promises rows the file cannot hold, so the file is
+    // refused before any row is read, even by a reader of two levels.
+    auto bytes = test_support::read_bytes("sums");
+    bytes.resize(bytes.size() - 10);
+    test_support::write_bytes("sums", bytes);
+    for (std::int32_t nlev : {2, 4}) {
+        SumGrids cut(2, 3, 4, 1, -5.0f);
+        try {
+            leg_solver::readabcd(RecordReader("sums"), cut, nlev, quiet);
+            ADD_FAILURE() << "a cut file was read";
+        } catch (const FormatError& e) {
+            EXPECT_EQ(e.file(), "sums");
+            EXPECT_NE(std::string(e.what()).find("after its header"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(cut.SUM1[cut.index(1, 1, 1)], -5.0f);
+    }
 }
 
 TEST(LegSumFile, SizeMismatches) {
@@ -127,6 +136,22 @@ TEST(LegSumFile, SizeMismatches) {
         EXPECT_EQ(lines_of(out.str()), want);
         expect_same_bits(written, 1, got, 20);
         EXPECT_EQ(got.SUM1[got.index(1, 1, 21)], -5.0f);
+    }
+    {
+        // 21 levels asked of a file of 20: the three lines twice, then an error naming the
+        // file (status 2), and nothing read.
+        SumGrids got(2, 2, 21, 1, -5.0f);
+        test_support::CapturedIo cap;
+        const int status = guarded_run("leg_solver", cap.io, [&] {
+            leg_solver::readabcd(RecordReader("sums"), got, 21, cap.io.out);
+            return 0;
+        });
+        EXPECT_EQ(status, kExitInput);
+        EXPECT_EQ(lines_of(cap.out.str()).size(), 6u);
+        EXPECT_NE(cap.err.str().find("sums: 21 levels asked for, the file holds 20"),
+                  std::string::npos)
+            << cap.err.str();
+        EXPECT_EQ(got.SUM1[got.index(1, 1, 1)], -5.0f);
     }
     {
         // IMAX one larger than expected: the three lines once and a non-zero exit.

@@ -1,0 +1,406 @@
+#include "solvers/ring/assembly24.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <string>
+
+#include "analysis_files/grid_layout.hpp"
+#include "foundation/errors.hpp"
+#include "foundation/fortran_format.hpp"
+#include "solvers/ring/ring_build.hpp"
+#include "solvers/ring/ring_matrix.hpp"
+
+namespace eyewall::ring_solver {
+
+namespace {
+
+using analysis_files::SumGrids;
+using fortran::list_print;
+using storm_files::StormGrid;
+
+// Rings with at most this many data columns are filled from their neighbours.
+constexpr std::int32_t kPoorRing = 3;
+
+class Assembly24 {
+  public:
+    Assembly24(const RingGeometry& geo, const AssemblySettings& s, DataMask& mask, SumGrids& sums,
+               std::span<const float> sumdbz, std::ostream& out)
+        : geo_(geo),
+          g_(geo.grid()),
+          s_(s),
+          mask_(mask),
+          sums_(sums),
+          sumdbz_(sumdbz),
+          out_(out),
+          layout_(g_.IRMAX, g_.KMAX, s.NUMWAVE, kRingSolver24),
+          NT_(layout_.NT()),
+          rings_(static_cast<std::size_t>(g_.IRMAX) * static_cast<std::size_t>(g_.KMAX)) {}
+
+    RingSystem run() {
+        start_up();
+        data_mask();
+        stencil_screen();
+        Unknowns u = number_unknowns(layout_, every_ring(layout_));
+        list_print(out_, "calling sbini with ");
+        list_print(out_, "ipos,nz = ", u.N, 0);
+        list_print(out_, "index1(1)= ", u.index1.empty() ? 0 : u.index1[0]);
+        list_print(out_, "SBINI--IPOS,NZ,NCOMPLETE,NNCOEFTOTAL = ", u.N, 0,
+                   layout_.north_slot(g_.KMAX), layout_.ring_slots());
+        RingMatrix m(u, out_);
+        m_ = &m;
+        if (s_.FACTZ > 0.0f) continuity();
+        for (std::size_t f = 0; f < s_.mask.files.size(); ++f) sum_file(f);
+        smoothing();
+        report_looker(m, layout_, out_);
+        m.finish();
+        close_ring_mask();
+        RingSystem r{layout_, {}, m.take_matrix(), m.take_rhs(),
+                     std::vector<std::int32_t>(m.looker().begin(), m.looker().end())};
+        m_ = nullptr;
+        r.unknowns = std::move(u);
+        return r;
+    }
+
+  private:
+    std::size_t ring(std::int32_t i, std::int32_t k) const {
+        return static_cast<std::size_t>(i - 1) +
+               static_cast<std::size_t>(g_.IRMAX) * static_cast<std::size_t>(k - 1);
+    }
+    bool exists(std::int32_t i, std::int32_t j, std::int32_t k) const {
+        return i <= g_.IRMAX && j <= g_.ITMAX && k <= g_.KMAX;
+    }
+
+    void start_up() {
+        // KTMAX: the top of the tallest column with data from level 1 up without a break.
+        KTMAX_ = 1;
+        for (std::int32_t j = 1; j <= g_.ITMAX; ++j)
+            for (std::int32_t i = 1; i <= g_.IRMAX; ++i)
+                for (std::int32_t k = 1; k <= g_.KMAX && mask_.index4[g_.index(i, j, k)] > 0; ++k)
+                    KTMAX_ = std::max(KTMAX_, k);
+        list_print(out_, "KTMAX = ", KTMAX_);
+        for (std::int32_t nm = 0; nm <= s_.NUMWAVE; ++nm) list_print(out_, "NM,NSY = ", nm, g_.ITMAX);
+        list_print(out_, "POSITION 1");
+        list_print(out_, "nz = ", 0);
+        print_basis(geo_, out_);
+        counter_.assign(rings_, 0);
+        list_print(out_, "AFTER ENTERING SPARSE, FACTZ,FACTRH = ", s_.FACTZ, s_.FACTRH);
+        if (exists(15, 15, 2)) {
+            const std::size_t p = g_.index(15, 15, 2);
+            list_print(out_, "SUM1,SUM2,SUM3 = ", sums_.SUM1[p], sums_.SUM2[p], sums_.SUM3[p]);
+        }
+        const std::int64_t P = (static_cast<std::int64_t>(g_.ITMAX) + 14) * g_.IRMAX + 15;
+        list_print(out_, "POSITIONS FOR TEST POINT ARE ", P, P + s_.test_stride,
+                   P + 2 * static_cast<std::int64_t>(s_.test_stride));
+    }
+
+    void data_mask() {
+        list_print(out_, "POSITION 2");
+        counter2_.assign(rings_, 0);
+        for (std::int32_t k = 1; k <= g_.KMAX; ++k)
+            for (std::int32_t j = 1; j <= g_.ITMAX; ++j)
+                for (std::int32_t i = 1; i <= g_.IRMAX; ++i)
+                    if (mask_.index4[g_.index(i, j, k)] > 0) ++counter2_[ring(i, k)];
+        std::fill(mask_.index4.begin(), mask_.index4.end(), 1);
+        mask_.uxyz.assign(g_.points(), 0.0f);
+        list_print(out_, "position 3");
+        const auto KADD =
+            static_cast<std::int32_t>((10.0 + static_cast<double>(s_.thickness_of_top)) / geo_.DZM());
+        list_print(out_, "KADD = ", KADD);
+    }
+
+    void stencil_screen() {
+        if (s_.FACTZ <= 0.0f) return;
+        list_print(out_, "position 4 imax,jmax,kmax = ", g_.IRMAX, g_.ITMAX, g_.KMAX);
+        // Every point is present and the azimuth wraps: a ring would lose its stencil only
+        // on a grid of fewer than five radii or levels, which continuity refuses.
+    }
+
+    void continuity() {
+        RingTerm t;
+        std::int32_t ix = 0;
+        std::int32_t iz = 0;
+        for (std::int32_t k = 1; k <= g_.KMAX; ++k) {
+            list_print(out_, "SUMMING FOR DIV AND VR AT LEVEL ", k);
+            list_print(out_, "height, rho = ", 1000.0f * geo_.z(k), geo_.rho(k));
+            for (std::int32_t i = 1; i <= g_.IRMAX; ++i) {
+                ix = ring_stencil(i, g_.IRMAX, ix);
+                iz = ring_stencil(k, g_.KMAX, iz);
+                if (std::abs(ix) > 2 || std::abs(iz) > 2)
+                    list_print(out_, "WARNING,I,J,K,IBOUNDX,IBOUNDZ = ", i, 0, k, ix, iz);
+                for (std::int32_t j = 1; j <= g_.ITMAX; ++j) {
+                    continuity_term(geo_, layout_, i, j, k, ix, iz, t);
+                    m_->add_term(t.slots, t.coef, t.count(), s_.FACTZ);
+                }
+            }
+        }
+    }
+
+    void sum_file(std::size_t f) {
+        read_sum_file(s_.mask, f, kRingSolver24.sums, sums_, out_);
+        for (std::int32_t k = 1; k <= g_.KMAX; ++k)
+            for (std::int32_t j = 1; j <= g_.ITMAX; ++j)
+                for (std::int32_t i = 1; i <= g_.IRMAX; ++i) {
+                    const std::size_t p = g_.index(i, j, k);
+                    if (sums_.SUM3[p] + sums_.SUM5[p] + sums_.SUM8[p] > 0.01f &&
+                        mask_.index4save[p] > 0)
+                        counter_[ring(i, k)] = 1;
+                }
+        radial_fill();
+        for (std::int32_t k = 1; k <= g_.KMAX; ++k) {
+            list_print(out_, "anchoring points at level ", k);
+            list_print(out_, "imax,jmax = ", g_.IRMAX, g_.ITMAX);
+            for (std::int32_t j = 1; j <= g_.ITMAX; ++j)
+                for (std::int32_t i = 1; i <= g_.IRMAX; ++i) point(f, i, j, k);
+        }
+    }
+
+    // The nearest ring of level k from radius i in direction step with more than kPoorRing
+    // data columns, or 0.
+    std::int32_t data_ring(std::int32_t i, std::int32_t k, std::int32_t step) const {
+        for (std::int32_t r = i + step; r >= 1 && r <= g_.IRMAX; r += step)
+            if (counter2_[ring(r, k)] > kPoorRing) return r;
+        return 0;
+    }
+
+    void tie(std::int32_t slot, std::int32_t other, float weight) {
+        RingTerm t;
+        t.add(slot, -1.0);
+        t.add(other, 1.0);
+        m_->add_term(t.slots, t.coef, t.count(), weight);
+    }
+
+    void radial_fill() {
+        for (std::int32_t k = 1; k <= g_.KMAX; ++k) {
+            const float rho = geo_.rho(k);
+            for (std::int32_t j = 1; j <= g_.ITMAX; ++j)
+                for (std::int32_t i = 1; i <= g_.IRMAX; ++i) {
+                    if (counter2_[ring(i, k)] > kPoorRing) continue;
+                    const std::int32_t iu = data_ring(i, k, 1);
+                    const std::int32_t id = data_ring(i, k, -1);
+                    if (iu == 0 || id == 0 || iu - id > kRingGapLimit) continue;
+                    const float span = static_cast<float>(iu - id);
+                    const float w_in = 0.001f * s_.D * static_cast<float>(iu - i) / span / rho / rho;
+                    const float w_out = 0.001f * s_.D * static_cast<float>(i - id) / span / rho / rho;
+                    for (Component c : {Component::u, Component::v}) {
+                        tie(layout_.slot(i, k, c, 1), layout_.slot(id, k, c, 1), w_in);
+                        tie(layout_.slot(i, k, c, 1), layout_.slot(iu, k, c, 1), w_out);
+                    }
+                    counter_[ring(i, k)] = 1;
+                }
+        }
+    }
+
+    void point(std::size_t f, std::int32_t i, std::int32_t j, std::int32_t k) {
+        const std::size_t p = g_.index(i, j, k);
+        if (i == 30 && j == 35) list_print(out_, "index4 at level ", k, " is ", mask_.index4[p]);
+        boundary_terms(i, j, k);
+        if (passes(p, k)) fit(f, p, i, j, k);
+    }
+
+    void boundary_terms(std::int32_t i, std::int32_t j, std::int32_t k) {
+        RingTerm t;
+        if (s_.FACTZ == 0.0f || k == 1) {
+            for (std::int32_t n = 1; n <= NT_; ++n)
+                t.add(layout_.slot(i, k, Component::w, n), geo_.f(n, j));
+            m_->add_term(t.slots, t.coef, t.count(),
+                         s_.FACTZ == 0.0f ? 0.1f * geo_.W(k) : s_.FACTWBOT);
+        }
+        if (i == 1) {
+            t.clear();
+            t.add(layout_.slot(i, k, Component::u, 1), geo_.f(1, j));
+            m_->add_term(t.slots, t.coef, t.count(), s_.FACTWBOT);
+        }
+    }
+
+    bool passes(std::size_t p, std::int32_t k) const {
+        const DisplacementLimits& lim = s_.mask.limits;
+        return mask_.index4[p] != 0 && k <= KTMAX_ && std::fabs(sums_.vels[0][p]) < lim.radial &&
+               std::fabs(sums_.vels[1][p]) < lim.azimuthal &&
+               std::fabs(sums_.vels[2][p]) < lim.vertical &&
+               sums_.SUM3[p] + sums_.SUM5[p] + sums_.SUM8[p] > 0.1f &&
+               std::fabs(sums_.SUM12[p]) < s_.mask.sum12_limit;
+    }
+
+    // Entries of one block: rows of component a against columns of component b.
+    void block(Component a, Component b, std::int32_t i, std::int32_t j, std::int32_t k, float sw,
+               bool upper) {
+        for (std::int32_t n = 1; n <= NT_; ++n)
+            for (std::int32_t m = upper ? n : 1; m <= NT_; ++m)
+                m_->add_entry(layout_.slot(i, k, a, n), layout_.slot(i, k, b, m),
+                              static_cast<double>(sw) * geo_.f(n, j) * geo_.f(m, j));
+    }
+    // Entries of a component against one level slot.
+    void level_column(Component a, std::int32_t level_slot, std::int32_t i, std::int32_t j,
+                      std::int32_t k, float sw) {
+        for (std::int32_t n = 1; n <= NT_; ++n)
+            m_->add_entry(layout_.slot(i, k, a, n), level_slot,
+                          static_cast<double>(sw) * geo_.f(n, j));
+    }
+
+    void fit(std::size_t f, std::size_t p, std::int32_t i, std::int32_t j, std::int32_t k) {
+        SumGrids& S = sums_;
+        // The sums as read, for the right-hand side.
+        const float ad = S.SUM4[p], bd = S.SUM2[p], cd = S.SUM9[p], sd = S.SUM23[p],
+                    md = S.SUM24[p];
+        for (std::vector<float>* v : {&S.SUM2, &S.SUM4, &S.SUM9, &S.SUM23, &S.SUM24})
+            (*v)[p] = -(*v)[p];
+        if (i == 30 && j == 35)
+            list_print(out_, "sum2,sum4,sum9 at level ", k, " equal ", S.SUM2[p], S.SUM4[p],
+                       S.SUM9[p]);
+        const float W = geo_.W(k);
+        const std::int32_t A = layout_.east_slot(k);
+        const std::int32_t B = layout_.north_slot(k);
+        block(Component::u, Component::u, i, j, k, S.SUM5[p] * W, true);
+        block(Component::v, Component::v, i, j, k, S.SUM3[p] * W, true);
+        block(Component::w, Component::w, i, j, k, S.SUM8[p] * W, true);
+        m_->add_entry(A, A, static_cast<double>(S.SUM15[p] * W));
+        m_->add_entry(B, B, static_cast<double>(S.SUM21[p] * W));
+        level_column(Component::u, A, i, j, k, S.SUM14[p] * W);
+        block(Component::u, Component::v, i, j, k, S.SUM1[p] * W, false);
+        level_column(Component::u, B, i, j, k, S.SUM19[p] * W);
+        block(Component::u, Component::w, i, j, k, S.SUM6[p] * W, false);
+        level_column(Component::v, A, i, j, k, S.SUM17[p] * W);
+        m_->add_entry(A, B, static_cast<double>(S.SUM16[p] * W));
+        level_column(Component::w, A, i, j, k, S.SUM18[p] * W);
+        level_column(Component::v, B, i, j, k, S.SUM20[p] * W);
+        block(Component::v, Component::w, i, j, k, S.SUM7[p] * W, false);
+        level_column(Component::w, B, i, j, k, S.SUM22[p] * W);
+
+        const float rho = geo_.rho(k);
+        const float Vt = fall_speed(s_.fall, f, sumdbz_[p], geo_.z(k));
+        const float ru = ad - rho * Vt * S.SUM6[p];
+        const float rv = bd - rho * Vt * S.SUM7[p];
+        const float rw = cd - rho * Vt * S.SUM8[p];
+        for (std::int32_t n = 1; n <= NT_; ++n) {
+            const double wf = static_cast<double>(W) * geo_.f(n, j);
+            m_->rhs_of_slot(layout_.slot(i, k, Component::u, n)) += wf * static_cast<double>(ru);
+            m_->rhs_of_slot(layout_.slot(i, k, Component::v, n)) += wf * static_cast<double>(rv);
+            m_->rhs_of_slot(layout_.slot(i, k, Component::w, n)) += wf * static_cast<double>(rw);
+        }
+        m_->rhs_of_slot(A) += static_cast<double>(W) * static_cast<double>(sd - rho * Vt * S.SUM18[p]);
+        m_->rhs_of_slot(B) += static_cast<double>(W) * static_cast<double>(md - rho * Vt * S.SUM22[p]);
+    }
+
+    // A place of the smoothing stencil: radius, level and coefficient.
+    struct Place {
+        std::int32_t i;
+        std::int32_t k;
+        float c;
+    };
+
+    std::array<Place, 5> smoothing_places(std::int32_t i, std::int32_t k) const {
+        const double h2 = geo_.DZM() * geo_.DZM();
+        const auto one = static_cast<float>(1.0 / h2);
+        const auto two = static_cast<float>(2.0 / h2);
+        const auto half = static_cast<float>(-0.5 / h2);
+        std::array<Place, 5> p{};
+        // Lower level, first radius, centre, second radius, upper level.
+        if (k == 1) {
+            p[0] = {i, 2, two};
+            p[4] = {i, 3, half};
+        } else if (k == g_.KMAX) {
+            p[0] = {i, k - 2, half};
+            p[4] = {i, k - 1, two};
+        } else {
+            p[0] = {i, k - 1, one};
+            p[4] = {i, k + 1, one};
+        }
+        if (i == 1) {
+            p[1] = {2, k, two};
+            p[3] = {3, k, half};
+        } else if (i == g_.IRMAX) {
+            p[1] = {i - 2, k, half};
+            p[3] = {i - 1, k, two};
+        } else {
+            p[1] = {i - 1, k, one};
+            p[3] = {i + 1, k, one};
+        }
+        p[2] = {i, k, -(p[0].c + p[1].c + p[3].c + p[4].c)};
+        return p;
+    }
+
+    void smoothing_term(const std::array<Place, 5>& places, Component c, std::int32_t j,
+                        float weight) {
+        RingTerm t;
+        for (std::int32_t n = 1; n <= NT_; ++n)
+            for (const Place& q : places)
+                t.add(layout_.slot(q.i, q.k, c, n), static_cast<double>(q.c) * geo_.f(n, j));
+        if (c != Component::w) {
+            const double cos1 = geo_.f(2, j);
+            const double sin1 = geo_.f(3, j);
+            for (const Place& q : places) {
+                const auto qc = static_cast<double>(q.c);
+                t.add(layout_.east_slot(q.k), c == Component::u ? qc * cos1 : -qc * sin1);
+                t.add(layout_.north_slot(q.k), c == Component::u ? qc * sin1 : qc * cos1);
+            }
+        }
+        m_->add_term(t.slots, t.coef, t.count(), weight);
+    }
+
+    void smoothing() {
+        list_print(out_, "GAMMAMAX = ", 0.0f);
+        list_print(out_, "AT I,J,K,NF = ", 0, 0, 0, 0);
+        if (g_.IRMAX < 3 || g_.KMAX < 3) return;  // no one-sided form fits
+        const double DZM4 = std::pow(geo_.DZM(), 4);
+        for (std::int32_t k = 1; k <= g_.KMAX; ++k) {
+            list_print(out_, "SUMMING FOR FILTER AT LEVEL ", k);
+            const float rho = geo_.rho(k);
+            const auto w = static_cast<float>(static_cast<double>(s_.filled_smoothing / rho / rho) * DZM4);
+            for (std::int32_t j = 1; j <= g_.ITMAX; ++j)
+                for (std::int32_t i = 1; i <= g_.IRMAX; ++i) {
+                    const std::array<Place, 5> places = smoothing_places(i, k);
+                    for (Component c : {Component::u, Component::v, Component::w})
+                        smoothing_term(places, c, j, w);
+                }
+        }
+    }
+
+    void close_ring_mask() {
+        for (std::int32_t k = 1; k <= g_.KMAX; ++k)
+            for (std::int32_t i = 1; i <= g_.IRMAX; ++i) {
+                const std::int32_t on = counter_[ring(i, k)] == 1 ? 1 : 0;
+                for (std::int32_t j = 1; j <= g_.ITMAX; ++j) mask_.index4save[g_.index(i, j, k)] = on;
+            }
+    }
+
+    const RingGeometry& geo_;
+    const StormGrid& g_;
+    const AssemblySettings& s_;
+    DataMask& mask_;
+    SumGrids& sums_;
+    std::span<const float> sumdbz_;
+    std::ostream& out_;
+    SlotLayout layout_;
+    std::int32_t NT_;
+    std::size_t rings_;
+    std::int32_t KTMAX_ = 1;
+    std::vector<std::int32_t> counter_;
+    std::vector<std::int32_t> counter2_;
+    RingMatrix* m_ = nullptr;
+};
+
+}  // namespace
+
+void refuse_empty_mask(const DataMask& mask, std::ostream& out) {
+    if (std::any_of(mask.index4.begin(), mask.index4.end(), [](std::int32_t v) { return v > 0; }))
+        return;
+    const std::string line = "NO GRID POINT HAS USABLE SUMS FROM BOTH BEAMS; NOTHING TO SOLVE";
+    list_print(out, line);
+    throw FatalStop(line);
+}
+
+RingSystem sparse24(const RingGeometry& geo, const AssemblySettings& s, DataMask& mask,
+                    SumGrids& sums, std::span<const float> sumdbz, std::ostream& out) {
+    const StormGrid& g = geo.grid();
+    check_continuity_grid(g, s.FACTZ, kRingSolver24.program);
+    if (mask.index4.size() != g.points() || mask.index4save.size() != g.points() ||
+        sumdbz.size() != g.points() || sums.words != kRingSolver24.sums.words ||
+        sums.IMAX != g.IRMAX || sums.JMAX != g.ITMAX || sums.KMAX != g.KMAX) {
+        throw InputError("ring_solver24: the masks, reflectivity or sum grids do not fit the grid");
+    }
+    refuse_empty_mask(mask, out);
+    return Assembly24(geo, s, mask, sums, sumdbz, out).run();
+}
+
+}  // namespace eyewall::ring_solver

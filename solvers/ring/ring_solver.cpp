@@ -1,0 +1,278 @@
+#include "solvers/ring/ring_solver.hpp"
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "analysis_files/file_names.hpp"
+#include "analysis_files/grid_limits.hpp"
+#include "analysis_files/storm/wind_file.hpp"
+#include "foundation/errors.hpp"
+#include "foundation/fortran_format.hpp"
+#include "foundation/job_file.hpp"
+#include "foundation/output_file.hpp"
+#include "solvers/ring/assembly24.hpp"
+#include "solvers/ring/ring_solve.hpp"
+#include "solvers/ring/unknowns.hpp"
+
+namespace eyewall::ring_solver {
+
+namespace {
+
+using analysis_files::WindFields;
+using analysis_files::WindHeader;
+using fortran::fixed_text;
+using fortran::format_print;
+using fortran::list_print;
+using storm_files::StormGrid;
+
+constexpr std::int32_t kWindUnit = 91;
+constexpr float kDay = 86400.0f;
+constexpr std::int32_t kMaxAzimuths = 360;
+constexpr std::int32_t kMinEach = 5;
+
+struct RingJob {
+    RingJobFile j;
+    StormGrid grid;
+    float STIME = 0.0f, ETIME_ = 0.0f, TEND = 0.0f;
+    std::string output_file;
+};
+
+// The grid of line 9 against the solver's capacities (the file and line named).
+void check_grid(const JobFileReader& job, const RingJobFile& j, const RingBuild& build,
+                std::int32_t NUMWAVE) {
+    const analysis_files::GridLimits limits{{"IMAX", "JMAX", "KMAX"},
+                                            kMinEach,
+                                            {analysis_files::kSumRowLimit, kMaxAzimuths, 0},
+                                            0,
+                                            kRingMaskLength};
+    analysis_files::check_grid_limits(job.file_name(), {j.IRMAX, j.ITMAX, j.KMAX}, limits);
+    try {
+        (void)SlotLayout(j.IRMAX, j.KMAX, NUMWAVE, build);
+    } catch (const InputError& e) {
+        throw InputError(job.file_name() + ", line 9: " + e.what());
+    }
+    analysis_files::check_grid_spacings(job.file_name(), j.dr, j.dtheta, j.dz);
+}
+
+void read_window(RingJob& r, std::ostream& out) {
+    const ClockTime& b = r.j.time_window.begin;
+    const ClockTime& e = r.j.time_window.end;
+    format_print(out, "('BEGINNING TIME FOR FILE NO. ',I3,' WILL BE ',3I2)", {1, b.hh, b.mm, b.ss});
+    format_print(out, "('ENDING TIME FOR FILE NO. ',I3,' WILL BE ',3I2)", {1, e.hh, e.mm, e.ss});
+    r.STIME = b.seconds();
+    r.ETIME_ = e.seconds();
+    r.TEND = r.STIME > r.ETIME_ ? r.ETIME_ + kDay : r.ETIME_;
+    list_print(out, "STIME,ETIME,TSTART,TEND = ", r.STIME, r.ETIME_, r.STIME, r.TEND);
+    for (std::int32_t n = 1; n <= 2; ++n) {
+        list_print(out, "VT projection will be subtracted");
+        format_print(out, "('INPUT INTERPOLATION SUMFILE NO. ',I3/  'WILL BE ',A80)",
+                     {n, fixed_text(n == 1 ? file_names::kRingAftSumFile
+                                           : file_names::kRingForeSumFile,
+                                    80)});
+    }
+}
+
+void print_grid(const RingJobFile& j, std::ostream& out) {
+    format_print(
+        out,
+        "('RADIAL-, AZIMUTHAL-, AND VERTICAL-DIRECTION GRID '/  'RESOLUTIONS ARE ',"
+        "F6.2,' KM, ',F6.2,' DEGREES, AND '/  F6.2,' KM, RESPECTIVELY')",
+        {static_cast<float>(j.dr), static_cast<float>(j.dtheta), static_cast<float>(j.dz)});
+}
+
+RingJob read_job(const RingBuild& build, std::int32_t NUMWAVE, std::ostream& out) {
+    list_print(out, "DBZ ONLY Y(1)/N(0)?");
+    list_print(out, "Enter command file name");
+    JobFileReader job(kFourierJobFileName);
+    RingJob r;
+    RingJobFile& j = r.j;
+    auto line = [&](int n) { job.require(n, read_job_line(job, n, j)); };
+    line(1);
+    format_print(out, "('FLIGHT ID IS ',A8)", {fixed_text(j.flight_id, 8)});
+    line(2);
+    format_print(out, "('EXPERIMENT NAME IS ',A32)", {fixed_text(j.experiment, 32)});
+    format_print(out, "('NUMBER OF UF FILES TO BE INTERPOLATED IN THIS RUN '/  'WILL BE ',I3)", {2});
+    list_print(out, "Enter beginning and ending times to use data in HHMMSS HHMMSS");
+    line(3);
+    read_window(r, out);
+    for (int n = 4; n <= 6; ++n) line(n);
+    format_print(out, "('LATITUDE AND LONGITUDE OF ORIGIN WILL BE ',2F8.3)", {j.OLAT, j.OLON});
+    line(7);
+    print_grid(j, out);
+    line(8);
+    format_print(out, "('MINIMUM RADIUS FROM STORM CENTER WILL BE ',F8.3)", {j.rmin});
+    format_print(out, "('MINIMUM AZIMUTH COUNTERCLOCKWISE FROM EAST WILL BE ',  F8.3,' DEGREES')",
+                 {j.azmin});
+    format_print(out, "('HEIGHT OF LEVEL 1 WILL BE ',F8.3,' KM')", {j.z0});
+    line(9);
+    format_print(out, "('RADIAL, AZIMUTHAL, AND VERTICAL DIMENSIONS OF ARRAYS '/  'WILL BE ',3I4)",
+                 {j.IRMAX, j.ITMAX, j.KMAX});
+    check_grid(job, j, build, NUMWAVE);
+    r.grid = storm_files::grid_of_job(j);
+    format_print(out,
+                 "('MAXIMUM ALLOWABLE RADIAL, AZIMUTHAL, AND VERTICAL '/  'DISPLACEMENT OF "
+                 "WEIGHTED AVERAGE POSITION OF OBSERVATIONS '/  'FROM NOMINAL GRID POSITION WILL "
+                 "BE ',3F8.2,' KM')",
+                 {static_cast<float>(j.dr), build.azimuthal_limit, static_cast<float>(2.0 * j.dz)});
+    list_print(out, "Enter name of output file");
+    for (int n = 10; n <= 22; ++n) line(n);
+    if (j.rmin <= 0.0f && j.FACTZ > 0.0f) {
+        throw InputError(job.file_name() + ", lines 8 and 19: a minimum radius of " +
+                         std::to_string(j.rmin) +
+                         " km with the continuity factor positive (the continuity term divides "
+                         "by the radius)");
+    }
+    const std::size_t first = j.output_file.find_first_not_of(" \t");
+    const std::size_t last = j.output_file.find_last_not_of(" \t");
+    r.output_file =
+        first == std::string::npos ? std::string() : j.output_file.substr(first, last - first + 1);
+    check_output_name(r.output_file, job.file_name());
+    return r;
+}
+
+void print_settings(const RingJob& r, const RingBuild& build, std::ostream& out) {
+    const RingJobFile& j = r.j;
+    list_print(out, "Enter kmin and kmax for computation");
+    format_print(out, "('MINIMUM AND MAXIMUM LEVELS OF INTERPOLATION FILE ','TO BE FILLED ARE ',2I4)",
+                 {1, j.KMAX});
+    format_print(out, "('HORIZONTAL AND VERTICAL SMOOTHING FACTORS ARE ',2F8.4)",
+                 {build.smoothing, build.smoothing});
+    format_print(out, "('WHILE FILLED SMOOTHING FACTOR IS ',F8.4)", {build.smoothing});
+    list_print(out, "4th order continuity factor is ", j.FACTZ);
+    list_print(out, "2nd order continuity factor is ", 0.0f);
+    list_print(out, "bottom,top boundary factors are ", 1.0f, 1.0f);
+    list_print(out, "Doppler radial weight is ", 1.0f);
+    list_print(out, "Thickness of top in meters is ", 0.0f);
+    format_print(out, "('Melting-band height, depth are ',2F8.3,' km')", {j.HTBB, j.DBB});
+    format_print(out, "('Reflecitivity below which all ice at T<0 is ',F8.3)", {j.dbz_all_ice});
+    format_print(out, "('Reflecitivity below which all water at T<0 is ',F8.3)", {j.dbz_all_water});
+    list_print(out, "How many independent VRs are needed to find a ");
+    list_print(out, "wind solution (should be greater than or equal to 2)");
+}
+
+WindHeader header_of(const RingJob& r, const char* keyword) {
+    const RingJobFile& j = r.j;
+    WindHeader h;
+    h.KEYWORD = keyword;
+    h.FLTNAME = fixed_text(j.flight_id, 8);
+    h.STMNAME = fixed_text(j.experiment, 12);
+    h.RADAR = "TAIL";
+    h.EXPERIMENT = fixed_text(j.experiment, 32);
+    h.CREATIME = fixed_text("unknown", 32);
+    h.EXTRA1 = fixed_text("SVN VERSION 68", 28);
+    h.IMAX = j.IRMAX;
+    h.JMAX = j.ITMAX;
+    h.KMAX = j.KMAX;
+    h.KOUNT = 0;
+    h.NMOSM = 1;
+    h.IUNFLD = 1;
+    h.IATTEN = 0;
+    h.FLAG = 0;
+    h.EXTRA2 = h.EXTRA3 = -999;
+    h.STIME = r.STIME;
+    h.ETIME_ = r.ETIME_;
+    h.OLAT = j.OLAT;
+    h.OLON = j.OLON;
+    h.SX = static_cast<float>(j.dr);
+    h.SY = static_cast<float>(j.dtheta);
+    h.SZ = static_cast<float>(j.dz);
+    h.XZ = j.rmin;
+    h.YZ = j.azmin;
+    h.ZZ = j.z0;
+    h.ROT = 0.0f;
+    for (float* f : {&h.RA, &h.CO1, &h.CO2, &h.AZMCOR, &h.ELCOR, &h.THRESH, &h.POWERT, &h.BIEL,
+                     &h.AZBIEL, &h.ETIME1, &h.STIME2, &h.EXTRA6, &h.EXTRA7})
+        *f = -999.0f;
+    return h;
+}
+
+// The planes both wind files carry: u the ring presence, v and w 0 (the template's u and v
+// missing), the merged reflectivity.
+void write_wind_file(const RingJob& r, const std::string& name, const char* keyword,
+                     std::span<const float> uxyz, std::span<const float> sumdbz, std::ostream& out) {
+    const StormGrid& g = r.grid;
+    const bool ruv = std::string(keyword) == "RUV ";
+    WindFields f(g.IRMAX, g.ITMAX, g.KMAX, 0.0f);
+    if (ruv) {
+        std::fill(f.u.begin(), f.u.end(), analysis_files::kGridMissing);
+        std::fill(f.v.begin(), f.v.end(), analysis_files::kGridMissing);
+    } else {
+        f.u.assign(uxyz.begin(), uxyz.end());
+    }
+    f.dBZ.assign(sumdbz.begin(), sumdbz.end());
+    RecordWriter unit = storm_files::writeheader(kWindUnit, name, header_of(r, keyword), out);
+    storm_files::wrpln(unit, f, ruv ? 1 : 0, g.z0, static_cast<float>(g.dz));
+    unit.commit();
+}
+
+AssemblySettings assembly_settings(const RingJob& r, const RingBuild& build, std::int32_t NUMWAVE) {
+    const RingJobFile& j = r.j;
+    AssemblySettings s;
+    s.NUMWAVE = NUMWAVE;
+    s.FACTZ = j.FACTZ;
+    s.FACTRH = s.FACTRV = s.filled_smoothing = build.smoothing;
+    s.FACTWBOT = s.FACTWTOP = 1.0f;
+    s.fall = FallSpeedLaw{j.HTBB, j.DBB, 0, j.dbz_all_ice, j.dbz_all_water, {1, 1}};
+    s.mask = mask_settings(r.grid, build);
+    return s;
+}
+
+int ring_main(const RingBuild& build, std::span<const std::string> args, std::ostream& out) {
+    const std::int32_t NUMWAVE = numwave_argument(args, build);
+    RingJob r = read_job(build, NUMWAVE, out);
+    print_settings(r, build, out);
+    list_print(out, "Enter the highest wavenumber to consider");
+    list_print(out, "NUMWAVE = ", NUMWAVE);
+    const StormGrid& g = r.grid;
+    const AssemblySettings s = assembly_settings(r, build, NUMWAVE);
+
+    analysis_files::SumGrids sums(g.IRMAX, g.ITMAX, g.KMAX, 1, 0.0f, build.sums.words);
+    std::vector<float> sumdbz(g.points(), analysis_files::kGridMissing);
+    DataMask mask = wzero(g, build, s.mask, sums, sumdbz, out);
+    const RingGeometry geo(g, NUMWAVE, s.D, out);
+    RingSystem sys = sparse24(geo, s, mask, sums, sumdbz, out);
+    list_print(out, "index1(1) = ", sys.unknowns.index1.empty() ? 0 : sys.unknowns.index1[0]);
+    write_wind_file(r, file_names::kDiverFile, "WIND", mask.uxyz, sumdbz, out);
+
+    list_print(out, "BEGINNING SOLUTION LOOP NUMBER ", 1);
+    list_print(out, "n4 = ", kIndexBlock);
+    list_print(out, "calling solvesparse");
+    if (build.print_ntotal) list_print(out, "NTOTAL = ", sys.layout.ring_slots());
+    std::vector<float> vels(static_cast<std::size_t>(sys.layout.slots()), 0.0f);
+    (void)solve_rings(sys, build, mask.index4save, vels, ring_solve_files(), out);
+    write_wind_file(r, r.output_file, "RUV ", mask.uxyz, sumdbz, out);
+    write_wind_file(r, r.output_file, "RUV ", mask.uxyz, sumdbz, out);
+    return 0;
+}
+
+}  // namespace
+
+std::int32_t numwave_argument(std::span<const std::string> args, const RingBuild& build) {
+    const std::string a = args.empty() ? std::string() : args[0];
+    const std::size_t first = a.find_first_not_of(' ');
+    if (first == std::string::npos) return 0;
+    const std::size_t last = a.find_last_not_of(' ');
+    if (first == last && a[first] >= '0' && a[first] <= '0' + kMaxWavenumber)
+        return a[first] - '0';
+    throw InputError(std::string(build.program) + ": the highest wavenumber must be one digit 0 to " +
+                     std::to_string(kMaxWavenumber) + ", not \"" + a + "\"");
+}
+
+int run_ring_solver(const RingBuild& build, std::span<const std::string> args, Io& io) {
+    return guarded_run(build.program, io, [&]() { return ring_main(build, args, io.out); });
+}
+
+int run_ring_solver24(std::span<const std::string> args, Io& io) {
+    return run_ring_solver(kRingSolver24, args, io);
+}
+
+void writeint(std::span<const std::int32_t> field, const StormGrid& grid, std::ostream& out) {
+    for (std::int32_t k = 1; k <= grid.KMAX; ++k)
+        for (std::int32_t j = 1; j <= grid.ITMAX; ++j)
+            for (std::int32_t i = 1; i <= grid.IRMAX; ++i)
+                list_print(out, "WRITEINT I,J,K,INDEX4 = ", i, j, k, field[grid.index(i, j, k)]);
+}
+
+}  // namespace eyewall::ring_solver

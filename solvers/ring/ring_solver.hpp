@@ -1,0 +1,49 @@
+// ring_solver24 and ring_solver13: the Fourier wind solvers.  Run in a flight directory
+// after the ring first pass, with the highest azimuthal wavenumber NUMWAVE (one digit 0 to 6,
+// or nothing / a blank for 0) as the only argument, they read "jobfile_radar_fourier" and
+// the sum-file pair "SUMFILE_aft_rt_auto_first" / "SUMFILE_fore_rt_auto_first" (28 values
+// per point for ring_solver24, 17 for ring_solver13), build the data mask, assemble and
+// solve the normal equations for the Fourier coefficients of the density-weighted u, v and w
+// on every ring, and write in the working directory:
+//   "diverfile"  wind file (WIND): no wind (words 1 and 2 -32000), w and divergence 0, the
+//                merged reflectivity
+//   "indexnorm"  the slot-to-unknown map, the scales and the ring mask
+//   "solution"   the solver's checkpoint: the solved unknowns
+//   <line 22>    the template wind file (RUV): u = v = -1e10, w 0, the reflectivity,
+//                written after the solve and once more at the end
+// The coefficients leave only through "solution" and "indexnorm".
+//
+// Exit status 0 after the last file; 1 for the system's fatal conditions (a sum file of
+// another grid, no usable point, a solve that fails); 2 for bad input, refused before any
+// sum file is read where it can be: an argument other than one digit 0 to 6, a missing or
+// malformed job-file line (the file and the line named), a grid of more than 400,000
+// points, more than 360 azimuths, fewer than 5 radii, azimuths or levels, a spacing not
+// above 0, more coefficient slots than the build holds, a minimum radius not above 0 with
+// the continuity factor positive, an output name that cannot be written; a missing, short
+// or corrupt sum file.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <span>
+#include <string>
+
+#include "analysis_files/storm/storm_grid.hpp"
+#include "foundation/program.hpp"
+#include "solvers/ring/ring_build.hpp"
+
+namespace eyewall::ring_solver {
+
+// NUMWAVE of the command line: one digit 0 to 6, or no argument or blanks for 0.  Throws
+// InputError otherwise.
+std::int32_t numwave_argument(std::span<const std::string> args, const RingBuild& build);
+
+int run_ring_solver(const RingBuild& build, std::span<const std::string> args, Io& io);
+int run_ring_solver24(std::span<const std::string> args, Io& io);
+
+// The uncalled diagnostic: "WRITEINT I,J,K,INDEX4 = " with i, j, k and the value for every
+// point, i fastest, k outermost.
+void writeint(std::span<const std::int32_t> field, const storm_files::StormGrid& grid,
+              std::ostream& out);
+
+}  // namespace eyewall::ring_solver
