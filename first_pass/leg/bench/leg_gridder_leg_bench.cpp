@@ -1,48 +1,20 @@
 // The leg-profile first pass (leg_gridder_p3) on the inbound half of the sample flight's
 // 10-minute leg (78 km): the flight is written once into a scratch directory and the
-// program runs over it again and again, its messages discarded.
+// program runs over it again and again, its messages discarded; process CPU time.
 #include <benchmark/benchmark.h>
 
-#include <ostream>
-#include <sstream>
-#include <streambuf>
-#include <string>
-#include <vector>
-
 #include "first_pass/leg/leg_gridder.hpp"
-#include "test_support/sample_flight/sample_flight.hpp"
-#include "test_support/test_support.hpp"
+#include "test_support/sample_flight/program_bench.hpp"
 
 namespace {
 
 using namespace eyewall;
 
-class NullBuffer : public std::streambuf {
-  protected:
-    int overflow(int c) override { return c; }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-struct LegFlight {
-    test_support::ScratchDir dir;
-    LegFlight() {
-        test_support::SampleFlightOptions o;
-        o.leg_km = 78.0;
-        test_support::write_sample_flight(dir.path(), test_support::plan_sample_flight(o));
-    }
-};
-
 void BM_LegGridderP3Leg78(benchmark::State& bs) {
-    static LegFlight flight;
-    NullBuffer null;
-    std::ostream quiet{&null};
-    const std::vector<std::string> args;
-    for (auto _ : bs) {
-        std::istringstream no_input;
-        Io io{no_input, quiet, quiet};
-        const int status = first_pass::leg::run_leg_gridder_p3(args, io);
-        if (status != 0) bs.SkipWithError("leg_gridder_p3 failed");
-    }
+    test_support::SampleFlightOptions o;
+    o.leg_km = 78.0;
+    static test_support::BenchFlight flight(o);
+    test_support::run_program_benchmark(bs, first_pass::leg::run_leg_gridder_p3);
 }
 BENCHMARK(BM_LegGridderP3Leg78)
     ->Unit(benchmark::kMillisecond)
