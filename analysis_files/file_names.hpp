@@ -90,4 +90,13 @@ inline constexpr const char* kDiverFile = "diverfile";
 inline constexpr const char* kIndexNorm = "indexnorm";
 inline constexpr const char* kSolution = "solution";
 
+// ---- Wind-file converters: the Fourier first-guess chain coef_expander -> polar_regridder
+// -> ruv_rewriter (which rewrites kFirstGuess in place).
+// The polar first guess (RUV planes on the Fourier solver's ring grid).
+inline constexpr const char* kPolarFirstGuess = "first_guess_fourier.w";
+// The expanded Fourier coefficients, read by no program.
+inline constexpr const char* kTempCoef = "tempcoef";
+// grid_exporter's header echo, rewritten for every exported file.
+inline constexpr const char* kExportEcho = "fort.81";
+
 }  // namespace eyewall::file_names

@@ -41,7 +41,9 @@ check("the Cartesian solver never uses the leg solver" solvers/xyz all "solvers/
 check("the solvers never use the first passes" solvers all "first_pass/")
 check("the raster display never uses the radar stack" raster_display all "radar_input/")
 check("the first passes' floor never uses a pass" first_pass/common all
-      "first_pass/xyz/" "first_pass/leg/")
+      "first_pass/xyz/" "first_pass/leg/" "first_pass/ring/")
+check("the ring pass builds on the floor, not on another pass" first_pass/ring all
+      "first_pass/xyz/" "first_pass/leg/" "solvers/")
 
 # No product file anywhere includes test_support.
 file(GLOB top RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)

@@ -23,8 +23,13 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DEYEWALL_TESTS=OFF "${la
 cmake --build build/release -j"$(nproc)" --target make_sample_flight xyz_gridder xyz_solver_program score_wind \
   param_editor_program
 bin=$PWD/build/release
-"$bin/test_support/sample_flight/make_sample_flight" --out sample_flight --editor-jobs "$@"
+"$bin/test_support/sample_flight/make_sample_flight" --out sample_flight --editor-jobs --fourier "$@"
 cd sample_flight
+# The Fourier solver's stand-in files (from the smoothed vortex) wait in fourier/ for the
+# first-guess chain at the end: xyz_solver writes files of the same names.
+mkdir -p fourier
+mv diverfile solution indexnorm fourier/
+cp jobfile_radar truth_ruv.w fourier/
 # The job-file editor as an analyst runs it: the parameter files on its screen, the radar
 # input typed at the completion (unit -1, the flight's IRIS directory), a right-button
 # click to finish.  The rest of the run reads the job files it writes.
@@ -143,5 +148,23 @@ cp namelist.so SO/work/
 )
 echo "progress file $(pwd)/lastsweep.txt:"
 cat lastsweep.txt
+echo
+# The Fourier first-guess chain on the stand-in files in fourier/: the coefficients expanded
+# on the ring grid, put onto the Cartesian grid and rewritten as WIND planes, scored against
+# the truth; then grid_exporter exports the analysis named in "infiles" as netCDF.
+cmake --build "$bin" -j"$(nproc)" --target coef_expander polar_regridder ruv_rewriter grid_exporter >/dev/null
+(
+  cd fourier
+  "$bin/converters/coef_expander" 1 > coef_expander.out
+  "$bin/converters/polar_regridder" > polar_regridder.out
+  "$bin/converters/ruv_rewriter" > ruv_rewriter.out
+  echo "Fourier first guess: $(pwd)/first_guess_fourier_xy.w (coef_expander 1, polar_regridder, ruv_rewriter)"
+  "$bin/test_support/sample_flight/score_wind" first_guess_fourier_xy.w
+)
+"$bin/converters/grid_exporter" > grid_exporter.out
+exported=$(head -n 1 outfiles | sed 's/ *$//')
+echo
+echo "grid_exporter: $(pwd)/$exported from $(head -n 1 infiles | sed 's/ *$//') (report in grid_exporter.out, header echo in fort.81):"
+ncdump -h "$exported"
 echo
 echo "Files in $(pwd): $(ls | tr '\n' ' ')"

@@ -19,6 +19,10 @@ packages=(
   libxt-dev libmotif-dev xdotool
   # The PostScript pages of the field plotter and the legs map are checked with Ghostscript.
   ghostscript
+  # grid_exporter writes netCDF through libnetcdf; its tests read the files with ncdump.
+  libnetcdf-dev netcdf-bin
+  # ... and open them with xarray (Debian's python3).
+  python3-xarray python3-netcdf4
 )
 # Benchmarks compare the solver against Eigen's CG.
 if [[ "${EYEWALL_WITH_BENCH:-0}" == 1 ]]; then packages+=(libeigen3-dev); fi

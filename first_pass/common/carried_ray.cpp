@@ -21,6 +21,29 @@ CarriedRay carry_ray(const ReadtapeRay& r, const params& par, const radar_input:
     return c;
 }
 
+namespace {
+
+RayPosition position_of(float time, float lat, float lon, float alt, float el, float az) {
+    RayPosition p;
+    p.time = time;
+    p.aircraft_lat = lat;
+    p.aircraft_lon = lon;
+    p.altitude = alt;
+    p.elevation = el;
+    p.direction = az;
+    return p;
+}
+
+}  // namespace
+
+RayPosition ray_position(const ReadtapeRay& r) {
+    return position_of(r.time, r.latitude, r.longitude, r.altitude, r.elevation, r.azimuth);
+}
+
+RayPosition ray_position(const CarriedRay& c) {
+    return position_of(c.time, c.latitude, c.longitude, c.altitude, c.elevation, c.azimuth);
+}
+
 void restore_carried_ray(const CarriedRay& c, SweepRays& rays) {
     rays.rayaz[0] = c.azimuth;
     rays.rayel[0] = c.elevation;

@@ -2,6 +2,7 @@
 // reader and given back as ray 1 of the next sweep.
 #pragma once
 
+#include "first_pass/common/gate_location.hpp"
 #include "first_pass/common/params.hpp"
 #include "first_pass/common/readtape.hpp"
 #include "first_pass/common/sweep_source.hpp"
@@ -31,6 +32,11 @@ struct CarriedRay {
 // The carried ray's values from the ray just read, its `params` and its ray header; the
 // gates are left to the reader.
 CarriedRay carry_ray(const ReadtapeRay& ray, const params& par, const radar_input::rayheader& h);
+
+// Where a ray was and where its beam pointed, for the gate location (gate_location.hpp):
+// the ray just read, or the carried ray.
+RayPosition ray_position(const ReadtapeRay& ray);
+RayPosition ray_position(const CarriedRay& ray);
 
 // The carried ray as entry 0 (ray 1) of the per-ray record.
 void restore_carried_ray(const CarriedRay& c, SweepRays& rays);

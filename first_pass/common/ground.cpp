@@ -109,10 +109,16 @@ void check_place(const Sweep& velocity, const Sweep& reflectivity, int ray_count
 
 // Steps common to both checks: the direction flag and the starting gate.
 void check_start(const Sweep& velocity, const Sweep& reflectivity, int i, int j, int d,
-                 std::ostream& out) {
+                 std::ostream& out, FringeMessages messages = FringeMessages::leg) {
     if (d != 1 && d != 2) {
         fortran::list_print(out, "PROBLEM WITH ICHECK IN GROUNDCHECK");
         throw FatalStop("PROBLEM WITH ICHECK IN GROUNDCHECK");
+    }
+    if (reflectivity(i, j) > kNoEcho && messages == FringeMessages::ring) {
+        fortran::list_print(out, "SWEEPZ(I,JSTART) GT -32.");
+        fortran::list_print(out, "I,JSTART,SWEEP,SWEEPZ = ", i, j, velocity(i, j),
+                            reflectivity(i, j));
+        throw FatalStop("SWEEPZ(I,JSTART) GT -32.");
     }
     if (reflectivity(i, j) > kNoEcho) {
         fortran::list_print(out, "SWEEP(I,JSTART) GT -999.");
@@ -139,7 +145,7 @@ void trim_surface_fringe(Sweep& velocity, Sweep& reflectivity, int ray_count, in
                          " rays to remove, 1 to 3 expected");
     }
     check_place(velocity, reflectivity, ray_count, i, j);
-    check_start(velocity, reflectivity, i, j, direction, out);
+    check_start(velocity, reflectivity, i, j, direction, out, trim.messages);
     int step = -1;
     if (direction == 1) {
         if (j <= 4) return;

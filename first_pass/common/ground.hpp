@@ -63,9 +63,13 @@ void svgroundcheck(Sweep& velocity, Sweep& reflectivity, int ray_count, int i, i
 // direction (direction 1: J <= 4; direction 2: ray_count - J <= 3); otherwise, when
 // either of the two rays next to J is stronger than the third ray by more than
 // threshold_db, gate i of the first rays_removed rays from J on is removed.
+// The ring reader's trim says so in its own words when gate i of ray J has echo
+// ("SWEEPZ(I,JSTART) GT -32." and "I,JSTART,SWEEP,SWEEPZ = ").
+enum class FringeMessages { leg, ring };
 struct FringeTrim {
     float threshold_db = 5.0f;
     int rays_removed = 3;  // 1 to 3
+    FringeMessages messages = FringeMessages::leg;
 };
 void trim_surface_fringe(Sweep& velocity, Sweep& reflectivity, int ray_count, int i, int j,
                          int direction, const FringeTrim& trim, std::ostream& out);

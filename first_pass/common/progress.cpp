@@ -12,6 +12,10 @@ std::string processor_time_line() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
+    return processor_time_line(local);
+}
+
+std::string processor_time_line(const std::tm& local) {
     char date[40];
     std::snprintf(date, sizeof date, "%04d%02d%02d", (local.tm_year + 1900) % 10000,
                   local.tm_mon + 1, local.tm_mday);
@@ -21,6 +25,12 @@ std::string processor_time_line() {
 
 void write_progress_file(const std::string& done_line, const std::string& processor_line) {
     write_file_atomically(kProgressFile, done_line + "\n" + processor_line + "\n");
+}
+
+void write_progress_file(std::span<const std::string> lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    write_file_atomically(kProgressFile, text);
 }
 
 radar_input::HourMinSec clock_of(float time) {

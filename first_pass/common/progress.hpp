@@ -3,6 +3,8 @@
 // message of data that end before the sweep window does.
 #pragma once
 
+#include <ctime>
+#include <span>
 #include <string>
 
 #include "analysis_files/file_names.hpp"
@@ -14,10 +16,14 @@ inline constexpr const char* kProgressFile = file_names::kProgressFile;
 
 // "PROCESSOR TIME IS hhmmss on ccyymmdd" of the wall clock (local time).
 std::string processor_time_line();
+// The same line for a given local time (a reader's injected clock).
+std::string processor_time_line(const std::tm& local);
 
 // Rewrites "lastsweep.txt" with the two lines (each with its newline); IoError when it
 // cannot be written, the earlier file then staying as it was.
 void write_progress_file(const std::string& done_line, const std::string& processor_line);
+// The same with any number of lines.
+void write_progress_file(std::span<const std::string> lines);
 
 // Hours, minutes and seconds of a time of the run's scale (past 86400 after midnight),
 // rounded to the second, with the hours brought within the day.

@@ -20,6 +20,7 @@ class LateRays {
     // True when the ray at `time` is skipped.
     bool skip(float time, float tend);
     void reset() { count_ = 0; }
+    int count() const { return count_; }  // rays skipped in a row so far
 
   private:
     int count_ = 0;

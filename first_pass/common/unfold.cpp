@@ -224,8 +224,10 @@ class SweepUnfolder {
     float v_;
 };
 
+}  // namespace
+
 void find_segments(const Sweep& vel, IntSweep& marks, IntSweep& ends, int j, int nbins,
-                   std::span<const float> ranges, float vnyq) {
+                   std::span<const float> ranges, float vnyq, float max_gap_km) {
     auto mark = marks.ray(j);
     std::fill(mark.begin(), mark.end(), 0);
     int previous = 0;  // last valid gate of the open segment, 0 when none is open
@@ -237,7 +239,7 @@ void find_segments(const Sweep& vel, IntSweep& marks, IntSweep& ends, int j, int
         } else if (std::fabs(v - vel(previous, j)) >= vnyq / 2.0f ||
                    ranges[static_cast<std::size_t>(g - 1)] -
                            ranges[static_cast<std::size_t>(previous - 1)] >
-                       0.9f) {
+                       max_gap_km) {
             mark[static_cast<std::size_t>(previous - 1)] = 1;
             mark[static_cast<std::size_t>(g - 1)] = -1;
         }
@@ -260,6 +262,8 @@ void find_segments(const Sweep& vel, IntSweep& marks, IntSweep& ends, int j, int
         }
     }
 }
+
+namespace {
 
 // Block check of rays first..last: whole-block fold, removal of rays that still
 // disagree, and (without a usable guess) the change against the sweep on entry.
@@ -412,7 +416,7 @@ void aziunfldg(Sweep& velocity, IntSweep& marks, IntSweep& ends, int nbins,
     for (int j = 1; j <= ray_count; ++j) {
         auto from = velocity.ray(j);
         std::copy(from.begin(), from.end(), work.sweepkeep.ray(j).begin());
-        find_segments(velocity, marks, ends, j, nbins, ranges, vnyq);
+        find_segments(velocity, marks, ends, j, nbins, ranges, vnyq, 0.9f);
     }
 
     SweepUnfolder unfolder(velocity, ends, guess, nbins, vnyq);

@@ -38,6 +38,15 @@ void unfld1(float reference, float vnyq, int m, int skip, std::span<const float>
 void unfldnew(float& reference, float vnyq, int m, int skip, int count, std::span<const float> in,
               std::span<float> out, int last, std::vector<float>& good);
 
+// The segments of ray j of a sweep, the across-ray unfoldings' first step: runs of good
+// gates (above -800) among gates 1..nbins in which neighbouring good gates differ by less
+// than V/2 and lie at most max_gap_km apart in range (0.9 km in aziunfldg).  marks gets -1
+// at a segment's first gate and 1 at its last (a one-gate segment: 1), 0 elsewhere; ends
+// gets, for every gate of the ray (all gate_dim), the last gate of the segment holding it
+// or -1 outside every segment.
+void find_segments(const Sweep& vel, IntSweep& marks, IntSweep& ends, int j, int nbins,
+                   std::span<const float> ranges, float vnyq, float max_gap_km);
+
 // Across-ray unfolding of a sweep against the first-guess radial velocity `guess` of
 // every gate: segments of continuous data are shifted to the guess, each half of the
 // sweep (split by the increasing ray angles) is checked as a block, rays that still

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "first_pass/common/ray_screen.hpp"
+#include "first_pass/common/sweep_detection.hpp"
 #include "radar_input/ray_records.hpp"
 
 namespace eyewall::first_pass::leg {
@@ -15,7 +16,7 @@ using first_pass::LateRays;
 
 // Antenna types of job-file line 25 that the checks tell apart.
 inline constexpr std::int32_t kAntennaOrva = 0;    // reflectivity 7 dB low
-inline constexpr std::int32_t kAntennaFrench = 1;  // sweeps end on a change of tilt sign
+using first_pass::kAntennaFrench;  // sweeps end on a change of tilt sign
 
 // Gate ranges of the tail radar, gates 2 .. n: a range below the one before it becomes
 // 1000 km (the comparison uses the range already replaced before it).
@@ -41,35 +42,9 @@ void cut_ranges_from_first_drop(std::span<float> ranges);
 void check_ray(radar_input::rayheader& ray, radar_input::tapeheader& tape, float track,
                std::int32_t antenna_type, std::span<float> vel, std::span<float> dbz);
 
-// Where the ray loop stands.
-enum class Phase {
-    first_ray,  // the job file was just read: the first ray only records its sweep number
-    waiting,    // the rest of the sweep in progress at the start time is passed over
-    storing,    // rays are stored until the sweep changes
-};
-
-enum class Boundary {
-    pass_over,    // not used: read the next ray
-    first_sweep,  // the first sweep of the run begins with this ray: store it
-    store,        // store the ray in the current sweep
-    close,        // the sweep is complete; this ray opens the next one
-};
-
-// The sweep detection: the sweep number of the current sweep, the tilt of the previous
-// ray and the phase.
-struct SweepDetection {
-    Phase phase = Phase::storing;
-    std::int32_t sweep_number = 0;
-    float previous_tilt = 0.0f;
-
-    // A ray of raw tilt `angle1` and sweep number `isweep`, with `stored` rays in the
-    // sweep.  The sign test: angle1 times the previous tilt for a non-zero tilt (which
-    // becomes the previous one), +1 for a zero tilt; antenna types other than the French
-    // one replace it by +1 for the same sweep number and -1 for another.  A negative sign
-    // begins the first sweep (when waiting) or closes the current one, as does a full
-    // buffer (stored == max_rays).
-    Boundary next(float angle1, std::int32_t isweep, std::int32_t antenna_type, int stored,
-                  int max_rays);
-};
+// The sweep detection is shared with the ring reader (first_pass/common/sweep_detection.hpp).
+using first_pass::Boundary;
+using first_pass::Phase;
+using first_pass::SweepDetection;
 
 }  // namespace eyewall::first_pass::leg

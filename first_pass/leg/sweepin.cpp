@@ -46,17 +46,6 @@ void locate_ray(Sweepin::State& s, SweepBuffers& b, int column, const fp::RayPos
     first_guess_radial_velocity_of_measured_gates(*s.guess_nodes, ray, b.vrrad.ray(column));
 }
 
-fp::RayPosition position_of(float time, float lat, float lon, float alt, float el, float az) {
-    fp::RayPosition p;
-    p.time = time;
-    p.aircraft_lat = lat;
-    p.aircraft_lon = lon;
-    p.altitude = alt;
-    p.elevation = el;
-    p.direction = az;
-    return p;
-}
-
 // Column j of the sweep from a ray's gates: gates 1..IBST missing, IBST+1..nbins the ray's,
 // the rest missing.
 void store_gates(Sweepin::State& s, SweepBuffers& b, int j, std::span<const float> vel,
@@ -102,9 +91,7 @@ void restore_carried_ray(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
     s.ray_vws[0] = c.vws;
     s.ray_rotation[0] = c.rotation;
     store_gates(s, b, 1, c.vel, c.dbz);
-    locate_ray(s, b, 1,
-               position_of(c.time, c.latitude, c.longitude, c.altitude, c.elevation, c.azimuth),
-               b.vrswp.ray(1));
+    locate_ray(s, b, 1, fp::ray_position(c), b.vrswp.ray(1));
 }
 
 // ---- the ray loop ---------------------------------------------------------------------
@@ -167,9 +154,7 @@ void store_ray(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
     const fp::params& par = s.records.par;
     radar_input::rayheader& h = s.rays->ray;
     const int j = o.nrays + 1;
-    locate_ray(s, b, j,
-               position_of(r.time, r.latitude, r.longitude, r.altitude, r.elevation, r.azimuth),
-               r.vel);
+    locate_ray(s, b, j, fp::ray_position(r), r.vel);
     o.nrays = j;
     const std::size_t k = col(j);
     o.raylat[k] = r.latitude;

@@ -37,6 +37,7 @@
 
 #include "first_pass/common/first_guess.hpp"
 #include "first_pass/common/params.hpp"
+#include "first_pass/common/reader_build.hpp"
 #include "first_pass/common/sweep.hpp"
 #include "first_pass/common/sweep_source.hpp"
 #include "foundation/program.hpp"
@@ -51,15 +52,10 @@ inline constexpr int kMaxBins = first_pass::kSweepGates;  // gates per ray
 inline constexpr int kMaxRays = first_pass::kSweepRays;   // rays per sweep
 inline constexpr int kCutGates = 300;                     // gates delivered per ray
 
-// What differs between the builds of leg_gridder.
-struct ReaderBuild {
-    const char* program;      // the program the reader serves
-    float beam_width;         // degrees, of the surface search on downward rays
-    float ring_half_width;    // km: the altitude ring spans the aircraft altitude +- this
-    bool near_aircraft_edit;  // removes weak echo around the aircraft
-};
-inline constexpr ReaderBuild kP3Reader{"leg_gridder_p3", 1.6f, 2.0f, true};
-inline constexpr ReaderBuild kPlainReader{"leg_gridder", 2.7f, 3.0f, false};
+// What differs between the builds of leg_gridder (first_pass/common/reader_build.hpp).
+using first_pass::ReaderBuild;
+inline constexpr ReaderBuild kP3Reader{"leg_gridder_p3", 1.6f, 2.0f, true, 0.0f};
+inline constexpr ReaderBuild kPlainReader{"leg_gridder", 2.7f, 3.0f, false, 0.0f};
 
 // What the interpolation hands the reader for the whole run.
 struct SweepinSettings {

@@ -39,30 +39,30 @@ struct RingJob {
     std::string output_file;
 };
 
-// The grid of line 9 against the solver's capacities (the file and line named).
+// The grid of line 9 against the solver's capacities (the file and line named):
+//   "<job file>, line 9: a grid of 61 x 24 x 37 points cannot be processed (IRMAX, ITMAX,
+//    KMAX at least 5; IRMAX at most ..., ITMAX at most ...; IRMAX ITMAX KMAX at most ...)"
 void check_grid(const JobFileReader& job, const RingJobFile& j, const RingBuild& build,
                 std::int32_t NUMWAVE) {
+    const analysis_files::GridLimits limits{
+        kMinEach, {analysis_files::kSumRowLimit, kMaxAzimuths, 0}, 0, kRingMaskLength};
     const analysis_files::GridDims dims{j.IRMAX, j.ITMAX, j.KMAX};
-    analysis_files::GridLimits limits;
-    limits.min_each = kMinEach;
-    limits.max_each = {analysis_files::kSumRowLimit, kMaxAzimuths, 0};
-    limits.max_points = kRingMaskLength;
     if (analysis_files::grid_limit_faults(dims, limits).any()) {
-        throw InputError(
-            job.file_name() + ", line 9: a grid of " + analysis_files::grid_sizes_text(dims) +
-            " points cannot be processed (IMAX, JMAX, KMAX at least " + std::to_string(kMinEach) +
-            "; IMAX at most " + std::to_string(analysis_files::kSumRowLimit) + ", JMAX at most " +
-            std::to_string(kMaxAzimuths) + "; IMAX JMAX KMAX at most " +
-            std::to_string(kRingMaskLength) + ")");
+        const std::string m = std::to_string(kMinEach);
+        throw InputError(job.file_name() + ", line 9: a grid of " +
+                         analysis_files::grid_sizes_text(dims) +
+                         " points cannot be processed (IRMAX, ITMAX, KMAX at least " + m +
+                         "; IRMAX at most " + std::to_string(analysis_files::kSumRowLimit) +
+                         ", ITMAX at most " + std::to_string(kMaxAzimuths) +
+                         "; IRMAX ITMAX KMAX at most " + std::to_string(kRingMaskLength) + ")");
     }
     try {
         (void)SlotLayout(j.IRMAX, j.KMAX, NUMWAVE, build);
     } catch (const InputError& e) {
         throw InputError(job.file_name() + ", line 9: " + e.what());
     }
-    if (!analysis_files::grid_spacings_positive(j.dr, j.dtheta, j.dz)) {
+    if (!analysis_files::grid_spacings_positive(j.dr, j.dtheta, j.dz))
         throw InputError(job.file_name() + ", line 7: the grid spacings must be greater than 0");
-    }
 }
 
 void read_window(RingJob& r, std::ostream& out) {
@@ -76,10 +76,10 @@ void read_window(RingJob& r, std::ostream& out) {
     list_print(out, "STIME,ETIME,TSTART,TEND = ", r.STIME, r.ETIME_, r.STIME, r.TEND);
     for (std::int32_t n = 1; n <= 2; ++n) {
         list_print(out, "VT projection will be subtracted");
-        format_print(
-            out, "('INPUT INTERPOLATION SUMFILE NO. ',I3/  'WILL BE ',A80)",
-            {n,
-             fixed_text(n == 1 ? file_names::kRingAftSumFile : file_names::kRingForeSumFile, 80)});
+        format_print(out, "('INPUT INTERPOLATION SUMFILE NO. ',I3/  'WILL BE ',A80)",
+                     {n, fixed_text(n == 1 ? file_names::kRingAftSumFile
+                                           : file_names::kRingForeSumFile,
+                                    80)});
     }
 }
 
@@ -102,8 +102,7 @@ RingJob read_job(const RingBuild& build, std::int32_t NUMWAVE, std::ostream& out
     format_print(out, "('FLIGHT ID IS ',A8)", {fixed_text(j.flight_id, 8)});
     line(2);
     format_print(out, "('EXPERIMENT NAME IS ',A32)", {fixed_text(j.experiment, 32)});
-    format_print(out, "('NUMBER OF UF FILES TO BE INTERPOLATED IN THIS RUN '/  'WILL BE ',I3)",
-                 {2});
+    format_print(out, "('NUMBER OF UF FILES TO BE INTERPOLATED IN THIS RUN '/  'WILL BE ',I3)", {2});
     list_print(out, "Enter beginning and ending times to use data in HHMMSS HHMMSS");
     line(3);
     read_window(r, out);
@@ -145,8 +144,7 @@ RingJob read_job(const RingBuild& build, std::int32_t NUMWAVE, std::ostream& out
 void print_settings(const RingJob& r, const RingBuild& build, std::ostream& out) {
     const RingJobFile& j = r.j;
     list_print(out, "Enter kmin and kmax for computation");
-    format_print(out,
-                 "('MINIMUM AND MAXIMUM LEVELS OF INTERPOLATION FILE ','TO BE FILLED ARE ',2I4)",
+    format_print(out, "('MINIMUM AND MAXIMUM LEVELS OF INTERPOLATION FILE ','TO BE FILLED ARE ',2I4)",
                  {1, j.KMAX});
     format_print(out, "('HORIZONTAL AND VERTICAL SMOOTHING FACTORS ARE ',2F8.4)",
                  {build.smoothing, build.smoothing});
@@ -202,8 +200,7 @@ WindHeader header_of(const RingJob& r, const char* keyword) {
 // The planes both wind files carry: u the ring presence, v and w 0 (the template's u and v
 // missing), the merged reflectivity.
 void write_wind_file(const RingJob& r, const std::string& name, const char* keyword,
-                     std::span<const float> uxyz, std::span<const float> sumdbz,
-                     std::ostream& out) {
+                     std::span<const float> uxyz, std::span<const float> sumdbz, std::ostream& out) {
     const StormGrid& g = r.grid;
     const bool ruv = std::string(keyword) == "RUV ";
     WindFields f(g.IRMAX, g.ITMAX, g.KMAX, 0.0f);
@@ -266,9 +263,9 @@ std::int32_t numwave_argument(std::span<const std::string> args, const RingBuild
     const std::size_t first = a.find_first_not_of(' ');
     if (first == std::string::npos) return 0;
     const std::size_t last = a.find_last_not_of(' ');
-    if (first == last && a[first] >= '0' && a[first] <= '0' + kMaxWavenumber) return a[first] - '0';
-    throw InputError(std::string(build.program) +
-                     ": the highest wavenumber must be one digit 0 to " +
+    if (first == last && a[first] >= '0' && a[first] <= '0' + kMaxWavenumber)
+        return a[first] - '0';
+    throw InputError(std::string(build.program) + ": the highest wavenumber must be one digit 0 to " +
                      std::to_string(kMaxWavenumber) + ", not \"" + a + "\"");
 }
 

@@ -202,8 +202,9 @@ AircraftState aircraft_at(const SampleFlight& f, double t) {
     a.ve = o.ground_speed * std::sin(o.track * kDeg);
     a.vn = o.ground_speed * std::cos(o.track * kDeg);
     a.vu = 0.0;
-    a.x = dt * a.ve / 1000.0;
-    a.y = dt * a.vn / 1000.0;
+    // Along the track, offset to its right.
+    a.x = dt * a.ve / 1000.0 + o.offset_km * std::cos(o.track * kDeg);
+    a.y = dt * a.vn / 1000.0 - o.offset_km * std::sin(o.track * kDeg);
     a.alt_m = o.altitude_m;
     xy_to_latlon(f.grid, a.x, a.y, a.lat, a.lon);
     a.drift = o.drift;
@@ -347,8 +348,10 @@ SampleFlight plan_sample_flight(const SampleFlightOptions& o) {
 
     // The grid: symmetric about the origin, covering the leg with 20 km to spare.
     const double half = o.leg_km / 2.0 + 1.0;
-    const double ex = std::abs(half * std::sin(o.track * kDeg)) + 20.0;
-    const double ey = std::max(30.0, std::abs(half * std::cos(o.track * kDeg)) + 20.0);
+    const double ex = std::abs(half * std::sin(o.track * kDeg)) +
+                      std::abs(o.offset_km * std::cos(o.track * kDeg)) + 20.0;
+    const double ey = std::max(30.0, std::abs(half * std::cos(o.track * kDeg)) +
+                                         std::abs(o.offset_km * std::sin(o.track * kDeg)) + 20.0);
     SampleGrid& g = f.grid;
     g.imax = 2 * static_cast<int>(std::ceil(std::max(ex, 30.0) / g.sx));
     g.jmax = 2 * static_cast<int>(std::ceil(ey / g.sy));

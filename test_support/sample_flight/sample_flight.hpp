@@ -48,6 +48,7 @@ namespace eyewall::test_support {
 struct SampleFlightOptions {
     std::uint32_t seed = 1;
     double leg_km = 40.0;         // length of the straight leg through the storm centre
+    double offset_km = 0.0;       // the leg passes this far right of the centre (0: through it)
     double nyquist = 25.6;        // wanted Nyquist velocity, m/s (the PRF is rounded)
     double pitch = 1.0;           // degrees, nose up
     double roll = 0.0;            // degrees, right wing down
@@ -230,12 +231,15 @@ std::vector<float> sample_leg_azimuths(const SampleFlight& flight, int leg);
 DiscFileWriter sample_disc_file(const SampleFlight& flight);
 void write_sample_disc_file(const std::filesystem::path& path, const SampleFlight& flight);
 
-// make_sample_flight [--out DIR] [--leg-km L] [--seed N] [--nyquist V] [--pitch P]
+// make_sample_flight [--out DIR] [--leg-km L] [--offset-km D] [--seed N] [--nyquist V] [--pitch P]
 //                    [--roll R] [--drift D] [--sweeps-per-file N] [--rays-per-sweep N]
-//                    [--midnight] [--editor-jobs] [--disc]
+//                    [--midnight] [--editor-jobs] [--disc] [--fourier]
 // --editor-jobs: the flight on the editor's grid, its job files written by the editor's
 // write_jobfiles from its parameter files (editor_files.hpp).
 // --disc: the flight's rays also as the disc file "radarfb.dat" (sample_disc_file).
+// --fourier (with --editor-jobs): the Fourier solver's stand-in files "diverfile", "solution"
+// and "indexnorm" on the ring grid of "jobfile_radar_fourier", from the smoothed vortex
+// (fourier_solution_writer.hpp).
 int run_make_sample_flight(std::span<const std::string> args, Io& io);
 
 }  // namespace eyewall::test_support

@@ -17,6 +17,7 @@
 #include "foundation/job_file.hpp"
 #include "foundation/output_file.hpp"
 #include "foundation/record_file.hpp"
+#include "test_support/sample_flight/fourier_solution_writer.hpp"
 #include "test_support/sample_flight/editor_files.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
 
@@ -341,6 +342,7 @@ int run_make_sample_flight(std::span<const std::string> args, Io& io) {
         std::string out_dir = "sample_flight";
         bool editor_jobs = false;
         bool disc = false;
+        bool fourier = false;
         for (std::size_t k = 0; k < args.size(); ++k) {
             const std::string& a = args[k];
             if (a == "--midnight") {
@@ -355,12 +357,18 @@ int run_make_sample_flight(std::span<const std::string> args, Io& io) {
                 disc = true;
                 continue;
             }
+            if (a == "--fourier") {
+                fourier = true;
+                continue;
+            }
             if (k + 1 >= args.size()) throw InputError("option " + a + " needs a value");
             const std::string& val = args[++k];
             if (a == "--out") {
                 out_dir = val;
             } else if (a == "--leg-km") {
                 o.leg_km = number_arg(a, val);
+            } else if (a == "--offset-km") {
+                o.offset_km = number_arg(a, val);
             } else if (a == "--seed") {
                 const double s = number_arg(a, val);
                 if (s < 0 || s > 4294967295.0 || s != std::floor(s))
@@ -387,18 +395,22 @@ int run_make_sample_flight(std::span<const std::string> args, Io& io) {
             } else {
                 throw InputError(
                     "unknown option " + a +
-                    " (options: --out DIR --leg-km L --seed N --nyquist V --pitch P "
+                    " (options: --out DIR --leg-km L --offset-km D --seed N --nyquist V --pitch P "
                     "--roll R --drift D --sweeps-per-file N --rays-per-sweep N --midnight "
-                    "--editor-jobs --disc)");
+                    "--editor-jobs --disc --fourier)");
             }
         }
         if (out_dir.empty()) throw InputError("empty output directory name");
+        if (fourier && !editor_jobs)
+            throw InputError("--fourier needs --editor-jobs (the ring grid of " +
+                             std::string(kFourierJobFileName) + ")");
         const SampleFlight f = editor_jobs ? plan_editor_sample_flight(o) : plan_sample_flight(o);
         write_sample_flight(out_dir, f);
         if (editor_jobs) {
             std::ostringstream log;
             write_editor_job_files(out_dir, log);
         }
+        if (fourier) write_sample_fourier_solution(out_dir, f);
         if (disc)
             write_sample_disc_file(std::filesystem::path(out_dir) / file_names::kRadarDiscFile, f);
         io.out << " sample flight " << f.flight_id << ": " << f.sweep_starts.size() << " sweeps in "
@@ -409,6 +421,9 @@ int run_make_sample_flight(std::span<const std::string> args, Io& io) {
         if (editor_jobs)
             io.out << " job files written by write_jobfiles from radar_flt_params.dat, "
                       "radar_legs.dat and radar_analysis_params.dat\n";
+        if (fourier)
+            io.out << " Fourier solver stand-in written: " << file_names::kDiverFile << ", "
+                   << file_names::kSolution << ", " << file_names::kIndexNorm << "\n";
         if (disc) io.out << " disc file " << file_names::kRadarDiscFile << " written\n";
         // What the first pass's ray checks will make of the chosen attitude.
         if (std::abs(o.drift) < 0.1)

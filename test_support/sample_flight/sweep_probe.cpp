@@ -10,6 +10,7 @@
 #include "first_pass/common/first_guess.hpp"
 #include "first_pass/common/params.hpp"
 #include "first_pass/leg/sweepin.hpp"
+#include "first_pass/ring/sweepin.hpp"
 #include "first_pass/xyz/sweepin.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/job_file.hpp"
@@ -22,7 +23,9 @@ constexpr const char* kLog = "sweep_probe.log";
 constexpr int kMaxSweeps = 100000;  // far beyond any flight: a reader that never ends
 constexpr const char* kUsage =
     "arguments: none (the Cartesian reader), leg_gridder_p3 or leg_gridder (the leg reader of "
-    "that program); run it in the flight directory";
+    "that program), or a ring_gridder program (ring_gridder24_p3, ring_gridder24_p3_wide, "
+    "ring_gridder24, ring_gridder24_wide or a ring_gridder13 build: the ring reader of that "
+    "build, without a first guess); run it in the flight directory";
 
 }  // namespace
 
@@ -110,13 +113,32 @@ void probe_leg(const SweepReaderSetup& setup, const first_pass::leg::ReaderBuild
     reader.finish();
 }
 
+void probe_ring(const first_pass::ReaderBuild& build, Io& io, Io& reader_io) {
+    first_pass::ring::SweepinSettings settings;
+    settings.build = build;
+    first_pass::FirstPassRecords records;
+    first_pass::ring::Sweepin reader(settings, records, reader_io);
+    auto buffers = std::make_unique<first_pass::ring::SweepBuffers>();
+    auto sweep = std::make_unique<first_pass::ring::SweepOut>();
+    for (int number = 1; number <= kMaxSweeps; ++number) {
+        const auto status = reader.sweepin(*buffers, *sweep);
+        const int rays = sweep->nrays;
+        const float first = print_sweep(io.out, number, rays, sweep->raytime, sweep->raytilt);
+        if (status == first_pass::SweepStatus::end_of_data) break;
+        if (rays > 0 && first > records.area.tend) break;
+    }
+    reader.finish();
+}
+
 }  // namespace
 
 int run_sweep_probe(std::span<const std::string> args, Io& io) {
     return guarded_run("sweep_probe", io, [&]() -> int {
         const first_pass::leg::ReaderBuild* leg = nullptr;
+        const first_pass::ReaderBuild* ring = nullptr;
         if (args.size() > 1) throw InputError(kUsage);
-        if (args.size() == 1) {
+        if (args.size() == 1) ring = first_pass::ring::ring_build(args[0]);
+        if (args.size() == 1 && ring == nullptr) {
             for (const first_pass::leg::ReaderBuild* b :
                  {&first_pass::leg::kP3Reader, &first_pass::leg::kPlainReader}) {
                 if (args[0] == b->program) leg = b;
@@ -128,7 +150,9 @@ int run_sweep_probe(std::span<const std::string> args, Io& io) {
         if (!log) throw IoError(kLog, 0, "cannot create");
         const auto setup = sweep_reader_setup(log);
         Io reader_io{io.in, log, io.err};
-        if (leg != nullptr) {
+        if (ring != nullptr) {
+            probe_ring(*ring, io, reader_io);
+        } else if (leg != nullptr) {
             probe_leg(*setup, *leg, io, reader_io);
         } else {
             probe_cartesian(*setup, io, reader_io);

@@ -1,9 +1,10 @@
-// sweep_probe [leg_gridder_p3 | leg_gridder]: runs a first pass's sweep reader over the
-// flight in the current directory ("jobfile_radar", its IRIS directory and
+// sweep_probe [leg_gridder_p3 | leg_gridder | a ring_gridder]: runs a first pass's sweep
+// reader over the flight in the current directory ("jobfile_radar", its IRIS directory and
 // "first_guess_fourier_xy.w") and prints one line per sweep handed back: its number (from
 // 1), rays, mean raw tilt, and the first and last ray time in seconds of day.  Without an
 // argument the reader is the Cartesian first pass's; with one, the leg-profile first
-// pass's reader as that program builds it.  It stops after the first sweep that begins
+// pass's or the ring first pass's reader as that program builds it (the ring reader
+// without a first guess).  It stops after the first sweep that begins
 // after the sweep window's end, or when the data run out.  The sweep reader's own report
 // goes to "sweep_probe.log"; its output files are written as in a real run.
 #pragma once

@@ -77,7 +77,10 @@ PhysicalWind read_physical_wind(const std::filesystem::path& file) {
                     w.u[at] = -speed * std::sin(a);
                     w.v[at] = -speed * std::cos(a);
                 }
-                if (word[2] > kWordMissing) w.w[at] = 0.01f * static_cast<float>(word[2]);
+                // -32000 marks a missing word in the analyses' files, -9999 in the first
+                // guess that the Fourier chain writes.
+                if (word[2] > kWordMissing && word[2] != -9999)
+                    w.w[at] = 0.01f * static_cast<float>(word[2]);
                 dbz_word = word[3];
             } else {
                 if (p.real.u > kGridMissing && p.real.v > kGridMissing) {
@@ -87,7 +90,8 @@ PhysicalWind read_physical_wind(const std::filesystem::path& file) {
                 if (p.real.w > kGridMissing) w.w[at] = p.real.w;
                 dbz_word = p.real.dbz;
             }
-            if (dbz_word != kWordMissing) w.dbz[at] = 0.1f * static_cast<float>(dbz_word);
+            if (dbz_word != kWordMissing && !(IUV == 0 && dbz_word == -9999))
+                w.dbz[at] = 0.1f * static_cast<float>(dbz_word);
         });
     return w;
 }

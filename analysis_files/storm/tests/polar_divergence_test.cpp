@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -81,6 +82,41 @@ TEST(PolarDiver3, AzimuthWrapAndSkippedPoints) {
     EXPECT_EQ(st.count, 0);
     EXPECT_TRUE(std::isnan(st.mean));
     for (float x : d3) EXPECT_EQ(x, -7.0f);
+}
+
+// The expansion's calls: wrap on, a linear radial wind, too few levels, the last azimuth.
+TEST(PolarDiver3, LinearRadialWindTooFewLevelsAndTheLastAzimuth) {
+    const StormGrid g{7, 8, 5, 2.0, 45.0, 0.5};
+    const std::size_t n = g.points();
+    // u = c r with r = 1000 i dr metres: du/dr + u/r = 2c at every point, every stencil.
+    const float c = 1e-4f;
+    std::vector<float> u(n), v(n, 0.0f), w(n, 0.0f), div(n, -7.0f);
+    for (std::int32_t k = 1; k <= 5; ++k)
+        for (std::int32_t j = 1; j <= 8; ++j)
+            for (std::int32_t i = 1; i <= 7; ++i)
+                u[g.index(i, j, k)] = c * 1000.0f * static_cast<float>(i) * 2.0f;
+    std::ostringstream out;
+    const PolarDivergenceStats st = diver3(u, v, w, g.dims(), g.dr, g.dtheta, g.dz, div, 1, out);
+    EXPECT_EQ(st.count, static_cast<std::int64_t>(n));
+    for (float d : div) EXPECT_NEAR(d, 2.0f * c, 1e-8f);
+
+    // At j = JMAX with the wrap: central over azimuths 6, 7, 1, 2.
+    for (std::int32_t k = 1; k <= 5; ++k)
+        for (std::int32_t j = 1; j <= 8; ++j)
+            for (std::int32_t i = 1; i <= 7; ++i) v[g.index(i, j, k)] = static_cast<float>(j * j);
+    std::fill(u.begin(), u.end(), 0.0f);
+    diver3(u, v, w, g.dims(), g.dr, g.dtheta, g.dz, div, 1, out);
+    const double arc = 1000.0 * 4 * 2.0 * 45.0 * 0.017453292;
+    const double central = (36.0 / 12 - 49.0 * 2 / 3 + 1.0 * 2 / 3 - 4.0 / 12) / arc;
+    EXPECT_NEAR(div[g.index(4, 8, 3)], central, 1e-7);
+
+    // Three levels: no vertical stencil, so nothing is formed and every entry is kept.
+    const StormGrid thin{7, 8, 3, 2.0, 45.0, 0.5};
+    std::vector<float> u3(thin.points(), 1.0f), z3(thin.points(), 0.0f), d3(thin.points(), -7.0f);
+    const PolarDivergenceStats none =
+        diver3(u3, z3, z3, thin.dims(), thin.dr, thin.dtheta, thin.dz, d3, 1, out);
+    EXPECT_EQ(none.count, 0);
+    for (float d : d3) EXPECT_EQ(d, -7.0f);
 }
 
 }  // namespace

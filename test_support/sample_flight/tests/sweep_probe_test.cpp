@@ -59,8 +59,11 @@ const ProgramCase kSweepProbeCases[] = {
      .setup = write_flight,
      .status = 2,
      .err = lines({"sweep_probe: unknown reader \"extra\"; arguments: none (the Cartesian "
-                   "reader), leg_gridder_p3 or leg_gridder (the leg reader of that program); "
-                   "run it in the flight directory"}),
+                   "reader), leg_gridder_p3 or leg_gridder (the leg reader of that program), "
+                   "or a ring_gridder program (ring_gridder24_p3, ring_gridder24_p3_wide, "
+                   "ring_gridder24, ring_gridder24_wide or a ring_gridder13 build: the ring "
+                   "reader of that build, without a first guess); run it in the flight "
+                   "directory"}),
      .outputs = {absent("sweep_probe.log")}},
     {.name = "two arguments",
      .args = {"leg_gridder", "leg_gridder_p3"},

@@ -1,0 +1,130 @@
+#include "analysis_files/storm/fourier_index.hpp"
+
+#include <bit>
+#include <limits>
+#include <stdexcept>
+
+#include "foundation/byte_io.hpp"
+#include "foundation/errors.hpp"
+#include "foundation/record_file.hpp"
+
+namespace eyewall::storm_files {
+
+namespace {
+
+constexpr std::size_t kHeadBytes = 12;
+
+// Little-endian words straight into the payload (the record is tens of megabytes).
+void put_le(std::uint8_t* at, std::uint64_t v, std::size_t n) {
+    for (std::size_t b = 0; b < n; ++b) at[b] = static_cast<std::uint8_t>(v >> (8 * b));
+}
+
+}  // namespace
+
+void write_fourier_index(const std::string& path, const FourierIndex& x) {
+    const std::size_t n1 = x.index2.size();
+    const std::size_t n3 = x.norm.size();
+    const std::size_t m = x.mask.size();
+    constexpr auto kMax = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+    const std::size_t bytes = kHeadBytes + 4 * n1 + 8 * n3 + 4 * m;
+    if (n1 > kMax / 4 || n3 > kMax / 8 || m > kMax / 4 || bytes > kMax)
+        throw InputError(path + ": index arrays too long for one record");
+    RecordWriter w(path);
+    std::uint8_t* p = w.add_record(bytes).data();
+    put_le(p, static_cast<std::uint32_t>(n1), 4);
+    put_le(p + 4, static_cast<std::uint32_t>(x.nn), 4);
+    put_le(p + 8, static_cast<std::uint32_t>(n3), 4);
+    p += kHeadBytes;
+    for (std::int32_t v : x.index2) {
+        put_le(p, static_cast<std::uint32_t>(v), 4);
+        p += 4;
+    }
+    for (double v : x.norm) {
+        put_le(p, std::bit_cast<std::uint64_t>(v), 8);
+        p += 8;
+    }
+    for (std::int32_t v : x.mask) {
+        put_le(p, static_cast<std::uint32_t>(v), 4);
+        p += 4;
+    }
+    w.commit();
+}
+
+FourierIndexRecord FourierIndexRecord::read(const std::string& path) {
+    RecordReader unit(path);
+    FourierIndexRecord x;
+    if (!unit.next(x.payload_)) throw FormatError(path, 0, "empty file: no index record");
+    const std::vector<std::uint8_t>& payload = x.payload_;
+    ByteReader r(payload, path, 4);
+    if (payload.size() < kHeadBytes)
+        r.fail("index record of " + std::to_string(payload.size()) +
+               " bytes is shorter than its three sizes");
+    const std::int32_t n1 = r.i32le();
+    x.nn_ = r.i32le();
+    const std::int32_t n3 = r.i32le();
+    const std::size_t rest = payload.size() - kHeadBytes;
+    if (n1 < 0 || n3 < 0)
+        throw FormatError(path, 4,
+                          "negative index sizes " + std::to_string(n1) + ", " + std::to_string(n3));
+    const std::size_t arrays = 4 * static_cast<std::size_t>(n1) + 8 * static_cast<std::size_t>(n3);
+    if (arrays > rest || (rest - arrays) % 4 != 0)
+        throw FormatError(path, 4,
+                          "index record of " + std::to_string(payload.size()) +
+                              " bytes does not hold the " + std::to_string(n1) + " slots and " +
+                              std::to_string(n3) + " normalisation factors it announces");
+    if (!unit.at_end())
+        throw FormatError(path, unit.offset(), "a second record follows the index record");
+    x.n1_ = static_cast<std::size_t>(n1);
+    x.n3_ = static_cast<std::size_t>(n3);
+    x.m_ = (rest - arrays) / 4;
+    return x;
+}
+
+namespace {
+
+std::uint64_t load_le(const std::uint8_t* p, std::size_t n) {
+    std::uint64_t v = 0;
+    for (std::size_t b = 0; b < n; ++b) v |= static_cast<std::uint64_t>(p[b]) << (8 * b);
+    return v;
+}
+
+void check_index(std::size_t at, std::size_t length, const char* what) {
+    if (at >= length)
+        throw std::out_of_range(std::string("indexnorm: ") + what + " " + std::to_string(at) +
+                                " beyond " + std::to_string(length));
+}
+
+}  // namespace
+
+std::int32_t FourierIndexRecord::index2(std::size_t slot) const {
+    check_index(slot - 1, n1_, "slot");
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(load_le(payload_.data() + kHeadBytes + 4 * (slot - 1), 4)));
+}
+
+double FourierIndexRecord::norm(std::size_t variable) const {
+    check_index(variable - 1, n3_, "variable");
+    return std::bit_cast<double>(
+        load_le(payload_.data() + kHeadBytes + 4 * n1_ + 8 * (variable - 1), 8));
+}
+
+std::int32_t FourierIndexRecord::mask(std::size_t point) const {
+    check_index(point, m_, "mask point");
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(
+        load_le(payload_.data() + kHeadBytes + 4 * n1_ + 8 * n3_ + 4 * point, 4)));
+}
+
+FourierIndex read_fourier_index(const std::string& path) {
+    const FourierIndexRecord r = FourierIndexRecord::read(path);
+    FourierIndex x;
+    x.nn = r.nn();
+    x.index2.resize(r.slots());
+    for (std::size_t s = 0; s < r.slots(); ++s) x.index2[s] = r.index2(s + 1);
+    x.norm.resize(r.norms());
+    for (std::size_t m = 0; m < r.norms(); ++m) x.norm[m] = r.norm(m + 1);
+    x.mask.resize(r.mask_length());
+    for (std::size_t p = 0; p < r.mask_length(); ++p) x.mask[p] = r.mask(p);
+    return x;
+}
+
+}  // namespace eyewall::storm_files

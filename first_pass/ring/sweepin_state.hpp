@@ -1,0 +1,148 @@
+// The ring sweep reader's own state, shared by the files that make up `sweepin`: the
+// settings kept from the job file, the radar input and the ray just read, the sweep
+// detection, the ray that ended the previous sweep, the per-ray lists and gate heights of
+// the sweep, the ray dumps.  Internal to first_pass/ring.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis_files/file_names.hpp"
+#include "first_pass/common/carried_ray.hpp"
+#include "first_pass/common/ray_screen.hpp"
+#include "first_pass/common/readtape.hpp"
+#include "first_pass/common/sweep.hpp"
+#include "first_pass/common/sweep_detection.hpp"
+#include "first_pass/ring/sweep_edits.hpp"
+#include "first_pass/ring/sweepin.hpp"
+#include "foundation/fortran_write.hpp"
+#include "foundation/job_file.hpp"
+#include "foundation/output_file.hpp"
+#include "radar_input/iris_reader.hpp"
+#include "radar_input/ray_records.hpp"
+
+namespace eyewall::first_pass::ring {
+
+// The ray dumps: aft rays (tilt 0 or less) to "fort.96", fore rays to "fort.97".
+inline constexpr const char* kAftRayDump = file_names::kListing96;
+inline constexpr const char* kForeRayDump = "fort.97";
+// The across-ray unfolding's right-group changes.
+inline constexpr const char* kRightChanges = "fort.77";
+
+// Settings the first call keeps from "jobfile_radar" for the whole run.
+struct JobSettings {
+    std::int32_t LUNRT = 0;                  // line 10
+    first_pass::CorrectionSets corrections;  // lines 12 to 15, aft (0) and fore (1)
+    TimeWindow window;                       // line 18
+    std::string radarfile;                   // line 24, the IRIS directory
+    std::int32_t antenna_type = 0;           // line 25; 3 is taken as 2
+};
+
+// The report unit: standard error (`lpr` 0) until lines 1 to 9 have been read, then
+// standard output (`lpr` 6).
+struct ReportUnit {
+    Io& io;
+    std::ostream* lpr;
+    explicit ReportUnit(Io& i) : io(i), lpr(&i.err) {}
+};
+
+// The reader's by-products, written as the run goes and put in place by finish().
+struct RayDumps {
+    OutputFile aft{kAftRayDump};
+    OutputFile fore{kForeRayDump};
+    OutputFile right_changes{kRightChanges};
+    std::string text;            // the lines of one ray
+    std::ostringstream changes;  // the right-group changes of one sweep
+};
+
+struct Sweepin::State {
+    State(const SweepinSettings& s, first_pass::FirstPassRecords& r, Io& i);
+
+    SweepinSettings settings;
+    first_pass::FirstPassRecords& records;
+    Io& io;
+    ReportUnit report;
+
+    bool set_up = false;          // the first call's set-up has run
+    bool spent = false;           // the set-up failed: no call may run
+    bool data_ended = false;      // the radar data ran out; later calls return no rays
+    bool reached_window = false;  // a ray at or after the window's start has been read
+    bool finished = false;        // finish() has put the dumps in place
+    JobSettings job;
+
+    // Radar input and the ray just read.
+    std::unique_ptr<radar_input::IrisReader> iris;
+    std::unique_ptr<radar_input::RayRecords> rays;
+    std::unique_ptr<first_pass::IrisRaySource> source;
+    std::unique_ptr<first_pass::ReadtapeContext> readtape_ctx;
+    std::unique_ptr<first_pass::ReadtapeRay> ray;
+
+    // The ray loop.
+    first_pass::SweepDetection detection;
+    first_pass::LateRays late;
+    std::int64_t itimecheck = 0;  // last whole second reported before the window
+    int nbinsmax = 0;             // largest gate count of the rays read in this call
+    std::optional<first_pass::CarriedRay> carried;
+    radar_input::GateArray carried_width{};  // the carried ray's spectral width
+
+    // Gate ranges (km; 1000 for gates 1..IBST and gates not yet seen) and the gate-by-ray
+    // arrays of the sweep, made once the set-up has succeeded.
+    std::vector<float> rdtaiin;
+    struct SweepArrays {
+        Sweep zrsweep{kMaxBins, kMaxRays, 0.0f};  // gate heights, km
+        Sweep swidth{kMaxBins, kMaxRays, 0.0f};   // spectral width
+        SweepEditWork edit;
+    };
+    std::unique_ptr<SweepArrays> arrays;
+    // Per ray: track, heading, raw rotation, VREF, corrected rotation.
+    std::vector<float> trackstore, headstore, pazm, v0save;
+    std::vector<float> rotation;  // corrected rotation per ray, for the edits
+    // One ray's gate positions.
+    std::vector<float> gx, gy, gz;
+
+    std::unique_ptr<RayDumps> dumps;
+
+    bool uses_guess() const { return settings.guess != nullptr; }
+};
+
+// The three lines of "lastsweep.txt" for a sweep ended by a ray at `time`: the pass
+// ("wavenumber 0 pass" or "wavenumber 1 pass" after a blank), the completion line with
+// the time rounded to the second, and the processor time `now`.
+std::vector<std::string> progress_lines(float time, std::int32_t wavenumber_pass,
+                                        const std::tm& now);
+
+// ---- set-up (sweepin_setup.cpp) -------------------------------------------------------
+
+// Reads lines 1 to 25 of the job file: the flight id (whose first six characters must be
+// a date) and operator into `area1`, lines 11 to 18 with their checks and echo
+// (first_pass/common/sweep_job.hpp), the rest into the returned settings; prints the echo
+// lines E1 to E3 on the report unit and "Enter name of radar file".  A missing or
+// unreadable line, or LUNRT 7 or more (the tape input, which delivers nothing), throws
+// InputError naming the file and the line.
+JobSettings read_ring_job(JobFileReader& job, first_pass::FirstPassRecords& records,
+                          radar_input::tapeheader& tape, ReportUnit& report);
+
+// Reads the job file, echoes it, opens the radar source, checks the aircraft and the
+// flight and positions the data at the start of the window.  On a failure the message
+// is printed and an InputError or IoError is thrown.
+void set_up_reader(Sweepin::State& s);
+
+// The set-up failure of a start time that cannot be found: " Error searching for start
+// time:" with the status on the report unit, and an InputError saying why.
+[[noreturn]] void start_time_not_found(Sweepin::State& s, int status, const std::string& why);
+
+// Reads the next ray with the ring readtape and the run's correction sets.
+first_pass::RayStatus read_ray(Sweepin::State& s);
+
+// The aircraft and flight-id checks on the first ray of the run (prints only; a job
+// flight id whose date does not read throws InputError).
+void check_flight(radar_input::rayheader& ray, radar_input::tapeheader& tape,
+                  const std::string& job_id, std::ostream& out);
+
+}  // namespace eyewall::first_pass::ring
