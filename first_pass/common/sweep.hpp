@@ -147,6 +147,7 @@ struct SweepWork {
     std::vector<float> ray_angles;       // aziunfldg's increasing ray angles
     std::vector<float> good_gates;       // unfolded values of the good gates of a ray
     std::vector<int> neighbour_rays;     // defreckle's rays within 4 degrees
+    std::vector<float> gate_means;       // defreckle's mean difference per gate
     std::vector<int> dirty_low;          // defreckle's changed-gate bounds per ray
     std::vector<int> dirty_high;
     std::vector<int> next_low;
