@@ -43,15 +43,27 @@ void sort_sweep(int n, std::span<const KeyPair> keys, SweepArray<T>& sweep, Swee
     }
     ray_order(n, keys, order);
     if (order.empty()) return;
-    // Buffer column k holds the ray that becomes ray k.
-    const auto gates = static_cast<std::size_t>(sweep.gate_dim());
-    for (int k = 1; k <= n; ++k) {
-        auto from = sweep.ray(order[static_cast<std::size_t>(k - 1)]);
-        std::copy(from.begin(), from.end(), buffer.ray(k).begin());
-    }
-    for (int k = 1; k <= n; ++k) {
-        auto from = buffer.ray(k).first(gates);
-        std::copy(from.begin(), from.end(), sweep.ray(k).begin());
+    // Ray k becomes the ray order[k]: the permutation applied cycle by cycle in place, a
+    // pair of rays swapped, a longer cycle through buffer column 1.
+    auto source = [&](int k) { return order[static_cast<std::size_t>(k - 1)]; };
+    std::vector<char> placed(static_cast<std::size_t>(n), 0);
+    for (int start = 1; start <= n; ++start) {
+        if (placed[static_cast<std::size_t>(start - 1)] != 0 || source(start) == start) continue;
+        const int next = source(start);
+        if (source(next) == start) {
+            std::swap_ranges(sweep.ray(start).begin(), sweep.ray(start).end(),
+                             sweep.ray(next).begin());
+            placed[static_cast<std::size_t>(next - 1)] = 1;
+            continue;
+        }
+        auto held = buffer.ray(1).first(static_cast<std::size_t>(sweep.gate_dim()));
+        std::copy(sweep.ray(start).begin(), sweep.ray(start).end(), held.begin());
+        int k = start;
+        for (int from = source(k); from != start; k = from, from = source(k)) {
+            std::copy(sweep.ray(from).begin(), sweep.ray(from).end(), sweep.ray(k).begin());
+            placed[static_cast<std::size_t>(from - 1)] = 1;
+        }
+        std::copy(held.begin(), held.end(), sweep.ray(k).begin());
     }
 }
 
