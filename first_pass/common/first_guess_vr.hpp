@@ -16,6 +16,7 @@
 #include <span>
 
 #include "first_pass/common/first_guess.hpp"
+#include "first_pass/common/guess_nodes.hpp"
 
 namespace eyewall::first_pass {
 
@@ -35,6 +36,10 @@ struct GuessRay {
 // the storm centre takes the guess wind's own components there.  Throws InputError when
 // a gate array is shorter than vrrad or the guess fields do not match their grid.
 void first_guess_radial_velocity_of_measured_gates(const FirstGuess& guess, const GuessRay& ray,
+                                                   std::span<float> vrrad);
+
+// The same from the guess's terms per grid node (made once for a run), to the bit.
+void first_guess_radial_velocity_of_measured_gates(const GuessNodes& nodes, const GuessRay& ray,
                                                    std::span<float> vrrad);
 
 }  // namespace eyewall::first_pass

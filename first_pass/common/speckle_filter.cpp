@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
@@ -42,15 +43,27 @@ void sort_sweep(int n, std::span<const KeyPair> keys, SweepArray<T>& sweep, Swee
     }
     ray_order(n, keys, order);
     if (order.empty()) return;
-    // Buffer column k holds the ray that becomes ray k.
-    const auto gates = static_cast<std::size_t>(sweep.gate_dim());
-    for (int k = 1; k <= n; ++k) {
-        auto from = sweep.ray(order[static_cast<std::size_t>(k - 1)]);
-        std::copy(from.begin(), from.end(), buffer.ray(k).begin());
-    }
-    for (int k = 1; k <= n; ++k) {
-        auto from = buffer.ray(k).first(gates);
-        std::copy(from.begin(), from.end(), sweep.ray(k).begin());
+    // Ray k becomes the ray order[k]: the permutation applied cycle by cycle in place, a
+    // pair of rays swapped, a longer cycle through buffer column 1.
+    auto source = [&](int k) { return order[static_cast<std::size_t>(k - 1)]; };
+    std::vector<char> placed(static_cast<std::size_t>(n), 0);
+    for (int start = 1; start <= n; ++start) {
+        if (placed[static_cast<std::size_t>(start - 1)] != 0 || source(start) == start) continue;
+        const int next = source(start);
+        if (source(next) == start) {
+            std::swap_ranges(sweep.ray(start).begin(), sweep.ray(start).end(),
+                             sweep.ray(next).begin());
+            placed[static_cast<std::size_t>(next - 1)] = 1;
+            continue;
+        }
+        auto held = buffer.ray(1).first(static_cast<std::size_t>(sweep.gate_dim()));
+        std::copy(sweep.ray(start).begin(), sweep.ray(start).end(), held.begin());
+        int k = start;
+        for (int from = source(k); from != start; k = from, from = source(k)) {
+            std::copy(sweep.ray(from).begin(), sweep.ray(from).end(), sweep.ray(k).begin());
+            placed[static_cast<std::size_t>(from - 1)] = 1;
+        }
+        std::copy(held.begin(), held.end(), sweep.ray(k).begin());
     }
 }
 
@@ -94,10 +107,87 @@ void iazisort2(int n, std::span<const KeyPair> keys, IntSweep& sweep, SweepWork&
     sort_sweep(n, keys, sweep, work.sort_ints, work.order);
 }
 
+namespace {
+
+constexpr float kValid = -799.9f;
+constexpr float kNoNeighbour = -1.0f;  // a gate's mean difference without a valid neighbour
+
+// What a defreckle pass looks at: the velocities at the pass's start and each ray's
+// neighbours in angle (7 entries per ray, 0 after the last).
+struct FreckleView {
+    const Sweep& velocity;
+    const std::vector<int>& near;
+    int gate_dim = 0;
+    float vnyq = 0.0f;
+};
+
+// |mean folded difference| of gate i of ray t from its valid neighbours, kNoNeighbour
+// without one.  Velocity (i, t) must be valid.
+float freckle_mean(const FreckleView& v, int i, int t) {
+    const float o = v.velocity(i, t);
+    const float two_v = 2.0f * v.vnyq;
+    const int lo = std::max(i - 3, 1);
+    const int hi = std::min(i + 3, v.gate_dim);
+    const int* rays = &v.near[static_cast<std::size_t>(7 * (t - 1))];
+    float sum = 0.0f;
+    int count = 0;
+    for (int s = 0; s < 7 && rays[s] != 0; ++s) {
+        const int r = rays[s];
+        const float* column = &v.velocity(1, r);
+        for (int g = lo; g <= hi; ++g) {
+            if (g == i && r == t) continue;
+            const float b = column[g - 1];
+            if (!(b > kValid)) continue;
+            const float d = b - o;
+            float folded = b;
+            if (d < -v.vnyq) {
+                folded = b + two_v;
+            } else if (d > v.vnyq) {
+                folded = b - two_v;
+            }
+            sum += folded - o;
+            ++count;
+        }
+    }
+    if (count == 0) return kNoNeighbour;
+    return std::fabs(sum / static_cast<float>(count));
+}
+
+// Rays that are neighbours in angle: for ray t, entries 7(t-1) .. 7(t-1)+6 hold the rays
+// t-3 .. t+3 within the ray dimension and less than 4 degrees away, 0 otherwise.
+void find_neighbour_rays(int ray_count, int ray_dim, std::span<const float> angles,
+                         std::vector<int>& near) {
+    near.assign(static_cast<std::size_t>(7 * ray_count), 0);
+    auto angle = [&](int r) { return angles[static_cast<std::size_t>(r - 1)]; };
+    for (int t = 1; t <= ray_count; ++t) {
+        int slot = 7 * (t - 1);
+        for (int r = std::max(t - 3, 1); r <= std::min(t + 3, ray_dim); ++r) {
+            if (std::fabs(angle(r) - angle(t)) < 4.0f) near[static_cast<std::size_t>(slot++)] = r;
+        }
+    }
+}
+
+// The gates of ray t within three gates and three rays of a gate changed by the last pass
+// (low > high per ray: none changed); an empty range (first > last) when none is.
+std::pair<int, int> changed_window(const std::vector<int>& low, const std::vector<int>& high,
+                                   int t, int ray_count, int nbins) {
+    int g_first = nbins + 1;
+    int g_last = 0;
+    for (int r = std::max(t - 3, 1); r <= std::min(t + 3, ray_count); ++r) {
+        const auto ri = static_cast<std::size_t>(r - 1);
+        if (low[ri] > high[ri]) continue;
+        g_first = std::min(g_first, low[ri] - 3);
+        g_last = std::max(g_last, high[ri] + 3);
+    }
+    return {std::max(g_first, 1), std::min(g_last, nbins)};
+}
+
+}  // namespace
+
 // A pass reads the velocities as they were at its start and writes its removals into
-// the work sweep.  After the first pass at a threshold only gates within three gates
-// and three rays of a gate removed by the previous pass can change their verdict; the
-// others are not examined again, which gives the same result as examining every gate.
+// the work sweep.  A gate's mean difference is kept from pass to pass and worked out
+// again only where a gate within three gates and three rays changed since: the same
+// value as working it out anew, so the result is that of examining every gate.
 void defreckle(int nbins, int ray_count, std::span<const float> angles, Sweep& velocity,
                Sweep& work, float vnyq, std::ostream& out, SweepWork& scratch) {
     const int gate_dim = velocity.gate_dim();
@@ -113,31 +203,25 @@ void defreckle(int nbins, int ray_count, std::span<const float> angles, Sweep& v
         throw InputError("defreckle: " + std::to_string(angles.size()) +
                          " ray angles for a sweep of " + std::to_string(ray_count) + " rays");
     }
-    constexpr float kValid = -799.9f;
 
     for (int t = 1; t <= ray_count; ++t) {
         auto from = velocity.ray(t).first(static_cast<std::size_t>(nbins));
         std::copy(from.begin(), from.end(), work.ray(t).begin());
     }
+    find_neighbour_rays(ray_count, ray_dim, angles, scratch.neighbour_rays);
+    const FreckleView view{velocity, scratch.neighbour_rays, gate_dim, vnyq};
 
-    // Rays that are neighbours in angle: for ray t, entries 7(t-1) .. 7(t-1)+6 hold the
-    // rays t-3 .. t+3 within the ray dimension and less than 4 degrees away, 0 otherwise.
-    auto& near = scratch.neighbour_rays;
-    near.assign(static_cast<std::size_t>(7 * ray_count), 0);
-    auto angle = [&](int r) { return angles[static_cast<std::size_t>(r - 1)]; };
-    for (int t = 1; t <= ray_count; ++t) {
-        int slot = 7 * (t - 1);
-        for (int r = std::max(t - 3, 1); r <= std::min(t + 3, ray_dim); ++r) {
-            if (std::fabs(angle(r) - angle(t)) < 4.0f) near[static_cast<std::size_t>(slot++)] = r;
-        }
-    }
-
-    // Gates removed by the last pass, per ray: lowest and highest gate (none: low > high).
+    // Each valid gate's mean difference, gate i of ray t at (t-1) nbins + i - 1.
+    auto& means = scratch.gate_means;
+    means.resize(static_cast<std::size_t>(nbins) * static_cast<std::size_t>(ray_count));
+    // Gates changed by the last pass, per ray: lowest and highest (none: low > high).
+    // Before the first pass every gate counts as changed.
     auto& low = scratch.dirty_low;
     auto& high = scratch.dirty_high;
     auto& new_low = scratch.next_low;
     auto& new_high = scratch.next_high;
-    const float two_v = 2.0f * vnyq;
+    low.assign(static_cast<std::size_t>(ray_count), -2);
+    high.assign(static_cast<std::size_t>(ray_count), nbins + 3);
 
     for (const float threshold : {20.0f, 10.0f, 5.0f}) {
         bool first_pass = true;
@@ -147,60 +231,29 @@ void defreckle(int nbins, int ray_count, std::span<const float> angles, Sweep& v
             int removed = 0;
             bool changed = false;
             for (int t = 1; t <= ray_count; ++t) {
-                int g_first = 1;
-                int g_last = nbins;
-                if (!first_pass) {
-                    g_first = nbins + 1;
-                    g_last = 0;
-                    for (int r = std::max(t - 3, 1); r <= std::min(t + 3, ray_count); ++r) {
-                        const auto ri = static_cast<std::size_t>(r - 1);
-                        if (low[ri] > high[ri]) continue;
-                        g_first = std::min(g_first, low[ri] - 3);
-                        g_last = std::max(g_last, high[ri] + 3);
-                    }
-                    g_first = std::max(g_first, 1);
-                    g_last = std::min(g_last, nbins);
-                }
-                const int* rays = &near[static_cast<std::size_t>(7 * (t - 1))];
+                const auto [w_first, w_last] = changed_window(low, high, t, ray_count, nbins);
+                // The first pass at a threshold judges every gate, the others only those
+                // whose mean may have changed.
+                const int g_first = first_pass ? 1 : w_first;
+                const int g_last = first_pass ? nbins : w_last;
+                float* mean = means.data() + static_cast<std::size_t>(t - 1) *
+                                                 static_cast<std::size_t>(nbins) - 1;
                 for (int i = g_first; i <= g_last; ++i) {
-                    const float o = velocity(i, t);
-                    if (!(o > kValid)) continue;
-                    const int lo = std::max(i - 3, 1);
-                    const int hi = std::min(i + 3, gate_dim);
-                    float sum = 0.0f;
-                    int count = 0;
-                    for (int s = 0; s < 7 && rays[s] != 0; ++s) {
-                        const int r = rays[s];
-                        const float* column = &velocity(1, r);
-                        for (int g = lo; g <= hi; ++g) {
-                            if (g == i && r == t) continue;
-                            const float b = column[g - 1];
-                            if (!(b > kValid)) continue;
-                            const float d = b - o;
-                            float folded = b;
-                            if (d < -vnyq) {
-                                folded = b + two_v;
-                            } else if (d > vnyq) {
-                                folded = b - two_v;
-                            }
-                            sum += folded - o;
-                            ++count;
-                        }
-                    }
-                    bool remove = false;
-                    if (count == 0) {
-                        remove = true;
-                    } else if (std::fabs(sum / static_cast<float>(count)) > threshold) {
-                        remove = true;
+                    if (!(velocity(i, t) > kValid)) continue;
+                    if (i >= w_first && i <= w_last) mean[i] = freckle_mean(view, i, t);
+                    const float m = mean[i];
+                    if (m == kNoNeighbour) {
+                        // removed without counting
+                    } else if (m > threshold) {
                         ++removed;
+                    } else {
+                        continue;
                     }
-                    if (remove) {
-                        work(i, t) = kVelocityRemoved;
-                        const auto ti = static_cast<std::size_t>(t - 1);
-                        new_low[ti] = std::min(new_low[ti], i);
-                        new_high[ti] = std::max(new_high[ti], i);
-                        changed = true;
-                    }
+                    work(i, t) = kVelocityRemoved;
+                    const auto ti = static_cast<std::size_t>(t - 1);
+                    new_low[ti] = std::min(new_low[ti], i);
+                    new_high[ti] = std::max(new_high[ti], i);
+                    changed = true;
                 }
             }
             if (changed) {

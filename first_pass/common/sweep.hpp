@@ -11,7 +11,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "foundation/missing_values.hpp"
@@ -34,13 +39,49 @@ inline constexpr float kEditedVelocityMissing = missing_value::kEditedVelocity;
 // Throws InputError unless 1 <= gate_dim <= 2048 and 1 <= ray_dim <= 800.
 void check_sweep_extents(int gate_dim, int ray_dim);
 
+// The storage of the sweep arrays: calloc's memory, and elements made without a value
+// unless one is given.  A buffer of zeros made fresh thus costs nothing until a page of
+// it is used: the sweeps of a flight fill a fraction of the largest extents.
+template <class T>
+struct ZeroPageAllocator {
+    using value_type = T;
+    ZeroPageAllocator() = default;
+    template <class U>
+    ZeroPageAllocator(const ZeroPageAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        if constexpr (sizeof...(Args) == 0) {
+            ::new (static_cast<void*>(p)) U;
+        } else {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    }
+    template <class U>
+    bool operator==(const ZeroPageAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
 template <class T>
 class SweepArray {
   public:
     SweepArray() : SweepArray(kSweepGates, kSweepRays) {}
     SweepArray(int gate_dim, int ray_dim, T fill = T{}) : gate_dim_(gate_dim), ray_dim_(ray_dim) {
+        static_assert(std::is_trivially_copyable_v<T>);
         check_sweep_extents(gate_dim, ray_dim);
-        data_.assign(static_cast<std::size_t>(gate_dim) * static_cast<std::size_t>(ray_dim), fill);
+        const std::size_t n =
+            static_cast<std::size_t>(gate_dim) * static_cast<std::size_t>(ray_dim);
+        const T zero{};
+        if (std::memcmp(&fill, &zero, sizeof(T)) == 0) {
+            data_.resize(n);  // fresh calloc memory: all zero bits
+        } else {
+            data_.assign(n, fill);
+        }
     }
 
     int gate_dim() const { return gate_dim_; }
@@ -81,7 +122,7 @@ class SweepArray {
 
     int gate_dim_;
     int ray_dim_;
-    std::vector<T> data_;
+    std::vector<T, ZeroPageAllocator<T>> data_;
 };
 
 using Sweep = SweepArray<float>;
@@ -106,6 +147,7 @@ struct SweepWork {
     std::vector<float> ray_angles;       // aziunfldg's increasing ray angles
     std::vector<float> good_gates;       // unfolded values of the good gates of a ray
     std::vector<int> neighbour_rays;     // defreckle's rays within 4 degrees
+    std::vector<float> gate_means;       // defreckle's mean difference per gate
     std::vector<int> dirty_low;          // defreckle's changed-gate bounds per ray
     std::vector<int> dirty_high;
     std::vector<int> next_low;

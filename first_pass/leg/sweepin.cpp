@@ -42,7 +42,8 @@ void locate_ray(Sweepin::State& s, SweepBuffers& b, int column, const fp::RayPos
                   s.gz, kMaxBins);
     std::copy(s.gz.begin(), s.gz.end(), s.arrays->zrsweep.ray(column).begin());
     GuessRay ray{s.gx, s.gy, s.gz, velocity, where.direction, where.elevation};
-    first_guess_radial_velocity_of_measured_gates(guess, ray, b.vrrad.ray(column));
+    if (!s.guess_nodes) s.guess_nodes.emplace(guess.grid, guess.fields);
+    first_guess_radial_velocity_of_measured_gates(*s.guess_nodes, ray, b.vrrad.ray(column));
 }
 
 // Column j of the sweep from a ray's gates: gates 1..IBST missing, IBST+1..nbins the ray's,

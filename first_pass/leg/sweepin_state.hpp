@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "first_pass/common/carried_ray.hpp"
+#include "first_pass/common/guess_nodes.hpp"
 #include "first_pass/common/readtape.hpp"
 #include "first_pass/common/sweep.hpp"
 #include "first_pass/leg/ray_checks.hpp"
@@ -80,6 +81,8 @@ struct Sweepin::State {
     std::vector<float> ray_rotation;  // corrected rotation, for the edits
     // One ray's gate positions.
     std::vector<float> gx, gy, gz;
+    // The first guess per grid node, made with the first ray located.
+    std::optional<first_pass::GuessNodes> guess_nodes;
 
     std::unique_ptr<TrackOutputs> outputs;
 

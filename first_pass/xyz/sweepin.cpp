@@ -94,8 +94,9 @@ void locate_ray(Sweepin::State& s, float time, float lat, float lon, float alt, 
     fp::vrlocater(pos, origin, motion_of(s), s.gate_ranges, s.gx, s.gy, s.gz, gates);
     const auto n = static_cast<std::size_t>(gates);
     if (s.settings.IGUESS == 1) {
-        fp::first_guess_radial_velocity(s.settings.grid, *s.settings.guess, s.gx, s.gy, s.gz, az,
-                                        el, raw_tilt, gates, s.g_vrrad, s.g_distance);
+        if (!s.guess_nodes) s.guess_nodes.emplace(s.settings.grid, *s.settings.guess);
+        s.guess_nodes->radial_velocity(s.gx, s.gy, s.gz, az, el, raw_tilt, gates, s.g_vrrad,
+                                       s.g_distance);
     } else {
         std::fill_n(s.g_vrrad.begin(), n, fp::kVelocityFill);
         for (std::size_t g = 0; g < n; ++g) s.g_distance[g] = std::hypot(s.gx[g], s.gy[g]);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "first_pass/common/carried_ray.hpp"
+#include "first_pass/common/guess_nodes.hpp"
 #include "first_pass/common/readtape.hpp"
 #include "first_pass/common/sweep.hpp"
 #include "first_pass/xyz/ray_screen.hpp"
@@ -112,6 +113,8 @@ struct Sweepin::State {
     std::unique_ptr<ReaderArrays> arrays;  // made when the set-up has succeeded
     // One ray's gate positions before it is stored.
     std::vector<float> gx, gy, gz, g_vrrad, g_distance;
+    // The first guess per grid node, made with the first ray located.
+    std::optional<first_pass::GuessNodes> guess_nodes;
 
     // Sweep-end work and output files.
     SweepEditState edit;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "foundation/errors.hpp"
@@ -159,6 +161,75 @@ TEST(LegFirstGuessVr, RefusesShortArraysAndFieldsThatDoNotFillTheirGrid) {
     EXPECT_THROW(first_guess_radial_velocity_of_measured_gates(g, b.ray, longer), InputError);
     g.fields.w.resize(10);
     EXPECT_THROW(b.run(g), InputError);
+}
+
+// The terms per grid node give the values of the guess itself to the bit: over a vortex
+// with missing points, gates without velocity, on the centre's vertical and off the grid.
+TEST(FirstGuessRadialVelocity, FromTheNodeTableEqualsTheGuessToTheBit) {
+    FirstGuess g = vortex();
+    for (std::size_t p = 0; p < g.fields.u.size(); p += 7) g.fields.u[p] = -1.0e10f;
+    for (std::size_t p = 0; p < g.fields.w.size(); ++p)
+        g.fields.w[p] = 0.01f * static_cast<float>(p % 13);
+    const GuessNodes nodes(g.grid, g.fields);
+    for (const float azimuth : {0.0f, 33.3f, 135.0f, 270.0f}) {
+        Beam b(azimuth, -30.0f, 0.37f, 170);
+        b.x.push_back(0.0f);
+        b.y.push_back(0.0f);
+        b.z.push_back(1.0f);
+        b.vel.push_back(5.0f);
+        for (std::size_t k = 0; k < b.vel.size(); k += 9) b.vel[k] = -900.0f;
+        b.ray = GuessRay{b.x, b.y, b.z, b.vel, azimuth, 3.5f};
+        std::vector<float> want(b.x.size()), got(b.x.size());
+        // The eight points summed one by one, i outermost, k innermost.
+        for (std::size_t q = 0; q < want.size(); ++q) {
+            want[q] = -888.8f;
+            const auto cell = guess_cell(g.grid, b.x[q], b.y[q], b.z[q]);
+            if (b.vel[q] <= -800.0f || !cell) continue;
+            const float r = std::sqrt(b.x[q] * b.x[q] + b.y[q] * b.y[q]);
+            const BeamCosines beam = beam_cosines(azimuth, 3.5f);
+            float sum = 0.0f, weights = 0.0f;
+            for (int i = cell->i0; i <= cell->i0 + 1; ++i)
+                for (int j = cell->j0; j <= cell->j0 + 1; ++j)
+                    for (int k = cell->k0; k <= cell->k0 + 1; ++k) {
+                        const GuessSample s = guess_point_sample(g.grid, g.fields, i, j, k, b.x[q],
+                                                                 b.y[q], b.z[q], r, beam);
+                        if (!s.used) continue;
+                        sum += s.weight * s.vr;
+                        weights += s.weight;
+                    }
+            if (weights > 0.0f) want[q] = sum / weights;
+        }
+        first_guess_radial_velocity_of_measured_gates(nodes, b.ray, got);
+        for (std::size_t k = 0; k < want.size(); ++k) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(got[k]), std::bit_cast<std::uint32_t>(want[k]))
+                << "azimuth " << azimuth << " gate " << k;
+        }
+    }
+}
+
+// On a grid turned 30 degrees the node table and the guess itself still agree to the bit,
+// and both agree with the Cartesian pass, which turns gate and beam into the grid's frame.
+TEST(FirstGuessRadialVelocity, ATurnedGridGivesTheSameValuesByEveryPath) {
+    FirstGuess g = vortex();
+    g.grid.ROT = 30.0f;
+    for (std::size_t p = 0; p < g.fields.u.size(); ++p) g.fields.u[p] += 4.0f;
+    const GuessNodes nodes(g.grid, g.fields);
+    for (const float azimuth : {10.0f, 100.0f, 225.0f}) {
+        Beam b(azimuth, -15.0f, 0.9f, 30);
+        for (float& x : b.x) x += 2.0f;
+        b.ray = GuessRay{b.x, b.y, b.z, b.vel, azimuth, 0.0f};
+        b.run(g);
+        std::vector<float> from_nodes(30), cartesian(30), distance(30);
+        first_guess_radial_velocity_of_measured_gates(nodes, b.ray, from_nodes);
+        first_pass::first_guess_radial_velocity(g.grid, g.fields, b.x, b.y, b.z, azimuth, 0.0f,
+                                                20.0f, 30, cartesian, distance);
+        for (std::size_t n = 0; n < 30; ++n) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(from_nodes[n]),
+                      std::bit_cast<std::uint32_t>(b.vr[n]))
+                << "azimuth " << azimuth << " gate " << n;
+            EXPECT_NEAR(b.vr[n], cartesian[n], 1e-4f) << "azimuth " << azimuth << " gate " << n;
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// The leg-profile first pass (leg_gridder_p3) on the inbound half of the sample flight's
+// 10-minute leg (78 km): the flight is written once into a scratch directory and the
+// program runs over it again and again, its messages discarded; process CPU time.
+#include <benchmark/benchmark.h>
+
+#include "first_pass/leg/leg_gridder.hpp"
+#include "test_support/sample_flight/program_bench.hpp"
+
+namespace {
+
+using namespace eyewall;
+
+void BM_LegGridderP3Leg78(benchmark::State& bs) {
+    test_support::SampleFlightOptions o;
+    o.leg_km = 78.0;
+    static test_support::BenchFlight flight(o);
+    test_support::run_program_benchmark(bs, first_pass::leg::run_leg_gridder_p3);
+}
+BENCHMARK(BM_LegGridderP3Leg78)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
+
+}  // namespace

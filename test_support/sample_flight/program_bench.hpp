@@ -1,0 +1,46 @@
+// For the benchmarks of whole programs on a sample flight (bench/ targets only): the flight
+// written once into a scratch directory, which stays the working directory, and the loop
+// that runs a program over it once per iteration with its messages discarded.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <ostream>
+#include <span>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "foundation/program.hpp"
+#include "test_support/sample_flight/sample_flight.hpp"
+#include "test_support/test_support.hpp"
+
+namespace eyewall::test_support {
+
+struct BenchFlight {
+    ScratchDir dir;
+    explicit BenchFlight(const SampleFlightOptions& options) {
+        write_sample_flight(dir.path(), plan_sample_flight(options));
+    }
+};
+
+// Runs `program` without arguments in the current directory once per iteration; a status
+// other than 0 ends the benchmark with an error.
+inline void run_program_benchmark(benchmark::State& bs,
+                                  int (*program)(std::span<const std::string>, Io&)) {
+    class Discard : public std::streambuf {
+      protected:
+        int overflow(int c) override { return c; }
+        std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+    } discard;
+    std::ostream quiet{&discard};
+    const std::vector<std::string> args;
+    for (auto _ : bs) {
+        std::istringstream no_input;
+        Io io{no_input, quiet, quiet};
+        if (program(args, io) != 0) bs.SkipWithError("the program failed");
+    }
+}
+
+}  // namespace eyewall::test_support
