@@ -331,10 +331,16 @@ TEST(RingAbcd, AzimuthWrapReachesAcrossTheFirstColumn) {
         const std::size_t n = grids.index(5, j, 4);  // r 10 km, z 2 km
         float offset = 0;
         bool expected = false;
-        for (const auto& [jj, d] : reached)
-            if (jj == j) expected = true, offset = d;
+        for (const auto& [jj, d] : reached) {
+            if (jj == j) {
+                expected = true;
+                offset = d;
+            }
+        }
         EXPECT_EQ(weights[n] > 0.0f, expected) << j;
-        if (expected) EXPECT_NEAR(grids.vels[1][n], offset, 1e-3f) << j;
+        if (expected) {
+            EXPECT_NEAR(grids.vels[1][n], offset, 1e-3f) << j;
+        }
     }
 }
 

@@ -357,7 +357,9 @@ TEST_P(RingGridderSumSets, ThirteenSumFilesAreWordsOfTheTwentyFourSumFiles) {
         }
         EXPECT_EQ(differing, 0u) << name;
         EXPECT_GT(echo, 50u) << name << ": points with reflectivity";
-        if (GetParam().velocities) EXPECT_GT(filled, 50u) << name << ": points with velocities";
+        if (GetParam().velocities) {
+            EXPECT_GT(filled, 50u) << name << ": points with velocities";
+        }
     }
 }
 
