@@ -4,7 +4,7 @@
 #include <optional>
 #include <ostream>
 
-#include "first_pass/leg/storm_gate_location.hpp"
+#include "first_pass/common/storm_gate_location.hpp"
 #include "first_pass/ring/first_guess.hpp"
 #include "first_pass/ring/sweep_display.hpp"
 #include "foundation/fortran_format.hpp"
@@ -63,7 +63,7 @@ struct RayGates {
 };
 
 void place_gates(const AbcdSettings& s, const RingSums& sums, const RayGates& ray,
-                 const leg::StormRelativeGates& located, const RingBeam& beam, std::int32_t half,
+                 const first_pass::StormRelativeGates& located, const RingBeam& beam, std::int32_t half,
                  std::vector<RingGate>& batch) {
     if (beam.c > s.max_sin_elevation) return;
     for (int gate = kFirstGate; gate <= ray.gates; ++gate) {
@@ -180,13 +180,13 @@ std::int64_t collect_sweep(const AbcdSettings& s, const RingSums& sums, const Sw
                   static_cast<int>(sweep.gate_range.size())});
     const int nrays =
         std::clamp(sweep.nrays, 0, std::min(sweep.vrswp->ray_dim(), sweep.refswp->ray_dim()));
-    const leg::AnalysisOrigin centre{s.OLAT, s.OLON};
-    const leg::StormMotion motion{s.ustorm, s.vstorm, window.TCENTER};
+    const first_pass::AnalysisOrigin centre{s.OLAT, s.OLON};
+    const first_pass::StormMotion motion{s.ustorm, s.vstorm, window.TCENTER};
     // The window reaches past midnight as the job gives it (not when the reader has moved it
     // onto the day after its data's first).
     const bool past_midnight = s.TEND > kSecondsPerDay;
     const SweepRays& rays = *sweep.rays;
-    leg::StormRelativeGates located;
+    first_pass::StormRelativeGates located;
     std::int64_t summed = 0;
 
     for (int r = 0; r < nrays; ++r) {
@@ -201,7 +201,7 @@ std::int64_t collect_sweep(const AbcdSettings& s, const RingSums& sums, const Sw
             return summed;
         }
         if (ray.time < window.TSTART) continue;
-        leg::vrlocate(ray, centre, motion, leg::GateOffset{}, sweep.gate_range, gates, located);
+        first_pass::vrlocate(ray, centre, motion, first_pass::GateOffset{}, sweep.gate_range, gates, located);
         const RingBeam beam = ring_beam(ray.direction, ray.elevation, s.grid.ROT);
         place_gates(s, sums,
                     {sweep.vrswp->ray(r + 1), sweep.refswp->ray(r + 1), sweep.gate_range, gates},

@@ -1,11 +1,11 @@
-#include "first_pass/leg/storm_gate_location.hpp"
+#include "first_pass/common/storm_gate_location.hpp"
 
 #include <cmath>
 #include <string>
 
 #include "foundation/errors.hpp"
 
-namespace eyewall::first_pass::leg {
+namespace eyewall::first_pass {
 
 float storm_azimuth(float x, float y) {
     // atan2 of a signed zero would give 180 or -180 at the origin itself.
@@ -39,4 +39,4 @@ void vrlocate(const RayPosition& ray, const AnalysisOrigin& centre, const StormM
     }
 }
 
-}  // namespace eyewall::first_pass::leg
+}  // namespace eyewall::first_pass
