@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <sstream>
 #include <string>
 
+#include "analysis_files/track_layout.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 #include "foundation/fortran_line_reader.hpp"
@@ -177,66 +177,14 @@ ProfileNames profile_names(const ProfileSettings& s, const variational::FlightDa
     return {name("inbound_profile.txt"), name("outbound_profile.txt")};
 }
 
-namespace {
-
-// The track's layout: leg flag, radius, azimuth, a blank, hours and the four digits of the
-// minutes and seconds.
-constexpr const char* kTrackLayout = "(I1,2F8.2,X,I2,4I1)";
-constexpr std::size_t kTrackLineLength = 24;
-constexpr const char* kTrackFields = "(leg flag, radius, azimuth, time)";
-struct TrackField {
-    std::size_t first;  // column, from 1
-    std::size_t width;
-    const char* name;
-};
-constexpr std::array<TrackField, 4> kTrackFieldColumns = {TrackField{1, 1, "leg flag"},
-                                                          TrackField{2, 8, "radius"},
-                                                          TrackField{10, 8, "azimuth"},
-                                                          TrackField{19, 6, "time"}};
-
-// The radius and azimuth fields of the track's layout (F8.2) hold -9999.99 .. 99999.99.
-constexpr float kTrackFieldLow = -9999.99f;
-constexpr float kTrackFieldHigh = 99999.99f;
-
-void check_track_value(const fortran::LineReader& track, const char* what, float v) {
-    if (std::isfinite(v) && v >= kTrackFieldLow && v <= kTrackFieldHigh) return;
-    std::ostringstream text;
-    text << v;
-    throw InputError(track.where() + ": the " + what + " " + text.str() +
-                     " is not a number the track's layout holds (-9999.99 to 99999.99)");
-}
-
-}  // namespace
-
 std::vector<TrackPoint> read_track(const std::string& path) {
     fortran::LineReader track(path);
-    const fortran::Format layout(kTrackLayout);
     std::vector<TrackPoint> points;
     std::string line;
     while (track.next(line)) {
-        if (line.size() < kTrackLineLength) {
-            throw InputError(track.where() + ": a track line of " +
-                             std::to_string(kTrackLineLength) + " characters " + kTrackFields +
-                             " was expected, " + std::to_string(line.size()) + " found");
-        }
-        for (const TrackField& f : kTrackFieldColumns) {
-            if (line.find_first_not_of(' ', f.first - 1) >= f.first - 1 + f.width) {
-                throw InputError(track.where() + ": the " + f.name + " (columns " +
-                                 std::to_string(f.first) + " to " +
-                                 std::to_string(f.first + f.width - 1) + ") is missing");
-            }
-        }
-        TrackPoint t;
-        std::int32_t hours = 0;
-        std::array<std::int32_t, 4> digits{};
-        const fortran::ReadResult rr =
-            fortran::read_formatted(line, layout,
-                                    {&t.flag, &t.r, &t.az, &hours, &digits[0], &digits[1],
-                                     &digits[2], &digits[3]});
-        if (!rr) throw InputError(track.where() + ": " + rr.detail);
-        check_track_value(track, "radius", t.r);
-        check_track_value(track, "azimuth", t.az);
-        points.push_back(t);
+        const analysis_files::TrackRecord r =
+            analysis_files::read_track_record(line, track.where());
+        points.push_back(TrackPoint{r.flag, r.radius, r.azimuth});
     }
     return points;
 }
@@ -264,8 +212,8 @@ LegProfiles inorout(const StormGrid& g, std::span<const float> u, std::span<cons
         throw InputError("inorout: a field does not hold the grid's " + std::to_string(np) +
                          " values");
     list_print(out, "opening inoutradazi.txt");
-    const std::vector<TrackPoint> read = s.track == nullptr ? read_track(s.track_file)
-                                                            : std::vector<TrackPoint>{};
+    const std::vector<TrackPoint> read =
+        s.track == nullptr ? read_track(s.track_file) : std::vector<TrackPoint>{};
     const std::vector<TrackPoint>& track = s.track == nullptr ? read : *s.track;
     list_print(out, "zeroing out u2,v2,w2,dbz2");
 

@@ -1,10 +1,6 @@
 #include "tools/leg_bearing/bearing_bins.hpp"
 
 #include <cmath>
-#include <limits>
-
-#include "foundation/errors.hpp"
-#include "foundation/fortran_read.hpp"
 
 namespace eyewall::tools::leg_bearing {
 
@@ -12,29 +8,8 @@ namespace {
 
 // pi as the table's makers take it.
 constexpr float kPi = 3.14159f;
-// What a value left unread (a null value ",," or one after a '/') keeps.
-constexpr std::int32_t kUnset = std::numeric_limits<std::int32_t>::min();
-constexpr float kUnsetReal = std::numeric_limits<float>::lowest();
-
-[[noreturn]] void refuse(const std::string& where, const std::string& what) {
-    throw InputError(where + ": " + what +
-                     "; a position is four numbers: leg flag, distance (km), azimuth "
-                     "(degrees) and time hhmmss");
-}
 
 }  // namespace
-
-TrackRecord parse_track_line(std::string_view line, const std::string& where) {
-    TrackRecord r{kUnset, kUnsetReal, kUnsetReal, kUnset};
-    const fortran::ReadResult read =
-        fortran::read_list(line, {&r.flag, &r.distance, &r.azimuth, &r.time});
-    if (!read) refuse(where, read.detail.empty() ? "too few values" : read.detail);
-    if (r.flag == kUnset || r.time == kUnset || r.distance == kUnsetReal || r.azimuth == kUnsetReal)
-        refuse(where, "a value is missing");
-    if (!std::isfinite(r.distance) || !std::isfinite(r.azimuth))
-        refuse(where, "the distance and the azimuth must be finite");
-    return r;
-}
 
 int radius_bin(float distance) {
     const float x = distance / kBinKm;

@@ -3,16 +3,14 @@
 // the aircraft about the storm centre, in single precision as the table's makers compute
 // it.
 //
-// A line of "inoutradazi.txt" holds four numbers, read in free format (more items on the
-// line are ignored): the leg flag (1 inbound, 2 outbound, 0 neither), the distance from the
-// storm centre (km), the azimuth from the centre (degrees counter-clockwise from east) and
-// the time of day as the integer hhmmss.  Blank lines are passed over.
+// A line of "inoutradazi.txt" is read in its layout (analysis_files/track_layout.hpp): the
+// leg flag (1 inbound, 2 outbound, 0 neither), the distance from the storm centre (km),
+// the azimuth from the centre (degrees counter-clockwise from east) and the time of day.
+// Blank lines are passed over.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "analysis_files/leg_azimuth_layout.hpp"
 
@@ -23,18 +21,6 @@ using LegAzimuths = std::array<float, kLegAzimuthBins>;
 
 // Width of a radius bin, km: bin n holds the distances r with nint(r / 1.5) = n.
 inline constexpr float kBinKm = 1.5f;
-
-struct TrackRecord {
-    std::int32_t flag = 0;
-    float distance = 0.0f;  // km
-    float azimuth = 0.0f;   // degrees counter-clockwise from east
-    std::int32_t time = 0;  // hhmmss
-};
-
-// The record of one line; InputError naming the file and the line when the line does not
-// begin with four numbers (a flag and a time that are integers, a finite distance and
-// azimuth).  where is "<file>, line <n>".
-TrackRecord parse_track_line(std::string_view line, const std::string& where);
 
 // The bin (1 to 200) of a distance, nint(r / 1.5) with halves rounded away from zero; 0
 // for a distance outside the bins (below 0.75 km, from 300.75 km on, or not a number).

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "analysis_files/file_names.hpp"
+#include "analysis_files/track_layout.hpp"
 #include "foundation/fortran_format.hpp"
 #include "foundation/fortran_line_reader.hpp"
 #include "foundation/job_file.hpp"
@@ -50,9 +51,9 @@ BearingBins gather(const LegBearingBuild& build, const Window& w, std::ostream& 
     std::string line;
     while (in.next(line)) {
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        const TrackRecord r = parse_track_line(line, in.where());
+        const analysis_files::TrackRecord r = analysis_files::read_track_record(line, in.where());
         if (r.flag != build.flag || r.time < w.begin || r.time > w.end) continue;
-        const int bin = radius_bin(r.distance);
+        const int bin = radius_bin(r.radius);
         if (bin != 0) bins.add(bin, r.azimuth);
     }
     return bins;

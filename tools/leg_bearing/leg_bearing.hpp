@@ -16,7 +16,8 @@
 // is written with every bin empty (-99.9) and a message says why.  Status 2 with a message
 // naming the file and the line, and no table written: a missing job file, a job file
 // shorter than 3 lines or a line 3 that does not read as the window, a line of
-// "inoutradazi.txt" that is not four numbers.
+// "inoutradazi.txt" that does not read in the track's layout (a short line, a blank field,
+// a field that is not a number of the layout).
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -152,6 +153,42 @@ TEST(LegFirstGuessVr, AgreesWithTheCartesianPassWhereBothGiveAValue) {
     first_pass::first_guess_radial_velocity(g.grid, g.fields, b.x, b.y, b.z, 75.0f, -12.0f, 20.0f,
                                             30, cartesian, distance);
     for (std::size_t n = 0; n < 30; ++n) EXPECT_NEAR(b.vr[n], cartesian[n], 1e-4f) << n;
+}
+
+// A guess that is not axisymmetric (a uniform flow with a divergent part) on a grid turned
+// 30 degrees clockwise: its u, v lie along the grid's axes, the gates are placed east and
+// north of the storm centre.  Each measured gate's first-guess radial velocity is the
+// truth's at the gate, within what moving the wind from the points to the gate costs; a
+// lookup at the earth position would take the wind of a point 0.52 r away.
+TEST(LegFirstGuessVr, ARotatedGridIsLookedUpInItsOwnFrame) {
+    FirstGuess g = guess_grid();
+    g.grid.ROT = 30.0f;
+    const float c = std::cos(30.0f * kRad), s = std::sin(30.0f * kRad);
+    auto truth = [](float x, float y) {  // earth frame, km -> m/s
+        return std::array<float, 2>{8.0f + 0.3f * x, 2.0f + 0.2f * y};
+    };
+    for (int k = 1; k <= 3; ++k)
+        for (int j = 1; j <= 21; ++j)
+            for (int i = 1; i <= 21; ++i) {
+                const float xg = g.grid.x_of(i), yg = g.grid.y_of(j);
+                const auto e = truth(xg * c + yg * s, -xg * s + yg * c);
+                const std::size_t p = g.fields.index(i, j, k);
+                g.fields.u[p] = e[0] * c - e[1] * s;
+                g.fields.v[p] = e[0] * s + e[1] * c;
+            }
+    for (const float azimuth : {0.0f, 70.0f, 200.0f, 305.0f}) {
+        Beam b(azimuth, -14.0f, 1.3f, 22);
+        for (float& y : b.y) y += 3.0f;
+        b.run(g);
+        for (std::size_t n = 0; n < b.vr.size(); ++n) {
+            // Near the centre, turning the wind about it from a point to the gate costs more.
+            if (std::hypot(b.x[n], b.y[n]) < 6.0f) continue;
+            const auto e = truth(b.x[n], b.y[n]);
+            const float expected =
+                e[0] * std::cos(azimuth * kRad) + e[1] * std::sin(azimuth * kRad);
+            EXPECT_NEAR(b.vr[n], expected, 0.6f) << "azimuth " << azimuth << ", gate " << n;
+        }
+    }
 }
 
 TEST(LegFirstGuessVr, RefusesShortArraysAndFieldsThatDoNotFillTheirGrid) {

@@ -141,31 +141,36 @@ const ProgramCase kInCases[] = {
                {"inoutradazi.txt", kTrack + "1   12.34  abc.de 153000\n"},
                {"aziradin", "an earlier table\n"}},
      .status = 2,
-     .err = contains({"leg_bearing_in: inoutradazi.txt, line 15: ",
-                      "; a position is four numbers: "
-                      "leg flag, distance (km), azimuth (degrees) and time hhmmss"}),
+     .err = contains({"leg_bearing_in: inoutradazi.txt, line 15: "}),
      .outputs = {bytes("aziradin", "an earlier table\n")}},
+    // A line cut short: read in free format its time would be 00:15:30.
+    {.name = "a cut line",
+     .files = {{"jobfile_radar_in", kJob},
+               {"inoutradazi.txt", kTrack + "1   45.00   30.00 1530\n"}},
+     .status = 2,
+     .err = lines({"leg_bearing_in: inoutradazi.txt, line 15: a track line of 24 characters "
+                   "(leg flag, radius, azimuth, time) was expected, 22 found"}),
+     .outputs = {absent("aziradin")}},
     {.name = "a position of three numbers",
      .files = {{"jobfile_radar_in", kJob}, {"inoutradazi.txt", "1   12.34  100.00\n" + kTrack}},
      .status = 2,
      .err = contains({"leg_bearing_in: inoutradazi.txt, line 1: "}),
      .outputs = {absent("aziradin")}},
-    {.name = "a flag that is not an integer",
-     .files = {{"jobfile_radar_in", kJob}, {"inoutradazi.txt", "1.5 12.34  100.00 153000\n"}},
+    {.name = "a flag that is not a digit",
+     .files = {{"jobfile_radar_in", kJob}, {"inoutradazi.txt", "x   12.34  100.00 153000\n"}},
      .status = 2,
      .err = contains({"leg_bearing_in: inoutradazi.txt, line 1: "}),
      .outputs = {absent("aziradin")}},
     {.name = "a position with a value left out",
-     .files = {{"jobfile_radar_in", kJob}, {"inoutradazi.txt", "1 12.34,,153000\n"}},
+     .files = {{"jobfile_radar_in", kJob}, {"inoutradazi.txt", "1           100.00 153000\n"}},
      .status = 2,
-     .err = contains({"leg_bearing_in: inoutradazi.txt, line 1: a value is missing; "}),
+     .err = lines({"leg_bearing_in: inoutradazi.txt, line 1: the radius (columns 2 to 9) is "
+                   "missing"}),
      .outputs = {absent("aziradin")}},
     {.name = "a distance that is not finite",
-     .files = {{"jobfile_radar_in", kJob}, {"inoutradazi.txt", "1 NaN 100.00 153000\n"}},
+     .files = {{"jobfile_radar_in", kJob}, {"inoutradazi.txt", "1     NaN  100.00 153000\n"}},
      .status = 2,
-     .err = lines({"leg_bearing_in: inoutradazi.txt, line 1: the distance and the azimuth must "
-                   "be finite; a position is four numbers: leg flag, distance (km), azimuth "
-                   "(degrees) and time hhmmss"}),
+     .err = contains({"leg_bearing_in: inoutradazi.txt, line 1: "}),
      .outputs = {absent("aziradin")}},
 };
 EYEWALL_PROGRAM_TABLE(LegBearingInProgram, run_leg_bearing_in, kInCases);
