@@ -1,36 +1,93 @@
 # The layering of the tree, checked from the sources (run by CTest as include_rules):
 #   cmake -DSOURCE_DIR=<project> -P cmake/check_include_rules.cmake
-# Each rule names the files it covers and the include prefixes they may not use.  A
-# product file is any file outside tests/, bench/ and test_support/.  Benchmarks are left
-# out of the rules: the chain benchmark of solvers/xyz times the first pass before the
-# solver on purpose.
+# Each rule names the files it covers and the include prefixes they may not use (check) or
+# the only ones they may use (check_only).  A product file is any file outside tests/,
+# bench/ and test_support/.  Benchmarks are left out of the rules: the chain benchmark of
+# solvers/xyz times the first pass before the solver on purpose.
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_include_rules: SOURCE_DIR is not set")
 endif()
 
 set(broken "")
 
-# check(<rule> <folder> <scope> <forbidden prefixes...>): scope is "product" (product files
-# only) or "all" (product files and tests).
-function(check rule folder scope)
+# The files of <folder> a rule covers, by scope: "all" (product files and tests), "product"
+# (no tests), or "library" (the folder's own library and programs: no tests, and nothing of
+# a library nested in a folder of its own below it).
+function(rule_files out folder scope)
   file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}
        ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.hpp)
+  set(kept "")
   foreach(f IN LISTS files)
     if(f MATCHES "(^|/)bench/")
       continue()
     endif()
-    if(scope STREQUAL "product" AND f MATCHES "(^|/)tests/")
+    if(NOT scope STREQUAL "all" AND f MATCHES "(^|/)tests/")
       continue()
     endif()
-    file(STRINGS ${SOURCE_DIR}/${f} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
-    foreach(line IN LISTS includes)
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+    if(scope STREQUAL "library")
+      get_filename_component(dir ${SOURCE_DIR}/${f} DIRECTORY)
+      set(nested 0)
+      while(NOT dir STREQUAL "${SOURCE_DIR}/${folder}")
+        if(EXISTS ${dir}/CMakeLists.txt)
+          set(nested 1)
+        endif()
+        get_filename_component(dir ${dir} DIRECTORY)
+      endwhile()
+      if(nested)
+        continue()
+      endif()
+    endif()
+    list(APPEND kept ${f})
+  endforeach()
+  set(${out} "${kept}" PARENT_SCOPE)
+endfunction()
+
+# The project's includes of a file ("..." includes).
+function(file_includes out f)
+  file(STRINGS ${SOURCE_DIR}/${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  set(headers "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+    list(APPEND headers "${header}")
+  endforeach()
+  set(${out} "${headers}" PARENT_SCOPE)
+endfunction()
+
+# check(<rule> <folder> <scope> <forbidden prefixes...>): no file in scope includes a
+# header under any of the prefixes.
+function(check rule folder scope)
+  rule_files(files ${folder} ${scope})
+  foreach(f IN LISTS files)
+    file_includes(headers ${f})
+    foreach(header IN LISTS headers)
       foreach(prefix IN LISTS ARGN)
         string(FIND "${header}" "${prefix}" at)
         if(at EQUAL 0)
           set(broken "${broken}\n  ${f} includes ${header} (${rule})")
         endif()
       endforeach()
+    endforeach()
+  endforeach()
+  set(broken "${broken}" PARENT_SCOPE)
+endfunction()
+
+# check_only(<rule> <folder> <scope> <allowed prefixes...>): every header a file in scope
+# includes lies under one of the prefixes.
+function(check_only rule folder scope)
+  rule_files(files ${folder} ${scope})
+  foreach(f IN LISTS files)
+    file_includes(headers ${f})
+    foreach(header IN LISTS headers)
+      set(allowed 0)
+      foreach(prefix IN LISTS ARGN)
+        string(FIND "${header}" "${prefix}" at)
+        if(at EQUAL 0)
+          set(allowed 1)
+        endif()
+      endforeach()
+      if(NOT allowed)
+        set(broken "${broken}\n  ${f} includes ${header} (${rule})")
+      endif()
     endforeach()
   endforeach()
   set(broken "${broken}" PARENT_SCOPE)
@@ -44,6 +101,17 @@ check("the first passes' floor never uses a pass" first_pass/common all
       "first_pass/xyz/" "first_pass/leg/" "first_pass/ring/")
 check("the ring pass builds on the floor, not on another pass" first_pass/ring all
       "first_pass/xyz/" "first_pass/leg/" "solvers/")
+# The sample flight's writer stands on the foundation and the file formats alone (the file
+# library with the storm-centred files, the editor's job files, the solver package's
+# checkpoint file), so that the tests of a first pass or a solver that write a flight link
+# no other pass or solver; its diagnostic programs (diagnostics/) read through them.
+check_only("the sample flight's writer uses only the foundation and the file formats"
+      test_support/sample_flight library
+      "foundation/" "analysis_files/" "param_editor/" "solvers/itpack/checkpoint.hpp"
+      "test_support/disc_writer.hpp" "test_support/iris_writer.hpp" "test_support/test_support.hpp"
+      "test_support/sample_flight/")
+check("the sample flight's writer never uses its diagnostics" test_support/sample_flight library
+      "test_support/sample_flight/diagnostics/")
 
 # No product file anywhere includes test_support.
 file(GLOB top RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)

@@ -53,9 +53,9 @@ analysis=$(sed -n 22p jobfile_radar | sed 's/ *$//')
 echo "xyz_solver: $analysis, diverfile and the knot listings $(ls AL*_level*.txt | tr '\n' ' ')(report in xyz_solver.out)"
 grep -E "HAS CONVERGED|WARNING" xyz_solver.out || true
 echo
-"$bin/test_support/sample_flight/score_wind"
+"$bin/test_support/sample_flight/diagnostics/score_wind"
 echo
-"$bin/test_support/sample_flight/score_wind" --at "$analysis" first_guess_fourier_xy.w
+"$bin/test_support/sample_flight/diagnostics/score_wind" --at "$analysis" first_guess_fourier_xy.w
 echo
 # The routine level plots of the analysis: plotctl_levels writes one batch file of the field
 # plotter per level above the lowest; fieldpainter draws the level-3 one (template 1: one
@@ -161,7 +161,7 @@ cmake --build "$bin" -j"$(nproc)" --target coef_expander polar_regridder ruv_rew
   "$bin/converters/polar_regridder" > polar_regridder.out
   "$bin/converters/ruv_rewriter" > ruv_rewriter.out
   echo "Fourier first guess: $(pwd)/first_guess_fourier_xy.w (coef_expander 1, polar_regridder, ruv_rewriter)"
-  "$bin/test_support/sample_flight/score_wind" first_guess_fourier_xy.w
+  "$bin/test_support/sample_flight/diagnostics/score_wind" first_guess_fourier_xy.w
 )
 "$bin/converters/grid_exporter" > grid_exporter.out
 exported=$(head -n 1 outfiles | sed 's/ *$//')
@@ -186,6 +186,6 @@ step ring_solver24.out "$bin/solvers/ring/ring_solver24" 4
 echo "ring_solver24 4: solution, indexnorm, diverfile and $(sed -n 22p jobfile_radar_fourier | sed 's/ *$//') (report in ring_solver24.out)"
 grep -E "HAS CONVERGED|FAILURE TO CONVERGE" ring_solver24.out || true
 echo
-"$bin/test_support/sample_flight/score_ring" 4
+"$bin/test_support/sample_flight/diagnostics/score_ring" 4
 echo
 echo "Files in $(pwd): $(ls | tr '\n' ' ')"

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "first_pass/common/fall_speed.hpp"
+#include "analysis_files/fall_speed.hpp"
 #include "foundation/errors.hpp"
 
 namespace eyewall::test_support {
@@ -124,7 +124,7 @@ StormPoint StormModel::at(double x, double y, double z, double t) const {
 float sample_fall_speed(float dbz, float z) {
     // The suite's law with the sweep reader's constants: rain law 0, band 5.5 km deep
     // 2 km, all ice up to 99 dBZ and all rain above 100 dBZ.
-    return first_pass::vterm_new(dbz, z, 5.5f, 2.0f, 0, 99.0f, 100.0f);
+    return analysis_files::vterm_new(dbz, z, 5.5f, 2.0f, 0, 99.0f, 100.0f);
 }
 
 Beam beam_direction(double heading, double pitch, double roll, double rotation, double tilt) {

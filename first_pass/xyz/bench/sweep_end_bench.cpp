@@ -15,8 +15,8 @@
 #include <streambuf>
 
 #include "first_pass/xyz/sweepin_state.hpp"
+#include "test_support/sample_flight/diagnostics/sweep_probe.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
-#include "test_support/sample_flight/sweep_probe.hpp"
 #include "test_support/test_support.hpp"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "first_pass/common/params.hpp"
 #include "first_pass/xyz/sweepin.hpp"
 #include "test_support/iris_writer.hpp"
+#include "test_support/sample_flight/diagnostics/sweep_probe.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
-#include "test_support/sample_flight/sweep_probe.hpp"
 #include "test_support/test_support.hpp"
 
 namespace eyewall::first_pass::xyz::testing {

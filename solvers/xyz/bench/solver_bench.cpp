@@ -29,8 +29,8 @@
 #include "solvers/xyz/sum_screening.hpp"
 #include "solvers/xyz/tests/synthetic_run.hpp"
 #include "solvers/xyz/xyz_solver.hpp"
+#include "test_support/sample_flight/diagnostics/wind_score.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
-#include "test_support/sample_flight/wind_score.hpp"
 
 namespace eyewall::xyz_solver::bench {
 namespace {

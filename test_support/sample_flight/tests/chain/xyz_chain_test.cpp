@@ -15,9 +15,9 @@
 #include "foundation/job_file.hpp"
 #include "foundation/record_file.hpp"
 #include "solvers/xyz/xyz_solver.hpp"
+#include "test_support/sample_flight/diagnostics/wind_score.hpp"
 #include "test_support/sample_flight/editor_files.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
-#include "test_support/sample_flight/wind_score.hpp"
 #include "test_support/test_support.hpp"
 
 namespace eyewall::xyz_solver {

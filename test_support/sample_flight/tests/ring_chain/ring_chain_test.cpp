@@ -15,7 +15,7 @@
 #include "analysis_files/file_names.hpp"
 #include "foundation/job_file.hpp"
 #include "test_support/process_run.hpp"
-#include "test_support/sample_flight/ring_score.hpp"
+#include "test_support/sample_flight/diagnostics/ring_score.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
 #include "test_support/test_support.hpp"
 

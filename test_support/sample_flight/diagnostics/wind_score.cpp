@@ -1,4 +1,4 @@
-#include "test_support/sample_flight/wind_score.hpp"
+#include "test_support/sample_flight/diagnostics/wind_score.hpp"
 
 #include <cmath>
 #include <cstdio>

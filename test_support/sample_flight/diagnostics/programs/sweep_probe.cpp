@@ -1,6 +1,6 @@
 // Runs the sweep reader over the flight in the current directory and prints one line per
-// sweep (see test_support/sample_flight/sweep_probe.hpp).
-#include "test_support/sample_flight/sweep_probe.hpp"
+// sweep (see test_support/sample_flight/diagnostics/sweep_probe.hpp).
+#include "test_support/sample_flight/diagnostics/sweep_probe.hpp"
 
 #include "foundation/program.hpp"
 

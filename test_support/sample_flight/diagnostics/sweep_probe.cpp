@@ -1,4 +1,4 @@
-#include "test_support/sample_flight/sweep_probe.hpp"
+#include "test_support/sample_flight/diagnostics/sweep_probe.hpp"
 
 #include <algorithm>
 #include <cstdio>

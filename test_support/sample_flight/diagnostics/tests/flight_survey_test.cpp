@@ -1,4 +1,4 @@
-#include "test_support/sample_flight/flight_survey.hpp"
+#include "test_support/sample_flight/diagnostics/flight_survey.hpp"
 
 #include <gtest/gtest.h>
 

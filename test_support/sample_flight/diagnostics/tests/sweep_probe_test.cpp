@@ -1,5 +1,5 @@
 // sweep_probe: one line per sweep the sweep reader hands back, and its failures.
-#include "test_support/sample_flight/sweep_probe.hpp"
+#include "test_support/sample_flight/diagnostics/sweep_probe.hpp"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "foundation/record_file.hpp"
 #include "solvers/itpack/checkpoint.hpp"
 #include "test_support/program_table.hpp"
-#include "test_support/sample_flight/ring_score.hpp"
+#include "test_support/sample_flight/diagnostics/ring_score.hpp"
 
 namespace eyewall::test_support {
 namespace {

@@ -12,7 +12,7 @@
 #include "foundation/job_file.hpp"
 #include "foundation/record_file.hpp"
 #include "test_support/program_table.hpp"
-#include "test_support/sample_flight/wind_score.hpp"
+#include "test_support/sample_flight/diagnostics/wind_score.hpp"
 
 namespace eyewall::test_support {
 namespace {

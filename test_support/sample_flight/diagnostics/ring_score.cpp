@@ -1,4 +1,4 @@
-#include "test_support/sample_flight/ring_score.hpp"
+#include "test_support/sample_flight/diagnostics/ring_score.hpp"
 
 #include <algorithm>
 #include <cmath>
