@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis_files/tests/sum_file_fixture.hpp"
 #include "foundation/byte_io.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/program.hpp"
@@ -16,6 +17,8 @@
 namespace eyewall::analysis_files {
 namespace {
 
+using fixture::sizes_payload;
+using fixture::sum_file_bytes;
 using test_support::lines_of;
 using test_support::ScratchDir;
 
@@ -55,26 +58,6 @@ std::vector<std::string> words(const std::string& line) {
 std::vector<std::uint8_t> framed(std::initializer_list<std::vector<std::uint8_t>> records) {
     std::vector<std::uint8_t> out;
     for (const auto& r : records) append_record(out, r);
-    return out;
-}
-
-std::vector<std::uint8_t> sizes_payload(std::int32_t i, std::int32_t j, std::int32_t k) {
-    ByteWriter w;
-    w.i32le(i);
-    w.i32le(j);
-    w.i32le(k);
-    return w.take();
-}
-
-// A sum file whose rows all hold the same filled point values.
-std::vector<std::uint8_t> sum_file_bytes(std::int32_t imax, std::int32_t jmax, std::int32_t kmax,
-                                         std::int32_t rows_written) {
-    std::vector<std::uint8_t> out;
-    append_record(out, sizes_payload(imax, jmax, kmax));
-    ByteWriter row;
-    for (std::int32_t i = 0; i < imax; ++i)
-        for (int v = 0; v < kSumValues; ++v) row.f32le(v == 2 ? 1.0f : 0.5f);
-    for (std::int32_t r = 0; r < rows_written; ++r) append_record(out, row.data());
     return out;
 }
 
@@ -180,180 +163,6 @@ TEST(SumFileRead, ReadersReturnWhatWasWrittenOnAFileWithoutEmptyPoints) {
     ASSERT_EQ(bl.size(), 2u);
     EXPECT_EQ(trimmed(bl[0]), "entered readabcd");
     EXPECT_EQ(trimmed(bl[1]), "leaving readabcd");
-}
-
-struct ReadCase {
-    const char* name;
-    std::int32_t file_i, file_j, file_k;  // sizes in the file's first record
-    std::int32_t file_levels;             // levels of rows present in the file
-    std::int32_t call_i, call_j, call_k;  // the caller's grid
-    std::int32_t levels;                  // levels asked for
-    int status;                           // of the run: 0 or kExitFatal
-    std::vector<std::string> lines;       // expected output, trimmed; numbers as words
-    std::int32_t levels_read;             // levels that must hold the file's values
-};
-void PrintTo(const ReadCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class ReadabcdCases : public ::testing::TestWithParam<ReadCase> {};
-
-TEST_P(ReadabcdCases, SizeTestsMismatchAndLevels) {
-    const ReadCase c = GetParam();
-    ScratchDir dir;
-    test_support::write_bytes(
-        "sums", sum_file_bytes(c.file_i, c.file_j, c.file_k, c.file_j * c.file_levels));
-    // The caller's grids hold 7 in SUM1 and are otherwise empty.
-    SumGrids s(c.call_i, c.call_j, c.call_k);
-    s.SUM1.assign(s.SUM1.size(), 7.0f);
-    test_support::CapturedIo cap;
-    const int status = guarded_run("test", cap.io, [&] {
-        readabcd(RecordReader("sums"), s, c.levels, cap.io.out);
-        return 0;
-    });
-    EXPECT_EQ(status, c.status) << cap.err.str();
-    EXPECT_EQ(cap.err.str(), "");
-    const auto got = lines_of(cap.out.str());
-    ASSERT_EQ(got.size(), c.lines.size()) << cap.out.str();
-    for (std::size_t n = 0; n < got.size(); ++n) {
-        EXPECT_EQ(words(got[n]), words(c.lines[n])) << "line " << n + 1;
-    }
-    if (c.status != 0) return;
-    for (std::int32_t k = 1; k <= c.call_k; ++k) {
-        const std::size_t p = s.index(1, 1, k);
-        if (k <= c.levels_read) {
-            EXPECT_EQ(s.SUM1[p], 0.5f) << "level " << k;
-            EXPECT_EQ(s.SUM3[p], 1.0f) << "level " << k;
-        } else {
-            EXPECT_EQ(s.SUM1[p], 7.0f) << "level " << k << " must keep the caller's values";
-            EXPECT_EQ(s.SUM3[p], 0.0f) << "level " << k;
-        }
-    }
-}
-
-const std::vector<std::string> kMismatch123 = {"SUMFILE ERROR", "IMAX,JMAX,KMAX = 1 1 3",
-                                               "IMAXTEST,JMAXTEST,KMAXTEST 1 1 2"};
-
-std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, ReadabcdCases,
-    ::testing::Values(
-        ReadCase{"AllLevels",
-                 2,
-                 3,
-                 4,
-                 4,
-                 2,
-                 3,
-                 4,
-                 4,
-                 0,
-                 {"entered readabcd", "number of points filled is 0", "leaving readabcd"},
-                 4},
-        ReadCase{"FewerLevelsLeaveUpperLevelsUntouched",
-                 2,
-                 3,
-                 4,
-                 2,
-                 2,
-                 3,
-                 4,
-                 2,
-                 0,
-                 {"entered readabcd", "number of points filled is 0", "leaving readabcd"},
-                 2},
-        ReadCase{"NoLevels",
-                 1,
-                 1,
-                 2,
-                 0,
-                 1,
-                 1,
-                 2,
-                 0,
-                 0,
-                 {"entered readabcd", "number of points filled is 0", "leaving readabcd"},
-                 0},
-        ReadCase{"LimitGridPassesTheSizeTest",
-                 150,
-                 150,
-                 80,
-                 1,
-                 150,
-                 150,
-                 1,
-                 1,
-                 0,
-                 {"entered readabcd", "SUMFILE ERROR", "IMAX,JMAX,KMAX = 150 150 1",
-                  "IMAXTEST,JMAXTEST,KMAXTEST 150 150 80", "SUMFILE ERROR",
-                  "IMAX,JMAX,KMAX = 150 150 1", "IMAXTEST,JMAXTEST,KMAXTEST 150 150 80",
-                  "number of points filled is 0", "leaving readabcd"},
-                 1},
-        ReadCase{"FileIMAX151", 151, 1, 1, 1, 151, 1, 1, 1, kExitFatal, {"ITEST FAILED"}, 0},
-        ReadCase{"FileJMAX151", 1, 151, 1, 1, 1, 151, 1, 1, kExitFatal, {"ITEST FAILED"}, 0},
-        ReadCase{"FileKMAX81", 1, 1, 81, 1, 1, 1, 81, 1, kExitFatal, {"ITEST FAILED"}, 0},
-        ReadCase{"CallerKMAX81", 1, 1, 2, 2, 1, 1, 81, 2, kExitFatal, {"ITEST FAILED"}, 0},
-        ReadCase{"CallerIMAX151", 1, 1, 1, 1, 151, 1, 1, 1, kExitFatal, {"ITEST FAILED"}, 0},
-        ReadCase{"IMAXMismatchStops",
-                 2,
-                 1,
-                 1,
-                 1,
-                 1,
-                 1,
-                 1,
-                 1,
-                 kExitFatal,
-                 {"entered readabcd", "SUMFILE ERROR", "IMAX,JMAX,KMAX = 1 1 1",
-                  "IMAXTEST,JMAXTEST,KMAXTEST 2 1 1"},
-                 0},
-        ReadCase{"JMAXMismatchStops",
-                 1,
-                 1,
-                 1,
-                 1,
-                 1,
-                 2,
-                 1,
-                 1,
-                 kExitFatal,
-                 {"entered readabcd", "SUMFILE ERROR", "IMAX,JMAX,KMAX = 1 2 1",
-                  "IMAXTEST,JMAXTEST,KMAXTEST 1 1 1"},
-                 0},
-        // KMAX alone differs: the lines twice and reading goes on, but never past the
-        // file's last level.
-        ReadCase{"KMAXOnlyMismatchReadsOn", 1, 1, 2, 2, 1, 1, 3, 3, 0,
-                 concat({{"entered readabcd"},
-                         kMismatch123,
-                         kMismatch123,
-                         {"number of points filled is 0", "leaving readabcd"}}),
-                 2},
-        ReadCase{"KMAXOnlyMismatchFewerLevels", 1, 1, 2, 2, 1, 1, 3, 1, 0,
-                 concat({{"entered readabcd"},
-                         kMismatch123,
-                         kMismatch123,
-                         {"number of points filled is 0", "leaving readabcd"}}),
-                 1}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(SumFileRead, KmaxOnlyMismatchPrintsTheSystemLinesTwiceExactly) {
-    ScratchDir dir;
-    test_support::write_bytes("sums", sum_file_bytes(4, 3, 2, 6));
-    SumGrids s(4, 3, 5);
-    std::ostringstream out;
-    readabcd(RecordReader("sums"), s, 5, out);
-    const std::string block =
-        " SUMFILE ERROR\n"
-        " IMAX,JMAX,KMAX =            4           3           5\n"
-        " IMAXTEST,JMAXTEST,KMAXTEST            4           3           2\n";
-    EXPECT_EQ(out.str(), " entered readabcd\n" + block + block +
-                             " number of points filled is            0\n"
-                             " leaving readabcd\n");
 }
 
 // ---- Filling of empty points ----------------------------------------------------------
