@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis_files/tests/wind_header_fixture.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/program.hpp"
 #include "test_support/test_support.hpp"
@@ -27,19 +28,7 @@ WindHeader sample_header() {
     h.EXPERIMENT = "HURRICANE FIELD PROGRAM";
     h.CREATIME = "2005-08-28 12:00";
     h.EXTRA1 = "anything";
-    std::int32_t n = 1;
-    for (std::int32_t* v : {&h.IMAX, &h.JMAX, &h.KMAX, &h.KOUNT, &h.NMOSM, &h.IUNFLD, &h.IATTEN,
-                            &h.FLAG, &h.EXTRA2, &h.EXTRA3}) {
-        *v = 100 + n++;
-    }
-    float x = 0.5f;
-    for (float* v :
-         {&h.STIME,  &h.ETIME_, &h.OLAT, &h.OLON,   &h.SX,     &h.SY,     &h.SZ,     &h.XZ,
-          &h.YZ,     &h.ZZ,     &h.ROT,  &h.RA,     &h.CO1,    &h.CO2,    &h.AZMCOR, &h.ELCOR,
-          &h.THRESH, &h.POWERT, &h.BIEL, &h.AZBIEL, &h.ETIME1, &h.STIME2, &h.EXTRA6, &h.EXTRA7}) {
-        *v = x;
-        x += 1.25f;
-    }
+    fixture::number_every_field(h);
     return h;
 }
 

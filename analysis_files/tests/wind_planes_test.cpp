@@ -129,59 +129,13 @@ TEST(WindPacking, StormCentredPackingHoldsTheComponentsThemselves) {
               (WindWords{-32000, -32000, 0, 0, 0}));
 }
 
-TEST(WindPacking, RealPointsAreDividedByRhoExceptReflectivity) {
-    const RuvPoint p = pack_ruv_point(1.0f, -2.0f, 0.5f, 0.001f, 12.35f, 0.5f);
-    EXPECT_EQ(p.u, 2.0f);
-    EXPECT_EQ(p.v, -4.0f);
-    EXPECT_EQ(p.w, 1.0f);
-    EXPECT_EQ(p.fifth, 0.002f);
-    EXPECT_EQ(p.dbz, 124);
-    const RuvPoint calm = pack_ruv_point(0.0f, 0.0f, kMiss, kMiss, -200.0f, 0.5f);
-    EXPECT_EQ(calm.u, kMiss);
-    EXPECT_EQ(calm.v, kMiss);
-    EXPECT_EQ(calm.w, kMiss);
-    EXPECT_EQ(calm.fifth, kMiss);
-    EXPECT_EQ(calm.dbz, -32000);
-}
+// Real (RUV) points: a test run against this writer and the storm-centred one
+// (analysis_files/storm/tests/wind_file_test.cpp).
 
 // ---- One point, unpacked --------------------------------------------------------------
 
-struct UnpackCase {
-    const char* name;
-    WindWords words;
-    float rho;
-    float u, v, w;  // expected, within 1e-4 m/s
-};
-void PrintTo(const UnpackCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class WindUnpacking : public ::testing::TestWithParam<UnpackCase> {};
-
-TEST_P(WindUnpacking, ReturnsDensityWeightedComponents) {
-    const UnpackCase c = GetParam();
-    const WindVector r = unpack_wind_point(c.words, c.rho);
-    EXPECT_NEAR(r.u, c.u, 1e-4f);
-    EXPECT_NEAR(r.v, c.v, 1e-4f);
-    EXPECT_NEAR(r.w, c.w, 1e-4f);
-}
-
-// sin and cos of 90 degrees taken as 3.14159 / 2 radians.
-const float kSin90 = std::sin(900.0f * 0.1f * 3.14159f / 180.0f);
-const float kCos90 = std::cos(900.0f * 0.1f * 3.14159f / 180.0f);
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, WindUnpacking,
-    ::testing::Values(
-        UnpackCase{"FromNorth", {0, 50, 100, 0, 0}, 1.0f, 0.0f, -5.0f, 1.0f},
-        UnpackCase{
-            "FromEastAtRhoHalf", {900, 100, 200, 0, 0}, 0.5f, -5.0f * kSin90, -5.0f * kCos90, 1.0f},
-        UnpackCase{
-            "DirectionMissingWipesValidW", {-32000, 50, 100, 0, 0}, 1.0f, kMiss, kMiss, kMiss},
-        UnpackCase{"WWord31999IsMissing", {0, 50, -31999, 0, 0}, 1.0f, kMiss, kMiss, kMiss},
-        UnpackCase{
-            "WWord31998IsAValue", {0, 50, -31998, 0, 0}, 0.5f, 0.0f, -2.5f, -319.98f * 0.5f}),
-    [](const auto& info) { return std::string(info.param.name); });
+// The wind words read back: a table run against this reader and the storm-centred one
+// (analysis_files/storm/tests/wind_file_test.cpp).
 
 TEST(WindUnpacking, RealPointMissingAnyComponentIsMissingInAll) {
     const WindVector ok = unpack_ruv_point(RuvPoint{2.0f, -4.0f, 1.0f, 0, 0.0f}, 0.5f);

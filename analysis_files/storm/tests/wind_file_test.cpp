@@ -7,8 +7,11 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "analysis_files/tests/wind_header_fixture.hpp"
+#include "analysis_files/wind_planes.hpp"
 #include "foundation/byte_io.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
@@ -52,19 +55,7 @@ TEST(StormWriteheader, WritesEveryTextExactlyAsPassed) {
     h.EXPERIMENT = "LEG PROFILE";
     h.CREATIME = "unknown";
     h.EXTRA1 = "inbound 270 outbound 90";
-    std::int32_t n = 1;
-    for (std::int32_t* v : {&h.IMAX, &h.JMAX, &h.KMAX, &h.KOUNT, &h.NMOSM, &h.IUNFLD, &h.IATTEN,
-                            &h.FLAG, &h.EXTRA2, &h.EXTRA3}) {
-        *v = 100 + n++;
-    }
-    float x = 0.5f;
-    for (float* v :
-         {&h.STIME,  &h.ETIME_, &h.OLAT, &h.OLON,   &h.SX,     &h.SY,     &h.SZ,     &h.XZ,
-          &h.YZ,     &h.ZZ,     &h.ROT,  &h.RA,     &h.CO1,    &h.CO2,    &h.AZMCOR, &h.ELCOR,
-          &h.THRESH, &h.POWERT, &h.BIEL, &h.AZBIEL, &h.ETIME1, &h.STIME2, &h.EXTRA6, &h.EXTRA7}) {
-        *v = x;
-        x += 1.25f;
-    }
+    analysis_files::fixture::number_every_field(h);
     const WindHeader passed = h;
     std::ostringstream out;
     RecordWriter w = storm_files::writeheader(21, "leg.w", h, out);
@@ -262,16 +253,30 @@ INSTANTIATE_TEST_SUITE_P(
                  {-32000, -32000, -32000, -32000, 32767}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StormPacking, RealPointsKeepTheFifthFieldAsPassed) {
-    const RuvPoint p = pack_ruv_point(1.0f, -2.0f, 0.5f, 0.001f, 12.35f, 0.5f);
+// The two files' packing of real (RUV) points: the wind and w divided by rho and the
+// reflectivity packed alike; the fifth field divided by rho in the file library's files and
+// kept as passed in the storm-centred ones.
+enum class Reader { analysis, storm };
+
+std::string reader_name(Reader r) {
+    return r == Reader::analysis ? "Analysis" : "Storm";
+}
+
+class RuvPointWriters : public ::testing::TestWithParam<Reader> {};
+
+TEST_P(RuvPointWriters, WindDividedByRhoAndTheFifthFieldAsTheFileHoldsIt) {
+    const Reader reader = GetParam();
+    const auto pack =
+        reader == Reader::analysis ? analysis_files::pack_ruv_point : storm_files::pack_ruv_point;
+    const RuvPoint p = pack(1.0f, -2.0f, 0.5f, 0.001f, 12.35f, 0.5f);
     EXPECT_EQ(p.u, 2.0f);
     EXPECT_EQ(p.v, -4.0f);
     EXPECT_EQ(p.w, 1.0f);
-    EXPECT_EQ(p.fifth, 0.001f);
+    EXPECT_EQ(p.fifth, reader == Reader::analysis ? 0.002f : 0.001f);
     EXPECT_EQ(p.dbz, 124);
-    const RuvPoint big = pack_ruv_point(1.0f, 0.0f, 0.0f, 5.0f, 0.0f, 1.0f);
+    const RuvPoint big = pack(1.0f, 0.0f, 0.0f, 5.0f, 0.0f, 1.0f);
     EXPECT_EQ(big.fifth, 5.0f);  // out of the packed range, but the real form holds it
-    const RuvPoint calm = pack_ruv_point(0.0f, 0.0f, kMiss, kMiss, -200.0f, 0.5f);
+    const RuvPoint calm = pack(0.0f, 0.0f, kMiss, kMiss, -200.0f, 0.5f);
     EXPECT_EQ(calm.u, kMiss);
     EXPECT_EQ(calm.v, kMiss);
     EXPECT_EQ(calm.w, kMiss);
@@ -279,51 +284,74 @@ TEST(StormPacking, RealPointsKeepTheFifthFieldAsPassed) {
     EXPECT_EQ(calm.dbz, -32000);
 }
 
+INSTANTIATE_TEST_SUITE_P(BothFiles, RuvPointWriters,
+                         ::testing::Values(Reader::analysis, Reader::storm),
+                         [](const auto& info) { return reader_name(info.param); });
+
 // ---- One point, unpacked --------------------------------------------------------------
+
+// The wind words read back by both files' readers: the file library's unpack_wind_point
+// (a direction word below 0 or a w word at or below -31999 makes the whole point missing)
+// and the storm-centred one (the wind and w apart; direction words from -31999 up are
+// values).
+struct Components {
+    float u, v, w;  // expected, within 1e-4 m/s
+};
 
 struct UnpackCase {
     const char* name;
     WindWords words;
     float rho;
-    float u, v, w;  // expected, within 1e-4 m/s
+    Components analysis;
+    Components storm;
 };
-void PrintTo(const UnpackCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
-class StormUnpacking : public ::testing::TestWithParam<UnpackCase> {};
+class WindWordReaders : public ::testing::TestWithParam<std::tuple<Reader, UnpackCase>> {};
 
-TEST_P(StormUnpacking, ReadsTheWindAndWApart) {
-    const UnpackCase c = GetParam();
-    const WindVector r = unpack_wind_point(c.words, c.rho);
-    EXPECT_NEAR(r.u, c.u, 1e-4f);
-    EXPECT_NEAR(r.v, c.v, 1e-4f);
-    EXPECT_NEAR(r.w, c.w, 1e-4f);
+TEST_P(WindWordReaders, UnpackTheDensityWeightedComponents) {
+    const Reader reader = std::get<0>(GetParam());
+    const UnpackCase& c = std::get<1>(GetParam());
+    const WindVector r = reader == Reader::analysis
+                             ? analysis_files::unpack_wind_point(c.words, c.rho)
+                             : storm_files::unpack_wind_point(c.words, c.rho);
+    const Components& want = reader == Reader::analysis ? c.analysis : c.storm;
+    EXPECT_NEAR(r.u, want.u, 1e-4f);
+    EXPECT_NEAR(r.v, want.v, 1e-4f);
+    EXPECT_NEAR(r.w, want.w, 1e-4f);
 }
 
 const float kDeg = 3.14159f / 180.0f;
+const Components kAllMissing{kMiss, kMiss, kMiss};
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, StormUnpacking,
-    ::testing::Values(
-        UnpackCase{"FromNorth", {0, 50, 100, 0, 0}, 1.0f, 0.0f, -5.0f, 1.0f},
-        UnpackCase{"FromEastAtRhoHalf",
-                   {900, 100, 200, 0, 0},
-                   0.5f,
-                   -5.0f * std::sin(90.0f * kDeg),
-                   -5.0f * std::cos(90.0f * kDeg),
-                   1.0f},
-        UnpackCase{"DirectionMissingKeepsW", {-32000, 50, 100, 0, 0}, 1.0f, kMiss, kMiss, 1.0f},
-        UnpackCase{"DirectionWord31999IsAValue",
-                   {-31999, 10, 0, 0, 0},
-                   1.0f,
-                   -std::sin(-3199.9f * kDeg),
-                   -std::cos(-3199.9f * kDeg),
-                   0.0f},
-        UnpackCase{"WWord31999IsMissing", {0, 50, -31999, 0, 0}, 1.0f, 0.0f, -5.0f, kMiss},
-        UnpackCase{
-            "WWord31998IsAValue", {0, 50, -31998, 0, 0}, 0.5f, 0.0f, -2.5f, -319.98f * 0.5f}),
-    [](const auto& info) { return std::string(info.param.name); });
+const std::vector<UnpackCase> kUnpackCases = {
+    {"FromNorth", {0, 50, 100, 0, 0}, 1.0f, {0.0f, -5.0f, 1.0f}, {0.0f, -5.0f, 1.0f}},
+    {"FromEastAtRhoHalf",
+     {900, 100, 200, 0, 0},
+     0.5f,
+     {-5.0f * std::sin(90.0f * kDeg), -5.0f * std::cos(90.0f * kDeg), 1.0f},
+     {-5.0f * std::sin(90.0f * kDeg), -5.0f * std::cos(90.0f * kDeg), 1.0f}},
+    // The file library's reader wipes a valid w with the direction; the storm one keeps it.
+    {"DirectionMissing", {-32000, 50, 100, 0, 0}, 1.0f, kAllMissing, {kMiss, kMiss, 1.0f}},
+    {"DirectionWord31999",
+     {-31999, 10, 0, 0, 0},
+     1.0f,
+     kAllMissing,
+     {-std::sin(-3199.9f * kDeg), -std::cos(-3199.9f * kDeg), 0.0f}},
+    {"WWord31999IsMissing", {0, 50, -31999, 0, 0}, 1.0f, kAllMissing, {0.0f, -5.0f, kMiss}},
+    {"WWord31998IsAValue",
+     {0, 50, -31998, 0, 0},
+     0.5f,
+     {0.0f, -2.5f, -319.98f * 0.5f},
+     {0.0f, -2.5f, -319.98f * 0.5f}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, WindWordReaders,
+                         ::testing::Combine(::testing::Values(Reader::analysis, Reader::storm),
+                                            ::testing::ValuesIn(kUnpackCases)),
+                         [](const auto& info) {
+                             return std::string(std::get<1>(info.param).name) +
+                                    reader_name(std::get<0>(info.param));
+                         });
 
 TEST(StormUnpacking, ReflectivityWordsAtOrBelowMinus9000AreMissing) {
     for (std::int16_t word : {-9000, -9999, -32000}) {
