@@ -21,7 +21,6 @@ using test_support::lines_of;
 using test_support::ScratchDir;
 
 constexpr float kMiss = -1e10f;
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 std::vector<std::string> words(const std::string& line) {
     std::istringstream in(line);
@@ -32,93 +31,8 @@ std::vector<std::string> words(const std::string& line) {
 
 // ---- One point, packed ----------------------------------------------------------------
 
-struct PackCase {
-    const char* name;
-    float u, v, w, fifth, dbz, rho;
-    WindWords words;
-};
-void PrintTo(const PackCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class WindPacking : public ::testing::TestWithParam<PackCase> {};
-
-TEST_P(WindPacking, PacksTheFiveWords) {
-    const PackCase c = GetParam();
-    EXPECT_EQ(pack_wind_point(c.u, c.v, c.w, c.fifth, c.dbz, c.rho), c.words);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, WindPacking,
-    ::testing::Values(
-        PackCase{"Calm", 0.0f, 0.0f, 1.0f, 0.0f, 20.0f, 1.0f, {-32000, -32000, 100, 200, 0}},
-        PackCase{"UMissing", kMiss, 3.0f, 1.0f, 0.0f, 20.0f, 1.0f, {-32000, -32000, 100, 200, 0}},
-        PackCase{"FromNorth", 0.0f, -5.0f, 0.0f, 0.0f, 0.0f, 1.0f, {0, 50, 0, 0, 0}},
-        PackCase{"FromEast", -5.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, {900, 50, 0, 0, 0}},
-        PackCase{"FromSouth", 0.0f, 5.0f, 0.0f, 0.0f, 0.0f, 1.0f, {1800, 50, 0, 0, 0}},
-        PackCase{"FromWest", 5.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, {2700, 50, 0, 0, 0}},
-        // Density-weighted 5 m/s from the west at rho = 0.5 is 10 m/s.
-        PackCase{"WindDividedByRho", 2.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, {2700, 50, 0, 0, 0}},
-        PackCase{"Dbz1234", 1.0f, 0.0f, 0.0f, 0.0f, 12.34f, 1.0f, {2700, 10, 0, 123, 0}},
-        PackCase{"Dbz1235", 1.0f, 0.0f, 0.0f, 0.0f, 12.35f, 1.0f, {2700, 10, 0, 124, 0}},
-        PackCase{"DbzMinus1235", 1.0f, 0.0f, 0.0f, 0.0f, -12.35f, 1.0f, {2700, 10, 0, -124, 0}},
-        PackCase{"DbzMinus100", 1.0f, 0.0f, 0.0f, 0.0f, -100.0f, 1.0f, {2700, 10, 0, -1000, 0}},
-        PackCase{"DbzMinus10001", 1.0f, 0.0f, 0.0f, 0.0f, -100.01f, 1.0f, {2700, 10, 0, -32000, 0}},
-        PackCase{"DbzNotScaledByRho", 1.0f, 0.0f, 0.0f, 0.0f, 30.0f, 0.5f, {2700, 20, 0, 300, 0}},
-        PackCase{
-            "DivergenceAtRhoHalf", 1.0f, 0.0f, 0.0f, 0.0001f, 0.0f, 0.5f, {2700, 20, 0, 0, 20}},
-        PackCase{"DivergenceJustBelowLimit",
-                 1.0f,
-                 0.0f,
-                 0.0f,
-                 0.3276f,
-                 0.0f,
-                 1.0f,
-                 {2700, 10, 0, 0, 32760}},
-        PackCase{
-            "DivergenceAtLimit", 1.0f, 0.0f, 0.0f, 0.32766f, 0.0f, 1.0f, {2700, 10, 0, 0, 32767}},
-        PackCase{"NegativeDivergenceAtLimit",
-                 1.0f,
-                 0.0f,
-                 0.0f,
-                 -0.32766f,
-                 0.0f,
-                 1.0f,
-                 {2700, 10, 0, 0, 32767}},
-        // 0.2 / 0.5 = 0.4 reaches the limit once divided by rho.
-        PackCase{"DivergenceOverLimitAfterRho",
-                 1.0f,
-                 0.0f,
-                 0.0f,
-                 0.2f,
-                 0.0f,
-                 0.5f,
-                 {2700, 20, 0, 0, 32767}},
-        PackCase{"DivergenceMissing", 1.0f, 0.0f, 0.0f, kMiss, 0.0f, 1.0f, {2700, 10, 0, 0, 32767}},
-        PackCase{"WMissing", 1.0f, 0.0f, kMiss, 0.0f, 0.0f, 1.0f, {2700, 10, -32000, 0, 0}},
-        PackCase{"W2505", 1.0f, 0.0f, 2.505f, 0.0f, 0.0f, 1.0f, {2700, 10, 250, 0, 0}},
-        PackCase{
-            "WTruncatedTowardZero", 1.0f, 0.0f, -2.509f, 0.0f, 0.0f, 1.0f, {2700, 10, -250, 0, 0}},
-        // Values that cannot be held in 16 bits are written as missing, never wrapped.
-        PackCase{"SpeedTooLargeForAWord",
-                 4000.0f,
-                 0.0f,
-                 0.0f,
-                 0.0f,
-                 0.0f,
-                 1.0f,
-                 {-32000, -32000, 0, 0, 0}},
-        PackCase{
-            "WTooLargeForAWord", 1.0f, 0.0f, 400.0f, 0.0f, 0.0f, 1.0f, {2700, 10, -32000, 0, 0}},
-        PackCase{"NotANumber",
-                 kNaN,
-                 1.0f,
-                 kNaN,
-                 kNaN,
-                 kNaN,
-                 1.0f,
-                 {-32000, -32000, -32000, -32000, 32767}}),
-    [](const auto& info) { return std::string(info.param.name); });
+// The five words of a point: a table run against this writer and the storm-centred one
+// (analysis_files/storm/tests/wind_file_test.cpp).
 
 TEST(WindPacking, StormCentredPackingHoldsTheComponentsThemselves) {
     EXPECT_EQ(pack_wind_point_rt(-12.34f, 5.0f, 1.0f, 0.0f, 10.0f, 1.0f),

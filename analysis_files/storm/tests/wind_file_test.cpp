@@ -102,166 +102,130 @@ TEST(StormWriteheader, KeepsAKeywordOtherThanWind) {
 
 // ---- One point, packed ----------------------------------------------------------------
 
-struct PackCase {
-    const char* name;
-    float u, v, w, fifth, dbz, rho;
-    WindWords wind;  // pack_wind_point
-    WindWords rt;    // pack_wind_point_rt
-};
-void PrintTo(const PackCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class StormPacking : public ::testing::TestWithParam<PackCase> {};
-
-TEST_P(StormPacking, PacksTheFiveWords) {
-    const PackCase c = GetParam();
-    EXPECT_EQ(pack_wind_point(c.u, c.v, c.w, c.fifth, c.dbz, c.rho), c.wind);
-    EXPECT_EQ(pack_wind_point_rt(c.u, c.v, c.w, c.fifth, c.dbz, c.rho), c.rt);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, StormPacking,
-    ::testing::Values(
-        PackCase{"Calm",
-                 0,
-                 0,
-                 1,
-                 0,
-                 20,
-                 1,
-                 {-32000, -32000, 100, 200, 0},
-                 {-32000, -32000, 100, 200, 0}},
-        PackCase{"VMissing",
-                 3,
-                 kMiss,
-                 1,
-                 0,
-                 20,
-                 1,
-                 {-32000, -32000, 100, 200, 0},
-                 {-32000, -32000, 100, 200, 0}},
-        PackCase{"FromWest", 5, 0, 0, 0, 0, 1, {2700, 50, 0, 0, 0}, {50, 450, 0, 0, 0}},
-        PackCase{"FromNorth", 0, -5, 0, 0, 0, 1, {0, 50, 0, 0, 0}, {0, 400, 0, 0, 0}},
-        // Density-weighted wind and w are divided by rho = 0.5.
-        PackCase{"WindAndWAtRhoHalf",
-                 2,
-                 -1,
-                 0.5f,
-                 0,
-                 0,
-                 0.5f,
-                 {2965, 44, 100, 0, 0},
-                 {40, 430, 100, 0, 0}},
-        PackCase{"RtNegativeTruncatesTowardZero",
-                 -12.34f,
-                 5,
-                 0,
-                 0,
-                 0,
-                 1,
-                 {1120, 133, 0, 0, 0},
-                 {-123, 500, 0, 0, 0}},
-        // The fifth field is never divided by rho.
-        PackCase{"FifthNotScaled",
-                 1,
-                 0,
-                 0,
-                 0.1f,
-                 0,
-                 0.5f,
-                 {2700, 20, 0, 0, 10000},
-                 {20, 450, 0, 0, 10000}},
-        PackCase{"FifthJustBelowLimit",
-                 1,
-                 0,
-                 0,
-                 -0.3276f,
-                 0,
-                 1,
-                 {2700, 10, 0, 0, -32760},
-                 {10, 450, 0, 0, -32760}},
-        PackCase{"FifthAtLimit",
-                 1,
-                 0,
-                 0,
-                 0.32766f,
-                 0,
-                 0.5f,
-                 {2700, 20, 0, 0, 32767},
-                 {20, 450, 0, 0, 32767}},
-        PackCase{"FifthNegativeAtLimit",
-                 1,
-                 0,
-                 0,
-                 -0.32766f,
-                 0,
-                 1,
-                 {2700, 10, 0, 0, 32767},
-                 {10, 450, 0, 0, 32767}},
-        PackCase{
-            "FifthMissing", 1, 0, 0, kMiss, 0, 1, {2700, 10, 0, 0, 32767}, {10, 450, 0, 0, 32767}},
-        PackCase{
-            "DbzMinus100", 1, 0, 0, 0, -100, 1, {2700, 10, 0, -1000, 0}, {10, 450, 0, -1000, 0}},
-        PackCase{"DbzBelowMinus100",
-                 1,
-                 0,
-                 0,
-                 0,
-                 -100.01f,
-                 1,
-                 {2700, 10, 0, -32000, 0},
-                 {10, 450, 0, -32000, 0}},
-        PackCase{"DbzRoundedHalfAwayFromZero",
-                 1,
-                 0,
-                 0,
-                 0,
-                 -12.35f,
-                 0.5f,
-                 {2700, 20, 0, -124, 0},
-                 {20, 450, 0, -124, 0}},
-        PackCase{
-            "WMissing", 1, 0, kMiss, 0, 0, 1, {2700, 10, -32000, 0, 0}, {10, 450, -32000, 0, 0}},
-        // A word that does not fit in 16 bits is missing, never wrapped.
-        PackCase{"RtComponentTooLarge",
-                 3300,
-                 1,
-                 400,
-                 0,
-                 0,
-                 1,
-                 {-32000, -32000, -32000, 0, 0},
-                 {-32000, -32000, -32000, 0, 0}},
-        PackCase{"RtSecondWordTooLarge",
-                 1,
-                 3270,
-                 0,
-                 0,
-                 0,
-                 1,
-                 {1800, 32700, 0, 0, 0},
-                 {-32000, -32000, 0, 0, 0}},
-        PackCase{"NotANumber",
-                 kNaN,
-                 1,
-                 kNaN,
-                 kNaN,
-                 kNaN,
-                 1,
-                 {-32000, -32000, -32000, -32000, 32767},
-                 {-32000, -32000, -32000, -32000, 32767}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// The two files' packing of real (RUV) points: the wind and w divided by rho and the
-// reflectivity packed alike; the fifth field divided by rho in the file library's files and
-// kept as passed in the storm-centred ones.
+// Which file kind's routine a case runs against.
 enum class Reader { analysis, storm };
 
 std::string reader_name(Reader r) {
     return r == Reader::analysis ? "Analysis" : "Storm";
 }
 
+// The two files' packing of a point into five words, one table run against both: the file
+// library's pack_wind_point and the storm-centred one with its storm-relative form
+// pack_wind_point_rt (words 1 and 2: 10 u and 10 (v + 45)).
+struct PackCase {
+    const char* name;
+    float u, v, w, fifth, dbz, rho;
+    WindWords analysis;  // analysis_files::pack_wind_point
+    WindWords storm;     // storm_files::pack_wind_point
+    WindWords rt;        // storm_files::pack_wind_point_rt
+};
+
+class WindPointWriters : public ::testing::TestWithParam<std::tuple<Reader, PackCase>> {};
+
+TEST_P(WindPointWriters, PackTheFiveWords) {
+    const Reader reader = std::get<0>(GetParam());
+    const PackCase& c = std::get<1>(GetParam());
+    if (reader == Reader::analysis) {
+        EXPECT_EQ(analysis_files::pack_wind_point(c.u, c.v, c.w, c.fifth, c.dbz, c.rho),
+                  c.analysis);
+    } else {
+        EXPECT_EQ(storm_files::pack_wind_point(c.u, c.v, c.w, c.fifth, c.dbz, c.rho), c.storm);
+        EXPECT_EQ(storm_files::pack_wind_point_rt(c.u, c.v, c.w, c.fifth, c.dbz, c.rho), c.rt);
+    }
+}
+
+// clang-format off
+const std::vector<PackCase> kPackCases = {
+    {"Calm", 0, 0, 1, 0, 20, 1,
+     {-32000, -32000, 100, 200, 0}, {-32000, -32000, 100, 200, 0}, {-32000, -32000, 100, 200, 0}},
+    {"UMissing", kMiss, 3, 1, 0, 20, 1,
+     {-32000, -32000, 100, 200, 0}, {-32000, -32000, 100, 200, 0}, {-32000, -32000, 100, 200, 0}},
+    {"VMissing", 3, kMiss, 1, 0, 20, 1,
+     {-32000, -32000, 100, 200, 0}, {-32000, -32000, 100, 200, 0}, {-32000, -32000, 100, 200, 0}},
+    {"FromNorth", 0, -5, 0, 0, 0, 1,
+     {0, 50, 0, 0, 0}, {0, 50, 0, 0, 0}, {0, 400, 0, 0, 0}},
+    {"FromEast", -5, 0, 0, 0, 0, 1,
+     {900, 50, 0, 0, 0}, {900, 50, 0, 0, 0}, {-50, 450, 0, 0, 0}},
+    {"FromSouth", 0, 5, 0, 0, 0, 1,
+     {1800, 50, 0, 0, 0}, {1800, 50, 0, 0, 0}, {0, 500, 0, 0, 0}},
+    {"FromWest", 5, 0, 0, 0, 0, 1,
+     {2700, 50, 0, 0, 0}, {2700, 50, 0, 0, 0}, {50, 450, 0, 0, 0}},
+    // Density-weighted 5 m/s from the west at rho = 0.5 is 10 m/s.
+    {"WindDividedByRho", 2.5f, 0, 0, 0, 0, 0.5f,
+     {2700, 50, 0, 0, 0}, {2700, 50, 0, 0, 0}, {50, 450, 0, 0, 0}},
+    // Density-weighted wind and w are divided by rho = 0.5.
+    {"WindAndWAtRhoHalf", 2, -1, 0.5f, 0, 0, 0.5f,
+     {2965, 44, 100, 0, 0}, {2965, 44, 100, 0, 0}, {40, 430, 100, 0, 0}},
+    {"RtNegativeTruncatesTowardZero", -12.34f, 5, 0, 0, 0, 1,
+     {1120, 133, 0, 0, 0}, {1120, 133, 0, 0, 0}, {-123, 500, 0, 0, 0}},
+    {"Dbz1234", 1, 0, 0, 0, 12.34f, 1,
+     {2700, 10, 0, 123, 0}, {2700, 10, 0, 123, 0}, {10, 450, 0, 123, 0}},
+    {"Dbz1235", 1, 0, 0, 0, 12.35f, 1,
+     {2700, 10, 0, 124, 0}, {2700, 10, 0, 124, 0}, {10, 450, 0, 124, 0}},
+    {"DbzMinus1235", 1, 0, 0, 0, -12.35f, 1,
+     {2700, 10, 0, -124, 0}, {2700, 10, 0, -124, 0}, {10, 450, 0, -124, 0}},
+    {"DbzRoundedHalfAwayFromZero", 1, 0, 0, 0, -12.35f, 0.5f,
+     {2700, 20, 0, -124, 0}, {2700, 20, 0, -124, 0}, {20, 450, 0, -124, 0}},
+    {"DbzMinus100", 1, 0, 0, 0, -100, 1,
+     {2700, 10, 0, -1000, 0}, {2700, 10, 0, -1000, 0}, {10, 450, 0, -1000, 0}},
+    {"DbzBelowMinus100", 1, 0, 0, 0, -100.01f, 1,
+     {2700, 10, 0, -32000, 0}, {2700, 10, 0, -32000, 0}, {10, 450, 0, -32000, 0}},
+    {"DbzNotScaledByRho", 1, 0, 0, 0, 30, 0.5f,
+     {2700, 20, 0, 300, 0}, {2700, 20, 0, 300, 0}, {20, 450, 0, 300, 0}},
+    // The fifth field (the divergence) is divided by rho in the file library's files and never
+    // in the storm-centred ones.
+    {"DivergenceAtRhoHalf", 1, 0, 0, 0.0001f, 0, 0.5f,
+     {2700, 20, 0, 0, 20}, {2700, 20, 0, 0, 10}, {20, 450, 0, 0, 10}},
+    {"FifthNotScaled", 1, 0, 0, 0.1f, 0, 0.5f,
+     {2700, 20, 0, 0, 20000}, {2700, 20, 0, 0, 10000}, {20, 450, 0, 0, 10000}},
+    {"DivergenceJustBelowLimit", 1, 0, 0, 0.3276f, 0, 1,
+     {2700, 10, 0, 0, 32760}, {2700, 10, 0, 0, 32760}, {10, 450, 0, 0, 32760}},
+    {"FifthJustBelowLimit", 1, 0, 0, -0.3276f, 0, 1,
+     {2700, 10, 0, 0, -32760}, {2700, 10, 0, 0, -32760}, {10, 450, 0, 0, -32760}},
+    {"DivergenceAtLimit", 1, 0, 0, 0.32766f, 0, 1,
+     {2700, 10, 0, 0, 32767}, {2700, 10, 0, 0, 32767}, {10, 450, 0, 0, 32767}},
+    {"FifthAtLimitAtRhoHalf", 1, 0, 0, 0.32766f, 0, 0.5f,
+     {2700, 20, 0, 0, 32767}, {2700, 20, 0, 0, 32767}, {20, 450, 0, 0, 32767}},
+    {"NegativeDivergenceAtLimit", 1, 0, 0, -0.32766f, 0, 1,
+     {2700, 10, 0, 0, 32767}, {2700, 10, 0, 0, 32767}, {10, 450, 0, 0, 32767}},
+    // 0.2 / 0.5 = 0.4 reaches the limit once divided by rho.
+    {"DivergenceOverLimitAfterRho", 1, 0, 0, 0.2f, 0, 0.5f,
+     {2700, 20, 0, 0, 32767}, {2700, 20, 0, 0, 20000}, {20, 450, 0, 0, 20000}},
+    {"DivergenceMissing", 1, 0, 0, kMiss, 0, 1,
+     {2700, 10, 0, 0, 32767}, {2700, 10, 0, 0, 32767}, {10, 450, 0, 0, 32767}},
+    {"WMissing", 1, 0, kMiss, 0, 0, 1,
+     {2700, 10, -32000, 0, 0}, {2700, 10, -32000, 0, 0}, {10, 450, -32000, 0, 0}},
+    {"W2505", 1, 0, 2.505f, 0, 0, 1,
+     {2700, 10, 250, 0, 0}, {2700, 10, 250, 0, 0}, {10, 450, 250, 0, 0}},
+    {"WTruncatedTowardZero", 1, 0, -2.509f, 0, 0, 1,
+     {2700, 10, -250, 0, 0}, {2700, 10, -250, 0, 0}, {10, 450, -250, 0, 0}},
+    // A word that does not fit in 16 bits is missing, never wrapped.
+    {"SpeedTooLargeForAWord", 4000, 0, 0, 0, 0, 1,
+     {-32000, -32000, 0, 0, 0}, {-32000, -32000, 0, 0, 0}, {-32000, -32000, 0, 0, 0}},
+    {"WTooLargeForAWord", 1, 0, 400, 0, 0, 1,
+     {2700, 10, -32000, 0, 0}, {2700, 10, -32000, 0, 0}, {10, 450, -32000, 0, 0}},
+    {"RtComponentTooLarge", 3300, 1, 400, 0, 0, 1,
+     {-32000, -32000, -32000, 0, 0}, {-32000, -32000, -32000, 0, 0},
+     {-32000, -32000, -32000, 0, 0}},
+    {"RtSecondWordTooLarge", 1, 3270, 0, 0, 0, 1,
+     {1800, 32700, 0, 0, 0}, {1800, 32700, 0, 0, 0}, {-32000, -32000, 0, 0, 0}},
+    {"NotANumber", kNaN, 1, kNaN, kNaN, kNaN, 1,
+     {-32000, -32000, -32000, -32000, 32767}, {-32000, -32000, -32000, -32000, 32767},
+     {-32000, -32000, -32000, -32000, 32767}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Table, WindPointWriters,
+                         ::testing::Combine(::testing::Values(Reader::analysis, Reader::storm),
+                                            ::testing::ValuesIn(kPackCases)),
+                         [](const auto& info) {
+                             return std::string(std::get<1>(info.param).name) +
+                                    reader_name(std::get<0>(info.param));
+                         });
+
+// The two files' packing of real (RUV) points: the wind and w divided by rho and the
+// reflectivity packed alike; the fifth field divided by rho in the file library's files and
+// kept as passed in the storm-centred ones.
 class RuvPointWriters : public ::testing::TestWithParam<Reader> {};
 
 TEST_P(RuvPointWriters, WindDividedByRhoAndTheFifthFieldAsTheFileHoldsIt) {
