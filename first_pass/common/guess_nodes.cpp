@@ -12,13 +12,7 @@ namespace eyewall::first_pass {
 
 GuessNodes::GuessNodes(const analysis_files::GridSpec& grid, const GuessFields& guess)
     : grid_(grid) {
-    if (guess.imax != grid.IMAX || guess.jmax != grid.JMAX || guess.kmax != grid.KMAX ||
-        grid.IMAX < 0 || grid.JMAX < 0 || grid.KMAX < 0 || guess.u.size() < grid.points() ||
-        guess.v.size() < grid.points() || guess.w.size() < grid.points()) {
-        throw InputError(
-            "first-guess radial velocity: the guess fields do not have the "
-            "grid's size");
-    }
+    check_guess_size(grid, guess);
     nodes_.resize(static_cast<std::size_t>(grid.IMAX) * static_cast<std::size_t>(grid.JMAX) *
                   static_cast<std::size_t>(grid.KMAX));
     for (int k = 1; k <= grid.KMAX; ++k) {
@@ -70,12 +64,7 @@ void GuessNodes::radial_velocity(std::span<const float> x, std::span<const float
                                  std::span<const float> z, float az, float el, float raw_tilt,
                                  int ngates, std::span<float> vrrad,
                                  std::span<float> distance) const {
-    const auto n = static_cast<std::size_t>(ngates < 0 ? 0 : ngates);
-    if (ngates < 0 || x.size() < n || y.size() < n || z.size() < n || vrrad.size() < n ||
-        distance.size() < n) {
-        throw InputError("first-guess radial velocity: " + std::to_string(ngates) +
-                         " gates do not fit the ray arrays");
-    }
+    const std::size_t n = checked_gate_count(ngates, x, y, z, vrrad, distance);
     // A turned grid's guess is looked up in the grid's frame, the beam turned with it.
     const GridTurn turn(grid_.ROT);
     const BeamCosines beam = turn.beam(beam_cosines(az, el));

@@ -51,7 +51,7 @@ FirstGuess readwind(const std::string& name, const FallSpeedLimits& limits,
         analysis_files::GridSpec{h.IMAX, h.JMAX, h.KMAX, h.SX, h.SY, h.SZ, h.XZ, h.YZ, h.ZZ, 0.0f};
     guess.OLAT = h.OLAT;
     guess.OLON = h.OLON;
-    ldpln(unit, guess.fields, h.IMAX, h.JMAX, h.KMAX, iuv, h.ZZ, h.SZ, limits, out);
+    ldpln(unit, guess.fields, PlaneLayout{h.IMAX, h.JMAX, h.KMAX, iuv, h.ZZ, h.SZ}, limits, out);
     return guess;
 }
 
