@@ -21,6 +21,10 @@ namespace eyewall::first_pass {
 // error number on lpr and throws the IoError.
 std::unique_ptr<JobFileReader> open_sweep_job(std::ostream& lpr);
 
+// Lines first to last, read without a check, must still be present and well formed (each
+// read as "(A1)"; InputError naming the file and the line otherwise).
+void require_lines(JobFileReader& job, int first, int last);
+
 // How a reader reports an unreadable line among those it reads without an echo: the leg
 // reader as plain reads ("missing: the file ends after line N" for a line that is not
 // there), the Cartesian reader through the job-file layout (a missing line 3 to 9 is a
@@ -38,6 +42,12 @@ struct ReaderJobHead {
 };
 ReaderJobHead read_reader_head(JobFileReader& job, area1& area, std::ostream*& lpr,
                                std::ostream& out, LineMessages messages);
+
+// The storm-centred readers' echo of the head on lpr: "TELM program to write doppler on
+// disc: " with the job file's name, the date, name, printer and tape unit, then the fixed
+// settings (iram 'N', WD 0, WS 1) with "IUNFOLDFLAG= ", WD and WS.
+void print_reader_head(const ReaderJobHead& head, area1& area, const params& par,
+                       std::ostream& lpr);
 
 // Lines 23 to 25 as every sweep reader reads them.
 struct ReaderJobTail {
