@@ -53,12 +53,11 @@ struct PointWind {
 
 void check_planes(const RecordReader& unit, const PlaneLayout& p) {
     if (p.imax < 1 || p.imax > kGuessRowPoints || p.jmax < 1 || p.kmax < 1) {
-        throw FormatError(unit.path(), unit.offset(),
-                          "grid of " + std::to_string(p.imax) + " x " + std::to_string(p.jmax) +
-                              " x " + std::to_string(p.kmax) +
-                              " points: the first-guess reader takes 1 to " +
-                              std::to_string(kGuessRowPoints) +
-                              " points per row and at least one row and level");
+        throw FormatError(
+            unit.path(), unit.offset(),
+            "grid of " + std::to_string(p.imax) + " x " + std::to_string(p.jmax) + " x " +
+                std::to_string(p.kmax) + " points: the first-guess reader takes 1 to " +
+                std::to_string(kGuessRowPoints) + " points per row and at least one row and level");
     }
     const std::int64_t row = 8 + static_cast<std::int64_t>(p.imax) * (p.iuv == 0 ? 10 : 18);
     const std::int64_t remaining = unit.file_size() - unit.offset();
@@ -319,27 +318,20 @@ void first_guess_radial_velocity(const analysis_files::GridSpec& grid, const Gue
     for (std::size_t g = 0; g < n; ++g) {
         const float r = std::sqrt(x[g] * x[g] + y[g] * y[g]);
         distance[g] = r;
-        const auto [gx, gy] = turn.position(x[g], y[g]);
+        const std::pair<float, float> turned = turn.position(x[g], y[g]);
+        const float gx = turned.first;  // named for the lambda below (not a binding)
+        const float gy = turned.second;
         const float gz = z[g];
         const std::optional<GuessCell> cell = guess_cell(grid, gx, gy, gz);
-        if (!cell) {
-            vrrad[g] = kVelocityFill;
-            continue;
-        }
-        float sum = 0.0f;
-        float weights = 0.0f;
-        for (int k = cell->k0; k <= cell->k0 + 1; ++k) {
-            for (int j = cell->j0; j <= cell->j0 + 1; ++j) {
-                for (int i = cell->i0; i <= cell->i0 + 1; ++i) {
-                    const GuessSample s =
-                        guess_point_sample(grid, guess, i, j, k, gx, gy, gz, r, beam);
-                    if (!s.used) continue;
-                    sum += s.weight * s.vr;
-                    weights += s.weight;
-                }
-            }
-        }
-        vrrad[g] = (weights == 0.0f || flat) ? kVelocityFill : sum / weights;
+        float value = 0.0f;
+        const bool found =
+            cell && cell_mean(
+                        *cell,
+                        [&](int i, int j, int k) {
+                            return guess_point_sample(grid, guess, i, j, k, gx, gy, gz, r, beam);
+                        },
+                        value);
+        vrrad[g] = (found && !flat) ? value : kVelocityFill;
     }
 }
 

@@ -202,4 +202,26 @@ GuessSample guess_point_sample(const analysis_files::GridSpec& grid, const Guess
                                int i, int j, int k, float x, float y, float z, float r,
                                const BeamCosines& beam);
 
+// The weighted mean of the radial velocities that the eight points of a cell give, summed
+// with k outermost and i innermost, each point's GuessSample from sample(i, j, k).  False,
+// and value untouched, when no point was used.
+template <class Sample>
+bool cell_mean(const GuessCell& cell, const Sample& sample, float& value) {
+    float sum = 0.0f;
+    float weights = 0.0f;
+    for (int k = cell.k0; k <= cell.k0 + 1; ++k) {
+        for (int j = cell.j0; j <= cell.j0 + 1; ++j) {
+            for (int i = cell.i0; i <= cell.i0 + 1; ++i) {
+                const GuessSample s = sample(i, j, k);
+                if (!s.used) continue;
+                sum += s.weight * s.vr;
+                weights += s.weight;
+            }
+        }
+    }
+    if (weights == 0.0f) return false;
+    value = sum / weights;
+    return true;
+}
+
 }  // namespace eyewall::first_pass

@@ -43,21 +43,8 @@ bool GuessNodes::gate_sum(float gx, float gy, float gz, float r, const BeamCosin
                           float& value) const {
     const std::optional<GuessCell> cell = guess_cell(grid_, gx, gy, gz);
     if (!cell) return false;
-    float sum = 0.0f;
-    float weights = 0.0f;
-    for (int k = cell->k0; k <= cell->k0 + 1; ++k) {
-        for (int j = cell->j0; j <= cell->j0 + 1; ++j) {
-            for (int i = cell->i0; i <= cell->i0 + 1; ++i) {
-                const GuessSample s = sample(i, j, k, gx, gy, gz, r, beam);
-                if (!s.used) continue;
-                sum += s.weight * s.vr;
-                weights += s.weight;
-            }
-        }
-    }
-    if (weights == 0.0f) return false;
-    value = sum / weights;
-    return true;
+    return cell_mean(
+        *cell, [&](int i, int j, int k) { return sample(i, j, k, gx, gy, gz, r, beam); }, value);
 }
 
 void GuessNodes::radial_velocity(std::span<const float> x, std::span<const float> y,

@@ -32,8 +32,7 @@ void print_window(const JobFileCommon& j, const StormEchoStyle& style, std::ostr
                          "('DBZ FROM FILE NO. ',I3,' WILL BE MULTIPLIED BY A '/'FACTOR OF ',F8.3)",
                          {n, style.dbz_factor});
         }
-        format_print(out,
-                     "('OUTPUT INTERPOLATION SUMFILE FOR INPUT FILE NO. ',I3/'WILL BE ',A80)",
+        format_print(out, "('OUTPUT INTERPOLATION SUMFILE FOR INPUT FILE NO. ',I3/'WILL BE ',A80)",
                      {n, sum_file});
         format_print(out, "('SCAN TYPE WILL BE ',A2)",
                      {std::string(style.scan_types[static_cast<std::size_t>(n - 1)])});
@@ -43,11 +42,11 @@ void print_window(const JobFileCommon& j, const StormEchoStyle& style, std::ostr
 // The grid lines 7 and 8 of a storm-centred job.
 template <class Job>
 void print_grid(const Job& j, std::ostream& out) {
-    format_print(out,
-                 "('RADIAL-, AZIMUTHAL-, AND VERTICAL-DIRECTION GRID '/'RESOLUTIONS ARE ',"
-                 "F6.2,' KM, ',F6.2,' DEGREES, AND '/F6.2,' KM, RESPECTIVELY')",
-                 {static_cast<float>(j.dr), static_cast<float>(j.dtheta),
-                  static_cast<float>(j.dz)});
+    format_print(
+        out,
+        "('RADIAL-, AZIMUTHAL-, AND VERTICAL-DIRECTION GRID '/'RESOLUTIONS ARE ',"
+        "F6.2,' KM, ',F6.2,' DEGREES, AND '/F6.2,' KM, RESPECTIVELY')",
+        {static_cast<float>(j.dr), static_cast<float>(j.dtheta), static_cast<float>(j.dz)});
 }
 
 template <class Job>

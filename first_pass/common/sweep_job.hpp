@@ -11,6 +11,7 @@
 #include "first_pass/common/params.hpp"
 #include "first_pass/common/readtape.hpp"
 #include "foundation/job_file.hpp"
+#include "foundation/program.hpp"
 #include "radar_input/iris_reader.hpp"
 #include "radar_input/ray_records.hpp"
 
@@ -24,6 +25,15 @@ std::unique_ptr<JobFileReader> open_sweep_job(std::ostream& lpr);
 // Lines first to last, read without a check, must still be present and well formed (each
 // read as "(A1)"; InputError naming the file and the line otherwise).
 void require_lines(JobFileReader& job, int first, int last);
+
+// The report unit of the storm-centred readers: the stream the job-file echo goes to.  It
+// starts as standard error (`lpr` 0) and becomes standard output once lines 1 to 9 have
+// been read (`lpr` 6).
+struct ReportUnit {
+    Io& io;
+    std::ostream* lpr;
+    explicit ReportUnit(Io& i) : io(i), lpr(&i.err) {}
+};
 
 // How a reader reports an unreadable line among those it reads without an echo: the leg
 // reader as plain reads ("missing: the file ends after line N" for a line that is not

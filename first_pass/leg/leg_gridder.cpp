@@ -41,8 +41,8 @@ float sine_of_limit(float degrees) {
 
 // The echo of lines 1 to 9: each input file named, scans "TA" aft and "TF" fore, and the
 // prompt for the grid size.
-constexpr StormEchoStyle kEchoStyle{{kAftSumFile, kForeSumFile}, true, kDbzFactor, {"TA", "TF"},
-                                    true};
+constexpr StormEchoStyle kEchoStyle{
+    {kAftSumFile, kForeSumFile}, true, kDbzFactor, {"TA", "TF"}, true};
 
 // One run: the job's settings and the grids of its sums.
 class StormCentredRun final : public GridderRun {

@@ -33,8 +33,8 @@ float sine_of_limit(float degrees) {
 }
 
 // The echo of lines 1 to 9: no input file named, both scans "TF".
-constexpr StormEchoStyle kEchoStyle{{kAftSumFile, kForeSumFile}, false, kDbzFactor, {"TF", "TF"},
-                                    false};
+constexpr StormEchoStyle kEchoStyle{
+    {kAftSumFile, kForeSumFile}, false, kDbzFactor, {"TF", "TF"}, false};
 
 // One run: the job's settings and the grids of its sums.
 class RingRun final : public GridderRun {
@@ -58,8 +58,7 @@ class RingRun final : public GridderRun {
 
 // The job echo and the settings of the run: lines 1 to 9 (the grid checked before any
 // other input is read), lines 10 to 21, the interpolation settings.
-std::unique_ptr<GridderRun> read_settings(const RingGridderBuild& build, bool use_guess,
-                                          Io& io) {
+std::unique_ptr<GridderRun> read_settings(const RingGridderBuild& build, bool use_guess, Io& io) {
     std::ostream& out = io.out;
     JobFileReader job(kRingJobFileName);
     RingJobFile j;
@@ -123,8 +122,8 @@ AbcdSettings ring_gridder_settings(const RingJobFile& j, SumSet sums, bool use_g
     s.vstorm = j.storm_v;
     const StormGrid& g = s.grid;
     const float dr = g.radius_step(), dtheta = g.azimuth_step(), dz = g.level_step();
-    s.influence = RingInfluence{2.0f * dr, 3.0f * dtheta, 2.0f * dz, dr, dtheta, dz,
-                                kDbzFactor, 1,           g.KMAX};
+    s.influence =
+        RingInfluence{2.0f * dr, 3.0f * dtheta, 2.0f * dz, dr, dtheta, dz, kDbzFactor, 1, g.KMAX};
     s.XACC = s.YACC = s.ZACC = kPrintedAccuracy;
     s.max_sin_elevation = sine_of_limit(kMaxElevation);
     s.use_guess = use_guess;
@@ -148,9 +147,10 @@ GridderBuild ring_gridder_program(const RingGridderBuild& build, bool use_guess)
             return std::make_unique<SweepReaderSource>(build.reader, io, wavenumber_pass);
         },
         [](bool on, std::ostream& out) { return make_sweep_display(on, out, kDisplayLayout); }};
-    b.write_sums = [set = build.sums](const std::string& file,
-                                      const analysis_files::SumGrids& sums, std::int32_t half,
-                                      std::ostream& out) { write_sums(set, file, sums, half, out); };
+    b.write_sums = [set = build.sums](const std::string& file, const analysis_files::SumGrids& sums,
+                                      std::int32_t half, std::ostream& out) {
+        write_sums(set, file, sums, half, out);
+    };
     return b;
 }
 

@@ -387,8 +387,11 @@ TEST(GuessRadialVelocity, ARotatedGridIsLookedUpInItsOwnFrame) {
         }
     }
     std::vector<float> x, y, z;
-    for (const auto& p : {std::array<float, 2>{12.0f, 5.0f}, {-9.0f, 11.0f}, {-13.0f, -7.5f},
-                          {6.0f, -14.0f}, {14.5f, 0.3f}}) {
+    for (const auto& p : {std::array<float, 2>{12.0f, 5.0f},
+                          {-9.0f, 11.0f},
+                          {-13.0f, -7.5f},
+                          {6.0f, -14.0f},
+                          {14.5f, 0.3f}}) {
         x.push_back(p[0]);
         y.push_back(p[1]);
         z.push_back(1.2f);
