@@ -130,6 +130,11 @@ class Parser {
         return it;
     }
 
+    static char upper(char c) {
+        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+
+    // The items up to the closing parenthesis of a group (nested) or to the end of the text.
     std::vector<FormatItem> parse_list(bool nested) {
         std::vector<FormatItem> items;
         while (true) {
@@ -138,7 +143,7 @@ class Parser {
                 if (nested) fail("missing closing parenthesis");
                 return items;
             }
-            char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s_[pos_])));
+            char c = upper(s_[pos_]);
             if (c == ')') {
                 if (!nested) fail("unbalanced parenthesis");
                 ++pos_;
@@ -148,94 +153,121 @@ class Parser {
                 ++pos_;
                 continue;
             }
-            FormatItem it;
-            if (c == '/') {
-                ++pos_;
-                it.kind = FormatItem::Kind::slash;
-                it.count = 1;
-            } else if (c == ':') {
-                ++pos_;
-                it.kind = FormatItem::Kind::colon;
-            } else if (c == '\'' || c == '"') {
-                it.kind = FormatItem::Kind::literal;
-                it.text = quoted();
-            } else if (c == '(') {
-                ++pos_;
-                it.kind = FormatItem::Kind::group;
-                it.children = parse_list(true);
-            } else if (c == '-' || c == '+' || std::isdigit(static_cast<unsigned char>(c))) {
-                int sign = 1;
-                if (c == '-' || c == '+') {
-                    sign = c == '-' ? -1 : 1;
-                    ++pos_;
-                }
-                int n = required_number("number");
-                skip_blanks();
-                if (pos_ >= s_.size()) fail("number without an edit descriptor");
-                char d = static_cast<char>(std::toupper(static_cast<unsigned char>(s_[pos_])));
-                if (d == 'P') {
-                    ++pos_;
-                    it.kind = FormatItem::Kind::scale;
-                    it.count = sign * n;
-                } else if (sign < 0 || (c == '+')) {
-                    fail("sign without P");
-                } else if (n == 0) {
-                    fail("zero repeat count");
-                } else if (d == 'X') {
-                    ++pos_;
-                    it.kind = FormatItem::Kind::skip;
-                    it.count = n;
-                } else if (d == 'H') {
-                    ++pos_;
-                    if (s_.size() - pos_ < static_cast<std::size_t>(n)) fail("short H text");
-                    it.kind = FormatItem::Kind::literal;
-                    it.text = std::string(s_.substr(pos_, static_cast<std::size_t>(n)));
-                    pos_ += static_cast<std::size_t>(n);
-                } else if (d == '/') {
-                    ++pos_;
-                    it.kind = FormatItem::Kind::slash;
-                    it.count = n;
-                } else if (d == '(') {
-                    ++pos_;
-                    it.kind = FormatItem::Kind::group;
-                    it.repeat = n;
-                    it.children = parse_list(true);
-                } else {
-                    it = data(n);
-                }
-            } else if (c == 'X') {
-                ++pos_;
-                it.kind = FormatItem::Kind::skip;
-                it.count = 1;
-            } else if (c == 'T') {
-                ++pos_;
-                if (at('L')) {
-                    ++pos_;
-                    it.kind = FormatItem::Kind::tab_left;
-                } else if (at('R')) {
-                    ++pos_;
-                    it.kind = FormatItem::Kind::skip;
-                } else {
-                    it.kind = FormatItem::Kind::tab;
-                }
-                it.count = required_number("tab position");
-                if (it.kind == FormatItem::Kind::tab && it.count < 1) fail("tab to column 0");
-            } else if (c == 'B') {
-                ++pos_;
-                if (!at('N') && !at('Z')) fail("unknown edit descriptor");
-                it.kind = FormatItem::Kind::blank_mode;
-                it.count = at('Z') ? 1 : 0;
-                ++pos_;
-            } else if (c == 'S') {
-                ++pos_;
-                if (at('P')) fail("SP is not supported");
-                if (at('S')) ++pos_;
-                continue;  // S and SS: no plus signs, as by default
-            } else {
-                it = data(1);
-            }
-            items.push_back(std::move(it));
+            if (auto it = item(c)) items.push_back(std::move(*it));
         }
+    }
+
+    // One item opening with c; nothing for the sign modes S and SS, which change nothing.
+    std::optional<FormatItem> item(char c) {
+        FormatItem it;
+        if (c == '/') {
+            ++pos_;
+            it.kind = FormatItem::Kind::slash;
+            it.count = 1;
+        } else if (c == ':') {
+            ++pos_;
+            it.kind = FormatItem::Kind::colon;
+        } else if (c == '\'' || c == '"') {
+            it.kind = FormatItem::Kind::literal;
+            it.text = quoted();
+        } else if (c == '(') {
+            ++pos_;
+            it.kind = FormatItem::Kind::group;
+            it.children = parse_list(true);
+        } else if (c == '-' || c == '+' || std::isdigit(static_cast<unsigned char>(c))) {
+            it = counted(c);
+        } else if (c == 'X') {
+            ++pos_;
+            it.kind = FormatItem::Kind::skip;
+            it.count = 1;
+        } else if (c == 'T') {
+            it = tab();
+        } else if (c == 'B') {
+            it = blank_mode();
+        } else if (c == 'S') {
+            ++pos_;
+            if (at('P')) fail("SP is not supported");
+            if (at('S')) ++pos_;
+            return std::nullopt;  // S and SS: no plus signs, as by default
+        } else {
+            it = data(1);
+        }
+        return it;
+    }
+
+    // An item after a signed or unsigned number: a scale factor (kP), or a repeated or
+    // counted item (nX, nH text, n/, n(group), n data descriptors).
+    FormatItem counted(char c) {
+        int sign = 1;
+        if (c == '-' || c == '+') {
+            sign = c == '-' ? -1 : 1;
+            ++pos_;
+        }
+        int n = required_number("number");
+        skip_blanks();
+        if (pos_ >= s_.size()) fail("number without an edit descriptor");
+        char d = upper(s_[pos_]);
+        FormatItem it;
+        if (d == 'P') {
+            ++pos_;
+            it.kind = FormatItem::Kind::scale;
+            it.count = sign * n;
+            return it;
+        }
+        if (sign < 0 || (c == '+')) fail("sign without P");
+        if (n == 0) fail("zero repeat count");
+        if (d == 'X') {
+            ++pos_;
+            it.kind = FormatItem::Kind::skip;
+            it.count = n;
+        } else if (d == 'H') {
+            ++pos_;
+            if (s_.size() - pos_ < static_cast<std::size_t>(n)) fail("short H text");
+            it.kind = FormatItem::Kind::literal;
+            it.text = std::string(s_.substr(pos_, static_cast<std::size_t>(n)));
+            pos_ += static_cast<std::size_t>(n);
+        } else if (d == '/') {
+            ++pos_;
+            it.kind = FormatItem::Kind::slash;
+            it.count = n;
+        } else if (d == '(') {
+            ++pos_;
+            it.kind = FormatItem::Kind::group;
+            it.repeat = n;
+            it.children = parse_list(true);
+        } else {
+            it = data(n);
+        }
+        return it;
+    }
+
+    // Tn, TLn, TRn (TRn skips like nX).
+    FormatItem tab() {
+        ++pos_;
+        FormatItem it;
+        if (at('L')) {
+            ++pos_;
+            it.kind = FormatItem::Kind::tab_left;
+        } else if (at('R')) {
+            ++pos_;
+            it.kind = FormatItem::Kind::skip;
+        } else {
+            it.kind = FormatItem::Kind::tab;
+        }
+        it.count = required_number("tab position");
+        if (it.kind == FormatItem::Kind::tab && it.count < 1) fail("tab to column 0");
+        return it;
+    }
+
+    // BN (blanks ignored) and BZ (blanks are zeros).
+    FormatItem blank_mode() {
+        ++pos_;
+        if (!at('N') && !at('Z')) fail("unknown edit descriptor");
+        FormatItem it;
+        it.kind = FormatItem::Kind::blank_mode;
+        it.count = at('Z') ? 1 : 0;
+        ++pos_;
+        return it;
     }
 };
 

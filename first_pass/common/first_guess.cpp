@@ -35,96 +35,118 @@ constexpr std::int16_t kWindWordFloor = -9990;
 
 enum class ThirdField { fall_speed, w_only, w_and_dbz };
 
-void check_planes(const RecordReader& unit, int imax, int jmax, int kmax, int iuv) {
-    if (imax < 1 || imax > kGuessRowPoints || jmax < 1 || kmax < 1) {
-        throw FormatError(unit.path(), unit.offset(),
-                          "grid of " + std::to_string(imax) + " x " + std::to_string(jmax) + " x " +
-                              std::to_string(kmax) + " points: the first-guess reader takes 1 to " +
-                              std::to_string(kGuessRowPoints) +
-                              " points per row and at least one row and level");
+// What one call of a plane reader reads: the layout of the planes, the fall-speed settings,
+// what w becomes, and where the reflectivity of each point goes (nowhere when null).
+struct PlaneRead {
+    PlaneLayout layout;
+    FallSpeedLimits limits;
+    ThirdField third = ThirdField::fall_speed;
+    float* dbz_out = nullptr;
+};
+
+// The wind of one grid point as read.
+struct PointWind {
+    float u = kGridMissing;
+    float v = kGridMissing;
+    float w = kGridMissing;
+};
+
+void check_planes(const RecordReader& unit, const PlaneLayout& p) {
+    if (p.imax < 1 || p.imax > kGuessRowPoints || p.jmax < 1 || p.kmax < 1) {
+        throw FormatError(
+            unit.path(), unit.offset(),
+            "grid of " + std::to_string(p.imax) + " x " + std::to_string(p.jmax) + " x " +
+                std::to_string(p.kmax) + " points: the first-guess reader takes 1 to " +
+                std::to_string(kGuessRowPoints) + " points per row and at least one row and level");
     }
-    const std::int64_t row = 8 + static_cast<std::int64_t>(imax) * (iuv == 0 ? 10 : 18);
+    const std::int64_t row = 8 + static_cast<std::int64_t>(p.imax) * (p.iuv == 0 ? 10 : 18);
     const std::int64_t remaining = unit.file_size() - unit.offset();
-    const std::int64_t rows = static_cast<std::int64_t>(jmax) * static_cast<std::int64_t>(kmax);
+    const std::int64_t rows = static_cast<std::int64_t>(p.jmax) * static_cast<std::int64_t>(p.kmax);
     if (rows > remaining / row) {
         throw FormatError(unit.path(), unit.offset(),
                           "the file holds " + std::to_string(remaining) +
                               " bytes after its header, too few for " + std::to_string(rows) +
-                              " plane rows of " + std::to_string(imax) + " points");
+                              " plane rows of " + std::to_string(p.imax) + " points");
     }
 }
 
-void read_planes(RecordReader& unit, GuessFields& fields, int imax, int jmax, int kmax, int iuv,
-                 float z0, float dz, const FallSpeedLimits& limits, ThirdField third,
-                 float* dbz_out, std::ostream& out) {
+float fall_speed(const FallSpeedLimits& limits, float dbz, float z) {
+    return vterm_new(dbz, z, limits.HTBB, limits.DBB, 0, limits.dbz_ice, limits.dbz_rain);
+}
+
+// One point of a packed row at height z: direction, speed, w, dBZ and a dropped word.
+PointWind packed_point(ByteReader& r, const PlaneRead& p, float z) {
+    const std::int16_t dir = r.i16le();
+    const std::int16_t speed = r.i16le();
+    const std::int16_t wword = r.i16le();
+    const std::int16_t dbzword = r.i16le();
+    r.skip(2);
+    const bool has_dbz = dbzword >= kDbzWordFloor;
+    const float dbz = static_cast<float>(dbzword) / 10.0f;
+    if (p.dbz_out != nullptr) *p.dbz_out = has_dbz ? dbz : kGridMissing;
+    PointWind wind;
+    if (dir >= kWindWordFloor) {
+        const float s = static_cast<float>(speed) / 10.0f;
+        const float a = static_cast<float>(dir) / 10.0f * 3.14159f / 180.0f;
+        wind.u = -s * std::sin(a);
+        wind.v = -s * std::cos(a);
+    }
+    if (wword > kWindWordFloor && has_dbz) {
+        wind.w = static_cast<float>(wword) / 100.0f;
+        if (p.third != ThirdField::w_only && p.third != ThirdField::w_and_dbz) {
+            wind.w = fall_speed(p.limits, dbz, z) + wind.w;
+        }
+    } else {
+        wind.u = wind.v = kGridMissing;
+    }
+    return wind;
+}
+
+// One point of a real row at height z: u, v, w, dBZ x 10 and a dropped real.
+PointWind real_point(ByteReader& r, const PlaneRead& p, float z) {
+    const float ru = r.f32le();
+    const float rv = r.f32le();
+    const float rw = r.f32le();
+    const std::int16_t dbzword = r.i16le();
+    r.skip(4);
+    const float dbz = static_cast<float>(dbzword) / 10.0f;
+    if (p.dbz_out != nullptr) *p.dbz_out = dbzword >= kDbzWordFloor ? dbz : kGridMissing;
+    PointWind wind;
+    if (ru > kGridMissing && rv > kGridMissing && rw > kGridMissing) {
+        wind.u = ru;
+        wind.v = rv;
+        wind.w = p.third == ThirdField::fall_speed ? fall_speed(p.limits, dbz, z) + rw : rw;
+    }
+    return wind;
+}
+
+void read_planes(RecordReader& unit, GuessFields& fields, const PlaneRead& p, std::ostream& out) {
+    const PlaneLayout& l = p.layout;
     fortran::list_print(out, "INSIDE LDPLNW");
-    fortran::list_print(out, "IMAX,JMAX,KMAX,IUV = ", imax, jmax, kmax, iuv);
-    check_planes(unit, imax, jmax, kmax, iuv);
-    const auto points = static_cast<std::size_t>(imax) * static_cast<std::size_t>(jmax) *
-                        static_cast<std::size_t>(kmax);
-    fields.imax = imax;
-    fields.jmax = jmax;
-    fields.kmax = kmax;
+    fortran::list_print(out, "IMAX,JMAX,KMAX,IUV = ", l.imax, l.jmax, l.kmax, l.iuv);
+    check_planes(unit, l);
+    const auto points = static_cast<std::size_t>(l.imax) * static_cast<std::size_t>(l.jmax) *
+                        static_cast<std::size_t>(l.kmax);
+    fields.imax = l.imax;
+    fields.jmax = l.jmax;
+    fields.kmax = l.kmax;
     fields.u.assign(points, kGridMissing);
     fields.v.assign(points, kGridMissing);
     fields.w.assign(points, kGridMissing);
-    const bool packed = iuv == 0;
-    const std::size_t row_bytes = static_cast<std::size_t>(imax) * (packed ? 10 : 18);
-    auto fall = [&](float dbz, float z) {
-        return vterm_new(dbz, z, limits.HTBB, limits.DBB, 0, limits.dbz_ice, limits.dbz_rain);
-    };
+    const bool packed = l.iuv == 0;
+    const std::size_t row_bytes = static_cast<std::size_t>(l.imax) * (packed ? 10 : 18);
 
-    for (int k = 1; k <= kmax; ++k) {
-        const float z = static_cast<float>(k - 1) * dz + z0;
-        for (int j = 1; j <= jmax; ++j) {
+    for (int k = 1; k <= l.kmax; ++k) {
+        const float z = static_cast<float>(k - 1) * l.dz + l.z0;
+        for (int j = 1; j <= l.jmax; ++j) {
             ByteReader r = unit.require(
                 "plane row " + std::to_string(j) + " of level " + std::to_string(k), row_bytes);
-            for (int i = 1; i <= imax; ++i) {
-                float u = kGridMissing;
-                float v = kGridMissing;
-                float w = kGridMissing;
-                if (packed) {
-                    const std::int16_t dir = r.i16le();
-                    const std::int16_t speed = r.i16le();
-                    const std::int16_t wword = r.i16le();
-                    const std::int16_t dbzword = r.i16le();
-                    r.skip(2);
-                    const bool has_dbz = dbzword >= kDbzWordFloor;
-                    const float dbz = static_cast<float>(dbzword) / 10.0f;
-                    if (dbz_out != nullptr) *dbz_out = has_dbz ? dbz : kGridMissing;
-                    if (dir >= kWindWordFloor) {
-                        const float s = static_cast<float>(speed) / 10.0f;
-                        const float a = static_cast<float>(dir) / 10.0f * 3.14159f / 180.0f;
-                        u = -s * std::sin(a);
-                        v = -s * std::cos(a);
-                    }
-                    if (wword > kWindWordFloor && has_dbz) {
-                        w = static_cast<float>(wword) / 100.0f;
-                        if (third != ThirdField::w_only && third != ThirdField::w_and_dbz) {
-                            w = fall(dbz, z) + w;
-                        }
-                    } else {
-                        u = v = kGridMissing;
-                    }
-                } else {
-                    const float ru = r.f32le();
-                    const float rv = r.f32le();
-                    const float rw = r.f32le();
-                    const std::int16_t dbzword = r.i16le();
-                    r.skip(4);
-                    const float dbz = static_cast<float>(dbzword) / 10.0f;
-                    if (dbz_out != nullptr)
-                        *dbz_out = dbzword >= kDbzWordFloor ? dbz : kGridMissing;
-                    if (ru > kGridMissing && rv > kGridMissing && rw > kGridMissing) {
-                        u = ru;
-                        v = rv;
-                        w = third == ThirdField::fall_speed ? fall(dbz, z) + rw : rw;
-                    }
-                }
+            for (int i = 1; i <= l.imax; ++i) {
+                const PointWind wind = packed ? packed_point(r, p, z) : real_point(r, p, z);
                 const std::size_t at = fields.index(i, j, k);
-                fields.u[at] = u;
-                fields.v[at] = v;
-                fields.w[at] = w;
+                fields.u[at] = wind.u;
+                fields.v[at] = wind.v;
+                fields.w[at] = wind.w;
             }
         }
     }
@@ -132,23 +154,22 @@ void read_planes(RecordReader& unit, GuessFields& fields, int imax, int jmax, in
 
 }  // namespace
 
-void ldpln(RecordReader& unit, GuessFields& fields, int imax, int jmax, int kmax, int iuv, float z0,
-           float dz, const FallSpeedLimits& limits, std::ostream& out) {
-    read_planes(unit, fields, imax, jmax, kmax, iuv, z0, dz, limits, ThirdField::fall_speed,
-                nullptr, out);
+void ldpln(RecordReader& unit, GuessFields& fields, const PlaneLayout& layout,
+           const FallSpeedLimits& limits, std::ostream& out) {
+    read_planes(unit, fields, PlaneRead{layout, limits, ThirdField::fall_speed, nullptr}, out);
 }
 
-void ldplnnow(RecordReader& unit, GuessFields& fields, int imax, int jmax, int kmax, int iuv,
+void ldplnnow(RecordReader& unit, GuessFields& fields, const PlaneLayout& layout,
               std::ostream& out) {
-    read_planes(unit, fields, imax, jmax, kmax, iuv, 0.0f, 0.0f, FallSpeedLimits{},
-                ThirdField::w_only, nullptr, out);
+    read_planes(unit, fields, PlaneRead{layout, FallSpeedLimits{}, ThirdField::w_only, nullptr},
+                out);
 }
 
-void ldplncor(RecordReader& unit, GuessFields& fields, float& dbz, int imax, int jmax, int kmax,
-              int iuv, float z0, float dz, const FallSpeedLimits& limits, std::ostream& out) {
+void ldplncor(RecordReader& unit, GuessFields& fields, float& dbz, const PlaneLayout& layout,
+              const FallSpeedLimits& limits, std::ostream& out) {
     // Packed rows get the fall speed as in ldpln; real rows keep w.
-    read_planes(unit, fields, imax, jmax, kmax, iuv, z0, dz, limits,
-                iuv == 0 ? ThirdField::fall_speed : ThirdField::w_and_dbz, &dbz, out);
+    const ThirdField third = layout.iuv == 0 ? ThirdField::fall_speed : ThirdField::w_and_dbz;
+    read_planes(unit, fields, PlaneRead{layout, limits, third, &dbz}, out);
 }
 
 namespace {
@@ -176,7 +197,7 @@ FirstGuess read_first_guess(const std::string& name, const analysis_files::GridD
         analysis_files::GridSpec{h.IMAX, h.JMAX, h.KMAX, h.SX, h.SY, h.SZ, h.XZ, h.YZ, h.ZZ, h.ROT};
     guess.OLAT = h.OLAT;
     guess.OLON = h.OLON;
-    ldpln(unit, guess.fields, h.IMAX, h.JMAX, h.KMAX, 0, h.ZZ, h.SZ, limits, out);
+    ldpln(unit, guess.fields, PlaneLayout{h.IMAX, h.JMAX, h.KMAX, 0, h.ZZ, h.SZ}, limits, out);
     return guess;
 }
 
@@ -262,21 +283,34 @@ BeamCosines GridTurn::beam(const BeamCosines& b) const {
     return BeamCosines{b.east * c - b.north * s, b.east * s + b.north * c, b.up};
 }
 
-void first_guess_radial_velocity(const analysis_files::GridSpec& grid, const GuessFields& guess,
-                                 std::span<const float> x, std::span<const float> y,
-                                 std::span<const float> z, float az, float el, float raw_tilt,
-                                 int ngates, std::span<float> vrrad, std::span<float> distance) {
+std::size_t checked_gate_count(int ngates, std::span<const float> x, std::span<const float> y,
+                               std::span<const float> z, std::span<float> vrrad,
+                               std::span<float> distance) {
     const auto n = static_cast<std::size_t>(ngates < 0 ? 0 : ngates);
     if (ngates < 0 || x.size() < n || y.size() < n || z.size() < n || vrrad.size() < n ||
         distance.size() < n) {
         throw InputError("first-guess radial velocity: " + std::to_string(ngates) +
                          " gates do not fit the ray arrays");
     }
-    if (guess.imax != grid.IMAX || guess.jmax != grid.JMAX || guess.kmax != grid.KMAX) {
+    return n;
+}
+
+void check_guess_size(const analysis_files::GridSpec& grid, const GuessFields& guess) {
+    if (guess.imax != grid.IMAX || guess.jmax != grid.JMAX || guess.kmax != grid.KMAX ||
+        grid.IMAX < 0 || grid.JMAX < 0 || grid.KMAX < 0 || guess.u.size() < grid.points() ||
+        guess.v.size() < grid.points() || guess.w.size() < grid.points()) {
         throw InputError(
             "first-guess radial velocity: the guess fields do not have the "
             "grid's size");
     }
+}
+
+void first_guess_radial_velocity(const analysis_files::GridSpec& grid, const GuessFields& guess,
+                                 std::span<const float> x, std::span<const float> y,
+                                 std::span<const float> z, float az, float el, float raw_tilt,
+                                 int ngates, std::span<float> vrrad, std::span<float> distance) {
+    const std::size_t n = checked_gate_count(ngates, x, y, z, vrrad, distance);
+    check_guess_size(grid, guess);
     const GridTurn turn(grid.ROT);
     const BeamCosines beam = turn.beam(beam_cosines(az, el));
     const bool flat = std::fabs(raw_tilt) <= 0.001f;
@@ -284,27 +318,20 @@ void first_guess_radial_velocity(const analysis_files::GridSpec& grid, const Gue
     for (std::size_t g = 0; g < n; ++g) {
         const float r = std::sqrt(x[g] * x[g] + y[g] * y[g]);
         distance[g] = r;
-        const auto [gx, gy] = turn.position(x[g], y[g]);
+        const std::pair<float, float> turned = turn.position(x[g], y[g]);
+        const float gx = turned.first;  // named for the lambda below (not a binding)
+        const float gy = turned.second;
         const float gz = z[g];
         const std::optional<GuessCell> cell = guess_cell(grid, gx, gy, gz);
-        if (!cell) {
-            vrrad[g] = kVelocityFill;
-            continue;
-        }
-        float sum = 0.0f;
-        float weights = 0.0f;
-        for (int k = cell->k0; k <= cell->k0 + 1; ++k) {
-            for (int j = cell->j0; j <= cell->j0 + 1; ++j) {
-                for (int i = cell->i0; i <= cell->i0 + 1; ++i) {
-                    const GuessSample s =
-                        guess_point_sample(grid, guess, i, j, k, gx, gy, gz, r, beam);
-                    if (!s.used) continue;
-                    sum += s.weight * s.vr;
-                    weights += s.weight;
-                }
-            }
-        }
-        vrrad[g] = (weights == 0.0f || flat) ? kVelocityFill : sum / weights;
+        float value = 0.0f;
+        const bool found =
+            cell && cell_mean(
+                        *cell,
+                        [&](int i, int j, int k) {
+                            return guess_point_sample(grid, guess, i, j, k, gx, gy, gz, r, beam);
+                        },
+                        value);
+        vrrad[g] = (found && !flat) ? value : kVelocityFill;
     }
 }
 

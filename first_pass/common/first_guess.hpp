@@ -11,6 +11,7 @@
 // (u and v missing), w at -9990 or below, dBZ below -999 (u, v and w missing).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -65,17 +66,28 @@ struct FallSpeedLimits {
     float DBB = 0;
 };
 
-// Plane readers.  iuv 0 reads packed rows, anything else real rows; level k lies at
-// z0 + (k - 1) dz km.  They print "INSIDE LDPLNW" and the sizes on out.  The sizes are
-// checked (IMAX 1..200, JMAX and KMAX at least 1) and the file must hold all the rows
-// before anything is allocated; a short row or file is a FormatError.
-void ldpln(RecordReader& unit, GuessFields& fields, int imax, int jmax, int kmax, int iuv, float z0,
-           float dz, const FallSpeedLimits& limits, std::ostream& out);
-void ldplnnow(RecordReader& unit, GuessFields& fields, int imax, int jmax, int kmax, int iuv,
+// The planes a plane reader reads: (imax, jmax, kmax) points, packed rows for iuv 0 and
+// real rows otherwise, level k at z0 + (k - 1) dz km.
+struct PlaneLayout {
+    int imax = 0;
+    int jmax = 0;
+    int kmax = 0;
+    int iuv = 0;
+    float z0 = 0.0f;
+    float dz = 0.0f;
+};
+
+// Plane readers.  They print "INSIDE LDPLNW" and the sizes on out.  The sizes are checked
+// (IMAX 1..200, JMAX and KMAX at least 1) and the file must hold all the rows before
+// anything is allocated; a short row or file is a FormatError.
+void ldpln(RecordReader& unit, GuessFields& fields, const PlaneLayout& layout,
+           const FallSpeedLimits& limits, std::ostream& out);
+// The levels' heights do not matter here (no fall speed).
+void ldplnnow(RecordReader& unit, GuessFields& fields, const PlaneLayout& layout,
               std::ostream& out);
 // dbz receives each point's reflectivity (or -1e10) in turn, so the last point's at the end.
-void ldplncor(RecordReader& unit, GuessFields& fields, float& dbz, int imax, int jmax, int kmax,
-              int iuv, float z0, float dz, const FallSpeedLimits& limits, std::ostream& out);
+void ldplncor(RecordReader& unit, GuessFields& fields, float& dbz, const PlaneLayout& layout,
+              const FallSpeedLimits& limits, std::ostream& out);
 
 struct FirstGuess {
     GuessHeader header;
@@ -127,7 +139,18 @@ void first_guess_radial_velocity(const analysis_files::GridSpec& grid, const Gue
                                  std::span<const float> z, float az, float el, float raw_tilt,
                                  int ngates, std::span<float> vrrad, std::span<float> distance);
 
-// ---- Steps shared with the storm-centred first-guess radial velocity --------------------
+// ---- Steps shared with GuessNodes and the storm-centred first-guess radial velocity ------
+
+// The gate count of a ray, checked: every array holds ngates values and ngates is not
+// negative (InputError "first-guess radial velocity: <ngates> gates do not fit the ray
+// arrays" otherwise).
+std::size_t checked_gate_count(int ngates, std::span<const float> x, std::span<const float> y,
+                               std::span<const float> z, std::span<float> vrrad,
+                               std::span<float> distance);
+
+// The guess has the grid's size and its fields hold every point of it (InputError
+// "first-guess radial velocity: the guess fields do not have the grid's size" otherwise).
+void check_guess_size(const analysis_files::GridSpec& grid, const GuessFields& guess);
 
 // Direction cosines of a beam, east, north and up, from its azimuth (degrees
 // counter-clockwise from east) and elevation (degrees), converted with 3.14159 / 180.
@@ -178,5 +201,27 @@ struct GuessSample {
 GuessSample guess_point_sample(const analysis_files::GridSpec& grid, const GuessFields& guess,
                                int i, int j, int k, float x, float y, float z, float r,
                                const BeamCosines& beam);
+
+// The weighted mean of the radial velocities that the eight points of a cell give, summed
+// with k outermost and i innermost, each point's GuessSample from sample(i, j, k).  False,
+// and value untouched, when no point was used.
+template <class Sample>
+bool cell_mean(const GuessCell& cell, const Sample& sample, float& value) {
+    float sum = 0.0f;
+    float weights = 0.0f;
+    for (int k = cell.k0; k <= cell.k0 + 1; ++k) {
+        for (int j = cell.j0; j <= cell.j0 + 1; ++j) {
+            for (int i = cell.i0; i <= cell.i0 + 1; ++i) {
+                const GuessSample s = sample(i, j, k);
+                if (!s.used) continue;
+                sum += s.weight * s.vr;
+                weights += s.weight;
+            }
+        }
+    }
+    if (weights == 0.0f) return false;
+    value = sum / weights;
+    return true;
+}
 
 }  // namespace eyewall::first_pass

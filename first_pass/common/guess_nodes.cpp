@@ -12,13 +12,7 @@ namespace eyewall::first_pass {
 
 GuessNodes::GuessNodes(const analysis_files::GridSpec& grid, const GuessFields& guess)
     : grid_(grid) {
-    if (guess.imax != grid.IMAX || guess.jmax != grid.JMAX || guess.kmax != grid.KMAX ||
-        grid.IMAX < 0 || grid.JMAX < 0 || grid.KMAX < 0 || guess.u.size() < grid.points() ||
-        guess.v.size() < grid.points() || guess.w.size() < grid.points()) {
-        throw InputError(
-            "first-guess radial velocity: the guess fields do not have the "
-            "grid's size");
-    }
+    check_guess_size(grid, guess);
     nodes_.resize(static_cast<std::size_t>(grid.IMAX) * static_cast<std::size_t>(grid.JMAX) *
                   static_cast<std::size_t>(grid.KMAX));
     for (int k = 1; k <= grid.KMAX; ++k) {
@@ -49,33 +43,15 @@ bool GuessNodes::gate_sum(float gx, float gy, float gz, float r, const BeamCosin
                           float& value) const {
     const std::optional<GuessCell> cell = guess_cell(grid_, gx, gy, gz);
     if (!cell) return false;
-    float sum = 0.0f;
-    float weights = 0.0f;
-    for (int k = cell->k0; k <= cell->k0 + 1; ++k) {
-        for (int j = cell->j0; j <= cell->j0 + 1; ++j) {
-            for (int i = cell->i0; i <= cell->i0 + 1; ++i) {
-                const GuessSample s = sample(i, j, k, gx, gy, gz, r, beam);
-                if (!s.used) continue;
-                sum += s.weight * s.vr;
-                weights += s.weight;
-            }
-        }
-    }
-    if (weights == 0.0f) return false;
-    value = sum / weights;
-    return true;
+    return cell_mean(
+        *cell, [&](int i, int j, int k) { return sample(i, j, k, gx, gy, gz, r, beam); }, value);
 }
 
 void GuessNodes::radial_velocity(std::span<const float> x, std::span<const float> y,
                                  std::span<const float> z, float az, float el, float raw_tilt,
                                  int ngates, std::span<float> vrrad,
                                  std::span<float> distance) const {
-    const auto n = static_cast<std::size_t>(ngates < 0 ? 0 : ngates);
-    if (ngates < 0 || x.size() < n || y.size() < n || z.size() < n || vrrad.size() < n ||
-        distance.size() < n) {
-        throw InputError("first-guess radial velocity: " + std::to_string(ngates) +
-                         " gates do not fit the ray arrays");
-    }
+    const std::size_t n = checked_gate_count(ngates, x, y, z, vrrad, distance);
     // A turned grid's guess is looked up in the grid's frame, the beam turned with it.
     const GridTurn turn(grid_.ROT);
     const BeamCosines beam = turn.beam(beam_cosines(az, el));

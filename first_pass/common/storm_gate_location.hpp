@@ -32,6 +32,17 @@ struct StormRelativeGates {
     std::vector<float> azi;  // degrees counter-clockwise from east, 0 .. 360
 };
 
+// A gate as located about the storm centre, before it is placed on a grid.
+struct StormObservation {
+    float x = 0.0f;        // km east of the centre
+    float y = 0.0f;        // km north
+    float height = 0.0f;   // km
+    float radius = 0.0f;   // km
+    float azimuth = 0.0f;  // degrees counter-clockwise from east
+    float v = 0.0f;        // radial velocity, m/s (used above -800)
+    float dbz = 0.0f;      // reflectivity (used above -100)
+};
+
 // Locates gates 1 .. n of the ray whose ranges (km) are given.  ray.direction is the
 // beam's compass bearing (degrees clockwise from north); centre is where the storm centre
 // lies at motion.reference_time, and motion its velocity.  Sizes the five arrays of

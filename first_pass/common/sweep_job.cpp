@@ -105,6 +105,13 @@ SweepJobLines read_sweep_job_lines(JobFileReader& job, FirstPassRecords& records
     return out;
 }
 
+void require_lines(JobFileReader& job, int first, int last) {
+    for (int n = first; n <= last; ++n) {
+        std::string first_character;
+        job.require(n, job.read_formatted(n, "(A1)", {&first_character}));
+    }
+}
+
 ReaderJobHead read_reader_head(JobFileReader& job, area1& area, std::ostream*& lpr,
                                std::ostream& out, LineMessages messages) {
     ReaderJobHead h;
@@ -119,14 +126,28 @@ ReaderJobHead read_reader_head(JobFileReader& job, area1& area, std::ostream*& l
                     n, fortran::ReadResult{fortran::ReadStatus::end_of_file, 0, "missing line"});
             continue;
         }
-        std::string first;
-        job.require(n, job.read_formatted(n, "(A1)", {&first}));
+        require_lines(job, n, n);
     }
     area.lpr = 6;
     lpr = &out;
     job.require(10, job.read_list(10, {&h.LUNRT}));
     h.tape_switch = h.LUNRT >= 7 ? 1 : 0;
     return h;
+}
+
+void print_reader_head(const ReaderJobHead& head, area1& area, const params& par,
+                       std::ostream& lpr) {
+    using fortran::fixed_text;
+    fortran::format_print(lpr, "(1X,'TELM program to write doppler on disc: ',A)",
+                          {fixed_text(kJobFileName, 80)});
+    fortran::format_print(
+        lpr, "(2X,'Date:',1X,A8,2X,'Name: ',A12,/,2X,'Line-Printer:',1X,I2,2X,'Tape-LU#:',I2)",
+        {fixed_text(head.fltid, 8), fixed_text(head.name, 12), area.lpr, head.LUNRT});
+    area.iram = 'N';
+    area.WD = 0.0f;
+    area.WS = 1.0f;
+    fortran::format_print(lpr, "(2X,'IUNFOLDFLAG= ',I1,' WD= ',F6.1,' WS= ',F6.1)",
+                          {par.IUNFOLDFLAG, area.WD, area.WS});
 }
 
 ReaderJobTail read_reader_tail(JobFileReader& job, LineMessages messages) {

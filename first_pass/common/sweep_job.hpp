@@ -11,6 +11,7 @@
 #include "first_pass/common/params.hpp"
 #include "first_pass/common/readtape.hpp"
 #include "foundation/job_file.hpp"
+#include "foundation/program.hpp"
 #include "radar_input/iris_reader.hpp"
 #include "radar_input/ray_records.hpp"
 
@@ -20,6 +21,19 @@ namespace eyewall::first_pass {
 // " Error Opening Input File: " with the 80-character name and "IERR= " with the system's
 // error number on lpr and throws the IoError.
 std::unique_ptr<JobFileReader> open_sweep_job(std::ostream& lpr);
+
+// Lines first to last, read without a check, must still be present and well formed (each
+// read as "(A1)"; InputError naming the file and the line otherwise).
+void require_lines(JobFileReader& job, int first, int last);
+
+// The report unit of the storm-centred readers: the stream the job-file echo goes to.  It
+// starts as standard error (`lpr` 0) and becomes standard output once lines 1 to 9 have
+// been read (`lpr` 6).
+struct ReportUnit {
+    Io& io;
+    std::ostream* lpr;
+    explicit ReportUnit(Io& i) : io(i), lpr(&i.err) {}
+};
 
 // How a reader reports an unreadable line among those it reads without an echo: the leg
 // reader as plain reads ("missing: the file ends after line N" for a line that is not
@@ -38,6 +52,12 @@ struct ReaderJobHead {
 };
 ReaderJobHead read_reader_head(JobFileReader& job, area1& area, std::ostream*& lpr,
                                std::ostream& out, LineMessages messages);
+
+// The storm-centred readers' echo of the head on lpr: "TELM program to write doppler on
+// disc: " with the job file's name, the date, name, printer and tape unit, then the fixed
+// settings (iram 'N', WD 0, WS 1) with "IUNFOLDFLAG= ", WD and WS.
+void print_reader_head(const ReaderJobHead& head, area1& area, const params& par,
+                       std::ostream& lpr);
 
 // Lines 23 to 25 as every sweep reader reads them.
 struct ReaderJobTail {

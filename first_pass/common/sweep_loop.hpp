@@ -47,6 +47,15 @@ struct SweepLoopOutcome {
     double summation_seconds = 0.0;  // wall time of the Gaussian summation alone
 };
 
+// How the summation of a storm-centred pass (leg or ring) ended: the loop's outcome and the
+// pass's own figures.
+struct StormSummationOutcome : SweepLoopOutcome {
+    float last_time = 0.0f;      // time of the last ray examined (on the window's scale)
+    std::int32_t last_beam = 1;  // beam (half) of the last ray examined (1 when none was)
+    std::uint64_t visits = 0;    // grid points of the gates' boxes
+    std::uint64_t pairs = 0;     // gate-point pairs that passed the tests
+};
+
 // What one sweep gave.
 struct CollectedSweep {
     std::int64_t rays = 0;   // rays summed

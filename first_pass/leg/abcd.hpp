@@ -63,14 +63,8 @@ struct AbcdGrids {
     std::vector<float> SUMDBZWT;
 };
 
-// How the summation ended, for the caller's report: the loop's outcome and the pass's own
-// figures.
-struct AbcdOutcome : SweepLoopOutcome {
-    float last_time = 0.0f;      // time of the last ray examined (on the window's scale)
-    std::int32_t last_beam = 1;  // beam of the last ray examined (1 when none was)
-    std::uint64_t visits = 0;    // grid points of the gates' boxes
-    std::uint64_t pairs = 0;     // gate-point pairs that passed the tests
-};
+// How the summation ended, for the caller's report.
+using AbcdOutcome = StormSummationOutcome;
 
 // What the ray loop keeps from ray to ray and sweep to sweep.
 struct RayLoopState {

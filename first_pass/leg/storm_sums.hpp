@@ -47,6 +47,7 @@
 #include "analysis_files/grid_layout.hpp"
 #include "analysis_files/storm/storm_grid.hpp"
 #include "first_pass/common/gaussian_terms.hpp"
+#include "first_pass/common/storm_gate_location.hpp"
 #include "first_pass/leg/leg_azimuth_table.hpp"
 
 namespace eyewall::first_pass::leg {
@@ -68,17 +69,6 @@ struct StormInfluence {
     float dbz_factor = 1.0f;        // reflectivity factor
     std::int32_t level_min = 1;     // levels filled
     std::int32_t level_max = 0;
-};
-
-// A gate as located about the storm centre, before it is placed on the grid.
-struct StormObservation {
-    float x = 0.0f;        // km east of the centre
-    float y = 0.0f;        // km north
-    float height = 0.0f;   // km
-    float radius = 0.0f;   // km
-    float azimuth = 0.0f;  // degrees counter-clockwise from east
-    float v = 0.0f;        // radial velocity, m/s (used above -800)
-    float dbz = 0.0f;      // reflectivity (used above -100)
 };
 
 // A gate placed on the grid, ready to be summed.

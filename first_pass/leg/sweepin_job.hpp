@@ -10,6 +10,7 @@
 
 #include "first_pass/common/params.hpp"
 #include "first_pass/common/readtape.hpp"
+#include "first_pass/common/sweep_job.hpp"
 #include "foundation/job_file.hpp"
 #include "foundation/program.hpp"
 #include "radar_input/ray_records.hpp"
@@ -28,13 +29,7 @@ struct JobSettings {
     std::int32_t antenna_type = 0;  // line 25; 3 is taken as 2
 };
 
-// The report unit: the stream the job-file echo goes to.  It starts as standard error
-// (`lpr` 0) and becomes standard output once lines 1 to 9 have been read (`lpr` 6).
-struct ReportUnit {
-    Io& io;
-    std::ostream* lpr;
-    explicit ReportUnit(Io& i) : io(i), lpr(&i.err) {}
-};
+using first_pass::ReportUnit;
 
 // Reads lines 1 to 25 of the job file: the flight id and operator into `area1`, the
 // processing settings into `params` (IBST, INOB, NOISE, DBZRS, DBZCOR, DBZSLOPE,

@@ -19,16 +19,6 @@ using fortran::fixed_text;
 using fortran::format_print;
 using fortran::list_print;
 
-namespace {
-
-// A line read without a check must still be present and well formed.
-void require_present(JobFileReader& job, int n) {
-    std::string first;
-    job.require(n, job.read_formatted(n, "(A1)", {&first}));
-}
-
-}  // namespace
-
 JobSettings read_sweep_job(JobFileReader& job, fp::FirstPassRecords& records,
                            radar_input::tapeheader& tape, ReportUnit& report) {
     fp::params& par = records.par;
@@ -39,23 +29,12 @@ JobSettings read_sweep_job(JobFileReader& job, fp::FirstPassRecords& records,
     // Lines 1 to 10.
     const fp::ReaderJobHead head =
         fp::read_reader_head(job, area, report.lpr, report.io.out, fp::LineMessages::leg);
-    const std::string& fltid = head.fltid;
-    const std::string& name = head.name;
     js.LUNRT = head.LUNRT;
     list_print(out, "LUNRT = ", js.LUNRT);
     js.tape_switch = head.tape_switch;
 
     std::ostream& lpr = *report.lpr;
-    format_print(lpr, "(1X,'TELM program to write doppler on disc: ',A)",
-                 {fixed_text(kJobFileName, 80)});
-    format_print(lpr,
-                 "(2X,'Date:',1X,A8,2X,'Name: ',A12,/,2X,'Line-Printer:',1X,I2,2X,'Tape-LU#:',I2)",
-                 {fixed_text(fltid, 8), fixed_text(name, 12), area.lpr, js.LUNRT});
-    area.iram = 'N';
-    area.WD = 0.0f;
-    area.WS = 1.0f;
-    format_print(lpr, "(2X,'IUNFOLDFLAG= ',I1,' WD= ',F6.1,' WS= ',F6.1)",
-                 {par.IUNFOLDFLAG, area.WD, area.WS});
+    fp::print_reader_head(head, area, par, lpr);
 
     // Lines 11 to 18, each checked and echoed.
     const fp::SweepJobLines lines = fp::read_sweep_job_lines(job, records, tape, lpr);
@@ -67,7 +46,7 @@ JobSettings read_sweep_job(JobFileReader& job, fp::FirstPassRecords& records,
         float skipped = 0.0f;
         job.require(n, job.read_list(n, {&skipped}));
     }
-    require_present(job, 22);
+    fp::require_lines(job, 22, 22);
     const fp::ReaderJobTail tail = fp::read_reader_tail(job, fp::LineMessages::leg);
     js.aziin = tail.aziin;
     js.aziout = tail.aziout;

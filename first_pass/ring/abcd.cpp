@@ -63,8 +63,8 @@ struct RayGates {
 };
 
 void place_gates(const AbcdSettings& s, const RingSums& sums, const RayGates& ray,
-                 const first_pass::StormRelativeGates& located, const RingBeam& beam, std::int32_t half,
-                 std::vector<RingGate>& batch) {
+                 const first_pass::StormRelativeGates& located, const RingBeam& beam,
+                 std::int32_t half, std::vector<RingGate>& batch) {
     if (beam.c > s.max_sin_elevation) return;
     for (int gate = kFirstGate; gate <= ray.gates; ++gate) {
         const auto g = static_cast<std::size_t>(gate - 1);
@@ -73,8 +73,8 @@ void place_gates(const AbcdSettings& s, const RingSums& sums, const RayGates& ra
               range < kRangeCap)) {
             continue;
         }
-        const RingObservation obs{located.x[g],   located.y[g], located.z[g], located.rad[g],
-                                  located.azi[g], ray.v[g],     ray.dbz[g]};
+        const StormObservation obs{located.x[g],   located.y[g], located.z[g], located.rad[g],
+                                   located.azi[g], ray.v[g],     ray.dbz[g]};
         RingGate placed;
         if (sums.place(obs, beam, half, placed)) batch.push_back(placed);
     }
@@ -145,9 +145,9 @@ void write_sums_listing(const std::string& name, const AbcdGrids& grids) {
         text += fortran::list_line(label, l, k, j);
         text += '\n';
         const std::size_t first = g.index(1, j, k, l);
-        const std::vector<fortran::Value> values(field.begin() + static_cast<std::ptrdiff_t>(first),
-                                                 field.begin() +
-                                                     static_cast<std::ptrdiff_t>(first + n));
+        const std::vector<fortran::Value> values(
+            field.begin() + static_cast<std::ptrdiff_t>(first),
+            field.begin() + static_cast<std::ptrdiff_t>(first + n));
         text += fortran::format("(10F8.2)", values);
         text += '\n';
     };
@@ -175,9 +175,8 @@ AbcdGrids::AbcdGrids(const StormGrid& grid, SumSet set)
 std::int64_t collect_sweep(const AbcdSettings& s, const RingSums& sums, const SweepView& sweep,
                            const SweepWindow& window, RayLoopState& state,
                            std::vector<RingGate>& batch) {
-    const int gates =
-        std::min({sweep.gates, sweep.vrswp->gate_dim(), sweep.refswp->gate_dim(),
-                  static_cast<int>(sweep.gate_range.size())});
+    const int gates = std::min({sweep.gates, sweep.vrswp->gate_dim(), sweep.refswp->gate_dim(),
+                                static_cast<int>(sweep.gate_range.size())});
     const int nrays =
         std::clamp(sweep.nrays, 0, std::min(sweep.vrswp->ray_dim(), sweep.refswp->ray_dim()));
     const first_pass::AnalysisOrigin centre{s.OLAT, s.OLON};
@@ -201,7 +200,8 @@ std::int64_t collect_sweep(const AbcdSettings& s, const RingSums& sums, const Sw
             return summed;
         }
         if (ray.time < window.TSTART) continue;
-        first_pass::vrlocate(ray, centre, motion, first_pass::GateOffset{}, sweep.gate_range, gates, located);
+        first_pass::vrlocate(ray, centre, motion, first_pass::GateOffset{}, sweep.gate_range, gates,
+                             located);
         const RingBeam beam = ring_beam(ray.direction, ray.elevation, s.grid.ROT);
         place_gates(s, sums,
                     {sweep.vrswp->ray(r + 1), sweep.refswp->ray(r + 1), sweep.gate_range, gates},

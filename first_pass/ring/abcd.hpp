@@ -73,12 +73,7 @@ struct AbcdGrids {
 };
 
 // How the summation ended, for the caller's report.
-struct AbcdOutcome : SweepLoopOutcome {
-    float last_time = 0.0f;      // time of the last ray examined (on the window's scale)
-    std::int32_t last_beam = 1;  // half of the last ray examined (1 when none was)
-    std::uint64_t visits = 0;    // grid points of the gates' boxes
-    std::uint64_t pairs = 0;     // gate-point pairs that passed the tests
-};
+using AbcdOutcome = StormSummationOutcome;
 
 // What the ray loop keeps from ray to ray and sweep to sweep.
 struct RayLoopState {

@@ -19,8 +19,8 @@ void check_size(const std::string& name, const GuessHeader& h, std::int64_t capa
     const std::int64_t points = static_cast<std::int64_t>(h.IMAX) *
                                 static_cast<std::int64_t>(h.JMAX) *
                                 static_cast<std::int64_t>(h.KMAX);
-    const std::string grid = std::to_string(h.IMAX) + " x " + std::to_string(h.JMAX) + " x " +
-                             std::to_string(h.KMAX);
+    const std::string grid =
+        std::to_string(h.IMAX) + " x " + std::to_string(h.JMAX) + " x " + std::to_string(h.KMAX);
     if (h.IMAX < 1 || h.JMAX < 1 || h.KMAX < 1 || h.IMAX > kGuessRowPoints) {
         throw InputError("first-guess file " + name + ": a grid of " + grid +
                          " points cannot be read (1 to " + std::to_string(kGuessRowPoints) +
@@ -35,8 +35,8 @@ void check_size(const std::string& name, const GuessHeader& h, std::int64_t capa
 
 }  // namespace
 
-FirstGuess readwind(const std::string& name, const FallSpeedLimits& limits,
-                    std::int64_t capacity, std::ostream& out) {
+FirstGuess readwind(const std::string& name, const FallSpeedLimits& limits, std::int64_t capacity,
+                    std::ostream& out) {
     using fortran::list_print;
     list_print(out, "Enter mask wind file name");
     list_print(out, "calling readheaders");
@@ -51,7 +51,7 @@ FirstGuess readwind(const std::string& name, const FallSpeedLimits& limits,
         analysis_files::GridSpec{h.IMAX, h.JMAX, h.KMAX, h.SX, h.SY, h.SZ, h.XZ, h.YZ, h.ZZ, 0.0f};
     guess.OLAT = h.OLAT;
     guess.OLON = h.OLON;
-    ldpln(unit, guess.fields, h.IMAX, h.JMAX, h.KMAX, iuv, h.ZZ, h.SZ, limits, out);
+    ldpln(unit, guess.fields, PlaneLayout{h.IMAX, h.JMAX, h.KMAX, iuv, h.ZZ, h.SZ}, limits, out);
     return guess;
 }
 

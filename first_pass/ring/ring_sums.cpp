@@ -119,7 +119,7 @@ RingSums::RingSums(const StormGrid& grid, const RingInfluence& influence, SumSet
     counters_.resize(threads_);
 }
 
-bool RingSums::place(const RingObservation& obs, const RingBeam& beam, std::int32_t beam_index,
+bool RingSums::place(const StormObservation& obs, const RingBeam& beam, std::int32_t beam_index,
                      RingGate& gate) const {
     const StormGrid& g = grid_;
     const float r = obs.radius;
@@ -160,9 +160,9 @@ void RingSums::add(std::span<const RingGate> gates) {
     if (gates.empty()) return;
     const std::int32_t levels = influence_.level_max - influence_.level_min + 1;
     if (levels < 1) return;
-    const auto threads = static_cast<unsigned>(std::clamp<std::size_t>(
-        gates.size() / min_gates_per_thread_, 1,
-        std::min<std::size_t>(threads_, static_cast<std::size_t>(levels))));
+    const auto threads = static_cast<unsigned>(
+        std::clamp<std::size_t>(gates.size() / min_gates_per_thread_, 1,
+                                std::min<std::size_t>(threads_, static_cast<std::size_t>(levels))));
     const std::int32_t kmin = influence_.level_min;
     if (threads == 1) {
         add_levels(gates, kmin, influence_.level_max, counters_[0]);
@@ -174,8 +174,9 @@ void RingSums::add(std::span<const RingGate> gates) {
     };
     std::vector<std::jthread> workers;
     for (unsigned t = 1; t < threads; ++t) {
-        workers.emplace_back(
-            [this, gates, t, first] { add_levels(gates, first(t), first(t + 1) - 1, counters_[t]); });
+        workers.emplace_back([this, gates, t, first] {
+            add_levels(gates, first(t), first(t + 1) - 1, counters_[t]);
+        });
     }
     add_levels(gates, first(0), first(1) - 1, counters_[0]);
 }

@@ -42,6 +42,7 @@
 #include "analysis_files/storm/storm_grid.hpp"
 #include "analysis_files/sum_file.hpp"
 #include "first_pass/common/gaussian_terms.hpp"
+#include "first_pass/common/storm_gate_location.hpp"
 
 namespace eyewall::first_pass::ring {
 
@@ -84,17 +85,6 @@ struct RingBeam {
 // (angles to radians with 0.017453292 per degree).
 RingBeam ring_beam(float bearing, float elevation, float rot);
 
-// A gate as located about the storm centre.
-struct RingObservation {
-    float x = 0.0f;        // km east of the centre
-    float y = 0.0f;        // km north
-    float height = 0.0f;   // km
-    float radius = 0.0f;   // km
-    float azimuth = 0.0f;  // degrees counter-clockwise from east
-    float v = 0.0f;        // radial velocity, m/s (used above -800)
-    float dbz = 0.0f;      // reflectivity (used above -100)
-};
-
 // A gate placed on the grid, ready to be summed.
 struct RingGate {
     float radius = 0.0f, azimuth = 0.0f, height = 0.0f;
@@ -126,7 +116,7 @@ class RingSums {
 
     // Places an observation of a beam on the grid.  False when no point can take it: a gate
     // at the centre, or a box wholly outside the radii or the levels filled.
-    bool place(const RingObservation& obs, const RingBeam& beam, std::int32_t beam_index,
+    bool place(const StormObservation& obs, const RingBeam& beam, std::int32_t beam_index,
                RingGate& gate) const;
 
     // Sets every sum to 0.
@@ -160,13 +150,13 @@ class RingSums {
   private:
     std::size_t slot(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t beam) const {
         // The columns of one radius next to each other: j fastest, then i, k, beam.
-        const auto n = static_cast<std::size_t>(j - 1) +
-                       static_cast<std::size_t>(grid_.ITMAX) *
-                           (static_cast<std::size_t>(i - 1) +
-                            static_cast<std::size_t>(grid_.IRMAX) *
-                                (static_cast<std::size_t>(k - 1) +
-                                 static_cast<std::size_t>(grid_.KMAX) *
-                                     static_cast<std::size_t>(beam - 1)));
+        const auto n =
+            static_cast<std::size_t>(j - 1) +
+            static_cast<std::size_t>(grid_.ITMAX) *
+                (static_cast<std::size_t>(i - 1) +
+                 static_cast<std::size_t>(grid_.IRMAX) *
+                     (static_cast<std::size_t>(k - 1) +
+                      static_cast<std::size_t>(grid_.KMAX) * static_cast<std::size_t>(beam - 1)));
         return n * static_cast<std::size_t>(stride_);
     }
 
@@ -190,7 +180,7 @@ class RingSums {
     unsigned threads_;
     std::size_t min_gates_per_thread_;
     float er2_ = 0.0f, et2_ = 0.0f, ez2_ = 0.0f;  // squared e-folding distances
-    std::int32_t ni_ = 0, nj_ = 0, nk_ = 0;      // half-widths of the box
+    std::int32_t ni_ = 0, nj_ = 0, nk_ = 0;       // half-widths of the box
     std::vector<float> radius_, azimuth_, level_z_, density_;
     std::vector<float> sums_;
     std::vector<Counters> counters_;

@@ -23,12 +23,6 @@ using fortran::list_print;
 
 namespace {
 
-// A line read without a check must still be present and well formed.
-void require_present(JobFileReader& job, int n) {
-    std::string first;
-    job.require(n, job.read_formatted(n, "(A1)", {&first}));
-}
-
 template <class T>
 void require_values(JobFileReader& job, int n, int count) {
     T v[3]{};
@@ -58,19 +52,8 @@ void read_head(JobFileReader& job, fp::FirstPassRecords& records, JobSettings& j
     require_values<float>(job, 8, 3);
     require_values<std::int32_t>(job, 9, 3);
     js.LUNRT = head.LUNRT;
-
-    std::ostream& lpr = *report.lpr;
-    format_print(lpr, "(1X,'TELM program to write doppler on disc: ',A)",
-                 {fixed_text(kJobFileName, 80)});
-    format_print(lpr,
-                 "(2X,'Date:',1X,A8,2X,'Name: ',A12,/,2X,'Line-Printer:',1X,I2,2X,'Tape-LU#:',I2)",
-                 {fixed_text(fltid, 8), fixed_text(head.name, 12), area.lpr, js.LUNRT});
-    area.iram = 'N';
-    area.WD = 0.0f;
-    area.WS = 1.0f;
     par.IUNFOLDFLAG = 0;
-    format_print(lpr, "(2X,'IUNFOLDFLAG= ',I1,' WD= ',F6.1,' WS= ',F6.1)",
-                 {par.IUNFOLDFLAG, area.WD, area.WS});
+    fp::print_reader_head(head, area, par, *report.lpr);
 }
 
 }  // namespace
@@ -89,7 +72,7 @@ JobSettings read_ring_job(JobFileReader& job, fp::FirstPassRecords& records,
     require_values<float>(job, 19, 1);
     require_values<float>(job, 20, 2);
     require_values<float>(job, 21, 2);
-    require_present(job, 22);
+    fp::require_lines(job, 22, 22);
     if (js.LUNRT < 7) list_print(report.io.out, "Enter name of radar file");
     const fp::ReaderJobTail tail = fp::read_reader_tail(job, fp::LineMessages::leg);
     js.radarfile = tail.radarfile;

@@ -19,6 +19,7 @@
 #include "first_pass/common/readtape.hpp"
 #include "first_pass/common/sweep.hpp"
 #include "first_pass/common/sweep_detection.hpp"
+#include "first_pass/common/sweep_job.hpp"
 #include "first_pass/ring/sweep_edits.hpp"
 #include "first_pass/ring/sweepin.hpp"
 #include "foundation/fortran_write.hpp"
@@ -44,13 +45,7 @@ struct JobSettings {
     std::int32_t antenna_type = 0;           // line 25; 3 is taken as 2
 };
 
-// The report unit: standard error (`lpr` 0) until lines 1 to 9 have been read, then
-// standard output (`lpr` 6).
-struct ReportUnit {
-    Io& io;
-    std::ostream* lpr;
-    explicit ReportUnit(Io& i) : io(i), lpr(&i.err) {}
-};
+using first_pass::ReportUnit;
 
 // The reader's by-products, written as the run goes and put in place by finish().
 struct RayDumps {

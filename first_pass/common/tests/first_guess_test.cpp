@@ -124,7 +124,7 @@ TEST(Ldpln, AppliesTheMissingWordRulesToLibraryWords) {
     RecordReader unit = readheaders("lib.w", got);
     GuessFields g;
     std::ostringstream out;
-    ldpln(unit, g, 4, 1, 1, 0, 0.0f, 0.5f, kLimits, out);
+    ldpln(unit, g, {4, 1, 1, 0, 0.0f, 0.5f}, kLimits, out);
     EXPECT_NEAR(g.u[0], -10.0f, 1e-3f);
     EXPECT_NEAR(g.v[0], 0.0f, 1e-3f);
     EXPECT_NEAR(g.w[0], fall(30.0f, 0.0f) + 1.5f, 1e-4f);
@@ -155,7 +155,7 @@ TEST(Ldpln, AppliesTheMissingWordRulesToConverterWords) {
     RecordReader unit = readheaders("conv.w", h);
     GuessFields g;
     std::ostringstream out;
-    ldpln(unit, g, 3, 1, 2, 0, 0.0f, 0.5f, kLimits, out);
+    ldpln(unit, g, {3, 1, 2, 0, 0.0f, 0.5f}, kLimits, out);
     const float a = -999.0f * 3.14159f / 180.0f;
     EXPECT_EQ(g.u[0], kMissing);
     EXPECT_NEAR(g.w[0], fall(30.0f, 0.0f) + 1.5f, 1e-4f);
@@ -180,7 +180,7 @@ TEST(PlaneReaders, NowAndCorKeepWOrHandOutTheReflectivity) {
     GuessFields g;
     {
         RecordReader unit = readheaders("two.w", h);
-        ldplnnow(unit, g, 2, 1, 1, 0, out);
+        ldplnnow(unit, g, {2, 1, 1, 0}, out);
         EXPECT_FLOAT_EQ(g.w[0], 1.5f);
         EXPECT_EQ(g.w[1], kMissing);  // a packed point needs its dBZ word to keep w
         EXPECT_EQ(g.u[1], kMissing);
@@ -188,7 +188,7 @@ TEST(PlaneReaders, NowAndCorKeepWOrHandOutTheReflectivity) {
     {
         RecordReader unit = readheaders("two.w", h);
         float dbz = 0.0f;
-        ldplncor(unit, g, dbz, 2, 1, 1, 0, 0.0f, 0.5f, kLimits, out);
+        ldplncor(unit, g, dbz, {2, 1, 1, 0, 0.0f, 0.5f}, kLimits, out);
         EXPECT_NEAR(g.w[0], fall(30.0f, 0.0f) + 1.5f, 1e-4f);
         EXPECT_EQ(dbz, kMissing);  // the last point's reflectivity
     }
@@ -208,7 +208,7 @@ TEST(PlaneReaders, ReadRealRows) {
     std::ostringstream out;
     {
         RecordReader unit = readheaders("ruv.w", h);
-        ldpln(unit, g, 2, 1, 1, 1, 1.0f, 0.5f, kLimits, out);
+        ldpln(unit, g, {2, 1, 1, 1, 1.0f, 0.5f}, kLimits, out);
         EXPECT_FLOAT_EQ(g.u[0], 3.0f);
         EXPECT_FLOAT_EQ(g.v[0], -4.0f);
         EXPECT_NEAR(g.w[0], fall(30.0f, 1.0f) + 0.25f, 1e-5f);
@@ -218,14 +218,14 @@ TEST(PlaneReaders, ReadRealRows) {
     {
         RecordReader unit = readheaders("ruv.w", h);
         float dbz = 0.0f;
-        ldplncor(unit, g, dbz, 2, 1, 1, 1, 1.0f, 0.5f, kLimits, out);
+        ldplncor(unit, g, dbz, {2, 1, 1, 1, 1.0f, 0.5f}, kLimits, out);
         EXPECT_FLOAT_EQ(g.w[0], 0.25f);  // real rows get no fall speed here
         EXPECT_FLOAT_EQ(dbz, 30.0f);
     }
     {
         // The same file read as packed rows: each row is long enough, the words differ.
         RecordReader unit = readheaders("ruv.w", h);
-        EXPECT_NO_THROW(ldplnnow(unit, g, 2, 1, 1, 0, out));
+        EXPECT_NO_THROW(ldplnnow(unit, g, {2, 1, 1, 0}, out));
     }
 }
 
@@ -237,20 +237,20 @@ TEST(PlaneReaders, RefuseShortFilesAndImpossibleGrids) {
     std::ostringstream out;
     {
         RecordReader unit = readheaders("short.w", h);
-        EXPECT_THROW(ldpln(unit, g, 2, 2, 1, 0, 0.0f, 0.5f, kLimits, out), FormatError);
+        EXPECT_THROW(ldpln(unit, g, {2, 2, 1, 0, 0.0f, 0.5f}, kLimits, out), FormatError);
     }
     {
         RecordReader unit = readheaders("short.w", h);
-        EXPECT_THROW(ldpln(unit, g, 201, 1, 1, 0, 0.0f, 0.5f, kLimits, out), FormatError);
+        EXPECT_THROW(ldpln(unit, g, {201, 1, 1, 0, 0.0f, 0.5f}, kLimits, out), FormatError);
     }
     {
         RecordReader unit = readheaders("short.w", h);
-        EXPECT_THROW(ldpln(unit, g, 2, 0, 1, 0, 0.0f, 0.5f, kLimits, out), FormatError);
+        EXPECT_THROW(ldpln(unit, g, {2, 0, 1, 0, 0.0f, 0.5f}, kLimits, out), FormatError);
     }
     {
         // Rows of more points than the records hold.
         RecordReader unit = readheaders("short.w", h);
-        EXPECT_THROW(ldpln(unit, g, 3, 1, 1, 0, 0.0f, 0.5f, kLimits, out), FormatError);
+        EXPECT_THROW(ldpln(unit, g, {3, 1, 1, 0, 0.0f, 0.5f}, kLimits, out), FormatError);
     }
 }
 
@@ -387,8 +387,11 @@ TEST(GuessRadialVelocity, ARotatedGridIsLookedUpInItsOwnFrame) {
         }
     }
     std::vector<float> x, y, z;
-    for (const auto& p : {std::array<float, 2>{12.0f, 5.0f}, {-9.0f, 11.0f}, {-13.0f, -7.5f},
-                          {6.0f, -14.0f}, {14.5f, 0.3f}}) {
+    for (const auto& p : {std::array<float, 2>{12.0f, 5.0f},
+                          {-9.0f, 11.0f},
+                          {-13.0f, -7.5f},
+                          {6.0f, -14.0f},
+                          {14.5f, 0.3f}}) {
         x.push_back(p[0]);
         y.push_back(p[1]);
         z.push_back(1.2f);
