@@ -144,7 +144,8 @@ class PatternRecorder final : public TermSink {
         }
         return static_cast<std::size_t>(slot) - 1;
     }
-    // Doubles the bits per class (rare: a few hundred distances are the rule).
+    // Doubles the bits per class.  They start at 64, so that every build with continuity
+    // terms passes here (a few hundred distances are the rule) and the path stays tried.
     void widen() {
         const std::size_t words = words_ * 2;
         std::vector<std::uint64_t> seen(seen_.size() / words_ * words, 0);
@@ -160,7 +161,7 @@ class PatternRecorder final : public TermSink {
     StructuredBuild& b_;
     Array<std::uint16_t> id_of_;  // distance -> id + 1, 0 none yet
     std::size_t ids_ = 0;
-    std::size_t words_ = 8;  // per class: bits for 512 ids
+    std::size_t words_ = 1;  // per class: bits for 64 ids, doubled as ids come
     std::vector<std::size_t> count_;
     std::vector<std::uint64_t> seen_;
     std::vector<Arrival> arrivals_;
