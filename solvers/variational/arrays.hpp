@@ -44,7 +44,7 @@ class Array {
         a.data_ = static_cast<T*>(std::calloc(n, sizeof(T)));
         if (a.data_ == nullptr) throw std::bad_alloc();
         a.size_ = n;
-        a.advise_huge_pages();
+        a.advise_huge_pages(kSparseLarge);
         return a;
     }
     // n elements the caller fills.
@@ -55,7 +55,7 @@ class Array {
         a.data_ = static_cast<T*>(std::malloc(n * sizeof(T)));
         if (a.data_ == nullptr) throw std::bad_alloc();
         a.size_ = n;
-        a.advise_huge_pages();
+        a.advise_huge_pages(kWrittenLarge);
         return a;
     }
     // n elements of one value.
@@ -98,11 +98,15 @@ class Array {
 
   private:
     // Large arrays are filled in one sweep: transparent huge pages spare most of the page
-    // faults of that first touch (a hint; nothing depends on it).
-    void advise_huge_pages() {
-        constexpr std::size_t kLarge = std::size_t{1} << 25;
+    // faults of that first touch (a hint; nothing depends on it).  An array its caller
+    // writes through gets them from 2 MB, the size of one such page; a zeroed one, which
+    // may be written only here and there, from 32 MB, so that it keeps costing little more
+    // than the memory written.
+    static constexpr std::size_t kWrittenLarge = std::size_t{1} << 21;
+    static constexpr std::size_t kSparseLarge = std::size_t{1} << 25;
+    void advise_huge_pages(std::size_t large) {
         const std::size_t bytes = size_ * sizeof(T);
-        if (bytes < kLarge) return;
+        if (bytes < large) return;
         const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
         const auto begin = reinterpret_cast<std::uintptr_t>(data_);
         const std::uintptr_t first = (begin + page - 1) / page * page;

@@ -189,7 +189,9 @@ SolveOutcome solvesparse(const SolveSystem& sys, std::span<float> gridsol, std::
     print_parameters(out, r.IPARM, r.RPARM);
 
     // 6, 7.
-    Array<double> WKSP = Array<double>::zeroed(static_cast<std::size_t>(NW));
+    // Zeros written here rather than taken as zero pages: the package clears and uses the
+    // whole workspace, and an array written through gets large pages.
+    Array<double> WKSP = Array<double>::filled(static_cast<std::size_t>(NW), 0.0);
     itpack::ssorcg(sys.matrix, sys.RHS, U, {}, NW, WKSP.span(), r.IPARM, r.RPARM, r.ier, out,
                    s.checkpoint);
     WKSP.reset();

@@ -1,6 +1,7 @@
 #include "solvers/xyz/structured_build.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -59,10 +60,20 @@ std::vector<std::int32_t> near_indices(std::int32_t n, const std::vector<std::in
 
 }  // namespace
 
-// Records the first arrivals of the planned rows.
+// Records the first arrivals of the planned rows.  Every distance column - row met gets a
+// compact id; a bit per class and id tells whether the class has it already, and the first
+// arrivals of all classes go to one list, sorted by class (keeping their order) at the end:
+// a few blocks taken up front (on the 78-km leg 0.6 MB of tables for 6591 classes, and the
+// list of 272 thousand arrivals), not a table and a growing list per class.
 class PatternRecorder final : public TermSink {
   public:
-    explicit PatternRecorder(StructuredBuild& b) : b_(b) {}
+    explicit PatternRecorder(StructuredBuild& b)
+        : b_(b),
+          id_of_(Array<std::uint16_t>::zeroed(static_cast<std::size_t>(b.N_) + 1)),
+          count_(static_cast<std::size_t>(b.nclass_), 0),
+          seen_(static_cast<std::size_t>(b.nclass_) * words_, 0) {
+        arrivals_.reserve(static_cast<std::size_t>(b.nclass_) * kExpectedRow);
+    }
 
     void add_term(Term& term, float weight) override {
         sorter(term.var, term.coef, term.count);
@@ -81,7 +92,23 @@ class PatternRecorder final : public TermSink {
     }
     void add_entry(std::int32_t row, std::int32_t col, double) override { note(row, col); }
 
+    // Hands the patterns to the build, each class's in order of arrival.
+    void finish() {
+        const auto nclass = static_cast<std::size_t>(b_.nclass_);
+        b_.pattern_start_.assign(nclass + 1, 0);
+        for (std::size_t c = 0; c < nclass; ++c)
+            b_.pattern_start_[c + 1] = b_.pattern_start_[c] + count_[c];
+        std::vector<std::size_t> at(b_.pattern_start_.begin(), b_.pattern_start_.end() - 1);
+        b_.pattern_d_.assign(arrivals_.size(), 0);
+        for (const Arrival& a : arrivals_) b_.pattern_d_[at[a.c]++] = a.d;
+    }
+
   private:
+    struct Arrival {
+        std::uint32_t c;
+        std::int32_t d;
+    };
+
     std::int32_t unknown(std::int32_t v) const {
         if (v <= 0) return 0;
         if (static_cast<std::size_t>(v) > b_.index2_.size())
@@ -91,24 +118,53 @@ class PatternRecorder final : public TermSink {
     void note(std::int32_t row, std::int32_t col) {
         const std::size_t c = b_.class_of_[static_cast<std::size_t>(row - 1)];
         if (b_.representative_[c] != row) return;
-        // The class's distances seen so far, in a small open-addressed table.
-        std::vector<std::int32_t>& seen = seen_[c];
-        if (seen.empty()) seen.assign(kSeenSize, kNone);
         const std::int32_t d = col - row;
-        std::size_t h = (static_cast<std::uint32_t>(d) * 2654435761u) & (kSeenSize - 1);
-        while (seen[h] != kNone && seen[h] != d) h = (h + 1) & (kSeenSize - 1);
-        if (seen[h] == d) return;
-        auto& pattern = b_.pattern_[c];
-        if (pattern.size() >= kSeenSize / 2)
+        if (d < 0)
+            throw std::logic_error("structured build: a planned entry lies left of the diagonal");
+        if (static_cast<std::size_t>(d) >= id_of_.size())
+            throw std::logic_error("structured build: planned column beyond the matrix");
+        const std::size_t id = id_of(d);
+        std::uint64_t& word = seen_[c * words_ + id / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (id % 64);
+        if ((word & bit) != 0) return;
+        if (count_[c] >= kMaxRow)
             throw std::logic_error("structured build: a row of more than 512 planned entries");
-        seen[h] = d;
-        pattern.push_back(d);
+        word |= bit;
+        ++count_[c];
+        arrivals_.push_back(Arrival{static_cast<std::uint32_t>(c), d});
+    }
+    // The compact id of a distance, a new one at its first arrival.
+    std::size_t id_of(std::int32_t d) {
+        std::uint16_t& slot = id_of_[static_cast<std::size_t>(d)];
+        if (slot == 0) {
+            if (ids_ >= static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max()))
+                throw std::logic_error("structured build: too many distinct columns");
+            slot = static_cast<std::uint16_t>(++ids_);
+            if (ids_ > words_ * 64) widen();
+        }
+        return static_cast<std::size_t>(slot) - 1;
+    }
+    // Doubles the bits per class.  They start at 64, so that every build with continuity
+    // terms passes here (a few hundred distances are the rule) and the path stays tried.
+    void widen() {
+        const std::size_t words = words_ * 2;
+        std::vector<std::uint64_t> seen(seen_.size() / words_ * words, 0);
+        for (std::size_t c = 0; c < count_.size(); ++c)
+            std::copy_n(seen_.begin() + static_cast<std::ptrdiff_t>(c * words_), words_,
+                        seen.begin() + static_cast<std::ptrdiff_t>(c * words));
+        seen_ = std::move(seen);
+        words_ = words;
     }
 
-    static constexpr std::size_t kSeenSize = 1024;
-    static constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::min();
+    static constexpr std::size_t kMaxRow = 512;
+    static constexpr std::size_t kExpectedRow = 64;
     StructuredBuild& b_;
-    std::vector<std::vector<std::int32_t>> seen_{b_.pattern_.size()};
+    Array<std::uint16_t> id_of_;  // distance -> id + 1, 0 none yet
+    std::size_t ids_ = 0;
+    std::size_t words_ = 1;  // per class: bits for 64 ids, doubled as ids come
+    std::vector<std::size_t> count_;
+    std::vector<std::uint64_t> seen_;
+    std::vector<Arrival> arrivals_;
 };
 
 std::int32_t StructuredBuild::class_of_point(std::int32_t m, std::int32_t i, std::int32_t j,
@@ -122,6 +178,20 @@ std::int32_t StructuredBuild::class_of_point(std::int32_t m, std::int32_t i, std
 StructuredBuild::StructuredBuild(const ContinuityGrid& g, const ContinuityFactors& f,
                                  bool continuity_runs)
     : dims_(g.dims), nn_(g.nn), index2_(g.index2) {
+    check_grid(g);
+    const AxisReps reps = plan_classes();
+    if (continuity_runs) {
+        record_patterns(g, f, reps);
+    } else {
+        pattern_start_.assign(static_cast<std::size_t>(nclass_) + 1, 0);
+    }
+    index_patterns();
+    lay_out_rows();
+}
+
+// 1. The grid the plan needs: five points along every direction, a mask valid everywhere,
+// every point's three unknowns in order.
+void StructuredBuild::check_grid(const ContinuityGrid& g) {
     const GridDims& d = dims_;
     if (d.IMAX < 5 || d.JMAX < 5 || d.KMAX < 5) {
         throw InputError("structured build: the grid " + std::to_string(d.IMAX) + " x " +
@@ -144,16 +214,18 @@ StructuredBuild::StructuredBuild(const ContinuityGrid& g, const ContinuityFactor
             if (index2_[static_cast<std::size_t>(m * nn_ + p - 1)] != m * ncheck_ + p)
                 throw InputError(
                     "structured build: every grid point must carry its three unknowns in order");
+}
 
-    // Classes.
-    std::vector<std::int32_t> rep_i, rep_j, rep_k;
-    ncat_i_ = axis_categories(d.IMAX, cat_i_, rep_i);
-    ncat_j_ = axis_categories(d.JMAX, cat_j_, rep_j);
-    ncat_k_ = axis_categories(d.KMAX, cat_k_, rep_k);
-    const std::int32_t nclass = 3 * ncat_i_ * ncat_j_ * ncat_k_;
-    pattern_.assign(static_cast<std::size_t>(nclass), {});
-    extra_.assign(static_cast<std::size_t>(nclass), 0);
-    representative_.assign(static_cast<std::size_t>(nclass), 0);
+// 2. The row classes: the class of every unknown and the planned row of each class.
+StructuredBuild::AxisReps StructuredBuild::plan_classes() {
+    const GridDims& d = dims_;
+    AxisReps reps;
+    ncat_i_ = axis_categories(d.IMAX, cat_i_, reps.i);
+    ncat_j_ = axis_categories(d.JMAX, cat_j_, reps.j);
+    ncat_k_ = axis_categories(d.KMAX, cat_k_, reps.k);
+    nclass_ = 3 * ncat_i_ * ncat_j_ * ncat_k_;
+    extra_.assign(static_cast<std::size_t>(nclass_), 0);
+    representative_.assign(static_cast<std::size_t>(nclass_), 0);
     class_of_ = Array<std::uint16_t>::uninitialised(static_cast<std::size_t>(N_));
     for (std::int32_t m = 0; m < 3; ++m)
         for (std::int32_t k = 1; k <= d.KMAX; ++k)
@@ -165,71 +237,78 @@ StructuredBuild::StructuredBuild(const ContinuityGrid& g, const ContinuityFactor
                         static_cast<std::uint16_t>(class_of_point(m, i, j, k));
                 }
     for (std::int32_t m = 0; m < 3; ++m)
-        for (std::int32_t k : rep_k)
-            for (std::int32_t j : rep_j)
-                for (std::int32_t i : rep_i)
+        for (std::int32_t k : reps.k)
+            for (std::int32_t j : reps.j)
+                for (std::int32_t i : reps.i)
                     representative_[static_cast<std::size_t>(class_of_point(m, i, j, k))] =
                         m * ncheck_ + static_cast<std::int32_t>(d.index(i, j, k)) + 1;
+    return reps;
+}
 
-    // First arrivals of the planned rows, from the points that reach them, in pass order.
-    if (continuity_runs) {
-        PatternRecorder recorder(*this);
-        const std::vector<std::int32_t> ni = near_indices(d.IMAX, rep_i);
-        const std::vector<std::int32_t> nj = near_indices(d.JMAX, rep_j);
-        const std::vector<std::int32_t> nk = near_indices(d.KMAX, rep_k);
-        for (std::int32_t k : nk)
-            for (std::int32_t j : nj)
-                for (std::int32_t i : ni) {
-                    const StencilTypes t = bound5(i, j, k, d, g.mask);
-                    PointStencils s;
-                    const std::int32_t p = static_cast<std::int32_t>(d.index(i, j, k)) + 1;
-                    valueset(p, nn_ + p, 2 * nn_ + p, d, t, g.dx, g.dy, g.dz, i, j, k, s);
-                    continuity_point_terms(g, f, i, j, k, t, s, recorder);
-                }
-    }
+// 3. First arrivals of the planned rows, from the points that reach them, in pass order.
+void StructuredBuild::record_patterns(const ContinuityGrid& g, const ContinuityFactors& f,
+                                      const AxisReps& reps) {
+    const GridDims& d = dims_;
+    PatternRecorder recorder(*this);
+    const std::vector<std::int32_t> ni = near_indices(d.IMAX, reps.i);
+    const std::vector<std::int32_t> nj = near_indices(d.JMAX, reps.j);
+    const std::vector<std::int32_t> nk = near_indices(d.KMAX, reps.k);
+    for (std::int32_t k : nk)
+        for (std::int32_t j : nj)
+            for (std::int32_t i : ni) {
+                const StencilTypes t = bound5(i, j, k, d, g.mask);
+                PointStencils s;
+                const std::int32_t p = static_cast<std::int32_t>(d.index(i, j, k)) + 1;
+                valueset(p, nn_ + p, 2 * nn_ + p, d, t, g.dx, g.dy, g.dz, i, j, k, s);
+                continuity_point_terms(g, f, i, j, k, t, s, recorder);
+            }
+    recorder.finish();
+}
 
-    // Compact ids of the distances column - row, and each class's place table.
+// 4. Compact ids of the distances column - row, each class's place table and the room
+// for the entries of its point's block that its pattern lacks.
+void StructuredBuild::index_patterns() {
     std::int32_t max_diff = 0;
-    for (const auto& p : pattern_)
-        for (std::int32_t v : p) {
-            if (v < 0)
-                throw std::logic_error(
-                    "structured build: a planned entry lies left of the diagonal");
-            max_diff = std::max(max_diff, v);
-        }
+    for (std::int32_t v : pattern_d_) {
+        if (v < 0)
+            throw std::logic_error("structured build: a planned entry lies left of the diagonal");
+        max_diff = std::max(max_diff, v);
+    }
     diff_id_ = Array<std::int16_t>::filled(static_cast<std::size_t>(max_diff) + 1, -1);
-    for (const auto& p : pattern_)
-        for (std::int32_t v : p) diff_id_[static_cast<std::size_t>(v)] = 0;
+    for (std::int32_t v : pattern_d_) diff_id_[static_cast<std::size_t>(v)] = 0;
     for (std::size_t v = 0; v < diff_id_.size(); ++v)
         if (diff_id_[v] == 0) {
             if (ndiff_ >= std::numeric_limits<std::int16_t>::max())
                 throw std::logic_error("structured build: too many distinct columns");
             diff_id_[v] = static_cast<std::int16_t>(ndiff_++);
         }
-    position_.assign(static_cast<std::size_t>(nclass) * static_cast<std::size_t>(ndiff_), -1);
-    for (std::int32_t c = 0; c < nclass; ++c) {
-        const auto& p = pattern_[static_cast<std::size_t>(c)];
+    const auto nclass = static_cast<std::size_t>(nclass_);
+    const auto ndiff = static_cast<std::size_t>(ndiff_);
+    position_ = Array<std::int16_t>::filled(nclass * ndiff, -1);
+    for (std::size_t c = 0; c < nclass; ++c) {
+        const std::span<const std::int32_t> p = pattern(c);
         if (p.size() > static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max()))
             throw std::logic_error("structured build: row too long");
-        for (std::size_t at = 0; at < p.size(); ++at)
-            position_[static_cast<std::size_t>(c) * static_cast<std::size_t>(ndiff_) +
-                      static_cast<std::size_t>(diff_id_[static_cast<std::size_t>(p[at])])] =
-                static_cast<std::int16_t>(at);
-        // Room for the entries of the point's block that the pattern lacks.
-        const std::int32_t m = c / (ncat_i_ * ncat_j_ * ncat_k_);
+        for (std::size_t at = 0; at < p.size(); ++at) {
+            const auto id = static_cast<std::size_t>(diff_id_[static_cast<std::size_t>(p[at])]);
+            position_[c * ndiff + id] = static_cast<std::int16_t>(at);
+        }
+        const auto m = static_cast<std::int32_t>(c) / (ncat_i_ * ncat_j_ * ncat_k_);
         for (std::int32_t m2 = m; m2 < 3; ++m2)
-            if (std::find(p.begin(), p.end(), (m2 - m) * ncheck_) == p.end())
-                ++extra_[static_cast<std::size_t>(c)];
+            if (std::find(p.begin(), p.end(), (m2 - m) * ncheck_) == p.end()) ++extra_[c];
     }
+}
 
-    // Every row in its final place, its planned columns in order of arrival.
+// 5. Every row in its final place, its planned columns in order of arrival (values -0.0),
+// then its room.
+void StructuredBuild::lay_out_rows() {
     rows_.N = N_;
     rows_.IA = Array<std::int32_t>::uninitialised(static_cast<std::size_t>(N_) + 1);
     std::int64_t start = 1;
     for (std::int32_t r = 1; r <= N_; ++r) {
         rows_.IA[static_cast<std::size_t>(r - 1)] = static_cast<std::int32_t>(start);
         const std::size_t c = class_of_[static_cast<std::size_t>(r - 1)];
-        start += static_cast<std::int64_t>(pattern_[c].size()) + extra_[c];
+        start += static_cast<std::int64_t>(pattern(c).size()) + extra_[c];
         if (start > std::numeric_limits<std::int32_t>::max())
             throw InputError("structured build: the matrix has more entries than it can index");
     }
@@ -240,7 +319,7 @@ StructuredBuild::StructuredBuild(const ContinuityGrid& g, const ContinuityFactor
     for (std::int32_t r = 1; r <= N_; ++r) {
         std::size_t at = static_cast<std::size_t>(rows_.IA[static_cast<std::size_t>(r - 1)] - 1);
         const std::size_t c = class_of_[static_cast<std::size_t>(r - 1)];
-        for (std::int32_t v : pattern_[c]) {
+        for (std::int32_t v : pattern(c)) {
             if (r + v > N_)
                 throw std::logic_error("structured build: planned column beyond the matrix");
             rows_.JA[at++] = r + v;
@@ -254,26 +333,31 @@ void StructuredBuild::outside(std::int32_t row, std::int32_t col) const {
                            std::to_string(col) + ") lies outside the planned rows");
 }
 
-std::size_t StructuredBuild::slot_of(std::int32_t row, std::int32_t col) {
+StructuredBuild::RowPlace StructuredBuild::place_of(std::int32_t row) const {
+    const auto r = static_cast<std::size_t>(row - 1);
+    return RowPlace{static_cast<std::size_t>(rows_.IA[r] - 1),
+                    static_cast<std::size_t>(class_of_[r])};
+}
+
+std::size_t StructuredBuild::slot_of(const RowPlace& place, std::int32_t row, std::int32_t col) {
     const std::int32_t d = col - row;
-    const std::size_t start =
-        static_cast<std::size_t>(rows_.IA[static_cast<std::size_t>(row - 1)] - 1);
-    const std::size_t c = class_of_[static_cast<std::size_t>(row - 1)];
     if (d >= 0 && static_cast<std::size_t>(d) < diff_id_.size()) {
         const std::int16_t id = diff_id_[static_cast<std::size_t>(d)];
         if (id >= 0) {
-            const std::int16_t at =
-                position_[c * static_cast<std::size_t>(ndiff_) + static_cast<std::size_t>(id)];
-            if (at >= 0) {
-                const std::size_t slot = start + static_cast<std::size_t>(at);
-                if (rows_.JA[slot] != col) outside(row, col);
-                return slot;
-            }
+            const std::int16_t at = position_[place.cls * static_cast<std::size_t>(ndiff_) +
+                                              static_cast<std::size_t>(id)];
+            // The planned slot: its column is row + d, as laid out.
+            if (at >= 0) return place.start + static_cast<std::size_t>(at);
         }
     }
-    // The room at the end of the row: the entry, or the first free slot.
+    return room_slot(place, row, col);
+}
+
+// The room at the end of the row: the entry, or the first free slot.
+std::size_t StructuredBuild::room_slot(const RowPlace& place, std::int32_t row, std::int32_t col) {
+    const std::int32_t d = col - row;
     const std::size_t end = static_cast<std::size_t>(rows_.IA[static_cast<std::size_t>(row)] - 1);
-    for (std::size_t slot = start + pattern_[c].size(); slot < end; ++slot) {
+    for (std::size_t slot = place.start + pattern(place.cls).size(); slot < end; ++slot) {
         if (rows_.JA[slot] == col) return slot;
         if (rows_.JA[slot] == 0 && d >= 0 && d % ncheck_ == 0 && d / ncheck_ < 3) {
             rows_.JA[slot] = col;
@@ -287,13 +371,17 @@ void StructuredBuild::add_term(Term& term, float weight) {
     sorter(term.var, term.coef, term.count);
     if (weight == 0.0f) return;
     const double w = static_cast<double>(weight);
+    // Each slot's unknown and, for the rows, where the row lies.
     std::array<std::int32_t, kTermSlots> unk{};
+    std::array<RowPlace, kTermSlots> place{};
     for (std::int32_t s = 0; s < term.count; ++s) {
         const std::int32_t v = term.var[static_cast<std::size_t>(s)];
         if (v <= 0) continue;
         if (static_cast<std::size_t>(v) > index2_.size())
             throw std::logic_error("structured build: variable beyond the variable space");
-        unk[static_cast<std::size_t>(s)] = index2_[static_cast<std::size_t>(v - 1)];
+        const std::int32_t u = index2_[static_cast<std::size_t>(v - 1)];
+        unk[static_cast<std::size_t>(s)] = u;
+        if (u > 0) place[static_cast<std::size_t>(s)] = place_of(u);
     }
     for (std::int32_t i = 0; i < term.count; ++i) {
         const std::int32_t vi = term.var[static_cast<std::size_t>(i)];
@@ -304,14 +392,15 @@ void StructuredBuild::add_term(Term& term, float weight) {
             const std::int32_t vj = term.var[static_cast<std::size_t>(j)];
             const std::int32_t row = unk[static_cast<std::size_t>(j)];
             if (vi < vj || vj <= 0 || row <= 0) continue;
-            rows_.A[slot_of(row, col)] += ci * term.coef[static_cast<std::size_t>(j)] * w;
+            rows_.A[slot_of(place[static_cast<std::size_t>(j)], row, col)] +=
+                ci * term.coef[static_cast<std::size_t>(j)] * w;
         }
     }
 }
 
 void StructuredBuild::add_entry(std::int32_t row, std::int32_t col, double value) {
     if (row < 1 || col < row || col > N_) outside(row, col);
-    rows_.A[slot_of(row, col)] += value;
+    rows_.A[slot_of(place_of(row), row, col)] += value;
 }
 
 CompressedRows StructuredBuild::finish() {
