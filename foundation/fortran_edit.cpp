@@ -350,6 +350,45 @@ void append_edit_I(std::string& out, std::int64_t v, int w) {
     append_I(out, v, w, -1);
 }
 
+void append_edit_E(std::string& out, double v, int w, int d) {
+    // d significant digits, correctly rounded as printf rounds them: "D.DDDe+XX".
+    char digits[48];
+    std::to_chars_result res{};
+    const bool plain = v != 0.0 && std::isfinite(v) && d >= 1 && d <= 17 && w <= 40;
+    if (plain) {
+        res = std::to_chars(digits, digits + sizeof digits, std::fabs(v),
+                            std::chars_format::scientific, d - 1);
+    }
+    const int mantissa = d == 1 ? 1 : d + 1;  // "D" or "D.DDD"
+    const bool negative = v < 0.0;
+    const auto length = static_cast<int>(negative) + 2 + d + 4;
+    if (!plain || res.ec != std::errc() || length > w) {
+        append_E(out, v, w, d, 0, 'E', 0);
+        return;
+    }
+    int e10 = 0;
+    for (const char* c = digits + mantissa + 2; c < res.ptr; ++c) e10 = 10 * e10 + (*c - '0');
+    const int exponent = (digits[mantissa + 1] == '-' ? -e10 : e10) + 1;
+    const int mag = std::abs(exponent);
+    if (mag > 99) {
+        append_E(out, v, w, d, 0, 'E', 0);
+        return;
+    }
+    char field[48];
+    int n = 0;
+    for (int pad = w - length; pad > 0; --pad) field[n++] = ' ';
+    if (negative) field[n++] = '-';
+    field[n++] = '0';
+    field[n++] = '.';
+    field[n++] = digits[0];
+    for (int i = 2; i <= d; ++i) field[n++] = digits[i];
+    field[n++] = 'E';
+    field[n++] = exponent < 0 ? '-' : '+';
+    field[n++] = static_cast<char>('0' + mag / 10);
+    field[n++] = static_cast<char>('0' + mag % 10);
+    out.append(field, static_cast<std::size_t>(n));
+}
+
 std::string edit_E(double v, int w, int d, int e, char letter, int k) {
     return edited([&](std::string& s) { append_E(s, v, w, d, e, letter, k); });
 }

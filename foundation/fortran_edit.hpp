@@ -39,6 +39,10 @@ std::string edit_A(std::string_view s, int w = -1);
 // Fw.d with d <= 8 also without printf).  Results are those of edit_F and edit_I.
 void append_edit_F(std::string& out, float v, int w, int d);
 void append_edit_I(std::string& out, std::int64_t v, int w);
+// Ew.d (exponent digits by the run-time rules, letter E, no scale factor): the result of
+// edit_E(v, w, d), without printf for a finite non-zero value with d <= 17 whose field
+// "0.d...dE+xx" fits and whose exponent has two digits.
+void append_edit_E(std::string& out, double v, int w, int d);
 
 // List-directed forms of the numeric kinds (without the separating blank).
 std::string list_integer(std::int32_t v);  // 11 columns

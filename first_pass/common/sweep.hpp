@@ -67,46 +67,66 @@ struct ZeroPageAllocator {
     }
 };
 
+// A gate-by-ray array of fixed extents.  Its fill value is laid down a ray at a time,
+// when a ray is first reached through the accessors: the memory of rays a flight never
+// reaches is never touched (fresh pages are dear), and every value read is the one a
+// whole fill would have given.
 template <class T>
 class SweepArray {
   public:
     SweepArray() : SweepArray(kSweepGates, kSweepRays) {}
-    SweepArray(int gate_dim, int ray_dim, T fill = T{}) : gate_dim_(gate_dim), ray_dim_(ray_dim) {
+    SweepArray(int gate_dim, int ray_dim, T fill = T{})
+        : gate_dim_(gate_dim), ray_dim_(ray_dim), fill_(fill) {
         static_assert(std::is_trivially_copyable_v<T>);
         check_sweep_extents(gate_dim, ray_dim);
         const std::size_t n =
             static_cast<std::size_t>(gate_dim) * static_cast<std::size_t>(ray_dim);
+        data_.resize(n);  // fresh calloc memory: all zero bits
         const T zero{};
-        if (std::memcmp(&fill, &zero, sizeof(T)) == 0) {
-            data_.resize(n);  // fresh calloc memory: all zero bits
-        } else {
-            data_.assign(n, fill);
-        }
+        filled_rays_ = std::memcmp(&fill, &zero, sizeof(T)) == 0 ? ray_dim : 0;
     }
 
     int gate_dim() const { return gate_dim_; }
     int ray_dim() const { return ray_dim_; }
 
     // Gate g of ray r, both from 1; unchecked.
-    T& operator()(int g, int r) { return data_[index(g, r)]; }
-    const T& operator()(int g, int r) const { return data_[index(g, r)]; }
+    T& operator()(int g, int r) {
+        reach(r);
+        return data_[index(g, r)];
+    }
+    const T& operator()(int g, int r) const {
+        reach(r);
+        return data_[index(g, r)];
+    }
 
     // All gate_dim values of ray r (from 1); unchecked.
     std::span<T> ray(int r) {
+        reach(r);
         return std::span<T>(data_).subspan(index(1, r), static_cast<std::size_t>(gate_dim_));
     }
     std::span<const T> ray(int r) const {
+        reach(r);
         return std::span<const T>(data_).subspan(index(1, r), static_cast<std::size_t>(gate_dim_));
     }
 
-    std::span<T> values() { return data_; }
-    std::span<const T> values() const { return data_; }
-    void fill(T v) { data_.assign(data_.size(), v); }
+    std::span<T> values() {
+        reach(ray_dim_);
+        return data_;
+    }
+    std::span<const T> values() const {
+        reach(ray_dim_);
+        return data_;
+    }
+    void fill(T v) {
+        data_.assign(data_.size(), v);
+        filled_rays_ = ray_dim_;
+    }
     // Rays 1..rays (clamped to the ray extent), every gate, set to v.
     void fill_rays(int rays, T v) {
-        const auto n = static_cast<std::size_t>(std::clamp(rays, 0, ray_dim_)) *
-                       static_cast<std::size_t>(gate_dim_);
+        const int r = std::clamp(rays, 0, ray_dim_);
+        const auto n = static_cast<std::size_t>(r) * static_cast<std::size_t>(gate_dim_);
         std::fill_n(data_.begin(), n, v);
+        filled_rays_ = std::max(filled_rays_, r);
     }
 
     template <class U>
@@ -119,10 +139,28 @@ class SweepArray {
         return static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(gate_dim_) +
                static_cast<std::size_t>(g - 1);
     }
+    // Lays the fill value into the rays up to r (the extent at most) not yet reached.
+    void reach(int r) const {
+        if (r > filled_rays_) [[unlikely]] {
+            fill_to(r);
+        }
+    }
+    void fill_to(int r) const {
+        const int to = std::min(r, ray_dim_);
+        if (to <= filled_rays_) return;
+        const auto gates = static_cast<std::size_t>(gate_dim_);
+        std::fill(data_.begin() + static_cast<std::ptrdiff_t>(
+                                      static_cast<std::size_t>(filled_rays_) * gates),
+                  data_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(to) * gates),
+                  fill_);
+        filled_rays_ = to;
+    }
 
     int gate_dim_;
     int ray_dim_;
-    std::vector<T, ZeroPageAllocator<T>> data_;
+    T fill_;
+    mutable int filled_rays_ = 0;  // rays 1..filled_rays_ hold what was written or the fill
+    mutable std::vector<T, ZeroPageAllocator<T>> data_;
 };
 
 using Sweep = SweepArray<float>;

@@ -13,7 +13,6 @@ namespace eyewall::first_pass::leg {
 
 namespace {
 
-constexpr int kNearGates = 200;  // gates the near-aircraft edit looks at
 constexpr float kAllowedDifference = 8.0f;
 
 float at(std::span<const float> v, int i) {
@@ -68,7 +67,7 @@ void near_aircraft_edit(Sweep& vrswp, Sweep& refswp, const Sweep& zrsweep,
                         std::span<const float> ranges, int rays, float altitude_km, int ring_last,
                         std::ostream& out) {
     const float a = altitude_km;
-    const int gates = std::min({kNearGates, refswp.gate_dim(), static_cast<int>(ranges.size())});
+    const int gates = std::min({kNearAircraftGates, refswp.gate_dim(), static_cast<int>(ranges.size())});
     float count = 0.0f;
     float sum = 0.0f;
     for (int j = 1; j <= rays; ++j) {

@@ -41,6 +41,8 @@ struct DownwardPart {
 DownwardPart downward_part(std::span<const float> rotation, int rays, std::span<const float> ranges,
                            int IBST, int nbins, float altitude_km, float ring_half_width);
 
+inline constexpr int kNearAircraftGates = 200;  // gates the near-aircraft edit looks at
+
 // The near-aircraft edit: the mean Z (mm^6 m^-3) of gates 1..200 of every ray lying above
 // 1 km and at most 2a high and at a range above 1.5a and at most 2.5a (a the altitude, km)
 // decides: below 20 the gates within 2.5a range and 2a height are removed (-999.9, -32)

@@ -30,20 +30,51 @@ std::size_t col(int j) {
 
 // ---- per-ray work ---------------------------------------------------------------------
 
-// Gate positions of a ray about the moving storm centre (the reader's gate ranges, all
-// 2048 gates), its gate heights into column `column` of zrsweep and its first-guess radial
-// velocity into column `column` of vrrad.
-void locate_ray(Sweepin::State& s, SweepBuffers& b, int column, const fp::RayPosition& where,
-                std::span<const float> velocity) {
+// Gate positions of a ray about the moving storm centre (the reader's gate ranges), its
+// gate heights into column `column` of zrsweep and its first-guess radial velocity into
+// column `column` of vrrad.  Gates are located as far as anything reads them: every gate
+// with a velocity (the first guess), and the gates the sweep edits look at (the near-
+// aircraft gates and the gates of the rays read); `reach_heights` locates the rest of a
+// column should an edit reach beyond them.
+void locate_gates(Sweepin::State& s, const fp::RayPosition& where, int gates) {
     const SweepinSettings& set = s.settings;
     const FirstGuess& guess = *set.guess;
     fp::vrlocater(where, fp::AnalysisOrigin{guess.OLAT, guess.OLON},
                   fp::StormMotion{set.ustorm, set.vstorm, set.center_time}, s.rdtaiin, s.gx, s.gy,
-                  s.gz, kMaxBins);
-    std::copy(s.gz.begin(), s.gz.end(), s.arrays->zrsweep.ray(column).begin());
+                  s.gz, gates);
+}
+
+void locate_ray(Sweepin::State& s, SweepBuffers& b, int column, const fp::RayPosition& where,
+                std::span<const float> velocity) {
+    int last_measured = 0;
+    for (int g = kMaxBins; g >= 1; --g) {
+        if (velocity[col(g)] > fp::kEditedVelocityMissing) {
+            last_measured = g;
+            break;
+        }
+    }
+    s.gates_seen = std::max(s.gates_seen, std::clamp(s.rays->tape.nbins, 0, kMaxBins));
+    const int gates = std::max({last_measured, s.gates_seen, kNearAircraftGates});
+    locate_gates(s, where, gates);
+    auto heights = s.arrays->zrsweep.ray(column);
+    std::copy_n(s.gz.begin(), gates, heights.begin());
+    s.arrays->located[col(column)] = gates;
+    s.arrays->where[col(column)] = where;
+    const FirstGuess& guess = *s.settings.guess;
     GuessRay ray{s.gx, s.gy, s.gz, velocity, where.direction, where.elevation};
     if (!s.guess_nodes) s.guess_nodes.emplace(guess.grid, guess.fields);
     first_guess_radial_velocity_of_measured_gates(*s.guess_nodes, ray, b.vrrad.ray(column));
+}
+
+// Columns 1..rays of zrsweep located as far as gate `gates` (the sweep edits' reach).
+void reach_heights(Sweepin::State& s, int rays, int gates) {
+    gates = std::clamp(gates, 0, kMaxBins);
+    for (int j = 1; j <= rays; ++j) {
+        if (s.arrays->located[col(j)] >= gates) continue;
+        locate_gates(s, s.arrays->where[col(j)], kMaxBins);
+        std::copy(s.gz.begin(), s.gz.end(), s.arrays->zrsweep.ray(j).begin());
+        s.arrays->located[col(j)] = kMaxBins;
+    }
 }
 
 // Column j of the sweep from a ray's gates: gates 1..IBST missing, IBST+1..nbins the ray's,
@@ -342,6 +373,7 @@ SweepStatus Sweepin::sweepin(SweepBuffers& b, SweepOut& o) {
     in.vws = s.ray_vws;
     in.ranges = s.rdtaiin;
     in.zrsweep = &s.arrays->zrsweep;
+    reach_heights(s, in.rays, std::max({in.nbins, in.nbinsmax, kNearAircraftGates}));
     edit_sweep(s.settings.build, in, b, o, s.arrays->edit, s.io.out);
     o.nrays = std::max(o.nrays, 0);
     return s.data_ended ? SweepStatus::end_of_data : SweepStatus::sweep;

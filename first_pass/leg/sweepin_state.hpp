@@ -72,7 +72,12 @@ struct Sweepin::State {
     struct SweepArrays {
         Sweep zrsweep{kMaxBins, kMaxRays, 0.0f};
         SweepEditWork edit;
+        // Per column: the gates located (1..located[j-1] of zrsweep hold heights) and the
+        // ray's position, to locate the rest should an edit reach beyond them.
+        std::vector<int> located = std::vector<int>(kMaxRays, 0);
+        std::vector<first_pass::RayPosition> where = std::vector<first_pass::RayPosition>(kMaxRays);
     };
+    int gates_seen = 0;  // largest gate count of the rays read in the run
     std::vector<float> rdtaiin;
     std::unique_ptr<SweepArrays> arrays;
     std::vector<float> ray_vref;

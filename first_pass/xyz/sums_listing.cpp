@@ -1,8 +1,6 @@
 #include "first_pass/xyz/sums_listing.hpp"
 
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "first_pass/xyz/abcd.hpp"
@@ -19,35 +17,7 @@ constexpr std::size_t kFlushBytes = std::size_t{1} << 22;
 }  // namespace
 
 void append_e14_4(std::string& text, float v) {
-    const double d = v;
-    if (d == 0.0 || !std::isfinite(d)) {
-        text += fortran::edit_E(d, 14, 4);
-        return;
-    }
-    // The four significant digits, correctly rounded: "d.ddde+xx".
-    char buf[32];
-    const auto res =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::scientific, 3);
-    int e10 = 0;
-    for (const char* c = buf + 7; c < res.ptr; ++c) e10 = 10 * e10 + (*c - '0');
-    const int exponent = (buf[6] == '-' ? -e10 : e10) + 1;
-    const int mag = std::abs(exponent);
-    char out[14];
-    int n = 0;
-    const bool negative = d < 0.0;
-    for (int pad = negative ? 3 : 4; pad > 0; --pad) out[n++] = ' ';
-    if (negative) out[n++] = '-';
-    out[n++] = '0';
-    out[n++] = '.';
-    out[n++] = buf[0];
-    out[n++] = buf[2];
-    out[n++] = buf[3];
-    out[n++] = buf[4];
-    out[n++] = 'E';
-    out[n++] = exponent < 0 ? '-' : '+';
-    out[n++] = static_cast<char>('0' + mag / 10);
-    out[n++] = static_cast<char>('0' + mag % 10);
-    text.append(out, out + n);
+    fortran::append_edit_E(text, v, 14, 4);
 }
 
 SumsListing::SumsListing(const std::string& name, std::int32_t imax) : imax_(imax) {

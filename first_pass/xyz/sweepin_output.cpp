@@ -214,184 +214,226 @@ void append_tenths(const SweepFiles& f, std::string& text) {
 
 }  // namespace
 
-void write_radials(Sweepin::State& s, const SweepBuffers& b, const SweepOut& o) {
+namespace {
+
+// The input gates per output gate and the output gate ranges: the mean of the input
+// ranges below 200 km of each output gate (1000 km where there are none), worked out on
+// the first sweep and when the gate count changed.
+void output_gate_ranges(Sweepin::State& s, bool first) {
     SweepFiles& f = s.files;
-    std::ostream& out = s.io.out;
-    const bool first = !f.headers_written;
-    const float res = s.edit.range_resolution;
-    f.file_m = s.coarse >= 20.0f ? 16 : (res > 0.1f ? 1 : 2);
+    f.file_m = s.coarse >= 20.0f ? 16 : (s.edit.range_resolution > 0.1f ? 1 : 2);
     const int count_out = kMaxBins / f.file_m;
     f.ranges.resize(static_cast<std::size_t>(kMaxBins), 1000.0f);
     f.velocity.resize(static_cast<std::size_t>(kMaxBins), fp::kVelocityFill);
     f.tenths.resize(static_cast<std::size_t>(kMaxBins), -8888);
-
-    // Output gate ranges, on the first sweep or when the gate count changed.
-    if (first || s.edit.new_ranges) {
-        for (int i = 1; i <= kMaxBins; ++i) {
-            float sum = 0.0f;
-            int n = 0;
-            if (i <= count_out) {
-                for (int k = (i - 1) * f.file_m; k < i * f.file_m; ++k) {
-                    const float r = s.gate_ranges[static_cast<std::size_t>(k)];
-                    if (r < 200.0f) {
-                        sum += r;
-                        ++n;
-                    }
+    if (!first && !s.edit.new_ranges) return;
+    for (int i = 1; i <= kMaxBins; ++i) {
+        float sum = 0.0f;
+        int n = 0;
+        if (i <= count_out) {
+            for (int k = (i - 1) * f.file_m; k < i * f.file_m; ++k) {
+                const float r = s.gate_ranges[static_cast<std::size_t>(k)];
+                if (r < 200.0f) {
+                    sum += r;
+                    ++n;
                 }
             }
-            f.ranges[static_cast<std::size_t>(i - 1)] =
-                n > 0 ? sum / static_cast<float>(n) : 1000.0f;
+        }
+        f.ranges[static_cast<std::size_t>(i - 1)] = n > 0 ? sum / static_cast<float>(n) : 1000.0f;
+    }
+}
+
+// The run's output gate layout, from its first sweep: gates per ray record, the gate
+// before the first valid one, the spacing and the range before the first gate.
+void first_gate_layout(SweepFiles& f, float res, int count_out) {
+    const float quotient = (60.0f / res) / static_cast<float>(f.file_m);
+    f.g = quotient >= static_cast<float>(count_out) ? count_out
+                                                    : std::max(0, static_cast<int>(quotient));
+    f.b = 0;
+    for (int i = 2; i <= count_out; ++i) {
+        const float r = output_range(f, i);
+        if (r > 0.0f && r < 500.0f) {
+            f.b = i - 1;
+            break;
         }
     }
-    if (first) {
-        const float quotient = (60.0f / res) / static_cast<float>(f.file_m);
-        f.g = quotient >= static_cast<float>(count_out) ? count_out
-                                                        : std::max(0, static_cast<int>(quotient));
-        f.b = 0;
-        for (int i = 2; i <= count_out; ++i) {
-            const float r = output_range(f, i);
-            if (r > 0.0f && r < 500.0f) {
-                f.b = i - 1;
-                break;
-            }
-        }
-        f.dr = (output_range(f, f.b + 3) - output_range(f, f.b + 2)) * 1000.0f;
+    f.dr = (output_range(f, f.b + 3) - output_range(f, f.b + 2)) * 1000.0f;
+    f.r0 = output_range(f, f.b + 2) * 1000.0f - 5.5f * f.dr;
+    f.radial_gates = f.g;
+}
+
+// The headers of the radials and real-time files (first sweep).
+void write_headers(Sweepin::State& s) {
+    SweepFiles& f = s.files;
+    std::ostream& out = s.io.out;
+    radar_input::rayheader& hdr = s.rays->ray;
+    const std::int32_t id_year = s.header_year % 100;  // the flight id's two-digit year
+    format_print(out, "(I2)", {s.rays->tape.NAIRCRAFT});
+    hdr.iyear = id_year;
+    f.record.clear();
+    for (std::int32_t v : {hdr.iyear, hdr.imonth, hdr.iday, f.g}) f.record.i32le(v);
+    f.radials_binary.write_record(f.record.data());
+    list_print(out, "iyear = ", hdr.iyear);
+    format_print(out, "(3I2.2,X,I4)", {hdr.iyear, hdr.imonth, hdr.iday, f.g});
+    f.radials_text.write_line(
+        fortran::format("(3I2.2,X,I4)", {id_year, s.header_month, s.header_day, f.g}));
+    std::string& text = f.text;
+    text.clear();
+    text += fortran::format("(I4,2I2.2)", {s.header_year, s.header_month, s.header_day});
+    text += '\n' + fortran::format("(I2)", {s.rays->tape.NAIRCRAFT});
+    text += '\n' + fortran::format("(I2)", {s.job.atcf});
+    text += '\n' + fortran::format("(I3)", {f.g - f.b});
+    text += '\n' + fortran::format("(F6.1)", {f.r0});
+    text += '\n' + fortran::format("(F6.1)", {f.dr});
+    text += '\n' + fortran::format("(I3.3)", {10});
+    text += '\n' + fortran::format("(I1)", {s.job.IFRANCE_read}) + '\n';
+    f.realtime.write(text);
+    format_print(out, "(I4,2I2.2)", {s.header_year, s.header_month, s.header_day, f.g});
+    f.headers_written = true;
+}
+
+// The first `count` output gate ranges, when output gate 10 moved or the gate count
+// changed; true when written.
+bool write_changed_ranges(Sweepin::State& s, int count) {
+    SweepFiles& f = s.files;
+    bool wrote = false;
+    if (output_range(f, 10) != f.gate10_range || s.edit.new_ranges) {
+        const auto ranges = std::span<const float>(f.ranges).first(static_cast<std::size_t>(count));
+        f.record.clear();
+        for (float r : ranges) f.record.f32le(r);
+        f.radials_binary.write_record(f.record.data());
+        f.text.clear();
+        append_eight_reals(f.text, ranges);
+        f.radials_text.write(f.text);
+        wrote = true;
+    }
+    f.gate10_range = output_range(f, 10);
+    return wrote;
+}
+
+// A change of the gate spacing during the run.  From here on the ray records of the
+// radials files hold the new gate count's velocities, as their count line says.
+void write_spacing_change(Sweepin::State& s, const SweepBuffers& b, const SweepOut& o, int count,
+                          int count_out) {
+    SweepFiles& f = s.files;
+    std::string& text = f.text;
+    f.radial_gates = std::clamp(count, 0, count_out);
+    output_ray(s, b, 1);
+    const auto g = static_cast<std::size_t>(f.radial_gates);
+    const auto vel = std::span<const float>(f.velocity).first(g);
+    f.record.clear();
+    for (float v : {-1.0f, o.raylat[0], o.raylon[0], o.rayalt[0], o.rayaz[0], o.rayel[0]})
+        f.record.f32le(v);
+    for (float v : vel) f.record.f32le(v);
+    f.radials_binary.write_record(f.record.data());
+    text.clear();
+    text += "FORE\n";
+    append_ray_record(text, -1.0f, o.raylat[0], o.raylon[0], o.rayalt[0], o.rayaz[0], o.rayel[0],
+                      vel);
+    f.radials_text.write(text);
+    const float dr = (output_range(f, f.b + 3) - output_range(f, f.b + 2)) * 1000.0f;
+    if (dr != f.dr) {
+        f.dr = dr;
         f.r0 = output_range(f, f.b + 2) * 1000.0f - 5.5f * f.dr;
-        f.radial_gates = f.g;
+        text.clear();
+        append_ray_record(text, -1.0f, o.raylat[0], o.raylon[0], o.rayalt[0], o.rayaz[0],
+                          o.rayel[0], {});
+        append_tenths(f, text);
+        text += fortran::format("(I3)", {count}) + '\n';
+        text += fortran::format("(F6.1)", {f.r0}) + '\n';
+        text += fortran::format("(F6.1)", {f.dr}) + '\n';
+        f.realtime.write(text);
     }
+    f.radials_text.write_line(fortran::format("(I3)", {count}));
+    f.record.clear();
+    f.record.i32le(count);
+    f.radials_binary.write_record(f.record.data());
+}
+
+// After the sweep's first ray record: its direction, from the tilt of ray 10 (or the
+// last); a zero tilt stops for the operator.
+void write_direction(Sweepin::State& s, const SweepOut& o) {
+    const int rays = o.nrays;
+    const float tilt10 = o.raytilt[std::min<std::size_t>(9, static_cast<std::size_t>(rays - 1))];
+    if (tilt10 > 0.0f) {
+        s.files.radials_text.write_line("FORE");
+    } else if (tilt10 < 0.0f) {
+        s.files.radials_text.write_line("AFT ");
+    } else {
+        list_print(s.io.out, "ZERO ELEVATION FOUND");
+        list_print(s.io.out, "TYPE lower case \"go\" to continue");
+        operator_pause(s.io);
+    }
+}
+
+// The records of ray j (from 1): its time and position in the real-time file, its
+// velocities in the radials file (after the sweep's opening record with ray 1), its
+// integer velocities in the real-time file.
+void write_ray(Sweepin::State& s, const SweepBuffers& b, const SweepOut& o, int j) {
+    SweepFiles& f = s.files;
+    std::string& text = f.text;
+    const auto k = static_cast<std::size_t>(j - 1);
+    output_ray(s, b, j);
+    const auto vel =
+        std::span<const float>(f.velocity).first(static_cast<std::size_t>(f.radial_gates));
+    text.clear();
+    const double secs = fp::secs1970(s.header_year, s.header_month, s.header_day,
+                                     static_cast<double>(o.raytime[k]));
+    append_seconds(text, secs);
+    for (float v : {o.raylat[k], o.raylon[k], o.rayalt[k], o.rayaz[k], o.rayel[k]}) {
+        fortran::append_edit_F(text, v, 10, 3);
+    }
+    text += '\n';
+    f.realtime.write(text);
+    if (j == 1) {
+        text.clear();
+        append_ray_record(text, -1000.0f, o.raylat[0], o.raylon[0], o.rayalt[0], o.rayaz[0],
+                          o.rayel[0], vel);
+        f.radials_text.write(text);
+        write_direction(s, o);
+    }
+    text.clear();
+    append_ray_record(text, o.raytime[k], o.raylat[k], o.raylon[k], o.rayalt[k], o.rayaz[k],
+                      o.rayel[k], vel);
+    f.radials_text.write(text);
+    text.clear();
+    append_tenths(f, text);
+    f.realtime.write(text);
+}
+
+}  // namespace
+
+void write_radials(Sweepin::State& s, const SweepBuffers& b, const SweepOut& o) {
+    SweepFiles& f = s.files;
+    std::ostream& out = s.io.out;
+    const bool first = !f.headers_written;
+    output_gate_ranges(s, first);
+    const int count_out = kMaxBins / f.file_m;
+    if (first) first_gate_layout(f, s.edit.range_resolution, count_out);
 
     // 1. The gate count of the ranges.
     int count = last_valid_gate(f.ranges, count_out);
     list_print(out, "MAXI2 = ", count);
     list_print(out, "IBSTRSS = ", f.b);
 
-    std::string& text = f.text;
-    radar_input::rayheader& hdr = s.rays->ray;
-    const std::int32_t id_year = s.header_year % 100;  // the flight id's two-digit year
-
     // 2. Headers.
     if (first) {
-        format_print(out, "(I2)", {s.rays->tape.NAIRCRAFT});
-        hdr.iyear = id_year;
+        write_headers(s);
         count = f.g;
-        f.record.clear();
-        for (std::int32_t v : {hdr.iyear, hdr.imonth, hdr.iday, f.g}) f.record.i32le(v);
-        f.radials_binary.write_record(f.record.data());
-        list_print(out, "iyear = ", hdr.iyear);
-        format_print(out, "(3I2.2,X,I4)", {hdr.iyear, hdr.imonth, hdr.iday, f.g});
-        f.radials_text.write_line(
-            fortran::format("(3I2.2,X,I4)", {id_year, s.header_month, s.header_day, f.g}));
-        text.clear();
-        text += fortran::format("(I4,2I2.2)", {s.header_year, s.header_month, s.header_day});
-        text += '\n' + fortran::format("(I2)", {s.rays->tape.NAIRCRAFT});
-        text += '\n' + fortran::format("(I2)", {s.job.atcf});
-        text += '\n' + fortran::format("(I3)", {f.g - f.b});
-        text += '\n' + fortran::format("(F6.1)", {f.r0});
-        text += '\n' + fortran::format("(F6.1)", {f.dr});
-        text += '\n' + fortran::format("(I3.3)", {10});
-        text += '\n' + fortran::format("(I1)", {s.job.IFRANCE_read}) + '\n';
-        f.realtime.write(text);
-        format_print(out, "(I4,2I2.2)", {s.header_year, s.header_month, s.header_day, f.g});
-        f.headers_written = true;
     }
-
     // 3. Gate ranges.
-    bool wrote_ranges = false;
-    if (output_range(f, 10) != f.gate10_range || s.edit.new_ranges) {
-        const auto ranges = std::span<const float>(f.ranges).first(static_cast<std::size_t>(count));
-        f.record.clear();
-        for (float r : ranges) f.record.f32le(r);
-        f.radials_binary.write_record(f.record.data());
-        text.clear();
-        append_eight_reals(text, ranges);
-        f.radials_text.write(text);
-        wrote_ranges = true;
-    }
-    f.gate10_range = output_range(f, 10);
+    const bool wrote_ranges = write_changed_ranges(s, count);
+    // 4. A change of the gate spacing.
+    if (!first && wrote_ranges && o.nrays >= 1) write_spacing_change(s, b, o, count, count_out);
 
-    const int rays = o.nrays;
-    // 4. A change of the gate spacing during the run.  From here on the ray records of the
-    // radials files hold the new gate count's velocities, as their count line says.
-    if (!first && wrote_ranges && rays >= 1) {
-        f.radial_gates = std::clamp(count, 0, count_out);
-        output_ray(s, b, 1);
-        const auto g = static_cast<std::size_t>(f.radial_gates);
-        const auto vel = std::span<const float>(f.velocity).first(g);
-        f.record.clear();
-        for (float v : {-1.0f, o.raylat[0], o.raylon[0], o.rayalt[0], o.rayaz[0], o.rayel[0]})
-            f.record.f32le(v);
-        for (float v : vel) f.record.f32le(v);
-        f.radials_binary.write_record(f.record.data());
-        text.clear();
-        text += "FORE\n";
-        append_ray_record(text, -1.0f, o.raylat[0], o.raylon[0], o.rayalt[0], o.rayaz[0],
-                          o.rayel[0], vel);
-        f.radials_text.write(text);
-        const float dr = (output_range(f, f.b + 3) - output_range(f, f.b + 2)) * 1000.0f;
-        if (dr != f.dr) {
-            f.dr = dr;
-            f.r0 = output_range(f, f.b + 2) * 1000.0f - 5.5f * f.dr;
-            text.clear();
-            append_ray_record(text, -1.0f, o.raylat[0], o.raylon[0], o.rayalt[0], o.rayaz[0],
-                              o.rayel[0], {});
-            append_tenths(f, text);
-            text += fortran::format("(I3)", {count}) + '\n';
-            text += fortran::format("(F6.1)", {f.r0}) + '\n';
-            text += fortran::format("(F6.1)", {f.dr}) + '\n';
-            f.realtime.write(text);
-        }
-        f.radials_text.write_line(fortran::format("(I3)", {count}));
-        f.record.clear();
-        f.record.i32le(count);
-        f.radials_binary.write_record(f.record.data());
+    // 5. Ray records of a sweep of 20 rays or more (the run's first ranges listed first).
+    if (o.nrays < 20) return;
+    if (first) {
+        fortran::ListWriter line;
+        for (int i = 1; i <= count; ++i) line << output_range(f, i);
+        out << line.str() << '\n';
     }
-
-    // 5. Ray records of a sweep of 20 rays or more.
-    if (rays < 20) return;
-    const auto g = static_cast<std::size_t>(f.radial_gates);
-    for (int j = 1; j <= rays; ++j) {
-        const auto k = static_cast<std::size_t>(j - 1);
-        output_ray(s, b, j);
-        const auto vel = std::span<const float>(f.velocity).first(g);
-        if (first && j == 1) {
-            fortran::ListWriter line;
-            for (int i = 1; i <= count; ++i) line << output_range(f, i);
-            out << line.str() << '\n';
-        }
-        text.clear();
-        const double secs = fp::secs1970(s.header_year, s.header_month, s.header_day,
-                                         static_cast<double>(o.raytime[k]));
-        append_seconds(text, secs);
-        for (float v : {o.raylat[k], o.raylon[k], o.rayalt[k], o.rayaz[k], o.rayel[k]}) {
-            fortran::append_edit_F(text, v, 10, 3);
-        }
-        text += '\n';
-        f.realtime.write(text);
-        if (j == 1) {
-            text.clear();
-            append_ray_record(text, -1000.0f, o.raylat[0], o.raylon[0], o.rayalt[0], o.rayaz[0],
-                              o.rayel[0], vel);
-            f.radials_text.write(text);
-            const float tilt10 =
-                o.raytilt[std::min<std::size_t>(9, static_cast<std::size_t>(rays - 1))];
-            if (tilt10 > 0.0f) {
-                f.radials_text.write_line("FORE");
-            } else if (tilt10 < 0.0f) {
-                f.radials_text.write_line("AFT ");
-            } else {
-                list_print(out, "ZERO ELEVATION FOUND");
-                list_print(out, "TYPE lower case \"go\" to continue");
-                operator_pause(s.io);
-            }
-        }
-        text.clear();
-        append_ray_record(text, o.raytime[k], o.raylat[k], o.raylon[k], o.rayalt[k], o.rayaz[k],
-                          o.rayel[k], vel);
-        f.radials_text.write(text);
-        text.clear();
-        append_tenths(f, text);
-        f.realtime.write(text);
-    }
+    for (int j = 1; j <= o.nrays; ++j) write_ray(s, b, o, j);
 }
 
 // ---- the edit files -------------------------------------------------------------------

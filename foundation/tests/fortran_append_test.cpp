@@ -63,5 +63,41 @@ TEST(FortranAppend, IntegersMatchEditI) {
     }
 }
 
+std::string appended_E(double v, int w, int d) {
+    std::string s = "x";
+    append_edit_E(s, v, w, d);
+    return s.substr(1);
+}
+
+TEST(FortranAppend, ExponentFormMatchesEditEOnEdgeValues) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {
+        0.0,     -0.0,      0.125,      -0.125,    0.00625,   1.23455,  1.23445,   0.99995,
+        0.999949, 9.9995e9, 99995.0,    -888.8,    1.0e-10,   1.0e99,   9.9995e98, 1.0e100,
+        -1.0e100, 1.0e-99,  1.0e-100,   1.0e-101,  3.4e38,    1.2e-38,  1.0e-45,   1.0e-300,
+        1.0e300, inf,       -inf,       std::numeric_limits<double>::quiet_NaN(), 5.0, -5.0e-5};
+    for (double v : values) {
+        for (int w : {1, 6, 8, 9, 10, 11, 12, 14, 16, 24}) {
+            for (int d : {1, 2, 4, 6, 8}) {
+                EXPECT_EQ(appended_E(v, w, d), edit_E(v, w, d)) << v << " E" << w << "." << d;
+            }
+        }
+        EXPECT_EQ(appended_E(static_cast<float>(v), 14, 4),
+                  edit_E(static_cast<double>(static_cast<float>(v)), 14, 4))
+            << v;
+    }
+}
+
+TEST(FortranAppend, ExponentFormMatchesEditEOnRandomValues) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-40, 38);
+    for (int i = 0; i < 20000; ++i) {
+        const float v = mantissa(rng) * std::pow(10.0f, static_cast<float>(exponent(rng)));
+        EXPECT_EQ(appended_E(v, 14, 4), edit_E(v, 14, 4)) << v;
+        EXPECT_EQ(appended_E(v, 12, 5), edit_E(v, 12, 5)) << v;
+    }
+}
+
 }  // namespace
 }  // namespace eyewall::fortran

@@ -20,10 +20,20 @@ namespace eyewall::test_support {
 
 struct BenchFlight {
     ScratchDir dir;
+    double stored_gates = 0;  // rays times gates of the flight's files
     explicit BenchFlight(const SampleFlightOptions& options) {
-        write_sample_flight(dir.path(), plan_sample_flight(options));
+        const SampleFlight flight = plan_sample_flight(options);
+        stored_gates = static_cast<double>(flight.rays.size()) * flight.gates;
+        write_sample_flight(dir.path(), flight);
     }
 };
+
+// The CPU time per stored gate of the flight as the counter "per_gate" (seconds).
+inline void count_per_gate(benchmark::State& bs, const BenchFlight& flight) {
+    bs.counters["per_gate"] = benchmark::Counter(
+        flight.stored_gates, benchmark::Counter::kIsIterationInvariantRate |
+                                 benchmark::Counter::kInvert);
+}
 
 // Runs `program` without arguments in the current directory once per iteration; a status
 // other than 0 ends the benchmark with an error.

@@ -15,8 +15,26 @@ void BM_LegGridderP3Leg78(benchmark::State& bs) {
     o.leg_km = 78.0;
     static test_support::BenchFlight flight(o);
     test_support::run_program_benchmark(bs, first_pass::leg::run_leg_gridder_p3);
+    test_support::count_per_gate(bs, flight);
 }
 BENCHMARK(BM_LegGridderP3Leg78)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
+
+// The same on the 20-km and 150-km legs (the argument), with the time per stored gate:
+// the part of the run that does not grow with the leg shows as the gap between the legs'
+// figures per gate.  Each leg's flight is written once, when its run begins.
+void BM_LegGridderP3Leg(benchmark::State& bs) {
+    test_support::SampleFlightOptions o;
+    o.leg_km = static_cast<double>(bs.range(0));
+    test_support::BenchFlight flight(o);
+    test_support::run_program_benchmark(bs, first_pass::leg::run_leg_gridder_p3);
+    test_support::count_per_gate(bs, flight);
+}
+BENCHMARK(BM_LegGridderP3Leg)
+    ->Arg(20)
+    ->Arg(150)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->Iterations(3);
