@@ -1,6 +1,7 @@
 #include "solvers/itpack/ssorcg.hpp"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "solvers/itpack/adaptive.hpp"
@@ -38,13 +39,14 @@ void residual_dots(std::int32_t N, CVec d, Vec dl, CVec c, double& cc, double& c
 // the same operations and the same order as the step below (the dot products add their
 // products one by one from the first, as ddot does):
 //   1. backward sweep of d = c + u against wk = RHS - (lower part) d, writing d - u
-//      into dl and clearing wk behind it;
+//      into dl and clearing wk behind it, and forming each row's sum for pass 2;
 //   2. forward sweep of dl against wk = 0, writing d - (swept dl) into dl and adding up
-//      c.c, c.(that dl) and d.d;
+//      c.c, c.(that dl) and d.d; it only scatters, its sums came from pass 1;
 //   3. after the stopping test, the new iterate and residual, and the next step's
 //      d = c + u, with its scatter into wk = RHS (set a row's reach ahead of the scatter).
 // The sweeps chain each row to the previous one, so the vector work of passes 1 and 2
-// costs little beside them.
+// costs little beside them.  Pass 1 keeps the sums of pass 2 in the pipeline's
+// ahead_sums (a vector of N).
 
 struct RowView {
     const std::int32_t* ia;
@@ -84,36 +86,54 @@ void start_backward(const Csr& m, CVec RHS, CVec u, CVec c, Vec d, Vec wk) {
     }
 }
 
-// Pass 1.
-void backward_pass(const Itcom& s, const Csr& m, CVec u, Vec d, Vec dl, Vec wk) {
+// Pass 1.  Each row also forms the sum of pass 2, a(i,j) dl(j) over its columns in their
+// order: pass 2 reads dl only right of the diagonal, where it is final once the backward
+// sweep has passed, so the matrix is read once for both sums.
+//
+// A row's products are formed first, walking its entries from the last to the first, and
+// then added up from the first, each sum in the row's order as before: the products are
+// the same numbers, and the sweep reads the matrix from its end to its start throughout,
+// where reading each row upwards while the rows go down runs several times slower.
+constexpr std::int32_t kRowBlock = 256;  // products formed at a time (longer rows in blocks)
+
+void backward_pass(const Itcom& s, const Csr& m, CVec u, Vec d, Vec dl, Vec wk, double* fsum) {
     const RowView r(m);
     const double omega = s.OMEGA;
     const double omm1 = omega - 1.0;
     double* x = d.data();
-    double xnext = 0.0;  // x(i+1), the value the previous row has just formed
+    double* v = dl.data();
+    std::array<double, kRowBlock> px{};  // a(i,j) x(j)
+    std::array<double, kRowBlock> pv{};  // a(i,j) dl(j)
     for (std::int32_t i = m.N - 1; i >= 0; --i) {
+        const std::int32_t b = r.ia[i] - 1;
+        const std::int32_t len = r.ia[i + 1] - 1 - b;
         double sum = 0.0;
-        for (std::int32_t k = r.ia[i] - 1; k < r.ia[i + 1] - 1; ++k) {
-            // The neighbour just swept comes from the register, not back from memory.
-            const std::int32_t j = r.ja[k] - 1;
-            double xj;
-            if (j == i + 1)
-                xj = xnext;
-            else
-                xj = x[j];
-            sum += r.a[k] * xj;
+        double ahead = 0.0;
+        for (std::int32_t at = 0; at < len; at += kRowBlock) {
+            const std::int32_t n = std::min(kRowBlock, len - at);
+            const double* ra = r.a + b + at;
+            const std::int32_t* rj = r.ja + b + at;
+            for (std::int32_t k = n - 1; k >= 0; --k) {
+                const std::int32_t j = rj[k] - 1;
+                px[static_cast<std::size_t>(k)] = ra[k] * x[j];
+                pv[static_cast<std::size_t>(k)] = ra[k] * v[j];
+            }
+            for (std::int32_t k = 0; k < n; ++k) {
+                sum += px[static_cast<std::size_t>(k)];
+                ahead += pv[static_cast<std::size_t>(k)];
+            }
         }
         const double xi = omega * (wk[i] - sum) - omm1 * x[i];
         x[i] = xi;
-        xnext = xi;
-        dl[i] = xi - u[i];
+        v[i] = xi - u[i];
         wk[i] = 0.0;
+        fsum[i] = ahead;
     }
 }
 
-// Pass 2; returns c.c, c.dl and d.d.
-void forward_pass(const Itcom& s, const Csr& m, CVec c, Vec dl, Vec wk, double& cc, double& cdl,
-                  double& dd) {
+// Pass 2, with the row sums formed by pass 1; returns c.c, c.dl and d.d.
+void forward_pass(const Itcom& s, const Csr& m, CVec c, Vec dl, Vec wk, const double* fsum,
+                  double& cc, double& cdl, double& dd) {
     const RowView r(m);
     const double omega = s.OMEGA;
     const double omm1 = omega - 1.0;
@@ -127,9 +147,7 @@ void forward_pass(const Itcom& s, const Csr& m, CVec c, Vec dl, Vec wk, double& 
         const std::int32_t b = r.ia[i] - 1;
         const std::int32_t e = r.ia[i + 1] - 1;
         const double old = v[i];
-        double sum = 0.0;
-        for (std::int32_t k = b; k < e; ++k) sum += r.a[k] * v[r.ja[k] - 1];
-        const double vi = omega * (wi - sum) - omm1 * old;
+        const double vi = omega * (wi - fsum[i]) - omm1 * old;
         // w(i+1) is final once this row has scattered into it; it goes on to the next
         // row in a register rather than back through memory.
         double wnext = i + 1 < m.N ? w[i + 1] : 0.0;
@@ -233,10 +251,11 @@ void itsrcg(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec 
                            pipe.c == c.data() && pipe.d == d.data() && pipe.wk == wk.data();
         pipe.ready_step = -1;
         if (!ready) start_backward(m, RHS, u, c, d, wk);
-        backward_pass(s, m, u, d, dl, wk);
+        pipe.ahead_sums.resize(static_cast<std::size_t>(N));
+        backward_pass(s, m, u, d, dl, wk, pipe.ahead_sums.data());
         double dnrm = 0.0;
         double dd = 0.0;
-        forward_pass(s, m, c, dl, wk, s.DELNORM, dnrm, dd);
+        forward_pass(s, m, c, dl, wk, pipe.ahead_sums.data(), s.DELNORM, dnrm, dd);
         const bool update = s.DELNORM != 0.0 && dnrm != 0.0;
         if (update) {
             double t4 = 0.0;

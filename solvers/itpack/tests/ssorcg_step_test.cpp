@@ -3,6 +3,8 @@
 // the fused step must give, bit for bit, what the step's plain sequence of kernels gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -46,19 +48,62 @@ void plain_step(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, 
     if (!s.HALT) sum3(N, -k.t1, dl, k.t2, c, k.t3, c1);
 }
 
+// A system whose first rows reach every later column (in a shuffled order): rows far
+// longer than the block of products the backward sweep forms at a time.
+systems::System long_rows(unsigned seed, int n) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> off(-1.0, 1.0);
+    systems::System s;
+    s.n = n;
+    std::vector<double> rowsum(static_cast<std::size_t>(n) + 1, 0.0);
+    auto couple = [&](int i, int j) {
+        const double v = off(rng);
+        s.entries.push_back({i, j, v});
+        s.entries.push_back({j, i, v});
+        rowsum[static_cast<std::size_t>(i)] += std::fabs(v);
+        rowsum[static_cast<std::size_t>(j)] += std::fabs(v);
+    };
+    for (int i = 1; i <= 3; ++i) {
+        std::vector<int> cols;
+        for (int j = i + 1; j <= n; ++j) cols.push_back(j);
+        std::shuffle(cols.begin(), cols.end(), rng);
+        for (int j : cols) couple(i, j);
+    }
+    for (int i = 4; i < n; ++i) couple(i, i + 1);
+    for (int i = 1; i <= n; ++i)
+        s.entries.push_back({i, i, rowsum[static_cast<std::size_t>(i)] * 1.2 + 0.5});
+    s.rhs.resize(static_cast<std::size_t>(n));
+    for (auto& v : s.rhs) v = off(rng) * 10.0;
+    s.build();
+    return s;
+}
+
+enum class Shape { poisson, random_rows, long_rows };
+
 struct StepCase {
     const char* name;
-    bool random;  // random sparse rows (any column order) or a 2-D Poisson grid
+    Shape shape;  // a 2-D Poisson grid, random sparse rows (any column order), long rows
     double omega;
     int level;  // 4: the report uses wk, so no step prepares the next
 };
+
+systems::System system_of(Shape shape) {
+    switch (shape) {
+    case Shape::random_rows:
+        return systems::random_spd(7, 150, false);
+    case Shape::long_rows:
+        return long_rows(5, 700);
+    case Shape::poisson:
+        break;
+    }
+    return systems::poisson2d(17, 12, false);
+}
 
 class FusedStep : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(FusedStep, MatchesTheKernelSequenceBitForBit) {
     const StepCase sc = GetParam();
-    systems::System sys =
-        sc.random ? systems::random_spd(7, 150, false) : systems::poisson2d(17, 12, false);
+    systems::System sys = system_of(sc.shape);
     const std::int32_t N = sys.n;
     const std::size_t n = static_cast<std::size_t>(N);
     std::vector<double> rhs = sys.rhs;
@@ -121,10 +166,13 @@ TEST_P(FusedStep, MatchesTheKernelSequenceBitForBit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, FusedStep,
-                         ::testing::Values(StepCase{"poisson_omega_1", false, 1.0, 0},
-                                           StepCase{"poisson_omega_1_6", false, 1.6, 2},
-                                           StepCase{"random_rows_omega_1_3", true, 1.3, 0},
-                                           StepCase{"report_uses_wk", true, 1.3, 4}),
+                         ::testing::Values(StepCase{"poisson_omega_1", Shape::poisson, 1.0, 0},
+                                           StepCase{"poisson_omega_1_6", Shape::poisson, 1.6, 2},
+                                           StepCase{"random_rows_omega_1_3", Shape::random_rows,
+                                                    1.3, 0},
+                                           StepCase{"report_uses_wk", Shape::random_rows, 1.3, 4},
+                                           StepCase{"long_rows_omega_1_2", Shape::long_rows, 1.2,
+                                                    0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
