@@ -72,11 +72,21 @@ void first_guess_radial_velocity_of_measured_gates(const FirstGuess& guess, cons
 void first_guess_radial_velocity_of_measured_gates(const GuessNodes& nodes, const GuessRay& ray,
                                                    std::span<float> vrrad) {
     check_gate_arrays(ray, vrrad.size());
-    fill_measured_gates(nodes.grid(), ray, vrrad,
-                        [&](int i, int j, int k, float x, float y, float z, float r,
-                            const BeamCosines& beam) {
-                            return nodes.sample(i, j, k, x, y, z, r, beam);
-                        });
+    const analysis_files::GridSpec& grid = nodes.grid();
+    // The same steps as fill_measured_gates, the eight points of a gate side by side.
+    const GridTurn turn(grid.ROT);
+    const BeamCosines beam = turn.beam(beam_cosines(ray.azimuth, ray.elevation));
+    for (std::size_t g = 0; g < vrrad.size(); ++g) {
+        vrrad[g] = kVelocityFill;
+        if (ray.velocity[g] <= kEditedVelocityMissing) continue;
+        const auto [x, y] = turn.position(ray.x[g], ray.y[g]);
+        const float z = ray.z[g];
+        const std::optional<GuessCell> cell = guess_cell(grid, x, y, z);
+        if (!cell) continue;
+        const float r = std::sqrt(x * x + y * y);
+        const CellSums s = nodes.cell_sums(*cell, NodeOrder::i_outer, {x, y, z, r}, beam);
+        if (s.weights > 0.0f) vrrad[g] = s.sum / s.weights;
+    }
 }
 
 }  // namespace eyewall::first_pass
