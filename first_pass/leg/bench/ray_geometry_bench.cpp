@@ -106,12 +106,13 @@ void BM_GuessNodesRadialVelocity(benchmark::State& state) {
     std::vector<float> ranges = gate_ranges();
     RayPosition where = a_ray();
     if (inside) {
-        for (std::size_t k = 0; k < ranges.size(); ++k) ranges[k] = 0.05f * static_cast<float>(k + 1);
+        for (std::size_t k = 0; k < ranges.size(); ++k)
+            ranges[k] = 0.05f * static_cast<float>(k + 1);
         where.elevation = 20.0f;
     }
     std::vector<float> x(kGates), y(kGates), z(kGates), vrrad(kGates), distance(kGates);
-    vrlocater(where, AnalysisOrigin{25.0f, -80.0f}, StormMotion{3.0f, 4.0f, 36000.0f}, ranges, x,
-              y, z, n);
+    vrlocater(where, AnalysisOrigin{25.0f, -80.0f}, StormMotion{3.0f, 4.0f, 36000.0f}, ranges, x, y,
+              z, n);
     for (auto _ : state) {
         nodes.radial_velocity(x, y, z, -20.0f, where.elevation, where.elevation, n, vrrad,
                               distance);
