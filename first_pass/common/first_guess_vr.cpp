@@ -18,11 +18,11 @@ void check_gate_arrays(const GuessRay& ray, std::size_t n) {
     }
 }
 
-// The weighted mean over the eight grid points about every measured gate, each point's
-// value from sample(i, j, k, x, y, z, r, beam).
-template <class Sample>
+// The weighted mean over the eight grid points about every measured gate, the sums from
+// sums(cell, gate, beam) (a CellSums).
+template <class Sums>
 void fill_measured_gates(const analysis_files::GridSpec& grid, const GuessRay& ray,
-                         std::span<float> vrrad, const Sample& sample) {
+                         std::span<float> vrrad, const Sums& sums) {
     // A turned grid's guess is looked up in the grid's frame, the beam turned with it.
     const GridTurn turn(grid.ROT);
     const BeamCosines beam = turn.beam(beam_cosines(ray.azimuth, ray.elevation));
@@ -34,19 +34,8 @@ void fill_measured_gates(const analysis_files::GridSpec& grid, const GuessRay& r
         const std::optional<GuessCell> cell = guess_cell(grid, x, y, z);
         if (!cell) continue;
         const float r = std::sqrt(x * x + y * y);
-        float sum = 0.0f;
-        float weights = 0.0f;
-        for (int i = cell->i0; i <= cell->i0 + 1; ++i) {
-            for (int j = cell->j0; j <= cell->j0 + 1; ++j) {
-                for (int k = cell->k0; k <= cell->k0 + 1; ++k) {
-                    const GuessSample s = sample(i, j, k, x, y, z, r, beam);
-                    if (!s.used) continue;
-                    sum += s.weight * s.vr;
-                    weights += s.weight;
-                }
-            }
-        }
-        if (weights > 0.0f) vrrad[g] = sum / weights;
+        const CellSums s = sums(*cell, GuessGate{x, y, z, r}, beam);
+        if (s.weights > 0.0f) vrrad[g] = s.sum / s.weights;
     }
 }
 
@@ -62,20 +51,31 @@ void first_guess_radial_velocity_of_measured_gates(const FirstGuess& guess, cons
         fields.u.size() < points || fields.v.size() < points || fields.w.size() < points) {
         throw InputError("first-guess radial velocity: the guess fields do not fill their grid");
     }
-    fill_measured_gates(grid, ray, vrrad,
-                        [&](int i, int j, int k, float x, float y, float z, float r,
-                            const BeamCosines& beam) {
-                            return guess_point_sample(grid, fields, i, j, k, x, y, z, r, beam);
-                        });
+    // The eight points summed one by one, i outermost and k innermost.
+    fill_measured_gates(
+        grid, ray, vrrad, [&](const GuessCell& cell, const GuessGate& at, const BeamCosines& beam) {
+            CellSums s;
+            for (int i = cell.i0; i <= cell.i0 + 1; ++i) {
+                for (int j = cell.j0; j <= cell.j0 + 1; ++j) {
+                    for (int k = cell.k0; k <= cell.k0 + 1; ++k) {
+                        const GuessSample p =
+                            guess_point_sample(grid, fields, i, j, k, at.x, at.y, at.z, at.r, beam);
+                        if (!p.used) continue;
+                        s.sum += p.weight * p.vr;
+                        s.weights += p.weight;
+                    }
+                }
+            }
+            return s;
+        });
 }
 
 void first_guess_radial_velocity_of_measured_gates(const GuessNodes& nodes, const GuessRay& ray,
                                                    std::span<float> vrrad) {
     check_gate_arrays(ray, vrrad.size());
     fill_measured_gates(nodes.grid(), ray, vrrad,
-                        [&](int i, int j, int k, float x, float y, float z, float r,
-                            const BeamCosines& beam) {
-                            return nodes.sample(i, j, k, x, y, z, r, beam);
+                        [&](const GuessCell& cell, const GuessGate& at, const BeamCosines& beam) {
+                            return nodes.cell_sums(cell, NodeOrder::i_outer, at, beam);
                         });
 }
 

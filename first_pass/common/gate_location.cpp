@@ -20,38 +20,47 @@ void check_arrays(std::span<const float> ranges, std::span<float> x, std::span<f
     }
 }
 
-// Shared body: `east` and `north` are the unit components of the beam's horizontal
-// direction, worked out once per ray by the caller.
-void locate(const RayPosition& ray, const AnalysisOrigin& origin, const StormMotion& motion,
-            float east, float north, std::span<const float> ranges, std::span<float> x,
-            std::span<float> y, std::span<float> z, std::int32_t n) {
-    if (n <= 0) return;
-    check_arrays(ranges, x, y, z, n);
+}  // namespace
 
+RayLocator::RayLocator(const RayPosition& ray, const AnalysisOrigin& origin,
+                       const StormMotion& motion, float east, float north)
+    : east_(east), north_(north) {
     const float e = ray.elevation * kLocateDegToRad;
-    const float sin_e = std::sin(e);
-    const float cos_e = std::cos(e);
-    const float aircraft_radius = kLocateEarthRadius + ray.altitude / 1000.0f;
-
-    const float xa = (ray.aircraft_lon - origin.lon) * kLocateDegToRad * kLocateEarthRadius *
-                     std::cos(0.5f * (ray.aircraft_lat + origin.lat) * kLocateDegToRad);
-    const float ya = (ray.aircraft_lat - origin.lat) * kLocateDegToRad * kLocateEarthRadius;
+    sin_e_ = std::sin(e);
+    cos_e_ = std::cos(e);
+    altitude_km_ = ray.altitude / 1000.0f;
+    aircraft_radius_ = kLocateEarthRadius + altitude_km_;
+    xa_ = (ray.aircraft_lon - origin.lon) * kLocateDegToRad * kLocateEarthRadius *
+          std::cos(0.5f * (ray.aircraft_lat + origin.lat) * kLocateDegToRad);
+    ya_ = (ray.aircraft_lat - origin.lat) * kLocateDegToRad * kLocateEarthRadius;
     const float dt = ray.time - motion.reference_time;
-    const float dx = dt * motion.u / 1000.0f;
-    const float dy = dt * motion.v / 1000.0f;
+    dx_ = dt * motion.u / 1000.0f;
+    dy_ = dt * motion.v / 1000.0f;
+}
 
+RayLocator RayLocator::by_bearing(const RayPosition& ray, const AnalysisOrigin& origin,
+                                  const StormMotion& motion) {
+    const float b = ray.direction * kLocateDegToRad;
+    return RayLocator(ray, origin, motion, std::sin(b), std::cos(b));
+}
+
+RayLocator RayLocator::by_azimuth(const RayPosition& ray, const AnalysisOrigin& origin,
+                                  const StormMotion& motion) {
+    const float a = ray.direction * kLocateDegToRad;
+    return RayLocator(ray, origin, motion, std::cos(a), std::sin(a));
+}
+
+namespace {
+
+void locate(const RayLocator& locator, std::span<const float> ranges, std::span<float> x,
+            std::span<float> y, std::span<float> z, std::int32_t n) {
+    check_arrays(ranges, x, y, z, n);
     for (std::int32_t g = 0; g < n; ++g) {
-        const float r = ranges[static_cast<std::size_t>(g)];
-        const float big_h = aircraft_radius + r * sin_e;
-        const float h = r * cos_e;
-        const float d = std::sqrt(big_h * big_h + h * h);
-        // atan(h / H); the quotient is undefined only for a gate at the earth's centre.
-        const float theta = big_h != 0.0f ? std::atan(h / big_h) : std::atan2(h, big_h);
-        const float s = theta * (d + kLocateEarthRadius + ray.altitude / 1000.0f) / 2.0f;
         const auto at = static_cast<std::size_t>(g);
-        x[at] = east * s + xa - dx;
-        y[at] = north * s + ya - dy;
-        z[at] = d - kLocateEarthRadius;
+        const GatePosition p = locator.at(ranges[at]);
+        x[at] = p.x;
+        y[at] = p.y;
+        z[at] = p.z;
     }
 }
 
@@ -61,16 +70,14 @@ void vrlocater(const RayPosition& ray, const AnalysisOrigin& origin, const Storm
                std::span<const float> ranges, std::span<float> x, std::span<float> y,
                std::span<float> z, std::int32_t n) {
     if (n <= 0) return;
-    const float a = ray.direction * kLocateDegToRad;
-    locate(ray, origin, motion, std::cos(a), std::sin(a), ranges, x, y, z, n);
+    locate(RayLocator::by_azimuth(ray, origin, motion), ranges, x, y, z, n);
 }
 
 void vrlocate(const RayPosition& ray, const AnalysisOrigin& origin, const StormMotion& motion,
               std::span<const float> ranges, std::span<float> x, std::span<float> y,
               std::span<float> z, std::int32_t n) {
     if (n <= 0) return;
-    const float b = ray.direction * kLocateDegToRad;
-    locate(ray, origin, motion, std::sin(b), std::cos(b), ranges, x, y, z, n);
+    locate(RayLocator::by_bearing(ray, origin, motion), ranges, x, y, z, n);
 }
 
 void writeu(std::span<const float> field, const analysis_files::GridDims& dims, std::ostream& out) {

@@ -4,6 +4,7 @@
 // the earth radius is 6366 km.  Single precision.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <iosfwd>
 #include <span>
@@ -37,6 +38,47 @@ struct StormMotion {
     float u = 0.0f;               // m/s
     float v = 0.0f;               // m/s
     float reference_time = 0.0f;  // s, the centre time
+};
+
+// A gate's position, km.
+struct GatePosition {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+// One ray's gates located one at a time: the ray's own terms worked out once, then what
+// vrlocate and vrlocater give for a gate at range r (km), to the bit.  For a caller that
+// needs only some of the gates of a ray.
+class RayLocator {
+  public:
+    // `east` and `north`: the unit components of the beam's horizontal direction.
+    RayLocator(const RayPosition& ray, const AnalysisOrigin& origin, const StormMotion& motion,
+               float east, float north);
+    // ray.direction the compass bearing (as vrlocate) or the azimuth counter-clockwise
+    // from east (as vrlocater).
+    static RayLocator by_bearing(const RayPosition& ray, const AnalysisOrigin& origin,
+                                 const StormMotion& motion);
+    static RayLocator by_azimuth(const RayPosition& ray, const AnalysisOrigin& origin,
+                                 const StormMotion& motion);
+
+    GatePosition at(float r) const {
+        const float big_h = aircraft_radius_ + r * sin_e_;
+        const float h = r * cos_e_;
+        const float d = std::sqrt(big_h * big_h + h * h);
+        // atan(h / H); the quotient is undefined only for a gate at the earth's centre.
+        const float theta = big_h != 0.0f ? std::atan(h / big_h) : std::atan2(h, big_h);
+        const float s = theta * (d + kLocateEarthRadius + altitude_km_) / 2.0f;
+        return {east_ * s + xa_ - dx_, north_ * s + ya_ - dy_, d - kLocateEarthRadius};
+    }
+
+  private:
+    float east_ = 0.0f, north_ = 0.0f;   // beam direction
+    float sin_e_ = 0.0f, cos_e_ = 1.0f;  // beam elevation
+    float aircraft_radius_ = 0.0f;       // km from the earth's centre
+    float altitude_km_ = 0.0f;           // aircraft altitude
+    float xa_ = 0.0f, ya_ = 0.0f;        // aircraft from the origin, km
+    float dx_ = 0.0f, dy_ = 0.0f;        // storm motion since the reference time, km
 };
 
 // Gate positions, km.  Writes x, y, z of gates 0 .. n-1; a gate count of 0 or less writes

@@ -2,12 +2,124 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 
 namespace eyewall::first_pass {
+
+namespace {
+
+// Windows of ng2 + 1 gates starting at gates first .. last (1-based).
+struct WindowSpan {
+    int first = 1;
+    int last = 0;
+    int ng2 = 0;
+};
+
+// The summed reflectivity of every window, gate by gate from its first, of the gates
+// above gate_floor with echo.  A gate left out adds +0 instead, which leaves every sum as
+// it is (a sum that starts at +0 is never -0), so the windows are summed side by side.
+std::span<const float> window_sums(std::span<const float> ray_dbz, int gate_floor,
+                                   const WindowSpan& span) {
+    thread_local std::vector<float> terms;
+    thread_local std::vector<float> sums;
+    const auto count = static_cast<std::size_t>(span.last - span.first + 1);
+    const auto width = static_cast<std::size_t>(span.ng2) + 1;
+    terms.resize(count + width - 1);
+    for (std::size_t t = 0; t < terms.size(); ++t) {
+        const int j = span.first + static_cast<int>(t);
+        const float z = ray_dbz[static_cast<std::size_t>(j - 1)];
+        terms[t] = j > gate_floor && z > kNoEcho ? z : 0.0f;
+    }
+    sums.assign(count, 0.0f);
+    float* out = sums.data();
+    for (std::size_t t = 0; t < width; ++t) {
+        const float* in = terms.data() + t;
+        for (std::size_t k = 0; k < count; ++k) out[k] += in[k];
+    }
+    return sums;
+}
+
+// Where the near and far lobe edges and the beam axis meet the surface, km.
+struct SurfaceRanges {
+    float near = 0.0f;
+    float far = 0.0f;
+    float axis = 0.0f;
+};
+
+// The last gates (1-based; 0 for none) of positive range short of the near edge (range
+// below it), the far edge and the axis (range at most theirs).  The ranges need not rise.
+struct SurfaceGates {
+    int near = 0;
+    int far = 0;
+    int axis = 0;
+};
+
+void take_if_short(SurfaceGates& last, const SurfaceRanges& at, float r, int gate) {
+    if (!(r > 0.0f)) return;
+    if (r < at.near) last.near = gate;
+    if (r <= at.far) last.far = gate;
+    if (r <= at.axis) last.axis = gate;
+}
+
+#if defined(__SSE2__)
+
+int largest_lane(__m128i v) {
+    alignas(16) int lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+    return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+}
+
+// Four gates at a time: each lane keeps the last gate of its own that qualified, the
+// largest of the four is the last of all.
+SurfaceGates last_gates_short_of(std::span<const float> ranges, const SurfaceRanges& at) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 near = _mm_set1_ps(at.near);
+    const __m128 far = _mm_set1_ps(at.far);
+    const __m128 axis = _mm_set1_ps(at.axis);
+    auto keep = [](__m128 mask, __m128i gate, __m128i last) {
+        const __m128i m = _mm_castps_si128(mask);
+        return _mm_or_si128(_mm_and_si128(m, gate), _mm_andnot_si128(m, last));
+    };
+    __m128i gate = _mm_setr_epi32(1, 2, 3, 4);
+    __m128i last_near = _mm_setzero_si128();
+    __m128i last_far = last_near;
+    __m128i last_axis = last_near;
+    std::size_t i = 0;
+    for (; i + 4 <= ranges.size(); i += 4) {
+        const __m128 r = _mm_loadu_ps(&ranges[i]);
+        const __m128 positive = _mm_cmpgt_ps(r, zero);
+        last_near = keep(_mm_and_ps(positive, _mm_cmplt_ps(r, near)), gate, last_near);
+        last_far = keep(_mm_and_ps(positive, _mm_cmple_ps(r, far)), gate, last_far);
+        last_axis = keep(_mm_and_ps(positive, _mm_cmple_ps(r, axis)), gate, last_axis);
+        gate = _mm_add_epi32(gate, _mm_set1_epi32(4));
+    }
+    SurfaceGates last{largest_lane(last_near), largest_lane(last_far), largest_lane(last_axis)};
+    for (; i < ranges.size(); ++i) take_if_short(last, at, ranges[i], static_cast<int>(i) + 1);
+    return last;
+}
+
+#else
+
+SurfaceGates last_gates_short_of(std::span<const float> ranges, const SurfaceRanges& at) {
+    SurfaceGates last;
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        take_if_short(last, at, ranges[i], static_cast<int>(i) + 1);
+    }
+    return last;
+}
+
+#endif
+
+}  // namespace
 
 GroundResult find_ground(const GroundRay& ray, float deg_to_rad, float beam_width, int gate_floor) {
     const int n = ray.nbins;
@@ -36,16 +148,14 @@ GroundResult find_ground(const GroundRay& ray, float deg_to_rad, float beam_widt
     const float r_far = -h / std::sin(e + 0.75f * b) / 1000.0f;
     const float r_axis = res.surface_range / 1000.0f;
 
-    int i_near = n - 100;
-    int i_far = n;
-    int i_axis = n - 50;
-    for (int i = 1; i <= n; ++i) {
-        const float r = ray.ranges_ta[static_cast<std::size_t>(i - 1)];
-        if (!(r > 0.0f)) continue;
-        if (r < r_near) i_near = i;
-        if (r <= r_far) i_far = i;
-        if (r <= r_axis) i_axis = i;
-    }
+    const SurfaceGates last = last_gates_short_of(ray.ranges_ta.first(static_cast<std::size_t>(n)),
+                                                  SurfaceRanges{r_near, r_far, r_axis});
+    const int last_near = last.near;
+    const int last_far = last.far;
+    const int last_axis = last.axis;
+    const int i_near = last_near > 0 ? last_near : n - 100;
+    const int i_far = last_far > 0 ? last_far : n;
+    const int i_axis = last_axis > 0 ? last_axis : n - 50;
     if (i_near == -1 || i_far == -1) return res;
 
     int ng2 = i_far + 1 - i_near;
@@ -60,14 +170,15 @@ GroundResult find_ground(const GroundRay& ray, float deg_to_rad, float beam_widt
     const int w = std::max(ng2, 30);
     const int k_first = std::max(i_axis - w, 1);
     const int k_last = std::min(i_axis + w - ng2, n - ng2);
-    for (int k = k_first; k <= k_last; ++k) {
-        float sum = 0.0f;
-        for (int j = k; j <= k + ng2; ++j) {
-            if (j > gate_floor && dbz(j) > kNoEcho) sum += dbz(j);
-        }
-        if (sum > res.score && dbz(k) < 80.0f) {
-            res.score = sum;
-            res.ibeg = k;
+    if (k_first <= k_last) {
+        const std::span<const float> sums =
+            window_sums(ray.ray_dbz, gate_floor, WindowSpan{k_first, k_last, ng2});
+        for (int k = k_first; k <= k_last; ++k) {
+            const float sum = sums[static_cast<std::size_t>(k - k_first)];
+            if (sum > res.score && dbz(k) < 80.0f) {
+                res.score = sum;
+                res.ibeg = k;
+            }
         }
     }
 

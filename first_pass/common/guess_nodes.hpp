@@ -2,10 +2,11 @@
 // its wind and that wind's components along and across the radius from the grid origin.
 // A ray's first-guess radial velocities then need per gate and node only the turn of the
 // wind to the gate, the distance and the weight: the same operations, in the same order,
-// as first_guess_radial_velocity, so the results are the same to the bit.
+// as first_guess_radial_velocity, so the results are the same to the bit.  The eight
+// nodes about a gate are worked out side by side (four at a time where the processor
+// offers it); only the sum over them runs node by node, in the order of the caller.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -14,6 +15,25 @@
 #include "first_pass/common/first_guess.hpp"
 
 namespace eyewall::first_pass {
+
+// The order in which the eight nodes of a cell are summed: k outermost and i innermost
+// (the Cartesian pass), or i outermost and k innermost (the storm-centred readers).
+enum class NodeOrder { k_outer, i_outer };
+
+// The weighted sums over a cell's nodes at one gate.
+struct CellSums {
+    float sum = 0.0f;      // of weight * radial velocity
+    float weights = 0.0f;  // of the weights
+};
+
+// A gate in the grid's frame: its position (km) and horizontal distance r from the
+// origin, the distance that turns the guess wind to the gate.
+struct GuessGate {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float r = 0.0f;
+};
 
 class GuessNodes {
   public:
@@ -26,51 +46,40 @@ class GuessNodes {
                          std::span<const float> z, float az, float el, float raw_tilt, int ngates,
                          std::span<float> vrrad, std::span<float> distance) const;
 
-    // What guess_point_sample(grid, guess, i, j, k, x, y, z, r, beam) gives, to the bit.
-    GuessSample sample(int i, int j, int k, float x, float y, float z, float r,
-                       const BeamCosines& beam) const {
-        GuessSample s;
-        if (i < 1 || i > grid_.IMAX || j < 1 || j > grid_.JMAX || k < 1 || k > grid_.KMAX) {
-            return s;
-        }
-        const Node& n =
-            nodes_[static_cast<std::size_t>(i - 1) +
-                   static_cast<std::size_t>(grid_.IMAX) *
-                       (static_cast<std::size_t>(j - 1) +
-                        static_cast<std::size_t>(grid_.JMAX) * static_cast<std::size_t>(k - 1))];
-        if (!n.used) return s;
-        float ug = n.u;
-        float vg = n.v;
-        if (n.turned && r != 0.0f) {
-            ug = (x * n.ur - y * n.ut) / r;
-            vg = (y * n.ur + x * n.ut) / r;
-        }
-        const float ddx = x - n.xg;
-        const float ddy = y - n.yg;
-        const float ddz = z - n.zg;
-        const float d = std::sqrt(ddx * ddx + ddy * ddy + ddz * ddz);
-        s.used = true;
-        s.weight = d == 0.0f ? 1.0e6f : 1.0f / d;
-        s.vr = beam.east * ug + beam.north * vg + beam.up * n.w;
-        return s;
-    }
+    // The sums over the nodes of `cell` in use (inside the grid, u not missing), in
+    // `order`: what summing guess_point_sample(grid, guess, i, j, k, x, y, z, r, beam)
+    // node by node gives, to the bit (both 0 without a node in use).
+    CellSums cell_sums(const GuessCell& cell, NodeOrder order, const GuessGate& gate,
+                       const BeamCosines& beam) const;
 
     const analysis_files::GridSpec& grid() const { return grid_; }
 
-  private:
-    struct Node {
-        float xg = 0.0f, yg = 0.0f, zg = 0.0f;  // position, km
-        float u = 0.0f, v = 0.0f, w = 0.0f;     // the guess wind
-        float ur = 0.0f, ut = 0.0f;             // along and across the radius
-        bool used = false;                      // u not missing
-        bool turned = false;                    // off the vertical through the origin
+    // The terms of the eight nodes of a cell, lane l = (k - k0) * 4 + (j - j0) * 2 + (i - i0).
+    struct Lanes {
+        static constexpr std::size_t kCount = 8;
+        alignas(16) float xg[kCount], yg[kCount], zg[kCount];  // position, km
+        alignas(16) float u[kCount], v[kCount], w[kCount];     // the guess wind
+        alignas(16) float ur[kCount], ut[kCount];              // along and across the radius
+        alignas(16) float turned[kCount];  // 1 off the vertical through the origin, else 0
+        alignas(16) float used[kCount];    // 1 inside the grid with u not missing, else 0
     };
-    // The weighted sum over the eight nodes about a gate; false without a node in use.
-    bool gate_sum(float gx, float gy, float gz, float r, const BeamCosines& beam,
-                  float& value) const;
+
+  private:
+    std::size_t at(int i, int j, int k) const {
+        return static_cast<std::size_t>(i - 1) +
+               static_cast<std::size_t>(grid_.IMAX) *
+                   (static_cast<std::size_t>(j - 1) +
+                    static_cast<std::size_t>(grid_.JMAX) * static_cast<std::size_t>(k - 1));
+    }
+    // The lanes of a cell, node by node (cells on the grid's edge, or everywhere without
+    // four-wide arithmetic).
+    void gather(const GuessCell& cell, Lanes& lanes) const;
 
     analysis_files::GridSpec grid_;
-    std::vector<Node> nodes_;  // i fastest, then j, then k
+    // Node positions by index: x of i, y of j, z of k.
+    std::vector<float> xg_, yg_, zg_;
+    // Per node, i fastest, then j, then k.
+    std::vector<float> u_, v_, w_, ur_, ut_, turned_, used_;
 };
 
 }  // namespace eyewall::first_pass

@@ -16,6 +16,21 @@ float storm_azimuth(float x, float y) {
     return a;
 }
 
+StormGateLocator::StormGateLocator(const RayPosition& ray, const AnalysisOrigin& centre,
+                                   const StormMotion& motion, const GateOffset& offset)
+    : ray_(RayLocator::by_bearing(ray, centre, motion)), offset_(offset) {}
+
+StormObservation StormGateLocator::at(float range) const {
+    const GatePosition p = ray_.at(range);
+    StormObservation o;
+    o.x = p.x + offset_.xoff;
+    o.y = p.y + offset_.yoff;
+    o.height = p.z;
+    o.radius = std::sqrt(o.x * o.x + o.y * o.y);
+    o.azimuth = storm_azimuth(o.x, o.y);
+    return o;
+}
+
 void vrlocate(const RayPosition& ray, const AnalysisOrigin& centre, const StormMotion& motion,
               const GateOffset& offset, std::span<const float> ranges, std::int32_t n,
               StormRelativeGates& gates) {

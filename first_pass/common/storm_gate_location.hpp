@@ -52,6 +52,20 @@ void vrlocate(const RayPosition& ray, const AnalysisOrigin& centre, const StormM
               const GateOffset& offset, std::span<const float> ranges, std::int32_t n,
               StormRelativeGates& gates);
 
+// One ray's gates located about the storm centre one at a time: what vrlocate above puts
+// in gates[g] for a gate at range r, to the bit.  For a caller that needs only some gates.
+class StormGateLocator {
+  public:
+    StormGateLocator(const RayPosition& ray, const AnalysisOrigin& centre,
+                     const StormMotion& motion, const GateOffset& offset);
+    // x, y, height, radius and azimuth of the gate (v and dbz left 0).
+    StormObservation at(float range) const;
+
+  private:
+    RayLocator ray_;
+    GateOffset offset_;
+};
+
 // Azimuth of (x, y) about the origin, degrees counter-clockwise from east, 0 .. 360, as
 // the storm-centred routines form it: atan2(y, x) * 180 / 3.14159, 0 at the origin.
 float storm_azimuth(float x, float y);

@@ -68,7 +68,7 @@ struct RayGates {
 // Gates 2 .. gates of a located ray that pass the entry tests, placed on the grid, into
 // batch.
 void place_gates(const AbcdSettings& s, const StormSums& sums, const RayGates& ray,
-                 const StormRelativeGates& located, const GridCosines& cosines, std::int32_t beam,
+                 const StormGateLocator& located, const GridCosines& cosines, std::int32_t beam,
                  std::vector<StormGate>& batch) {
     for (int gate = kFirstGate; gate <= ray.gates; ++gate) {
         const auto g = static_cast<std::size_t>(gate - 1);
@@ -77,8 +77,9 @@ void place_gates(const AbcdSettings& s, const StormSums& sums, const RayGates& r
               range < kRangeCap && cosines.c <= s.max_sin_elevation)) {
             continue;
         }
-        const StormObservation obs{located.x[g],   located.y[g], located.z[g], located.rad[g],
-                                   located.azi[g], ray.v[g],     ray.dbz[g]};
+        StormObservation obs = located.at(range);
+        obs.v = ray.v[g];
+        obs.dbz = ray.dbz[g];
         StormGate placed;
         if (sums.place(obs, cosines, beam, placed)) batch.push_back(placed);
     }
@@ -104,7 +105,6 @@ std::int64_t collect_sweep(const AbcdSettings& s, const StormSums& sums, const S
     const StormMotion motion{s.ustorm, s.vstorm, s.TCENTER};
     const SweepRays& rays = *sweep.rays;
     const SweepWindow window{s.TSTART, s.TEND, s.TCENTER};
-    StormRelativeGates located;
     std::int64_t summed = 0;
 
     for (int r = 0; r < nrays; ++r) {
@@ -121,8 +121,9 @@ std::int64_t collect_sweep(const AbcdSettings& s, const StormSums& sums, const S
         }
         if (ray.time < s.TSTART) continue;
 
-        vrlocate(ray, centre, motion, s.offsets[static_cast<std::size_t>(beam - 1)], ranges, gates,
-                 located);
+        // Only the gates that pass the entry tests are located.
+        const StormGateLocator located(ray, centre, motion,
+                                       s.offsets[static_cast<std::size_t>(beam - 1)]);
         const GridCosines cosines = grid_cosines(ray.direction, ray.elevation, s.grid.ROT);
         place_gates(s, sums, {sweep.vrswp->ray(r + 1), sweep.refswp->ray(r + 1), ranges, gates},
                     located, cosines, beam, batch);

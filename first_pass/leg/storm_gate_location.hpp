@@ -9,9 +9,10 @@ namespace eyewall::first_pass::leg {
 using first_pass::AnalysisOrigin;
 using first_pass::GateOffset;
 using first_pass::RayPosition;
+using first_pass::storm_azimuth;
+using first_pass::StormGateLocator;
 using first_pass::StormMotion;
 using first_pass::StormRelativeGates;
-using first_pass::storm_azimuth;
 using first_pass::vrlocate;
 
 }  // namespace eyewall::first_pass::leg

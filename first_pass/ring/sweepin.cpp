@@ -53,7 +53,8 @@ void locate_ray(Sweepin::State& s, SweepBuffers& b, int column, const fp::RayPos
                       s.rdtaiin, s.gx,
                       s.gy, s.gz, kMaxBins);
         fp::GuessRay ray{s.gx, s.gy, s.gz, velocity, where.direction, where.elevation};
-        fp::first_guess_radial_velocity_of_measured_gates(guess, ray, b.vrrad.ray(column));
+        if (!s.guess_nodes) s.guess_nodes.emplace(guess.grid, guess.fields);
+        fp::first_guess_radial_velocity_of_measured_gates(*s.guess_nodes, ray, b.vrrad.ray(column));
     } else {
         fp::vrlocater(where, fp::AnalysisOrigin{where.aircraft_lat, where.aircraft_lon},
                       fp::StormMotion{0.0f, 0.0f, where.time}, s.rdtaiin, s.gx, s.gy, s.gz,

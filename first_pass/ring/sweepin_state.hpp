@@ -15,6 +15,7 @@
 
 #include "analysis_files/file_names.hpp"
 #include "first_pass/common/carried_ray.hpp"
+#include "first_pass/common/guess_nodes.hpp"
 #include "first_pass/common/ray_screen.hpp"
 #include "first_pass/common/readtape.hpp"
 #include "first_pass/common/sweep.hpp"
@@ -103,6 +104,8 @@ struct Sweepin::State {
     std::vector<float> rotation;  // corrected rotation per ray, for the edits
     // One ray's gate positions.
     std::vector<float> gx, gy, gz;
+    // The first guess's terms per grid node, made at the first ray.
+    std::optional<first_pass::GuessNodes> guess_nodes;
 
     std::unique_ptr<RayDumps> dumps;
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,46 @@ TEST(StormGateLocation, GateCounts) {
     EXPECT_EQ(g.x, std::vector<float>{9.0f});  // nothing computed
     EXPECT_THROW(leg::vrlocate(over_the_centre(0.0f), kCentre, kStill, {}, ranges, 3, g),
                  InputError);
+}
+
+// A gate located on its own gives what locating the whole ray gives, to the bit: with
+// the aircraft off the centre, the storm moving, an offset, the beam up, down and level,
+// and a gate at the centre itself.
+TEST(StormGateLocation, OneGateAtATimeEqualsTheWholeRayToTheBit) {
+    std::vector<float> ranges;
+    for (int g = 0; g < 300; ++g) ranges.push_back(0.15f * static_cast<float>(g) - 0.3f);
+    for (const float elevation : {-35.0f, 0.0f, 12.5f}) {
+        for (const float bearing : {0.0f, 77.7f, 200.0f}) {
+            RayPosition ray = over_the_centre(bearing, elevation);
+            ray.aircraft_lat = 24.93f;
+            ray.aircraft_lon = -80.11f;
+            ray.time = 36123.0f;
+            const StormMotion moving{3.5f, -2.25f, 36000.0f};
+            const GateOffset offset{0.75f, -1.5f};
+            StormRelativeGates whole;
+            leg::vrlocate(ray, kCentre, moving, offset, ranges, 300, whole);
+            const StormGateLocator one(ray, kCentre, moving, offset);
+            for (std::size_t g = 0; g < ranges.size(); ++g) {
+                const StormObservation o = one.at(ranges[g]);
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(o.x),
+                          std::bit_cast<std::uint32_t>(whole.x[g]));
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(o.y),
+                          std::bit_cast<std::uint32_t>(whole.y[g]));
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(o.height),
+                          std::bit_cast<std::uint32_t>(whole.z[g]));
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(o.radius),
+                          std::bit_cast<std::uint32_t>(whole.rad[g]));
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(o.azimuth),
+                          std::bit_cast<std::uint32_t>(whole.azi[g]))
+                    << "elevation " << elevation << " bearing " << bearing << " gate " << g;
+            }
+        }
+    }
+    // At the centre: the aircraft over it, level, range 0.
+    const StormObservation centre =
+        StormGateLocator(over_the_centre(30.0f), kCentre, kStill, {}).at(0.0f);
+    EXPECT_EQ(centre.radius, 0.0f);
+    EXPECT_EQ(centre.azimuth, 0.0f);
 }
 
 }  // namespace
