@@ -304,10 +304,8 @@ void IrisReader::read_sweep_rays(RayRecords& rec, int expected) {
                 " announces " + std::to_string(expected) + " rays; the reader holds " +
                 std::to_string(kMaxRaysHeld) + ": the rays beyond are dropped");
     }
-    sweep_.ray_headers.assign(held, ray_header{});
-    sweep_.air_hdr.assign(held, tdr_ext_header{});
+    sweep_.rays.assign(held, TdrRay{});
     sweep_.ray_times.assign(held, -1.0f);
-    sweep_.kept.assign(held, {});
     sweep_.words.clear();
 
     // The wanted fields are not converted now: their words are kept, and the delivery
@@ -318,16 +316,14 @@ void IrisReader::read_sweep_rays(RayRecords& rec, int expected) {
                                    open_.nyquist > 0 ? open_.nyquist : 0.0, data_flags_.wanted,
                                    0.01 * open_.record2.misc.wavelength};
     int failed_status = 0;
+    TdrRay beyond;
     for (int e = 1; e <= expected; ++e) {
         const bool kept = e <= held;
-        TdrRay ray_read;
+        // A ray held is decoded into its table entry (also when it fails: the entry holds
+        // what was decoded of it); one beyond into a ray of its own.
+        if (!kept) beyond = TdrRay{};
+        TdrRay& ray_read = kept ? sweep_.rays[static_cast<std::size_t>(e - 1)] : beyond;
         const int status = read_iris_tdr_ray(stream, sweep_.fields, ray_read);
-        if (kept) {
-            // Also when the ray fails: its table entries hold what was decoded of it.
-            sweep_.ray_headers[e - 1] = ray_read.hdr;
-            sweep_.air_hdr[e - 1] = ray_read.xhdr;
-            sweep_.kept[e - 1] = ray_read.kept;
-        }
         if (status != 1) {
             failed_status = ray_read.failed_status;
             list_print(*out_, "err in reading ray ", std::int32_t(e), std::int32_t(status));
@@ -340,13 +336,13 @@ void IrisReader::read_sweep_rays(RayRecords& rec, int expected) {
         }
         if (!kept) continue;
         ++sweep_.num_rays;
-        const ray_header& h = sweep_.ray_headers[e - 1];
+        const ray_header& h = ray_read.hdr;
         if (h.num_bins <= 0) continue;
         if (!ray_read.xhdr_loaded) {
             sweep_.ray_times[e - 1] = sweep_.start_time + static_cast<float>(h.time_seconds);
             continue;
         }
-        const tdr_ext_header& x = sweep_.air_hdr[e - 1];
+        const tdr_ext_header& x = ray_read.xhdr;
         sweep_.ray_times[e - 1] =
             sweep_.start_time + 0.001f * static_cast<float>(x.time_since_sweep_start);
         if (!x.complete() && !open_.warned_xhdr) {
@@ -409,10 +405,11 @@ Rvp8Status IrisReader::deliver(RayRecords& rec, int antenna) {
     auto& ray = rec.ray;
     auto& tape = rec.tape;
     const int k = sweep_.ray_order[sweep_.position - 1];
-    const ray_header& h = sweep_.ray_headers[k - 1];
+    const TdrRay& held = sweep_.rays[static_cast<std::size_t>(k - 1)];
+    const ray_header& h = held.hdr;
     if (h.num_bins > 0) {
         const int g = std::min<int>(h.num_bins, kMaxGates);
-        if (sweep_.has_xhdr) read_tdr_hdr(sweep_.air_hdr[k - 1], hdr_flags_, tdr_, ray);
+        if (sweep_.has_xhdr) read_tdr_hdr(held.xhdr, hdr_flags_, tdr_, ray);
         tape.nbins = g;
         ray.raytime = sweep_.ray_times[k - 1];
         convert_time(ray.raytime, ray.ihr, ray.imin, ray.isec);
@@ -434,9 +431,8 @@ Rvp8Status IrisReader::deliver(RayRecords& rec, int antenna) {
         // before left set go back to the missing value (the others hold it already).
         const std::array<GateArray*, 3> arrays = gate_arrays(rec);
         for (int a = 0; a < 3; ++a) {
-            const int n =
-                convert_kept_field(sweep_.words.words(), sweep_.kept[k - 1][a], sweep_.fields,
-                                   sweep_.scratch, std::span<float>(*arrays[a]).first(g));
+            const int n = convert_kept_field(sweep_.words.words(), held.kept[a], sweep_.fields,
+                                             sweep_.scratch, std::span<float>(*arrays[a]).first(g));
             fill_missing_from(rec, a, n);
         }
         return Rvp8Status::ray;

@@ -148,12 +148,10 @@ class IrisReader {
     struct SweepBuffer {
         std::vector<int> ray_order;  // ray numbers (from 1) in delivery order
         std::vector<ingest_data_hdr> field_headers;
-        std::vector<ray_header> ray_headers;         // per ray of the sweep
-        std::vector<tdr_ext_header> air_hdr;         // per ray of the sweep
-        std::vector<float> ray_times;                // per ray, -1 for empty rays
-        KeptWords words;                             // the wanted fields' words
-        std::vector<std::array<KeptField, 3>> kept;  // per ray: dbz, vel, width
-        TdrSweepFields fields;                       // how they are converted
+        std::vector<TdrRay> rays;      // per ray: headers, kept fields
+        std::vector<float> ray_times;  // per ray, -1 for empty rays
+        KeptWords words;               // the wanted fields' words
+        TdrSweepFields fields;         // how they are converted
         int num_rays = 0;
         int position = 0;  // position within the delivery order, 1 = first
         bool read = false;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <thread>
 
 #include "foundation/errors.hpp"
 #include "foundation/missing_values.hpp"
@@ -77,6 +76,7 @@ StormSums::StormSums(const StormGrid& grid, const StormInfluence& influence,
     sums_.assign(points * 2 * kSlotCount, 0.0f);
     octants_.assign(points * 2 * 8, kInitialOctantDistance);
     counters_.resize(threads_);
+    if (threads_ > 1) workers_ = std::make_unique<SummationWorkers>(threads_);
 }
 
 void StormSums::clear(float initial_octant_distance) {
@@ -145,13 +145,9 @@ void StormSums::add(std::span<const StormGate> gates) {
     auto first = [this, threads](unsigned t) {
         return 1 + static_cast<std::int32_t>(static_cast<std::int64_t>(grid_.IRMAX) * t / threads);
     };
-    std::vector<std::jthread> workers;
-    for (unsigned t = 1; t < threads; ++t) {
-        workers.emplace_back([this, gates, t, first] {
-            add_radii(gates, first(t), first(t + 1) - 1, counters_[t]);
-        });
-    }
-    add_radii(gates, first(0), first(1) - 1, counters_[0]);
+    workers_->run(threads, [this, gates, first](unsigned t) {
+        add_radii(gates, first(t), first(t + 1) - 1, counters_[t]);
+    });
 }
 
 void StormSums::add_radii(std::span<const StormGate> gates, std::int32_t first, std::int32_t last,

@@ -41,6 +41,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -48,6 +49,7 @@
 #include "analysis_files/storm/storm_grid.hpp"
 #include "first_pass/common/gaussian_terms.hpp"
 #include "first_pass/common/storm_gate_location.hpp"
+#include "first_pass/common/summation_workers.hpp"
 #include "first_pass/leg/leg_azimuth_table.hpp"
 
 namespace eyewall::first_pass::leg {
@@ -91,7 +93,8 @@ class StormSums {
   public:
     // threads: the most threads that share the radii (at least 1); a batch of gates takes
     // one thread for every min_gates_per_thread gates, so that a small sweep does not pay
-    // for starting threads that have little to do.  Throws InputError for a grid without
+    // for waking threads that have little to do.  The threads are started once, here, and
+    // kept for the object's life.  Throws InputError for a grid without
     // points or spacings that are not positive.
     StormSums(const StormGrid& grid, const StormInfluence& influence, const LegAzimuthTable& table,
               unsigned threads = 1, std::size_t min_gates_per_thread = kMinGatesPerThread);
@@ -179,6 +182,7 @@ class StormSums {
     std::vector<float> sums_;
     std::vector<float> octants_;
     std::vector<Counters> counters_;
+    std::unique_ptr<SummationWorkers> workers_;  // made once when more than one thread sums
 };
 
 }  // namespace eyewall::first_pass::leg

@@ -28,6 +28,8 @@ std::size_t col(int j) {
     return static_cast<std::size_t>(j - 1);
 }
 
+}  // namespace
+
 // ---- per-ray work ---------------------------------------------------------------------
 
 // Gate positions of a ray about the moving storm centre (the reader's gate ranges), its
@@ -76,6 +78,8 @@ void reach_heights(Sweepin::State& s, int rays, int gates) {
         s.arrays->located[col(j)] = kMaxBins;
     }
 }
+
+namespace {
 
 // Column j of the sweep from a ray's gates: gates 1..IBST missing, IBST+1..nbins the ray's,
 // the rest missing.

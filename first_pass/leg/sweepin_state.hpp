@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,17 @@ struct Sweepin::State {
 
     fortran::Format progress_format{"(\" Writing: \",3i2.2,1x,2(f8.3,1x),3(f12.4,1x))"};
 };
+
+// ---- gate location (sweepin.cpp) ------------------------------------------------------
+
+// Positions of `gates` gates of a ray into gx, gy, gz.
+void locate_gates(Sweepin::State& s, const first_pass::RayPosition& where, int gates);
+// Column `column` of zrsweep (heights) and vrrad (first guess) for a ray, located as far as
+// anything reads it: its measured gates, the near-aircraft gates, the gate counts read.
+void locate_ray(Sweepin::State& s, SweepBuffers& b, int column,
+                const first_pass::RayPosition& where, std::span<const float> velocity);
+// Columns 1..rays of zrsweep located as far as gate `gates` (the sweep edits' reach).
+void reach_heights(Sweepin::State& s, int rays, int gates);
 
 // ---- set-up (sweepin_setup.cpp) -------------------------------------------------------
 

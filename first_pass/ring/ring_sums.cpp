@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <thread>
 
 #include "analysis_files/sum_file.hpp"
 #include "foundation/errors.hpp"
@@ -117,6 +116,7 @@ RingSums::RingSums(const StormGrid& grid, const RingInfluence& influence, SumSet
     }
     sums_.assign(grid_.points() * 2 * static_cast<std::size_t>(stride_), 0.0f);
     counters_.resize(threads_);
+    if (threads_ > 1) workers_ = std::make_unique<SummationWorkers>(threads_);
 }
 
 bool RingSums::place(const StormObservation& obs, const RingBeam& beam, std::int32_t beam_index,
@@ -172,13 +172,9 @@ void RingSums::add(std::span<const RingGate> gates) {
     auto first = [kmin, levels, threads](unsigned t) {
         return kmin + static_cast<std::int32_t>(static_cast<std::int64_t>(levels) * t / threads);
     };
-    std::vector<std::jthread> workers;
-    for (unsigned t = 1; t < threads; ++t) {
-        workers.emplace_back([this, gates, t, first] {
-            add_levels(gates, first(t), first(t + 1) - 1, counters_[t]);
-        });
-    }
-    add_levels(gates, first(0), first(1) - 1, counters_[0]);
+    workers_->run(threads, [this, gates, first](unsigned t) {
+        add_levels(gates, first(t), first(t + 1) - 1, counters_[t]);
+    });
 }
 
 // Per-index tables of one gate: the offsets and weight terms of its levels and radii, the

@@ -36,6 +36,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -43,6 +44,7 @@
 #include "analysis_files/sum_file.hpp"
 #include "first_pass/common/gaussian_terms.hpp"
 #include "first_pass/common/storm_gate_location.hpp"
+#include "first_pass/common/summation_workers.hpp"
 
 namespace eyewall::first_pass::ring {
 
@@ -102,7 +104,8 @@ struct RingGate {
 class RingSums {
   public:
     // threads: the most threads that share the levels (at least 1); a batch takes one thread
-    // for every min_gates_per_thread gates.  Throws InputError for a grid without points,
+    // for every min_gates_per_thread gates; the threads are started once, here, and kept
+    // for the object's life.  Throws InputError for a grid without points,
     // spacings or radii that are not positive, or an azimuthal half-width that is not
     // smaller than ITMAX (the wrap moves a column by ITMAX only once).
     RingSums(const StormGrid& grid, const RingInfluence& influence, SumSet set,
@@ -184,6 +187,7 @@ class RingSums {
     std::vector<float> radius_, azimuth_, level_z_, density_;
     std::vector<float> sums_;
     std::vector<Counters> counters_;
+    std::unique_ptr<SummationWorkers> workers_;  // made once when more than one thread sums
 };
 
 }  // namespace eyewall::first_pass::ring

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <thread>
 
 #include "analysis_files/grid_geometry.hpp"
 #include "first_pass/common/gate_location.hpp"
@@ -67,7 +66,10 @@ GaussianSums::GaussianSums(const GridSpec& grid, const InfluenceSettings& settin
     }
     sums_.assign(points * 2 * kSlotCount, 0.0f);
     counters_.resize(threads_);
+    if (threads_ > 1) workers_ = std::make_unique<SummationWorkers>(threads_);
 }
+
+GaussianSums::~GaussianSums() = default;
 
 void GaussianSums::clear() {
     std::fill(sums_.begin(), sums_.end(), 0.0f);
@@ -91,14 +93,11 @@ void GaussianSums::add(const GateBatch& batch) {
         add_rows(batch, 0, 1, counters_[0]);
         return;
     }
-    std::vector<std::jthread> workers;
+    // Worker t sums rows t + 1, t + 1 + threads, ...: every row belongs to one worker.
     const auto stride = static_cast<std::int32_t>(threads_);
-    for (std::int32_t t = 1; t < stride; ++t) {
-        workers.emplace_back([this, &batch, t, stride] {
-            add_rows(batch, t, stride, counters_[static_cast<std::size_t>(t)]);
-        });
-    }
-    add_rows(batch, 0, stride, counters_[0]);
+    workers_->run(threads_, [this, &batch, stride](unsigned t) {
+        add_rows(batch, static_cast<std::int32_t>(t), stride, counters_[t]);
+    });
 }
 
 void GaussianSums::add_rows(const GateBatch& batch, std::int32_t phase, std::int32_t stride,

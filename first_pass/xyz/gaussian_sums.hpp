@@ -23,11 +23,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "analysis_files/grid_layout.hpp"
 #include "first_pass/common/gaussian_terms.hpp"
+#include "first_pass/common/summation_workers.hpp"
 
 namespace eyewall::first_pass::xyz {
 
@@ -78,9 +80,13 @@ struct GateBatch {
 
 class GaussianSums {
   public:
-    // threads: number of threads that share the grid rows (at least 1).
+    // threads: number of threads that share the grid rows (at least 1); they are started
+    // once, here, and kept for the object's life.
     GaussianSums(const analysis_files::GridSpec& grid, const InfluenceSettings& settings,
                  unsigned threads = 1);
+    ~GaussianSums();
+    GaussianSums(const GaussianSums&) = delete;
+    GaussianSums& operator=(const GaussianSums&) = delete;
 
     const analysis_files::GridSpec& grid() const { return grid_; }
     unsigned threads() const { return threads_; }
@@ -133,6 +139,7 @@ class GaussianSums {
     std::vector<float> azimuth_, radius_;  // polar form of the points, (IMAX, JMAX)
     std::vector<float> sums_;
     std::vector<Counters> counters_;
+    std::unique_ptr<SummationWorkers> workers_;  // made once when more than one thread sums
 };
 
 }  // namespace eyewall::first_pass::xyz

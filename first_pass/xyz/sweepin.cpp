@@ -107,12 +107,29 @@ void locate_ray(Sweepin::State& s, float time, float lat, float lon, float alt, 
     std::fill(s.g_distance.begin() + static_cast<std::ptrdiff_t>(n), s.g_distance.end(), 0.0f);
 }
 
-// Column `col` of the sweep receives the located ray: first-guess velocities, heights,
-// distances.
+// Gates 1..gates of `column` from `ray`, the gates from there to `extent` (the most ever
+// stored in any column) set to `fill`; beyond `extent` every column holds `fill` already.
+void store_column(std::span<const float> ray, int gates, int& extent, float fill,
+                  std::span<float> column) {
+    const auto n = static_cast<std::size_t>(gates);
+    std::copy_n(ray.begin(), n, column.begin());
+    if (extent > gates) {
+        std::fill(column.begin() + static_cast<std::ptrdiff_t>(n),
+                  column.begin() + static_cast<std::ptrdiff_t>(extent), fill);
+    }
+    extent = std::max(extent, gates);
+}
+
+// Column `col` of the sweep receives the located ray (located as far as the gate count,
+// the rest of the one-ray arrays -888.8, 0 and 0): first-guess velocities, heights,
+// distances.  Only the gates in use are written: the sweep's work moves whole columns and
+// writes nothing but those values beyond the gates stored.
 void store_located(Sweepin::State& s, SweepBuffers& b, int col) {
-    std::copy(s.g_vrrad.begin(), s.g_vrrad.end(), b.vrrad.ray(col).begin());
-    std::copy(s.gz.begin(), s.gz.end(), s.arrays->gate_height.ray(col).begin());
-    std::copy(s.g_distance.begin(), s.g_distance.end(), s.arrays->gate_distance.ray(col).begin());
+    const int gates = std::clamp(s.rays->tape.nbins, 0, kMaxBins);
+    store_column(s.g_vrrad, gates, b.gates_located, fp::kVelocityFill, b.vrrad.ray(col));
+    int extent = s.gates_located;  // the same for heights and distances
+    store_column(s.gz, gates, extent, 0.0f, s.arrays->gate_height.ray(col));
+    store_column(s.g_distance, gates, s.gates_located, 0.0f, s.arrays->gate_distance.ray(col));
 }
 
 // Column `col` of vrswp and refswp from a ray's gates: 1..IBST missing, the rest copied.

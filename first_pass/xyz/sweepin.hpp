@@ -75,6 +75,8 @@ struct SweepBuffers {
     // since they last held only -888.8 and -32; each call refills just those.  Callers
     // only read the buffers.
     int rays_stored = 0;
+    // Gates beyond gates_located hold -888.8 in every column of vrrad.
+    int gates_located = 0;
 };
 
 // What one call returns besides the buffers: the per-ray record (rays 1..nrays, index

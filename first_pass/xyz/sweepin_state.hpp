@@ -111,6 +111,7 @@ struct Sweepin::State {
     std::vector<float> ray_raw_rotation;   // raw rotation of the ray header
     radar_input::GateArray gate_ranges{};  // km, 1000.0 unusable
     std::unique_ptr<ReaderArrays> arrays;  // made when the set-up has succeeded
+    int gates_located = 0;  // beyond it every column of the heights and distances holds 0
     // One ray's gate positions before it is stored.
     std::vector<float> gx, gy, gz, g_vrrad, g_distance;
     // The first guess per grid node, made with the first ray located.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <span>
 #include <sstream>
 
 #include "first_pass/leg/tests/abcd_fixture.hpp"
@@ -203,7 +204,7 @@ TEST(StormSums, AgreeBitForBitWithTheLiteralGateStepOnAnyThreadCount) {
     const LegAzimuthTable table = uniform_table(s.grid.theta_of(7));
     const std::vector<LiteralGate> gates = random_gates(s, 3000, 11);
     const LiteralSums literal = literal_sums(s, table, gates);
-    for (unsigned threads : {1u, 3u, 8u}) {
+    for (unsigned threads : {1u, 2u, 3u, 5u, 8u}) {
         // Every thread at work, however few the gates.
         StormSums sums(s.grid, s.influence, table, threads, 1);
         std::vector<StormGate> placed;
@@ -212,7 +213,11 @@ TEST(StormSums, AgreeBitForBitWithTheLiteralGateStepOnAnyThreadCount) {
             if (sums.place(lg.obs, lg.beam, lg.beam_index, gate)) placed.push_back(gate);
         }
         ASSERT_GT(placed.size(), 1000u);
-        sums.add(placed);
+        // In three batches, as sweeps come: the same threads sum each.
+        const std::span<const StormGate> all(placed);
+        sums.add(all.first(400));
+        sums.add(all.subspan(400, 1));
+        sums.add(all.subspan(401));
         const StormGrid& g = s.grid;
         int differing = 0;
         int filled = 0;

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -403,12 +405,12 @@ TEST(RingAbcd, ThirteenSumsEqualTheFirstThirteenOfTwentyFour) {
     EXPECT_EQ(r13.grids.SUMWTSAVE, r24.grids.SUMWTSAVE);
 }
 
-// The threads share out the levels: the sums do not depend on their number.
+// The threads share out the levels: the sums do not depend on their number, over several
+// batches summed by the same threads.
 TEST(RingAbcd, SumsDoNotDependOnTheThreads) {
     const AbcdSettings s = test_settings();
     std::vector<RingGate> gates;
     RingSums one(s.grid, s.influence, SumSet::sums24, 1);
-    RingSums four(s.grid, s.influence, SumSet::sums24, 4, 1);
     for (int n = 0; n < 400; ++n) {
         const float r = 3.0f + 0.07f * n, az = std::fmod(13.0f * n, 360.0f);
         RingGate g;
@@ -417,15 +419,27 @@ TEST(RingAbcd, SumsDoNotDependOnTheThreads) {
                       ring_beam(0.9f * n, 0.5f, 0.0f), 1 + n % 2, g))
             gates.push_back(g);
     }
-    one.add(gates);
-    four.add(gates);
-    analysis_files::SumGrids g1(20, 24, 6, 2, 0.0f, 28), g4(20, 24, 6, 2, 0.0f, 28);
-    std::vector<float> w1, w4;
-    one.normalise(g1, w1);
-    four.normalise(g4, w4);
-    EXPECT_EQ(w1, w4);
-    const auto f1 = g1.file_fields(), f4 = g4.file_fields();
-    for (std::size_t w = 0; w < f1.size(); ++w) EXPECT_EQ(*f1[w], *f4[w]) << w;
+    ASSERT_GT(gates.size(), 100u);
+    const std::span<const RingGate> all(gates);
+    auto sum_in_batches = [&](RingSums& sums) {
+        sums.add(all.first(100));
+        sums.add(all.subspan(100));
+        analysis_files::SumGrids grids(20, 24, 6, 2, 0.0f, 28);
+        std::vector<float> weights;
+        sums.normalise(grids, weights);
+        std::vector<float> words = weights;
+        for (const auto* field : grids.file_fields())
+            words.insert(words.end(), field->begin(), field->end());
+        return words;
+    };
+    const std::vector<float> reference = sum_in_batches(one);
+    for (unsigned threads : {2u, 5u}) {
+        RingSums shared(s.grid, s.influence, SumSet::sums24, threads, 1);
+        const std::vector<float> words = sum_in_batches(shared);
+        ASSERT_EQ(words.size(), reference.size());
+        EXPECT_EQ(std::memcmp(words.data(), reference.data(), words.size() * sizeof(float)), 0)
+            << threads << " threads";
+    }
 }
 
 // "SUMS": four blocks per row of each half and level, the values as (10F8.2); a weight of

@@ -155,29 +155,30 @@ TEST(GaussianSums, SharingTheRowsAmongThreadsGivesTheSameBits) {
     const GridSpec g = test_grid();
     const InfluenceSettings s = influence_of_spacing(g);
     GaussianSums one(g, s, 1);
-    GaussianSums three(g, s, 3);
+    GaussianSums two(g, s, 2);
+    GaussianSums five(g, s, 5);
     GaussianSums many(g, s, 64);  // more threads than rows: capped at the rows
     EXPECT_EQ(many.threads(), 24u);
+    // Several batches: the same workers sum one after another.
     for (unsigned seed : {1u, 2u, 3u}) {
         const GateBatch batch = random_batch(g, 400, seed);
-        one.add(batch);
-        three.add(batch);
-        many.add(batch);
+        for (GaussianSums* sums : {&one, &two, &five, &many}) sums->add(batch);
     }
-    EXPECT_EQ(one.visits(), three.visits());
-    EXPECT_EQ(one.pairs(), many.pairs());
-    for (int half = 1; half <= 2; ++half)
-        for (int k = 1; k <= g.KMAX; ++k)
-            for (int j = 1; j <= g.JMAX; ++j)
-                for (int i = 1; i <= g.IMAX; ++i) {
-                    const auto a = one.point(i, j, k, half);
-                    ASSERT_EQ(std::memcmp(a.data(), three.point(i, j, k, half).data(),
-                                          kSlotCount * sizeof(float)),
-                              0);
-                    ASSERT_EQ(std::memcmp(a.data(), many.point(i, j, k, half).data(),
-                                          kSlotCount * sizeof(float)),
-                              0);
-                }
+    for (const GaussianSums* other : {&two, &five, &many}) {
+        EXPECT_EQ(one.visits(), other->visits()) << other->threads() << " threads";
+        EXPECT_EQ(one.pairs(), other->pairs()) << other->threads() << " threads";
+        int differing = 0;
+        for (int half = 1; half <= 2; ++half)
+            for (int k = 1; k <= g.KMAX; ++k)
+                for (int j = 1; j <= g.JMAX; ++j)
+                    for (int i = 1; i <= g.IMAX; ++i) {
+                        differing += std::memcmp(one.point(i, j, k, half).data(),
+                                                 other->point(i, j, k, half).data(),
+                                                 kSlotCount * sizeof(float)) != 0;
+                    }
+        EXPECT_EQ(differing, 0) << other->threads() << " threads";
+    }
+    EXPECT_GT(one.pairs(), 0u);
 }
 
 // With ZZ = SZ = 0.5 km a gate at 1.2 km lies 0.7 km above level 1, inside 2 SZ, but above
