@@ -1,5 +1,7 @@
 #include "foundation/fortran_edit.hpp"
 
+#include "foundation/fortran_edit_detail.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -297,6 +299,26 @@ void append_I(std::string& out, std::int64_t v, int w, int m) {
     out.append(end - ndigits, ndigits);
 }
 
+}  // namespace
+
+namespace detail {
+
+void append_general_F(std::string& out, double v, int w, int d) {
+    append_F(out, v, w, d);
+}
+
+void append_general_E(std::string& out, double v, int w, int d) {
+    append_E(out, v, w, d, 0, 'E', 0);
+}
+
+void append_general_I(std::string& out, std::int64_t v, int w) {
+    append_I(out, v, w, -1);
+}
+
+}  // namespace detail
+
+namespace {
+
 template <class Append>
 std::string edited(Append append) {
     std::string s;
@@ -312,81 +334,6 @@ std::string edit_I(std::int64_t v, int w, int m) {
 
 std::string edit_F(double v, int w, int d) {
     return edited([&](std::string& s) { append_F(s, v, w, d); });
-}
-
-void append_edit_F(std::string& out, float v, int w, int d) {
-    // A float times 10**d (d <= 8) is exact in a double, so rounding it to the nearest
-    // integer (ties to even) gives the digits that printf's exact conversion gives.
-    constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    const double mag = std::fabs(static_cast<double>(v));
-    if (w <= 0 || w > 40 || d < 0 || d > 8 || !std::isfinite(v) || !(mag * kScale[d] < 9.0e15)) {
-        append_F(out, static_cast<double>(v), w, d);
-        return;
-    }
-    auto q = static_cast<std::uint64_t>(std::nearbyint(mag * kScale[d]));
-    // The field is built from its right end: the fraction, the point, the integer part.
-    char field[64];
-    char* end = field + sizeof field;
-    char* p = end;
-    for (int i = 0; i < d; ++i, q /= 10) *--p = static_cast<char>('0' + q % 10);
-    *--p = '.';
-    do {
-        *--p = static_cast<char>('0' + q % 10);
-        q /= 10;
-    } while (q != 0);
-    // An integer part of 0 is dropped when the field is too narrow for it.
-    const bool negative = std::signbit(v);
-    if ((end - p) + (negative ? 1 : 0) > w && end - p >= 2 && p[0] == '0' && p[1] == '.') ++p;
-    if (negative) *--p = '-';
-    if (end - p > w) {
-        out.append(static_cast<std::size_t>(w), '*');
-        return;
-    }
-    while (end - p < w) *--p = ' ';
-    out.append(p, static_cast<std::size_t>(w));
-}
-
-void append_edit_I(std::string& out, std::int64_t v, int w) {
-    append_I(out, v, w, -1);
-}
-
-void append_edit_E(std::string& out, double v, int w, int d) {
-    // d significant digits, correctly rounded as printf rounds them: "D.DDDe+XX".
-    char digits[48];
-    std::to_chars_result res{};
-    const bool plain = v != 0.0 && std::isfinite(v) && d >= 1 && d <= 17 && w <= 40;
-    if (plain) {
-        res = std::to_chars(digits, digits + sizeof digits, std::fabs(v),
-                            std::chars_format::scientific, d - 1);
-    }
-    const int mantissa = d == 1 ? 1 : d + 1;  // "D" or "D.DDD"
-    const bool negative = v < 0.0;
-    const auto length = static_cast<int>(negative) + 2 + d + 4;
-    if (!plain || res.ec != std::errc() || length > w) {
-        append_E(out, v, w, d, 0, 'E', 0);
-        return;
-    }
-    int e10 = 0;
-    for (const char* c = digits + mantissa + 2; c < res.ptr; ++c) e10 = 10 * e10 + (*c - '0');
-    const int exponent = (digits[mantissa + 1] == '-' ? -e10 : e10) + 1;
-    const int mag = std::abs(exponent);
-    if (mag > 99) {
-        append_E(out, v, w, d, 0, 'E', 0);
-        return;
-    }
-    char field[48];
-    int n = 0;
-    for (int pad = w - length; pad > 0; --pad) field[n++] = ' ';
-    if (negative) field[n++] = '-';
-    field[n++] = '0';
-    field[n++] = '.';
-    field[n++] = digits[0];
-    for (int i = 2; i <= d; ++i) field[n++] = digits[i];
-    field[n++] = 'E';
-    field[n++] = exponent < 0 ? '-' : '+';
-    field[n++] = static_cast<char>('0' + mag / 10);
-    field[n++] = static_cast<char>('0' + mag % 10);
-    out.append(field, static_cast<std::size_t>(n));
 }
 
 std::string edit_E(double v, int w, int d, int e, char letter, int k) {

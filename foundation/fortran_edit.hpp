@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,14 +36,24 @@ std::string edit_L(bool v, int w);
 std::string edit_A(std::string_view s, int w = -1);
 
 // The same fields appended to `out`, for records written by the thousand: laid out
-// without any allocation once `out` has grown to its working size (a single precision
-// Fw.d with d <= 8 also without printf).  Results are those of edit_F and edit_I.
+// without any allocation and without printf for the usual values (a single precision
+// Fw.d with d <= 8; Ew.d with d <= 9 whose rounding is certain, i.e. not an exact tie,
+// and whose form "0.d...dE+xx" fits).  Results are those of edit_F, edit_I and
+// edit_E(v, w, d) (exponent digits by the run-time rules, letter E, no scale factor).
 void append_edit_F(std::string& out, float v, int w, int d);
 void append_edit_I(std::string& out, std::int64_t v, int w);
-// Ew.d (exponent digits by the run-time rules, letter E, no scale factor): the result of
-// edit_E(v, w, d), without printf for a finite non-zero value with d <= 17 whose field
-// "0.d...dE+xx" fits and whose exponent has two digits.
 void append_edit_E(std::string& out, double v, int w, int d);
+
+// Rows of one descriptor, as a format "(nFw.d)" or "(nIw)" lays them out: per_line fields
+// to a record, the first at `column` (0 <= column < per_line) of a record already begun,
+// a newline after every full record.  Returns the column after the last field (0: every
+// record is complete; otherwise the caller ends the last one).  The fields are those of
+// append_edit_F / append_edit_I; up to 16 columns wide they are laid out straight into
+// `out`, a value equal to the one before copied from its field.
+int append_F_rows(std::string& out, std::span<const float> values, int w, int d, int per_line,
+                  int column = 0);
+int append_I_rows(std::string& out, std::span<const std::int32_t> values, int w, int per_line,
+                  int column = 0);
 
 // List-directed forms of the numeric kinds (without the separating blank).
 std::string list_integer(std::int32_t v);  // 11 columns

@@ -13,7 +13,14 @@
 
 namespace eyewall {
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+namespace {
+
+constexpr std::size_t kBufferSize = std::size_t{1} << 18;
+
+}  // namespace
+
+OutputFile::OutputFile(std::string path)
+    : path_(std::move(path)), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {
     std::vector<char> name(path_.begin(), path_.end());
     const char suffix[] = ".tmpXXXXXX";
     name.insert(name.end(), suffix, suffix + sizeof suffix);  // includes the terminator
@@ -32,12 +39,16 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
-    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+    // The buffer is ours: given none, the C library keeps to one of the file system's block
+    // size (4 KiB), and writes of a few kilobytes each cost the kernel twice what writes of
+    // 256 KiB do.
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : path_(std::move(other.path_)),
       temp_(std::move(other.temp_)),
+      buffer_(std::move(other.buffer_)),
       file_(other.file_),
       committed_(other.committed_),
       written_(other.written_) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +40,7 @@ class OutputFile {
   private:
     std::string path_;
     std::string temp_;
+    std::unique_ptr<char[]> buffer_;  // the stream's buffer, for writes of its whole size
     std::FILE* file_ = nullptr;
     bool committed_ = false;
     std::int64_t written_ = 0;

@@ -29,53 +29,20 @@ namespace {
 // Values laid out as "(8F10.3)": eight to a record, as many records as the list needs
 // (one empty record for an empty list).
 void append_eight_reals(std::string& text, std::span<const float> values) {
-    if (values.empty()) {
-        text += '\n';
-        return;
-    }
-    int column = 0;
-    for (float v : values) {
-        fortran::append_edit_F(text, v, 10, 3);
-        if (++column == 8) {
-            text += '\n';
-            column = 0;
-        }
-    }
-    if (column != 0) text += '\n';
+    if (values.empty() || fortran::append_F_rows(text, values, 10, 3, 8) != 0) text += '\n';
 }
 
 // A ray record "(8F10.3)": six ray values, then the gate values.
 void append_ray_record(std::string& text, float first, float lat, float lon, float alt, float az,
                        float el, std::span<const float> gates) {
     const float head[6] = {first, lat, lon, alt, az, el};
-    int column = 0;
-    auto add = [&](float v) {
-        fortran::append_edit_F(text, v, 10, 3);
-        if (++column == 8) {
-            text += '\n';
-            column = 0;
-        }
-    };
-    for (float v : head) add(v);
-    for (float v : gates) add(v);
-    if (column != 0) text += '\n';
+    const int column = fortran::append_F_rows(text, head, 10, 3, 8);
+    if (fortran::append_F_rows(text, gates, 10, 3, 8, column) != 0) text += '\n';
 }
 
 // Integers laid out as "(10I6)".
 void append_ten_integers(std::string& text, std::span<const std::int32_t> values) {
-    if (values.empty()) {
-        text += '\n';
-        return;
-    }
-    int column = 0;
-    for (std::int32_t v : values) {
-        fortran::append_edit_I(text, v, 6);
-        if (++column == 10) {
-            text += '\n';
-            column = 0;
-        }
-    }
-    if (column != 0) text += '\n';
+    if (values.empty() || fortran::append_I_rows(text, values, 6, 10) != 0) text += '\n';
 }
 
 // "F16.3" of the seconds since 1970.
@@ -380,9 +347,8 @@ void write_ray(Sweepin::State& s, const SweepBuffers& b, const SweepOut& o, int 
     const double secs = fp::secs1970(s.header_year, s.header_month, s.header_day,
                                      static_cast<double>(o.raytime[k]));
     append_seconds(text, secs);
-    for (float v : {o.raylat[k], o.raylon[k], o.rayalt[k], o.rayaz[k], o.rayel[k]}) {
-        fortran::append_edit_F(text, v, 10, 3);
-    }
+    const float position[5] = {o.raylat[k], o.raylon[k], o.rayalt[k], o.rayaz[k], o.rayel[k]};
+    fortran::append_F_rows(text, position, 10, 3, 8);
     text += '\n';
     f.realtime.write(text);
     if (j == 1) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "foundation/fortran_edit.hpp"
 
@@ -97,6 +98,116 @@ TEST(FortranAppend, ExponentFormMatchesEditEOnRandomValues) {
         EXPECT_EQ(appended_E(v, 14, 4), edit_E(v, 14, 4)) << v;
         EXPECT_EQ(appended_E(v, 12, 5), edit_E(v, 12, 5)) << v;
     }
+}
+
+// Values on either side of the rounding boundaries of d decimals (F) or d significant
+// digits (E): N + 1/2 units of the last digit, its neighbours one and a few ulps away,
+// and exact ties where the binary value is one.
+std::vector<double> near_boundaries(std::mt19937& rng, int digits, int e_low, int e_high) {
+    std::uniform_int_distribution<std::int64_t> unit(1, 999999999);
+    std::uniform_int_distribution<int> exponent(e_low, e_high);
+    std::vector<double> values;
+    for (int i = 0; i < 4000; ++i) {
+        const double n = static_cast<double>(unit(rng) % static_cast<std::int64_t>(std::pow(10.0, digits)));
+        const double tie = (n + 0.5) * std::pow(10.0, exponent(rng));
+        values.push_back(tie);
+        double down = tie;
+        double up = tie;
+        for (int k = 0; k < 3; ++k) {
+            down = std::nextafter(down, 0.0);
+            up = std::nextafter(up, 1.0e300);
+            values.push_back(down);
+            values.push_back(up);
+        }
+        values.push_back(-tie);
+    }
+    return values;
+}
+
+TEST(FortranAppend, FixedPointMatchesEditFNearRoundingBoundaries) {
+    std::mt19937 rng(23);
+    for (int d : {0, 1, 2, 3, 4}) {
+        for (double x : near_boundaries(rng, 5, -d - 1, 3 - d)) {
+            const auto v = static_cast<float>(x);
+            for (const float f : {v, std::nextafter(v, 0.0f), std::nextafter(v, 1.0e30f)}) {
+                EXPECT_EQ(appended_F(f, 10, d), edit_F(f, 10, d)) << f << " F10." << d;
+                EXPECT_EQ(appended_F(f, 8, d), edit_F(f, 8, d)) << f << " F8." << d;
+            }
+        }
+    }
+    // Halves that are exact in binary: ties to even, as the exact conversion rounds them.
+    for (const float f : {0.5f, 1.5f, 2.5f, -2.5f, 0.125f, 0.375f, 1.0625f, 2.25f, 8388607.5f}) {
+        for (int d : {0, 1, 2, 3})
+            EXPECT_EQ(appended_F(f, 12, d), edit_F(f, 12, d)) << f << " F12." << d;
+    }
+}
+
+TEST(FortranAppend, ExponentFormMatchesEditENearRoundingBoundaries) {
+    std::mt19937 rng(29);
+    for (int d : {1, 2, 4, 6, 9}) {
+        for (double v : near_boundaries(rng, d, -d - 40, 40 - d)) {
+            EXPECT_EQ(appended_E(v, 16, d), edit_E(v, 16, d)) << v << " E16." << d;
+            const auto f = static_cast<double>(static_cast<float>(v));
+            if (d == 4) {
+                EXPECT_EQ(appended_E(f, 14, 4), edit_E(f, 14, 4)) << f;
+            }
+        }
+    }
+    // Exact ties, powers of ten and their neighbours, the limits of the exact scales.
+    for (const double v : {1234.5, 0.125, 2.5, 9999.5, 99995.0, 1.0e22, 1.0e23, 1.0e-22, 1.0e-23,
+                           1.0e15, 1.0e-5, 0.1, 0.01, 999.95, 9.9995, 4.5e15, 1.0e-307, 5.0e-324}) {
+        for (const double x : {v, std::nextafter(v, 0.0), std::nextafter(v, 1.0), -v}) {
+            for (int d : {1, 3, 4, 5, 9})
+                EXPECT_EQ(appended_E(x, 16, d), edit_E(x, 16, d)) << x << " E16." << d;
+        }
+    }
+}
+
+// A row appender gives the fields of the field appender, a newline after every full
+// record, and the column it ended in.
+TEST(FortranAppend, RowsMatchFieldByField) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> reals = {-888.8f, -888.8f, -888.8f, 0.0f, -0.0f, -0.0f, 0.0f,
+                                      12.345f, 12.345f, nan,    nan,   1.0e9f, 1.0e9f, -1.0e-3f,
+                                      -888.8f, -888.8f, 99999.99f, 3.0f};
+    const std::vector<std::int32_t> ints = {-8888, -8888, -8888, 0, 7, 7, 123456, 123456, -99999, 42};
+    for (int w : {0, 1, 4, 6, 8, 10, 16, 17, 24}) {
+        for (int per_line : {1, 3, 8, 10}) {
+            for (int column : {0, 1, per_line - 1}) {
+                if (column >= per_line) continue;
+                std::string rows = "head";
+                std::string fields = "head";
+                const int end = append_F_rows(rows, reals, w, 2, per_line, column);
+                int c = column;
+                for (float v : reals) {
+                    append_edit_F(fields, v, w, 2);
+                    if (++c == per_line) {
+                        fields += '\n';
+                        c = 0;
+                    }
+                }
+                EXPECT_EQ(rows, fields) << "F" << w << ".2, " << per_line << " from " << column;
+                EXPECT_EQ(end, c);
+
+                rows = "head";
+                fields = "head";
+                const int end_i = append_I_rows(rows, ints, w, per_line, column);
+                c = column;
+                for (std::int32_t v : ints) {
+                    append_edit_I(fields, v, w);
+                    if (++c == per_line) {
+                        fields += '\n';
+                        c = 0;
+                    }
+                }
+                EXPECT_EQ(rows, fields) << "I" << w << ", " << per_line << " from " << column;
+                EXPECT_EQ(end_i, c);
+            }
+        }
+    }
+    std::string empty = "x";
+    EXPECT_EQ(append_F_rows(empty, {}, 10, 3, 8, 5), 5);
+    EXPECT_EQ(empty, "x");
 }
 
 }  // namespace
