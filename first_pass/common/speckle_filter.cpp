@@ -107,6 +107,52 @@ void iazisort2(int n, std::span<const KeyPair> keys, IntSweep& sweep, SweepWork&
     sort_sweep(n, keys, sweep, work.sort_ints, work.order);
 }
 
+NeighbourMask::NeighbourMask(int gates, int rays, std::vector<std::uint8_t>& storage)
+    : gates_(gates), rays_(rays), stride_(static_cast<std::size_t>(gates) + 4) {
+    const std::size_t cells = stride_ * (static_cast<std::size_t>(rays) + 4);
+    storage.assign(2 * cells, 0);
+    current_ = storage.data();
+    other_ = storage.data() + cells;
+}
+
+bool NeighbourMask::run(int passes) {
+    bool emptied = false;
+    for (int p = 0; p < passes; ++p) {
+        if (!pass(current_, other_)) break;
+        std::swap(current_, other_);
+        emptied = true;
+    }
+    return emptied;
+}
+
+// A gate stays filled where it is filled with two filled neighbours in a row both along
+// the ray (gates i-2, i-1 / i-1, i+1 / i+1, i+2) and across the rays (the same in j); the
+// border keeps the gates beyond those in use empty.
+bool NeighbourMask::pass(const std::uint8_t* from, std::uint8_t* to) const {
+    std::uint8_t changed = 0;
+    const auto s = static_cast<std::ptrdiff_t>(stride_);
+    for (int j = 1; j <= rays_; ++j) {
+        const std::uint8_t* c = from + offset(j);
+        const std::uint8_t* up1 = c - s;
+        const std::uint8_t* up2 = c - 2 * s;
+        const std::uint8_t* down1 = c + s;
+        const std::uint8_t* down2 = c + 2 * s;
+        std::uint8_t* t = to + offset(j);
+        for (int k = 0; k < gates_; ++k) {
+            const auto along = static_cast<std::uint8_t>((c[k - 1] & c[k + 1]) |
+                                                         (c[k - 2] & c[k - 1]) |
+                                                         (c[k + 1] & c[k + 2]));
+            const auto across = static_cast<std::uint8_t>((up1[k] & down1[k]) |
+                                                          (up2[k] & up1[k]) |
+                                                          (down1[k] & down2[k]));
+            const auto keep = static_cast<std::uint8_t>(c[k] & along & across);
+            t[k] = keep;
+            changed = static_cast<std::uint8_t>(changed | (c[k] ^ keep));
+        }
+    }
+    return changed != 0;
+}
+
 namespace {
 
 constexpr float kValid = -799.9f;

@@ -139,27 +139,14 @@ void surface_edge_trim(Sweep& vrswp, Sweep& refswp, std::span<const float> rotat
 
 void continuity_test(Sweep& vrswp, Sweep& refswp, int gates, int rays,
                      std::vector<std::uint8_t>& marks) {
-    gates = std::clamp(gates, 0, vrswp.gate_dim());
-    rays = std::clamp(rays, 0, vrswp.ray_dim());
-    if (gates == 0 || rays == 0) return;
-    const int dim = vrswp.gate_dim();
-    marks.resize(static_cast<std::size_t>(dim) * static_cast<std::size_t>(vrswp.ray_dim()));
-    auto remove = [&](Sweep& field, float value) {
-        for (int j = 1; j <= rays; ++j) {
-            const std::uint8_t* mark = marks.data() + static_cast<std::size_t>(j - 1) * dim;
-            for (int i = 1; i <= gates; ++i) {
-                if (mark[i - 1] != 0) field(i, j) = value;
-            }
-        }
-    };
-    for (int pass = 0; pass < 3; ++pass) {
-        first_pass::mark_discontinuous(gates, rays, dim, marks,
-                                       [&](int i, int j) { return vrswp(i, j) > -800.0f; });
-        remove(vrswp, kEchoRemoved);
-        first_pass::mark_discontinuous(gates, rays, dim, marks,
-                                       [&](int i, int j) { return refswp(i, j) > kNoEcho; });
-        remove(refswp, kNoEcho);
-    }
+    // The velocity and the reflectivity passes alternate, but each reads and removes only
+    // its own field: the three passes of each run on their own.
+    first_pass::remove_discontinuous(
+        vrswp, gates, rays, 3, [](float v) { return v > -800.0f; },
+        [&](int i, int j) { vrswp(i, j) = kEchoRemoved; }, marks);
+    first_pass::remove_discontinuous(
+        refswp, gates, rays, 3, [](float z) { return z > kNoEcho; },
+        [&](int i, int j) { refswp(i, j) = kNoEcho; }, marks);
 }
 
 void cut_gates(Sweep& vrswp, Sweep& refswp, int rays) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "first_pass/common/fall_speed.hpp"
+#include "first_pass/common/speckle_filter.hpp"
 #include "foundation/fortran_format.hpp"
 
 namespace eyewall::first_pass::xyz {
@@ -55,21 +56,13 @@ void altitude_ring(Sweep& vrswp, Sweep& refswp, const Sweep& height, std::span<c
 void speckle_filter(Sweep& vrswp, Sweep& refswp, int gates, int rays,
                     std::vector<std::uint8_t>& marks) {
     if (gates <= 0 || rays <= 0) return;
-    const int dim = refswp.gate_dim();
-    marks.resize(static_cast<std::size_t>(dim) * static_cast<std::size_t>(refswp.ray_dim()));
-    for (int pass = 0; pass < 3; ++pass) {
-        fp::mark_discontinuous(gates, rays, dim, marks,
-                               [&](int i, int j) { return refswp(i, j) > -31.95f; });
-        for (int j = 1; j <= rays; ++j) {
-            const std::uint8_t* mark = marks.data() + static_cast<std::size_t>(j - 1) * dim;
-            for (int i = 1; i <= gates; ++i) {
-                if (mark[i - 1] != 0) {
-                    vrswp(i, j) = fp::kEchoRemoved;
-                    refswp(i, j) = fp::kNoEcho;
-                }
-            }
-        }
-    }
+    fp::remove_discontinuous(
+        refswp, gates, rays, 3, [](float z) { return z > -31.95f; },
+        [&](int i, int j) {
+            vrswp(i, j) = fp::kEchoRemoved;
+            refswp(i, j) = fp::kNoEcho;
+        },
+        marks);
 }
 
 void remove_isolated_velocities(Sweep& vrswp, int rays) {

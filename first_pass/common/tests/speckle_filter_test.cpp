@@ -7,8 +7,10 @@
 #include <cmath>
 #include <random>
 #include <sstream>
+#include <string>
 #include <vector>
 
+#include "first_pass/common/sweep_screens.hpp"
 #include "foundation/errors.hpp"
 
 namespace eyewall::first_pass {
@@ -98,6 +100,108 @@ TEST(AzimuthOrder, RefusesMoreRaysThanTheKeysOrTheSweepHold) {
     EXPECT_THROW(azisort(4, keys, list, work), InputError);
     EXPECT_THROW(azisort2(5, pairs_of({1, 2, 3, 4, 5}), sweep, work), InputError);
 }
+
+// ---------------------------------------------------------------- repeated neighbour test
+
+// The filters as first written: mark_discontinuous over the whole field, then the marks
+// removed, pass after pass.
+int remove_pass_by_pass(Sweep& field, int gates, int rays, int passes) {
+    std::vector<std::uint8_t> marks(static_cast<std::size_t>(field.gate_dim()) *
+                                    static_cast<std::size_t>(field.ray_dim()));
+    int removed = 0;
+    for (int p = 0; p < passes; ++p) {
+        mark_discontinuous(gates, rays, field.gate_dim(), marks,
+                           [&](int i, int j) { return field(i, j) > -800.0f; });
+        for (int j = 1; j <= rays; ++j) {
+            for (int i = 1; i <= gates; ++i) {
+                const std::size_t k = static_cast<std::size_t>(j - 1) *
+                                          static_cast<std::size_t>(field.gate_dim()) +
+                                      static_cast<std::size_t>(i - 1);
+                if (marks[k] != 0) {
+                    field(i, j) = -999.9f;
+                    ++removed;
+                }
+            }
+        }
+    }
+    return removed;
+}
+
+struct NeighbourCase {
+    const char* name;
+    int gate_dim, ray_dim;  // the buffer
+    int gates, rays;        // in use
+    float fill;             // share of filled gates
+    float nan_share;        // of the gates left empty, the share that is not a number
+    int passes;
+    unsigned seed;
+};
+
+class RepeatedNeighbourTest : public ::testing::TestWithParam<NeighbourCase> {};
+
+TEST_P(RepeatedNeighbourTest, RemovesWhatThePassesOneByOneRemove) {
+    const NeighbourCase& c = GetParam();
+    std::mt19937 rng(c.seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    Sweep field(c.gate_dim, c.ray_dim, -888.8f);
+    for (int j = 1; j <= c.ray_dim; ++j) {
+        for (int i = 1; i <= c.gate_dim; ++i) {
+            // Filled gates come in clumps along the ray, so that some survive.
+            const bool filled = unit(rng) < c.fill || (i > 1 && field(i - 1, j) > 0.0f &&
+                                                       unit(rng) < 0.5f * c.fill);
+            if (filled) {
+                field(i, j) = 1.0f + unit(rng);
+            } else if (unit(rng) < c.nan_share) {
+                field(i, j) = std::nanf("");
+            } else {
+                field(i, j) = unit(rng) < 0.5f ? -888.8f : -800.0f;
+            }
+        }
+    }
+    Sweep expected = field;
+    const int removed = remove_pass_by_pass(expected, c.gates, c.rays, c.passes);
+    std::vector<std::uint8_t> work(3, 9);  // stale contents of another size
+    int calls = 0;
+    remove_discontinuous(
+        field, c.gates, c.rays, c.passes, [](float v) { return v > -800.0f; },
+        [&](int i, int j) {
+            ASSERT_GE(i, 1);
+            ASSERT_LE(i, c.gates);
+            ASSERT_GE(j, 1);
+            ASSERT_LE(j, c.rays);
+            field(i, j) = -999.9f;
+            ++calls;
+        },
+        work);
+    EXPECT_EQ(calls, removed);
+    for (int j = 1; j <= c.ray_dim; ++j) {
+        for (int i = 1; i <= c.gate_dim; ++i) {
+            const float a = field(i, j);
+            const float b = expected(i, j);
+            ASSERT_TRUE(a == b || (std::isnan(a) && std::isnan(b)))
+                << c.name << ": gate " << i << " ray " << j << ": " << a << " against " << b;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, RepeatedNeighbourTest,
+    ::testing::Values(NeighbourCase{"sparse", 60, 40, 60, 40, 0.35f, 0.0f, 3, 1},
+                      NeighbourCase{"dense", 60, 40, 60, 40, 0.7f, 0.0f, 3, 2},
+                      NeighbourCase{"half_full", 80, 50, 80, 50, 0.5f, 0.1f, 3, 3},
+                      NeighbourCase{"counts_below_the_extents", 90, 60, 71, 43, 0.55f, 0.1f, 3,
+                                    4},
+                      NeighbourCase{"one_pass", 50, 30, 50, 30, 0.5f, 0.0f, 1, 5},
+                      NeighbourCase{"many_passes", 50, 30, 50, 30, 0.6f, 0.0f, 8, 6},
+                      NeighbourCase{"one_gate", 1, 20, 1, 20, 0.9f, 0.0f, 3, 7},
+                      NeighbourCase{"one_ray", 40, 1, 40, 1, 0.9f, 0.0f, 3, 8},
+                      NeighbourCase{"two_by_two", 2, 2, 2, 2, 1.0f, 0.0f, 3, 9},
+                      NeighbourCase{"three_by_three", 3, 3, 3, 3, 1.0f, 0.0f, 3, 10},
+                      NeighbourCase{"full", 30, 20, 30, 20, 1.0f, 0.0f, 3, 11},
+                      NeighbourCase{"empty", 30, 20, 30, 20, 0.0f, 0.5f, 3, 12},
+                      NeighbourCase{"no_gates_in_use", 30, 20, 0, 20, 0.5f, 0.0f, 3, 13},
+                      NeighbourCase{"sweep_size", 420, 250, 400, 240, 0.6f, 0.02f, 3, 14}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- defreckle
 
