@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -199,6 +200,68 @@ float freckle_mean(const FreckleView& v, int i, int t) {
     return std::fabs(sum / static_cast<float>(count));
 }
 
+// The same for the gates first..last of ray t, into mean[first - 1 .. last - 1], in blocks
+// of kLanes gates side by side (vectors of four of the compiler's vector extension), each
+// gate's terms added in the same order as freckle_mean adds them; an absent neighbour adds
+// +0, which leaves a sum that starts at +0 as it is.  So every valid gate gets the value
+// freckle_mean gives it; the entry of a gate that is not valid is left meaningless.
+typedef float Quad __attribute__((vector_size(4 * sizeof(float))));
+typedef std::int32_t QuadInts __attribute__((vector_size(4 * sizeof(std::int32_t))));
+constexpr int kQuads = 2;
+constexpr int kLanes = 4 * kQuads;
+
+void freckle_means(const FreckleView& v, int t, int first, int last, float* mean) {
+    const float* centre = &v.velocity(1, t);  // centre[i - 1]: gate i
+    const float vnyq = v.vnyq;
+    const float two_v = 2.0f * vnyq;
+    const int* rays = &v.near[static_cast<std::size_t>(7 * (t - 1))];
+    int i0 = first;
+    // Blocks whose neighbours lie within the gate dimension; the gates near its ends one by
+    // one.
+    for (; i0 <= last && i0 <= 3; ++i0) {
+        if (centre[i0 - 1] > kValid) mean[i0 - 1] = freckle_mean(v, i0, t);
+    }
+    const Quad zero = {};
+    for (; i0 <= last && i0 + kLanes - 1 + 3 <= v.gate_dim; i0 += kLanes) {
+        const int lanes = std::min(kLanes, last - i0 + 1);
+        if (!std::any_of(centre + (i0 - 1), centre + (i0 - 1 + lanes),
+                         [](float c) { return c > kValid; })) {
+            continue;
+        }
+        Quad o[kQuads];
+        Quad sum[kQuads] = {};
+        QuadInts count[kQuads] = {};
+        std::memcpy(&o, centre + (i0 - 1), sizeof o);
+        for (int s = 0; s < 7 && rays[s] != 0; ++s) {
+            const int r = rays[s];
+            const float* column = &v.velocity(1, r) + (i0 - 1);  // column[0]: gate i0
+            for (int dg = -3; dg <= 3; ++dg) {
+                if (dg == 0 && r == t) continue;
+                Quad b[kQuads];
+                std::memcpy(&b, column + dg, sizeof b);
+                for (int q = 0; q < kQuads; ++q) {
+                    const Quad d = b[q] - o[q];
+                    const Quad folded =
+                        d < -vnyq ? b[q] + two_v : (d > vnyq ? b[q] - two_v : b[q]);
+                    const QuadInts present = b[q] > kValid;  // -1 where present, else 0
+                    sum[q] += present ? folded - o[q] : zero;
+                    count[q] -= present;
+                }
+            }
+        }
+        for (int l = 0; l < lanes; ++l) {
+            const float lane_sum = sum[l / 4][l % 4];
+            const std::int32_t lane_count = count[l / 4][l % 4];
+            mean[i0 - 1 + l] =
+                lane_count == 0 ? kNoNeighbour
+                                : std::fabs(lane_sum / static_cast<float>(lane_count));
+        }
+    }
+    for (; i0 <= last; ++i0) {
+        if (centre[i0 - 1] > kValid) mean[i0 - 1] = freckle_mean(v, i0, t);
+    }
+}
+
 // Rays that are neighbours in angle: for ray t, entries 7(t-1) .. 7(t-1)+6 hold the rays
 // t-3 .. t+3 within the ray dimension and less than 4 degrees away, 0 otherwise.
 void find_neighbour_rays(int ray_count, int ray_dim, std::span<const float> angles,
@@ -283,11 +346,12 @@ void defreckle(int nbins, int ray_count, std::span<const float> angles, Sweep& v
                 const int g_first = first_pass ? 1 : w_first;
                 const int g_last = first_pass ? nbins : w_last;
                 float* mean = means.data() + static_cast<std::size_t>(t - 1) *
-                                                 static_cast<std::size_t>(nbins) - 1;
+                                                 static_cast<std::size_t>(nbins);
+                if (w_first <= w_last) freckle_means(view, t, w_first, w_last, mean);
+                const float* v = &velocity(1, t);
                 for (int i = g_first; i <= g_last; ++i) {
-                    if (!(velocity(i, t) > kValid)) continue;
-                    if (i >= w_first && i <= w_last) mean[i] = freckle_mean(view, i, t);
-                    const float m = mean[i];
+                    if (!(v[i - 1] > kValid)) continue;
+                    const float m = mean[i - 1];
                     if (m == kNoNeighbour) {
                         // removed without counting
                     } else if (m > threshold) {
@@ -303,9 +367,13 @@ void defreckle(int nbins, int ray_count, std::span<const float> angles, Sweep& v
                 }
             }
             if (changed) {
+                // The work sweep differs from the velocities only by this pass's removals.
                 for (int t = 1; t <= ray_count; ++t) {
-                    auto from = work.ray(t).first(static_cast<std::size_t>(nbins));
-                    std::copy(from.begin(), from.end(), velocity.ray(t).begin());
+                    const auto ti = static_cast<std::size_t>(t - 1);
+                    if (new_low[ti] > new_high[ti]) continue;
+                    const float* from = &work(1, t);
+                    std::copy(from + (new_low[ti] - 1), from + new_high[ti],
+                              &velocity(new_low[ti], t));
                 }
             }
             low.swap(new_low);

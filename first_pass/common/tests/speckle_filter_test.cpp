@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -221,7 +223,7 @@ PassLog defreckle_by_the_rule(int nbins, int rays, const std::vector<float>& ang
             for (int t = 1; t <= rays; ++t) {
                 for (int i = 1; i <= nbins; ++i) {
                     const float o = vel(i, t);
-                    if (o <= -799.9f) continue;
+                    if (!(o > -799.9f)) continue;  // missing, or not a number
                     float sum = 0.0f;
                     int count = 0;
                     for (int r = std::max(t - 3, 1); r <= std::min(t + 3, vel.ray_dim()); ++r) {
@@ -233,7 +235,7 @@ PassLog defreckle_by_the_rule(int nbins, int rays, const std::vector<float>& ang
                              ++g) {
                             if (g == i && r == t) continue;
                             const float b = vel(g, r);
-                            if (b <= -799.9f) continue;
+                            if (!(b > -799.9f)) continue;
                             const float d = b - o;
                             const float f = d < -v ? b + 2 * v : (d > v ? b - 2 * v : b);
                             sum += f - o;
@@ -526,6 +528,67 @@ INSTANTIATE_TEST_SUITE_P(
                       14,
                       {false, true, true}}),
     [](const auto& info) { return info.param.name; });
+
+// Sweeps of odd values against the rule: data up to the last gate of the buffer (the
+// neighbours of the last gates lie at its end), gates in use up to the gate dimension or
+// short of it, missing codes, not-a-number and infinite velocities, signed zeros and
+// differences of exactly V, on sweeps of a few gates and rays as well as of a few hundred.
+struct OddSweep {
+    const char* name;
+    int gate_dim, ray_dim, nbins, rays;
+    float v;
+    float odd_share;  // share of gates given one of the odd values
+    unsigned seed;
+};
+
+class DefreckleOddValues : public ::testing::TestWithParam<OddSweep> {};
+
+TEST_P(DefreckleOddValues, RemovesWhatTheRuleRemoves) {
+    const OddSweep& c = GetParam();
+    std::mt19937 rng(c.seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float odd[] = {std::nanf(""),  -std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::infinity(), 0.0f, -0.0f, c.v, -c.v,
+                         -799.9f, -799.89f, -888.8f, 2.0f * c.v, 1.0e30f};
+    Field f(c.gate_dim, c.ray_dim, -888.8f);
+    for (int j = 1; j <= c.ray_dim; ++j) {
+        f.angles[static_cast<std::size_t>(j - 1)] = 1.3f * static_cast<float>(j);
+        for (int g = 1; g <= c.gate_dim; ++g) {
+            float v = 8.0f * std::sin(0.05f * static_cast<float>(g + 3 * j));
+            if (unit(rng) < c.odd_share) {
+                v = odd[static_cast<std::size_t>(unit(rng) * 11.99f)];
+            } else if (unit(rng) < 0.08f) {
+                v += (unit(rng) < 0.5f ? -1.0f : 1.0f) * (4.0f + 20.0f * unit(rng));
+            }
+            f.vel(g, j) = v;
+        }
+    }
+    Sweep expected = f.vel;
+    defreckle_by_the_rule(c.nbins, c.rays, f.angles, expected, c.v);
+    f.run(c.nbins, c.rays, c.v);
+    int removed = 0;
+    for (int j = 1; j <= c.ray_dim; ++j) {
+        for (int g = 1; g <= c.gate_dim; ++g) {
+            const float a = f.vel(g, j);
+            const float b = expected(g, j);
+            ASSERT_TRUE(std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)))
+                << c.name << ": gate " << g << " ray " << j << ": " << a << " against " << b;
+            if (a == kRemoved) ++removed;
+        }
+    }
+    EXPECT_GT(removed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sweeps, DefreckleOddValues,
+    ::testing::Values(OddSweep{"whole_buffer", 97, 40, 97, 37, 12.8f, 0.05f, 21},
+                      OddSweep{"gates_short_of_the_buffer", 101, 40, 90, 40, 12.8f, 0.05f, 22},
+                      OddSweep{"many_odd_values", 64, 30, 64, 27, 12.8f, 0.3f, 23},
+                      OddSweep{"few_gates", 9, 12, 9, 12, 12.8f, 0.1f, 24},
+                      OddSweep{"one_block_and_a_gate", 12, 8, 12, 8, 12.8f, 0.1f, 25},
+                      OddSweep{"small_nyquist", 120, 30, 117, 30, 2.5f, 0.05f, 26},
+                      OddSweep{"sweep_size", 420, 250, 400, 240, 25.6f, 0.02f, 27}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Defreckle, RefusesCountsBeyondTheBuffersAndTooFewAngles) {
     Field f(8, 8, 0.0f);
