@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "first_pass/common/sweep.hpp"
 
@@ -11,6 +13,29 @@ namespace {
 
 constexpr float kUnusableRange = 1000.0f;  // km
 constexpr float kRemovedReflectivity = -888.88f;
+
+// 10 log10(range / 10 km) per gate with a positive range, worked out again only when the
+// ranges differ in some bit from those of the last ray (they seldom change in a run).
+class RangeLoss {
+  public:
+    std::span<const float> of(std::span<const float> ranges) {
+        if (ranges.size() != ranges_.size() ||
+            (!ranges.empty() &&
+             std::memcmp(ranges.data(), ranges_.data(), ranges.size_bytes()) != 0)) {
+            ranges_.assign(ranges.begin(), ranges.end());
+            loss_.resize(ranges.size());
+            for (std::size_t i = 0; i < ranges.size(); ++i) {
+                const float r = ranges[i];
+                loss_[i] = r > 0.0f ? 10.0f * std::log10(r / 10.0f) : 0.0f;
+            }
+        }
+        return loss_;
+    }
+
+  private:
+    std::vector<float> ranges_;
+    std::vector<float> loss_;
+};
 
 }  // namespace
 
@@ -40,10 +65,12 @@ void check_ray(radar_input::rayheader& ray, radar_input::tapeheader& tape, float
     clear_falling_ranges(ranges);
 
     // 2. Echo too weak for its range.
+    thread_local RangeLoss range_loss;
+    const std::span<const float> loss = range_loss.of(ranges.first(nbins));
     for (std::size_t i = 0; i < nbins; ++i) {
         const float r = ranges[i];
         if (!(dbz[i] > kNoEcho) || !(r > 0.0f)) continue;
-        if (dbz[i] - 10.0f * std::log10(r / 10.0f) < -100.0f) {
+        if (dbz[i] - loss[i] < -100.0f) {
             ray.ray_vel[i] = kVelocityRemoved;
             ray.ray_dbz[i] = kNoEcho;
             vel[i] = kVelocityRemoved;
@@ -60,7 +87,8 @@ void check_ray(radar_input::rayheader& ray, radar_input::tapeheader& tape, float
     // 4. The ORVA antenna's reflectivity.
     if (antenna_type == kAntennaOrva) {
         for (std::size_t i = 0; i < gates; ++i) {
-            if (dbz[i] > kNoEcho) dbz[i] += 7.0f;
+            const float z = dbz[i];
+            dbz[i] = z > kNoEcho ? z + 7.0f : z;
         }
     }
 
@@ -73,10 +101,9 @@ void check_ray(radar_input::rayheader& ray, radar_input::tapeheader& tape, float
 
     // 7. Reflectivity too strong to be weather.
     for (std::size_t i = 0; i < gates; ++i) {
-        if (dbz[i] > 60.0f) {
-            dbz[i] = kNoEcho;
-            vel[i] = kVelocityRemoved;
-        }
+        const bool strong = dbz[i] > 60.0f;
+        dbz[i] = strong ? kNoEcho : dbz[i];
+        vel[i] = strong ? kVelocityRemoved : vel[i];
     }
 
     // 8. Ranges from the first drop on.
