@@ -132,6 +132,7 @@ bool NeighbourMask::run(int passes) {
 bool NeighbourMask::pass(const std::uint8_t* from, std::uint8_t* to) const {
     std::uint8_t changed = 0;
     const auto s = static_cast<std::ptrdiff_t>(stride_);
+    const int gates = gates_;  // a local: the byte stores below could alias a member
     for (int j = 1; j <= rays_; ++j) {
         const std::uint8_t* c = from + offset(j);
         const std::uint8_t* up1 = c - s;
@@ -139,7 +140,7 @@ bool NeighbourMask::pass(const std::uint8_t* from, std::uint8_t* to) const {
         const std::uint8_t* down1 = c + s;
         const std::uint8_t* down2 = c + 2 * s;
         std::uint8_t* t = to + offset(j);
-        for (int k = 0; k < gates_; ++k) {
+        for (int k = 0; k < gates; ++k) {
             const auto along = static_cast<std::uint8_t>((c[k - 1] & c[k + 1]) |
                                                          (c[k - 2] & c[k - 1]) |
                                                          (c[k + 1] & c[k + 2]));

@@ -37,6 +37,23 @@ class RangeLoss {
     std::vector<float> loss_;
 };
 
+// Whether some value lies below the one before it (a loop without an early exit, which the
+// compiler makes a vector loop).
+bool drops(std::span<const float> ranges) {
+    unsigned any = 0;
+    for (std::size_t i = 1; i < ranges.size(); ++i) {
+        any |= ranges[i - 1] > ranges[i] ? 1U : 0U;
+    }
+    return any != 0;
+}
+
+// Whether some reflectivity lies above `limit`.
+bool any_above(std::span<const float> dbz, float limit) {
+    unsigned any = 0;
+    for (const float z : dbz) any |= z > limit ? 1U : 0U;
+    return any != 0;
+}
+
 }  // namespace
 
 void clear_falling_ranges(std::span<float> ranges) {
@@ -61,8 +78,10 @@ void check_ray(radar_input::rayheader& ray, radar_input::tapeheader& tape, float
     const std::size_t gates = std::min({vel.size(), dbz.size(), ranges.size()});
     const auto nbins = static_cast<std::size_t>(std::clamp(tape.nbins, 0, static_cast<int>(gates)));
 
-    // 1. Falling ranges.
-    clear_falling_ranges(ranges);
+    // 1. Falling ranges.  Ranges that never fall are left as they are by this step and by
+    // step 8 (nothing between changes them).
+    const bool falling = drops(ranges);
+    if (falling) clear_falling_ranges(ranges);
 
     // 2. Echo too weak for its range.
     thread_local RangeLoss range_loss;
@@ -87,8 +106,7 @@ void check_ray(radar_input::rayheader& ray, radar_input::tapeheader& tape, float
     // 4. The ORVA antenna's reflectivity.
     if (antenna_type == kAntennaOrva) {
         for (std::size_t i = 0; i < gates; ++i) {
-            const float z = dbz[i];
-            dbz[i] = z > kNoEcho ? z + 7.0f : z;
+            if (dbz[i] > kNoEcho) dbz[i] += 7.0f;
         }
     }
 
@@ -100,14 +118,17 @@ void check_ray(radar_input::rayheader& ray, radar_input::tapeheader& tape, float
     if (flat) std::fill_n(dbz.begin(), gates, kNoEcho);
 
     // 7. Reflectivity too strong to be weather.
-    for (std::size_t i = 0; i < gates; ++i) {
-        const bool strong = dbz[i] > 60.0f;
-        dbz[i] = strong ? kNoEcho : dbz[i];
-        vel[i] = strong ? kVelocityRemoved : vel[i];
+    if (any_above(dbz.first(gates), 60.0f)) {
+        for (std::size_t i = 0; i < gates; ++i) {
+            if (dbz[i] > 60.0f) {
+                dbz[i] = kNoEcho;
+                vel[i] = kVelocityRemoved;
+            }
+        }
     }
 
     // 8. Ranges from the first drop on.
-    cut_ranges_from_first_drop(ranges);
+    if (falling) cut_ranges_from_first_drop(ranges);
 }
 
 }  // namespace eyewall::first_pass::leg
