@@ -213,10 +213,7 @@ void edit_sweep(const ReaderBuild& build, const SweepEditInputs& in, SweepBuffer
             std::copy_n(work.ray_out.begin(), gates_max, v.begin());
         }
         // 10. The Nyquist velocity of every gate.
-        for (int j = 1; j <= rays_used; ++j) {
-            auto n = b.vnyq.ray(j);
-            std::fill(n.begin(), n.end(), in.vnyq);
-        }
+        first_pass::set_gate_nyquist(b.vnyq, rays_used, in.vnyq);
         // 11. Across the rays.
         first_pass::aziunfldg(b.vrswp, work.segments, work.segment_ends, gates_max, in.ranges,
                               in.vnyq, rays_used, b.vrrad, 1, in.raw_rotation, kAllowedDifference,
