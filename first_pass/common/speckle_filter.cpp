@@ -211,56 +211,59 @@ typedef std::int32_t QuadInts __attribute__((vector_size(4 * sizeof(std::int32_t
 constexpr int kQuads = 2;
 constexpr int kLanes = 4 * kQuads;
 
-void freckle_means(const FreckleView& v, int t, int first, int last, float* mean) {
-    const float* centre = &v.velocity(1, t);  // centre[i - 1]: gate i
+// Gates i0 .. i0 + lanes - 1 of ray t, whose neighbours i0 - 3 .. i0 + kLanes + 2 all lie
+// within the gate dimension.
+void block_means(const FreckleView& v, int t, int i0, int lanes, float* mean) {
     const float vnyq = v.vnyq;
     const float two_v = 2.0f * vnyq;
     const int* rays = &v.near[static_cast<std::size_t>(7 * (t - 1))];
+    const Quad zero = {};
+    Quad o[kQuads];
+    Quad sum[kQuads] = {};
+    QuadInts count[kQuads] = {};
+    std::memcpy(&o, &v.velocity(1, t) + (i0 - 1), sizeof o);
+    for (int s = 0; s < 7 && rays[s] != 0; ++s) {
+        const int r = rays[s];
+        const float* column = &v.velocity(1, r) + (i0 - 1);  // column[0]: gate i0
+        for (int dg = -3; dg <= 3; ++dg) {
+            if (dg == 0 && r == t) continue;
+            Quad b[kQuads];
+            std::memcpy(&b, column + dg, sizeof b);
+            for (int q = 0; q < kQuads; ++q) {
+                const Quad d = b[q] - o[q];
+                const Quad folded = d < -vnyq ? b[q] + two_v : (d > vnyq ? b[q] - two_v : b[q]);
+                const QuadInts present = b[q] > kValid;  // -1 where present, else 0
+                sum[q] += present ? folded - o[q] : zero;
+                count[q] -= present;
+            }
+        }
+    }
+    for (int l = 0; l < lanes; ++l) {
+        const float lane_sum = sum[l / 4][l % 4];
+        const std::int32_t lane_count = count[l / 4][l % 4];
+        mean[i0 - 1 + l] = lane_count == 0
+                               ? kNoNeighbour
+                               : std::fabs(lane_sum / static_cast<float>(lane_count));
+    }
+}
+
+void freckle_means(const FreckleView& v, int t, int first, int last, float* mean) {
+    const float* centre = &v.velocity(1, t);  // centre[i - 1]: gate i
+    auto one_by_one = [&](int i) {
+        if (centre[i - 1] > kValid) mean[i - 1] = freckle_mean(v, i, t);
+    };
     int i0 = first;
     // Blocks whose neighbours lie within the gate dimension; the gates near its ends one by
     // one.
-    for (; i0 <= last && i0 <= 3; ++i0) {
-        if (centre[i0 - 1] > kValid) mean[i0 - 1] = freckle_mean(v, i0, t);
-    }
-    const Quad zero = {};
+    for (; i0 <= last && i0 <= 3; ++i0) one_by_one(i0);
     for (; i0 <= last && i0 + kLanes - 1 + 3 <= v.gate_dim; i0 += kLanes) {
         const int lanes = std::min(kLanes, last - i0 + 1);
-        if (!std::any_of(centre + (i0 - 1), centre + (i0 - 1 + lanes),
-                         [](float c) { return c > kValid; })) {
-            continue;
-        }
-        Quad o[kQuads];
-        Quad sum[kQuads] = {};
-        QuadInts count[kQuads] = {};
-        std::memcpy(&o, centre + (i0 - 1), sizeof o);
-        for (int s = 0; s < 7 && rays[s] != 0; ++s) {
-            const int r = rays[s];
-            const float* column = &v.velocity(1, r) + (i0 - 1);  // column[0]: gate i0
-            for (int dg = -3; dg <= 3; ++dg) {
-                if (dg == 0 && r == t) continue;
-                Quad b[kQuads];
-                std::memcpy(&b, column + dg, sizeof b);
-                for (int q = 0; q < kQuads; ++q) {
-                    const Quad d = b[q] - o[q];
-                    const Quad folded =
-                        d < -vnyq ? b[q] + two_v : (d > vnyq ? b[q] - two_v : b[q]);
-                    const QuadInts present = b[q] > kValid;  // -1 where present, else 0
-                    sum[q] += present ? folded - o[q] : zero;
-                    count[q] -= present;
-                }
-            }
-        }
-        for (int l = 0; l < lanes; ++l) {
-            const float lane_sum = sum[l / 4][l % 4];
-            const std::int32_t lane_count = count[l / 4][l % 4];
-            mean[i0 - 1 + l] =
-                lane_count == 0 ? kNoNeighbour
-                                : std::fabs(lane_sum / static_cast<float>(lane_count));
+        if (std::any_of(centre + (i0 - 1), centre + (i0 - 1 + lanes),
+                        [](float c) { return c > kValid; })) {
+            block_means(v, t, i0, lanes, mean);
         }
     }
-    for (; i0 <= last; ++i0) {
-        if (centre[i0 - 1] > kValid) mean[i0 - 1] = freckle_mean(v, i0, t);
-    }
+    for (; i0 <= last; ++i0) one_by_one(i0);
 }
 
 // Rays that are neighbours in angle: for ray t, entries 7(t-1) .. 7(t-1)+6 hold the rays
