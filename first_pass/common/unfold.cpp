@@ -1,7 +1,6 @@
 #include "first_pass/common/unfold.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -239,25 +238,10 @@ class SweepUnfolder {
 
 }  // namespace
 
-namespace {
-
-// Sets every value of s to value, writing only when one differs: the gates beyond those in
-// use mostly hold it already from the sweep before, and a scan is cheaper than a store.
-void fill_unless_filled(std::span<std::int32_t> s, std::int32_t value) {
-    std::uint32_t differs = 0;
-    for (const std::int32_t x : s) differs |= x != value ? 1U : 0U;
-    if (differs != 0) std::fill(s.begin(), s.end(), value);
-}
-
-}  // namespace
-
 void set_gate_nyquist(Sweep& nyquist, int rays, float vnyq) {
-    const auto bits = std::bit_cast<std::uint32_t>(vnyq);
     for (int j = 1; j <= std::min(rays, nyquist.ray_dim()); ++j) {
         const auto q = nyquist.ray(j);
-        std::uint32_t differs = 0;
-        for (const float x : q) differs |= std::bit_cast<std::uint32_t>(x) != bits ? 1U : 0U;
-        if (differs != 0) std::fill(q.begin(), q.end(), vnyq);
+        std::fill(q.begin(), q.end(), vnyq);
     }
 }
 
@@ -265,8 +249,7 @@ void find_segments(const Sweep& vel, IntSweep& marks, IntSweep& ends, int j, int
                    std::span<const float> ranges, float vnyq, float max_gap_km) {
     auto mark = marks.ray(j);
     const auto in_use = static_cast<std::size_t>(std::clamp(nbins, 0, marks.gate_dim()));
-    std::fill(mark.begin(), mark.begin() + static_cast<std::ptrdiff_t>(in_use), 0);
-    fill_unless_filled(mark.subspan(in_use), 0);
+    std::fill(mark.begin(), mark.end(), 0);
     const float* v = &vel(1, j);
     const float* range = ranges.data();
     const float half_v = vnyq / 2.0f;
@@ -287,7 +270,7 @@ void find_segments(const Sweep& vel, IntSweep& marks, IntSweep& ends, int j, int
 
     // No gate beyond nbins is marked: those lie outside every segment.
     auto end = ends.ray(j);
-    fill_unless_filled(end.subspan(in_use), -1);
+    std::fill(end.begin() + static_cast<std::ptrdiff_t>(in_use), end.end(), -1);
     int current = -1;
     for (auto g = static_cast<int>(in_use); g >= 1; --g) {
         const auto gi = static_cast<std::size_t>(g - 1);

@@ -38,8 +38,7 @@ void unfld1(float reference, float vnyq, int m, int skip, std::span<const float>
 void unfldnew(float& reference, float vnyq, int m, int skip, int count, std::span<const float> in,
               std::span<float> out, int last, std::vector<float>& good);
 
-// Every gate of rays 1..rays of nyquist (all its gates) set to vnyq.  A ray that holds
-// vnyq bit for bit already (as from the sweep before) is only read.
+// Every gate of rays 1..rays of nyquist (all its gates) set to vnyq.
 void set_gate_nyquist(Sweep& nyquist, int rays, float vnyq);
 
 // The segments of ray j of a sweep, the across-ray unfoldings' first step: runs of good
