@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -107,6 +108,53 @@ void iazisort2(int n, std::span<const KeyPair> keys, IntSweep& sweep, SweepWork&
     sort_sweep(n, keys, sweep, work.sort_ints, work.order);
 }
 
+NeighbourMask::NeighbourMask(int gates, int rays, std::vector<std::uint8_t>& storage)
+    : gates_(gates), rays_(rays), stride_(static_cast<std::size_t>(gates) + 4) {
+    const std::size_t cells = stride_ * (static_cast<std::size_t>(rays) + 4);
+    storage.assign(2 * cells, 0);
+    current_ = storage.data();
+    other_ = storage.data() + cells;
+}
+
+bool NeighbourMask::run(int passes) {
+    bool emptied = false;
+    for (int p = 0; p < passes; ++p) {
+        if (!pass(current_, other_)) break;
+        std::swap(current_, other_);
+        emptied = true;
+    }
+    return emptied;
+}
+
+// A gate stays filled where it is filled with two filled neighbours in a row both along
+// the ray (gates i-2, i-1 / i-1, i+1 / i+1, i+2) and across the rays (the same in j); the
+// border keeps the gates beyond those in use empty.
+bool NeighbourMask::pass(const std::uint8_t* from, std::uint8_t* to) const {
+    std::uint8_t changed = 0;
+    const auto s = static_cast<std::ptrdiff_t>(stride_);
+    const int gates = gates_;  // a local: the byte stores below could alias a member
+    for (int j = 1; j <= rays_; ++j) {
+        const std::uint8_t* c = from + offset(j);
+        const std::uint8_t* up1 = c - s;
+        const std::uint8_t* up2 = c - 2 * s;
+        const std::uint8_t* down1 = c + s;
+        const std::uint8_t* down2 = c + 2 * s;
+        std::uint8_t* t = to + offset(j);
+        for (int k = 0; k < gates; ++k) {
+            const auto along = static_cast<std::uint8_t>((c[k - 1] & c[k + 1]) |
+                                                         (c[k - 2] & c[k - 1]) |
+                                                         (c[k + 1] & c[k + 2]));
+            const auto across = static_cast<std::uint8_t>((up1[k] & down1[k]) |
+                                                          (up2[k] & up1[k]) |
+                                                          (down1[k] & down2[k]));
+            const auto keep = static_cast<std::uint8_t>(c[k] & along & across);
+            t[k] = keep;
+            changed = static_cast<std::uint8_t>(changed | (c[k] ^ keep));
+        }
+    }
+    return changed != 0;
+}
+
 namespace {
 
 constexpr float kValid = -799.9f;
@@ -151,6 +199,71 @@ float freckle_mean(const FreckleView& v, int i, int t) {
     }
     if (count == 0) return kNoNeighbour;
     return std::fabs(sum / static_cast<float>(count));
+}
+
+// The same for the gates first..last of ray t, into mean[first - 1 .. last - 1], in blocks
+// of kLanes gates side by side (vectors of four of the compiler's vector extension), each
+// gate's terms added in the same order as freckle_mean adds them; an absent neighbour adds
+// +0, which leaves a sum that starts at +0 as it is.  So every valid gate gets the value
+// freckle_mean gives it; the entry of a gate that is not valid is left meaningless.
+typedef float Quad __attribute__((vector_size(4 * sizeof(float))));
+typedef std::int32_t QuadInts __attribute__((vector_size(4 * sizeof(std::int32_t))));
+constexpr int kQuads = 2;
+constexpr int kLanes = 4 * kQuads;
+
+// Gates i0 .. i0 + lanes - 1 of ray t, whose neighbours i0 - 3 .. i0 + kLanes + 2 all lie
+// within the gate dimension.
+void block_means(const FreckleView& v, int t, int i0, int lanes, float* mean) {
+    const float vnyq = v.vnyq;
+    const float two_v = 2.0f * vnyq;
+    const int* rays = &v.near[static_cast<std::size_t>(7 * (t - 1))];
+    const Quad zero = {};
+    Quad o[kQuads];
+    Quad sum[kQuads] = {};
+    QuadInts count[kQuads] = {};
+    std::memcpy(&o, &v.velocity(1, t) + (i0 - 1), sizeof o);
+    for (int s = 0; s < 7 && rays[s] != 0; ++s) {
+        const int r = rays[s];
+        const float* column = &v.velocity(1, r) + (i0 - 1);  // column[0]: gate i0
+        for (int dg = -3; dg <= 3; ++dg) {
+            if (dg == 0 && r == t) continue;
+            Quad b[kQuads];
+            std::memcpy(&b, column + dg, sizeof b);
+            for (int q = 0; q < kQuads; ++q) {
+                const Quad d = b[q] - o[q];
+                const Quad folded = d < -vnyq ? b[q] + two_v : (d > vnyq ? b[q] - two_v : b[q]);
+                const QuadInts present = b[q] > kValid;  // -1 where present, else 0
+                sum[q] += present ? folded - o[q] : zero;
+                count[q] -= present;
+            }
+        }
+    }
+    for (int l = 0; l < lanes; ++l) {
+        const float lane_sum = sum[l / 4][l % 4];
+        const std::int32_t lane_count = count[l / 4][l % 4];
+        mean[i0 - 1 + l] = lane_count == 0
+                               ? kNoNeighbour
+                               : std::fabs(lane_sum / static_cast<float>(lane_count));
+    }
+}
+
+void freckle_means(const FreckleView& v, int t, int first, int last, float* mean) {
+    const float* centre = &v.velocity(1, t);  // centre[i - 1]: gate i
+    auto one_by_one = [&](int i) {
+        if (centre[i - 1] > kValid) mean[i - 1] = freckle_mean(v, i, t);
+    };
+    int i0 = first;
+    // Blocks whose neighbours lie within the gate dimension; the gates near its ends one by
+    // one.
+    for (; i0 <= last && i0 <= 3; ++i0) one_by_one(i0);
+    for (; i0 <= last && i0 + kLanes - 1 + 3 <= v.gate_dim; i0 += kLanes) {
+        const int lanes = std::min(kLanes, last - i0 + 1);
+        if (std::any_of(centre + (i0 - 1), centre + (i0 - 1 + lanes),
+                        [](float c) { return c > kValid; })) {
+            block_means(v, t, i0, lanes, mean);
+        }
+    }
+    for (; i0 <= last; ++i0) one_by_one(i0);
 }
 
 // Rays that are neighbours in angle: for ray t, entries 7(t-1) .. 7(t-1)+6 hold the rays
@@ -237,11 +350,12 @@ void defreckle(int nbins, int ray_count, std::span<const float> angles, Sweep& v
                 const int g_first = first_pass ? 1 : w_first;
                 const int g_last = first_pass ? nbins : w_last;
                 float* mean = means.data() + static_cast<std::size_t>(t - 1) *
-                                                 static_cast<std::size_t>(nbins) - 1;
+                                                 static_cast<std::size_t>(nbins);
+                if (w_first <= w_last) freckle_means(view, t, w_first, w_last, mean);
+                const float* v = &velocity(1, t);
                 for (int i = g_first; i <= g_last; ++i) {
-                    if (!(velocity(i, t) > kValid)) continue;
-                    if (i >= w_first && i <= w_last) mean[i] = freckle_mean(view, i, t);
-                    const float m = mean[i];
+                    if (!(v[i - 1] > kValid)) continue;
+                    const float m = mean[i - 1];
                     if (m == kNoNeighbour) {
                         // removed without counting
                     } else if (m > threshold) {
@@ -257,9 +371,13 @@ void defreckle(int nbins, int ray_count, std::span<const float> angles, Sweep& v
                 }
             }
             if (changed) {
+                // The work sweep differs from the velocities only by this pass's removals.
                 for (int t = 1; t <= ray_count; ++t) {
-                    auto from = work.ray(t).first(static_cast<std::size_t>(nbins));
-                    std::copy(from.begin(), from.end(), velocity.ray(t).begin());
+                    const auto ti = static_cast<std::size_t>(t - 1);
+                    if (new_low[ti] > new_high[ti]) continue;
+                    const float* from = &work(1, t);
+                    std::copy(from + (new_low[ti] - 1), from + new_high[ti],
+                              &velocity(new_low[ti], t));
                 }
             }
             low.swap(new_low);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -177,22 +179,25 @@ class SweepUnfolder {
     }
 
     void shift(int j, int first, int last, float amount) {
+        float* v = &vel_(1, j);
         for (int g = first; g <= last; ++g) {
-            float& v = vel_(g, j);
-            if (valid(v)) v += amount;
+            const float a = v[g - 1];
+            v[g - 1] = valid(a) ? a + amount : a;
         }
     }
 
     // Shifts each segment of ray j that lies more than V from the guess on average.
     void correct_segments(int j) {
         const float two_v = 2.0f * v_;
+        const float* v = &vel_(1, j);
+        const std::int32_t* ends = &ends_(1, j);
         int m = 1;
         while (m <= nb_ - 1) {
-            if (!valid(vel_(m, j))) {
+            if (!valid(v[m - 1])) {
                 ++m;
                 continue;
             }
-            const int e = ends_(m, j);
+            const int e = ends[m - 1];
             if (e < m) {
                 ++m;
                 continue;
@@ -206,15 +211,22 @@ class SweepUnfolder {
     }
 
   private:
+    // A pair that is not there adds +0 to the sum, which leaves it as it is (a sum that
+    // starts at +0 never becomes -0).
     void add_differences(int j, int first, int last, Difference& d) const {
+        const float* v = &vel_(1, j);
+        const float* q = &guess_(1, j);
+        float sum = d.sum;
+        int pairs = d.pairs;
         for (int g = first; g <= last; ++g) {
-            const float v = vel_(g, j);
-            const float q = guess_(g, j);
-            if (valid(v) && valid(q)) {
-                d.sum += v - q;
-                ++d.pairs;
-            }
+            const float a = v[g - 1];
+            const float b = q[g - 1];
+            const bool pair = valid(a) && valid(b);
+            sum += pair ? a - b : 0.0f;
+            pairs += pair ? 1 : 0;
         }
+        d.sum = sum;
+        d.pairs = pairs;
     }
 
     Sweep& vel_;
@@ -226,20 +238,29 @@ class SweepUnfolder {
 
 }  // namespace
 
+void set_gate_nyquist(Sweep& nyquist, int rays, float vnyq) {
+    for (int j = 1; j <= std::min(rays, nyquist.ray_dim()); ++j) {
+        const auto q = nyquist.ray(j);
+        std::fill(q.begin(), q.end(), vnyq);
+    }
+}
+
 void find_segments(const Sweep& vel, IntSweep& marks, IntSweep& ends, int j, int nbins,
                    std::span<const float> ranges, float vnyq, float max_gap_km) {
     auto mark = marks.ray(j);
+    const auto in_use = static_cast<std::size_t>(std::clamp(nbins, 0, marks.gate_dim()));
     std::fill(mark.begin(), mark.end(), 0);
+    const float* v = &vel(1, j);
+    const float* range = ranges.data();
+    const float half_v = vnyq / 2.0f;
     int previous = 0;  // last valid gate of the open segment, 0 when none is open
     for (int g = 1; g <= nbins; ++g) {
-        const float v = vel(g, j);
-        if (!valid(v)) continue;
+        const float a = v[g - 1];
+        if (!valid(a)) continue;
         if (previous == 0) {
             mark[static_cast<std::size_t>(g - 1)] = -1;
-        } else if (std::fabs(v - vel(previous, j)) >= vnyq / 2.0f ||
-                   ranges[static_cast<std::size_t>(g - 1)] -
-                           ranges[static_cast<std::size_t>(previous - 1)] >
-                       max_gap_km) {
+        } else if (std::fabs(a - v[previous - 1]) >= half_v ||
+                   range[g - 1] - range[previous - 1] > max_gap_km) {
             mark[static_cast<std::size_t>(previous - 1)] = 1;
             mark[static_cast<std::size_t>(g - 1)] = -1;
         }
@@ -247,9 +268,11 @@ void find_segments(const Sweep& vel, IntSweep& marks, IntSweep& ends, int j, int
     }
     if (previous != 0) mark[static_cast<std::size_t>(previous - 1)] = 1;
 
+    // No gate beyond nbins is marked: those lie outside every segment.
     auto end = ends.ray(j);
+    std::fill(end.begin() + static_cast<std::ptrdiff_t>(in_use), end.end(), -1);
     int current = -1;
-    for (int g = marks.gate_dim(); g >= 1; --g) {
+    for (auto g = static_cast<int>(in_use); g >= 1; --g) {
         const auto gi = static_cast<std::size_t>(g - 1);
         if (mark[gi] == 1) {
             end[gi] = g;
@@ -292,9 +315,11 @@ void check_block(SweepUnfolder& unfolder, Sweep& vel, const Sweep& keep, int fir
 
     Difference k;
     for (int j = first; j <= last; ++j) {
+        const float* v = &vel(1, j);
+        const float* e = &keep(1, j);
         for (int g = 1; g <= nbins; ++g) {
-            if (valid(vel(g, j)) && valid(keep(g, j))) {
-                k.sum += vel(g, j) - keep(g, j);
+            if (valid(v[g - 1]) && valid(e[g - 1])) {
+                k.sum += v[g - 1] - e[g - 1];
                 ++k.pairs;
             }
         }
@@ -394,10 +419,12 @@ void unfold_left_block(const BlockPass& p) {
 void screen_against_guess(Sweep& velocity, const Sweep& guess, int nbins, int ray_count,
                           float allowed) {
     for (int j = 1; j <= ray_count; ++j) {
-        for (int g = 1; g <= nbins; ++g) {
-            float& v = velocity(g, j);
-            const float q = guess(g, j);
-            if (!valid(q) || (valid(v) && std::fabs(v - q) > allowed)) v = kVelocityRemoved;
+        float* v = &velocity(1, j);
+        const float* q = &guess(1, j);
+        for (int g = 0; g < nbins; ++g) {
+            if (!valid(q[g]) || (valid(v[g]) && std::fabs(v[g] - q[g]) > allowed)) {
+                v[g] = kVelocityRemoved;
+            }
         }
     }
 }
@@ -414,7 +441,8 @@ void aziunfldg(Sweep& velocity, IntSweep& marks, IntSweep& ends, int nbins,
     increasing_angles(angles, ray_count, work.ray_angles);
 
     for (int j = 1; j <= ray_count; ++j) {
-        auto from = velocity.ray(j);
+        // Only the gates in use of the copy are ever read.
+        auto from = velocity.ray(j).first(static_cast<std::size_t>(nbins));
         std::copy(from.begin(), from.end(), work.sweepkeep.ray(j).begin());
         find_segments(velocity, marks, ends, j, nbins, ranges, vnyq, 0.9f);
     }

@@ -38,6 +38,9 @@ void unfld1(float reference, float vnyq, int m, int skip, std::span<const float>
 void unfldnew(float& reference, float vnyq, int m, int skip, int count, std::span<const float> in,
               std::span<float> out, int last, std::vector<float>& good);
 
+// Every gate of rays 1..rays of nyquist (all its gates) set to vnyq.
+void set_gate_nyquist(Sweep& nyquist, int rays, float vnyq);
+
 // The segments of ray j of a sweep, the across-ray unfoldings' first step: runs of good
 // gates (above -800) among gates 1..nbins in which neighbouring good gates differ by less
 // than V/2 and lie at most max_gap_km apart in range (0.9 km in aziunfldg).  marks gets -1

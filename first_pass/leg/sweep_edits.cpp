@@ -139,27 +139,14 @@ void surface_edge_trim(Sweep& vrswp, Sweep& refswp, std::span<const float> rotat
 
 void continuity_test(Sweep& vrswp, Sweep& refswp, int gates, int rays,
                      std::vector<std::uint8_t>& marks) {
-    gates = std::clamp(gates, 0, vrswp.gate_dim());
-    rays = std::clamp(rays, 0, vrswp.ray_dim());
-    if (gates == 0 || rays == 0) return;
-    const int dim = vrswp.gate_dim();
-    marks.resize(static_cast<std::size_t>(dim) * static_cast<std::size_t>(vrswp.ray_dim()));
-    auto remove = [&](Sweep& field, float value) {
-        for (int j = 1; j <= rays; ++j) {
-            const std::uint8_t* mark = marks.data() + static_cast<std::size_t>(j - 1) * dim;
-            for (int i = 1; i <= gates; ++i) {
-                if (mark[i - 1] != 0) field(i, j) = value;
-            }
-        }
-    };
-    for (int pass = 0; pass < 3; ++pass) {
-        first_pass::mark_discontinuous(gates, rays, dim, marks,
-                                       [&](int i, int j) { return vrswp(i, j) > -800.0f; });
-        remove(vrswp, kEchoRemoved);
-        first_pass::mark_discontinuous(gates, rays, dim, marks,
-                                       [&](int i, int j) { return refswp(i, j) > kNoEcho; });
-        remove(refswp, kNoEcho);
-    }
+    // The velocity and the reflectivity passes alternate, but each reads and removes only
+    // its own field: the three passes of each run on their own.
+    first_pass::remove_discontinuous(
+        vrswp, gates, rays, 3, [](float v) { return v > -800.0f; },
+        [&](int i, int j) { vrswp(i, j) = kEchoRemoved; }, marks);
+    first_pass::remove_discontinuous(
+        refswp, gates, rays, 3, [](float z) { return z > kNoEcho; },
+        [&](int i, int j) { refswp(i, j) = kNoEcho; }, marks);
 }
 
 void cut_gates(Sweep& vrswp, Sweep& refswp, int rays) {
@@ -226,10 +213,7 @@ void edit_sweep(const ReaderBuild& build, const SweepEditInputs& in, SweepBuffer
             std::copy_n(work.ray_out.begin(), gates_max, v.begin());
         }
         // 10. The Nyquist velocity of every gate.
-        for (int j = 1; j <= rays_used; ++j) {
-            auto n = b.vnyq.ray(j);
-            std::fill(n.begin(), n.end(), in.vnyq);
-        }
+        first_pass::set_gate_nyquist(b.vnyq, rays_used, in.vnyq);
         // 11. Across the rays.
         first_pass::aziunfldg(b.vrswp, work.segments, work.segment_ends, gates_max, in.ranges,
                               in.vnyq, rays_used, b.vrrad, 1, in.raw_rotation, kAllowedDifference,

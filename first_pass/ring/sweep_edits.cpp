@@ -151,17 +151,9 @@ void echo_edge_check(Sweep& vrswp, Sweep& refswp, std::span<const float> rotatio
 
 void continuity_filter(Sweep& vrswp, Sweep& refswp, int nbins, int rays,
                        std::vector<std::uint8_t>& marks) {
-    const int dim = vrswp.gate_dim();
-    for (int pass = 0; pass < 3; ++pass) {
-        fp::mark_discontinuous(nbins, rays, dim, marks,
-                               [&](int i, int j) { return good(vrswp(i, j)); });
-        for (int j = 1; j <= rays; ++j) {
-            const std::uint8_t* mark = marks.data() + static_cast<std::size_t>(j - 1) * dim;
-            for (int i = 1; i <= nbins; ++i) {
-                if (mark[i - 1] != 0) remove_gate(vrswp, refswp, i, j);
-            }
-        }
-    }
+    fp::remove_discontinuous(
+        vrswp, nbins, rays, 3, good, [&](int i, int j) { remove_gate(vrswp, refswp, i, j); },
+        marks);
 }
 
 float folded_vref(float v, float vnyq) {

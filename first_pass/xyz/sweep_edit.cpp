@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "first_pass/common/fall_speed.hpp"
+#include "first_pass/common/speckle_filter.hpp"
 #include "foundation/fortran_format.hpp"
 
 namespace eyewall::first_pass::xyz {
@@ -55,21 +56,13 @@ void altitude_ring(Sweep& vrswp, Sweep& refswp, const Sweep& height, std::span<c
 void speckle_filter(Sweep& vrswp, Sweep& refswp, int gates, int rays,
                     std::vector<std::uint8_t>& marks) {
     if (gates <= 0 || rays <= 0) return;
-    const int dim = refswp.gate_dim();
-    marks.resize(static_cast<std::size_t>(dim) * static_cast<std::size_t>(refswp.ray_dim()));
-    for (int pass = 0; pass < 3; ++pass) {
-        fp::mark_discontinuous(gates, rays, dim, marks,
-                               [&](int i, int j) { return refswp(i, j) > -31.95f; });
-        for (int j = 1; j <= rays; ++j) {
-            const std::uint8_t* mark = marks.data() + static_cast<std::size_t>(j - 1) * dim;
-            for (int i = 1; i <= gates; ++i) {
-                if (mark[i - 1] != 0) {
-                    vrswp(i, j) = fp::kEchoRemoved;
-                    refswp(i, j) = fp::kNoEcho;
-                }
-            }
-        }
-    }
+    fp::remove_discontinuous(
+        refswp, gates, rays, 3, [](float z) { return z > -31.95f; },
+        [&](int i, int j) {
+            vrswp(i, j) = fp::kEchoRemoved;
+            refswp(i, j) = fp::kNoEcho;
+        },
+        marks);
 }
 
 void remove_isolated_velocities(Sweep& vrswp, int rays) {
@@ -104,14 +97,21 @@ void remove_fall_speed(Sweep& vrswp, const Sweep& refswp, const Sweep& height,
         auto t = tenths.ray(j);
         const bool flat = std::fabs(raw_tilt[r]) <= 0.0001f;
         const float sin_el = std::sin(elevation[r] * 3.14159f / 180.0f);
-        for (int i = 0; i < dim; ++i) {
-            const auto k = static_cast<std::size_t>(i);
-            if (flat || v[k] <= -400.0f || z[k] <= fp::kNoEcho) {
-                v[k] = fp::kVelocityRemoved;
-                c[k] = fp::kVelocityRemoved;
-                t[k] = -8888;
-                continue;
-            }
+        // The removals first, noting the last gate kept; then the fall speed of the gates
+        // kept, up to that one (their velocity and reflectivity are as they were).
+        auto removed = [&](std::size_t k) {
+            return flat || v[k] <= -400.0f || z[k] <= fp::kNoEcho;
+        };
+        std::size_t kept_end = 0;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(dim); ++k) {
+            const bool gone = removed(k);
+            kept_end = gone ? kept_end : k + 1;
+            v[k] = gone ? fp::kVelocityRemoved : v[k];
+            c[k] = gone ? fp::kVelocityRemoved : c[k];
+            t[k] = gone ? -8888 : t[k];
+        }
+        for (std::size_t k = 0; k < kept_end; ++k) {
+            if (removed(k)) continue;
             const float fall = fp::vterm_new(z[k], h[k], 5.5f, 2.0f, rain_law, 99.0f, 100.0f);
             c[k] = v[k] - sin_el * fall;
             t[k] = tenths_of(c[k]);

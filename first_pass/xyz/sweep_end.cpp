@@ -161,10 +161,7 @@ void finish_sweep(Sweepin::State& s, SweepBuffers& b, SweepOut& o, bool ended_by
 
     // 10, 11. Unfolding along the rays, then across them.
     unfold_along_rays(s, b, o, n, vnyq);
-    for (int j = 1; j <= o.nrays; ++j) {
-        auto v = b.vnyq.ray(j);
-        std::fill(v.begin(), v.end(), vnyq);
-    }
+    fp::set_gate_nyquist(b.vnyq, o.nrays, vnyq);
     fp::aziunfldg(b.vrswp, b.jindex, b.jiindex, n, s.gate_ranges, vnyq, o.nrays, b.vrrad,
                   s.settings.IGUESS, s.ray_raw_rotation, 8.0f, out, s.arrays->work);
 

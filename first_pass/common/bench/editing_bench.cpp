@@ -1,4 +1,5 @@
-// Sweep editing on a full 2048 x 800 sweep: despeckling and the across-ray unfolding.
+// Sweep editing on a full 2048 x 800 sweep: despeckling, the continuity test and the
+// across-ray unfolding.
 //
 // The sweep is synthesised like a tail-radar sweep through a hurricane: rays in the plane
 // across the track (rotation 0 up), gates every 150 m, a vortex with a steering flow
@@ -7,12 +8,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <sstream>
 #include <vector>
 
 #include "first_pass/common/speckle_filter.hpp"
 #include "first_pass/common/sweep.hpp"
+#include "first_pass/common/sweep_screens.hpp"
 #include "first_pass/common/unfold.hpp"
 
 namespace {
@@ -86,6 +89,50 @@ void BM_defreckle(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kGatesInUse * kRaysInUse);
 }
 BENCHMARK(BM_defreckle)->Unit(benchmark::kMillisecond);
+
+// The continuity test of the leg's sweep editing on the velocities: three passes of the
+// neighbour test, on the byte mask (as the filters run it) and pass by pass over the sweep
+// with mark_discontinuous (as they ran it before).
+void BM_continuity_mask(benchmark::State& state) {
+    const BenchSweep& s = bench_sweep();
+    Sweep vel(kGates, kRays);
+    std::vector<std::uint8_t> work;
+    for (auto _ : state) {
+        state.PauseTiming();
+        vel = s.folded;
+        state.ResumeTiming();
+        remove_discontinuous(
+            vel, kGatesInUse, kRaysInUse, 3, [](float v) { return v > -800.0f; },
+            [&](int i, int j) { vel(i, j) = kEchoRemoved; }, work);
+        benchmark::DoNotOptimize(vel.values().data());
+    }
+    state.SetItemsProcessed(state.iterations() * kGatesInUse * kRaysInUse);
+}
+BENCHMARK(BM_continuity_mask)->Unit(benchmark::kMillisecond);
+
+void BM_continuity_pass_by_pass(benchmark::State& state) {
+    const BenchSweep& s = bench_sweep();
+    Sweep vel(kGates, kRays);
+    std::vector<std::uint8_t> marks(static_cast<std::size_t>(kGates) * kRays);
+    for (auto _ : state) {
+        state.PauseTiming();
+        vel = s.folded;
+        state.ResumeTiming();
+        for (int pass = 0; pass < 3; ++pass) {
+            mark_discontinuous(kGatesInUse, kRaysInUse, kGates, marks,
+                               [&](int i, int j) { return vel(i, j) > -800.0f; });
+            for (int j = 1; j <= kRaysInUse; ++j) {
+                const std::uint8_t* mark = marks.data() + static_cast<std::size_t>(j - 1) * kGates;
+                for (int i = 1; i <= kGatesInUse; ++i) {
+                    if (mark[i - 1] != 0) vel(i, j) = kEchoRemoved;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(vel.values().data());
+    }
+    state.SetItemsProcessed(state.iterations() * kGatesInUse * kRaysInUse);
+}
+BENCHMARK(BM_continuity_pass_by_pass)->Unit(benchmark::kMillisecond);
 
 void BM_aziunfldg(benchmark::State& state) {
     const BenchSweep& s = bench_sweep();

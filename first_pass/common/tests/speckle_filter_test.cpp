@@ -5,10 +5,14 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <sstream>
+#include <string>
 #include <vector>
 
+#include "first_pass/common/sweep_screens.hpp"
 #include "foundation/errors.hpp"
 
 namespace eyewall::first_pass {
@@ -99,6 +103,108 @@ TEST(AzimuthOrder, RefusesMoreRaysThanTheKeysOrTheSweepHold) {
     EXPECT_THROW(azisort2(5, pairs_of({1, 2, 3, 4, 5}), sweep, work), InputError);
 }
 
+// ---------------------------------------------------------------- repeated neighbour test
+
+// The filters as first written: mark_discontinuous over the whole field, then the marks
+// removed, pass after pass.
+int remove_pass_by_pass(Sweep& field, int gates, int rays, int passes) {
+    std::vector<std::uint8_t> marks(static_cast<std::size_t>(field.gate_dim()) *
+                                    static_cast<std::size_t>(field.ray_dim()));
+    int removed = 0;
+    for (int p = 0; p < passes; ++p) {
+        mark_discontinuous(gates, rays, field.gate_dim(), marks,
+                           [&](int i, int j) { return field(i, j) > -800.0f; });
+        for (int j = 1; j <= rays; ++j) {
+            for (int i = 1; i <= gates; ++i) {
+                const std::size_t k = static_cast<std::size_t>(j - 1) *
+                                          static_cast<std::size_t>(field.gate_dim()) +
+                                      static_cast<std::size_t>(i - 1);
+                if (marks[k] != 0) {
+                    field(i, j) = -999.9f;
+                    ++removed;
+                }
+            }
+        }
+    }
+    return removed;
+}
+
+struct NeighbourCase {
+    const char* name;
+    int gate_dim, ray_dim;  // the buffer
+    int gates, rays;        // in use
+    float fill;             // share of filled gates
+    float nan_share;        // of the gates left empty, the share that is not a number
+    int passes;
+    unsigned seed;
+};
+
+class RepeatedNeighbourTest : public ::testing::TestWithParam<NeighbourCase> {};
+
+TEST_P(RepeatedNeighbourTest, RemovesWhatThePassesOneByOneRemove) {
+    const NeighbourCase& c = GetParam();
+    std::mt19937 rng(c.seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    Sweep field(c.gate_dim, c.ray_dim, -888.8f);
+    for (int j = 1; j <= c.ray_dim; ++j) {
+        for (int i = 1; i <= c.gate_dim; ++i) {
+            // Filled gates come in clumps along the ray, so that some survive.
+            const bool filled = unit(rng) < c.fill || (i > 1 && field(i - 1, j) > 0.0f &&
+                                                       unit(rng) < 0.5f * c.fill);
+            if (filled) {
+                field(i, j) = 1.0f + unit(rng);
+            } else if (unit(rng) < c.nan_share) {
+                field(i, j) = std::nanf("");
+            } else {
+                field(i, j) = unit(rng) < 0.5f ? -888.8f : -800.0f;
+            }
+        }
+    }
+    Sweep expected = field;
+    const int removed = remove_pass_by_pass(expected, c.gates, c.rays, c.passes);
+    std::vector<std::uint8_t> work(3, 9);  // stale contents of another size
+    int calls = 0;
+    remove_discontinuous(
+        field, c.gates, c.rays, c.passes, [](float v) { return v > -800.0f; },
+        [&](int i, int j) {
+            ASSERT_GE(i, 1);
+            ASSERT_LE(i, c.gates);
+            ASSERT_GE(j, 1);
+            ASSERT_LE(j, c.rays);
+            field(i, j) = -999.9f;
+            ++calls;
+        },
+        work);
+    EXPECT_EQ(calls, removed);
+    for (int j = 1; j <= c.ray_dim; ++j) {
+        for (int i = 1; i <= c.gate_dim; ++i) {
+            const float a = field(i, j);
+            const float b = expected(i, j);
+            ASSERT_TRUE(a == b || (std::isnan(a) && std::isnan(b)))
+                << c.name << ": gate " << i << " ray " << j << ": " << a << " against " << b;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, RepeatedNeighbourTest,
+    ::testing::Values(NeighbourCase{"sparse", 60, 40, 60, 40, 0.35f, 0.0f, 3, 1},
+                      NeighbourCase{"dense", 60, 40, 60, 40, 0.7f, 0.0f, 3, 2},
+                      NeighbourCase{"half_full", 80, 50, 80, 50, 0.5f, 0.1f, 3, 3},
+                      NeighbourCase{"counts_below_the_extents", 90, 60, 71, 43, 0.55f, 0.1f, 3,
+                                    4},
+                      NeighbourCase{"one_pass", 50, 30, 50, 30, 0.5f, 0.0f, 1, 5},
+                      NeighbourCase{"many_passes", 50, 30, 50, 30, 0.6f, 0.0f, 8, 6},
+                      NeighbourCase{"one_gate", 1, 20, 1, 20, 0.9f, 0.0f, 3, 7},
+                      NeighbourCase{"one_ray", 40, 1, 40, 1, 0.9f, 0.0f, 3, 8},
+                      NeighbourCase{"two_by_two", 2, 2, 2, 2, 1.0f, 0.0f, 3, 9},
+                      NeighbourCase{"three_by_three", 3, 3, 3, 3, 1.0f, 0.0f, 3, 10},
+                      NeighbourCase{"full", 30, 20, 30, 20, 1.0f, 0.0f, 3, 11},
+                      NeighbourCase{"empty", 30, 20, 30, 20, 0.0f, 0.5f, 3, 12},
+                      NeighbourCase{"no_gates_in_use", 30, 20, 0, 20, 0.5f, 0.0f, 3, 13},
+                      NeighbourCase{"sweep_size", 420, 250, 400, 240, 0.6f, 0.02f, 3, 14}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- defreckle
 
 // Gates removed (counted) by each pass, per threshold 20, 10, 5.
@@ -117,7 +223,7 @@ PassLog defreckle_by_the_rule(int nbins, int rays, const std::vector<float>& ang
             for (int t = 1; t <= rays; ++t) {
                 for (int i = 1; i <= nbins; ++i) {
                     const float o = vel(i, t);
-                    if (o <= -799.9f) continue;
+                    if (!(o > -799.9f)) continue;  // missing, or not a number
                     float sum = 0.0f;
                     int count = 0;
                     for (int r = std::max(t - 3, 1); r <= std::min(t + 3, vel.ray_dim()); ++r) {
@@ -129,7 +235,7 @@ PassLog defreckle_by_the_rule(int nbins, int rays, const std::vector<float>& ang
                              ++g) {
                             if (g == i && r == t) continue;
                             const float b = vel(g, r);
-                            if (b <= -799.9f) continue;
+                            if (!(b > -799.9f)) continue;
                             const float d = b - o;
                             const float f = d < -v ? b + 2 * v : (d > v ? b - 2 * v : b);
                             sum += f - o;
@@ -422,6 +528,67 @@ INSTANTIATE_TEST_SUITE_P(
                       14,
                       {false, true, true}}),
     [](const auto& info) { return info.param.name; });
+
+// Sweeps of odd values against the rule: data up to the last gate of the buffer (the
+// neighbours of the last gates lie at its end), gates in use up to the gate dimension or
+// short of it, missing codes, not-a-number and infinite velocities, signed zeros and
+// differences of exactly V, on sweeps of a few gates and rays as well as of a few hundred.
+struct OddSweep {
+    const char* name;
+    int gate_dim, ray_dim, nbins, rays;
+    float v;
+    float odd_share;  // share of gates given one of the odd values
+    unsigned seed;
+};
+
+class DefreckleOddValues : public ::testing::TestWithParam<OddSweep> {};
+
+TEST_P(DefreckleOddValues, RemovesWhatTheRuleRemoves) {
+    const OddSweep& c = GetParam();
+    std::mt19937 rng(c.seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float odd[] = {std::nanf(""),  -std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::infinity(), 0.0f, -0.0f, c.v, -c.v,
+                         -799.9f, -799.89f, -888.8f, 2.0f * c.v, 1.0e30f};
+    Field f(c.gate_dim, c.ray_dim, -888.8f);
+    for (int j = 1; j <= c.ray_dim; ++j) {
+        f.angles[static_cast<std::size_t>(j - 1)] = 1.3f * static_cast<float>(j);
+        for (int g = 1; g <= c.gate_dim; ++g) {
+            float v = 8.0f * std::sin(0.05f * static_cast<float>(g + 3 * j));
+            if (unit(rng) < c.odd_share) {
+                v = odd[static_cast<std::size_t>(unit(rng) * 11.99f)];
+            } else if (unit(rng) < 0.08f) {
+                v += (unit(rng) < 0.5f ? -1.0f : 1.0f) * (4.0f + 20.0f * unit(rng));
+            }
+            f.vel(g, j) = v;
+        }
+    }
+    Sweep expected = f.vel;
+    defreckle_by_the_rule(c.nbins, c.rays, f.angles, expected, c.v);
+    f.run(c.nbins, c.rays, c.v);
+    int removed = 0;
+    for (int j = 1; j <= c.ray_dim; ++j) {
+        for (int g = 1; g <= c.gate_dim; ++g) {
+            const float a = f.vel(g, j);
+            const float b = expected(g, j);
+            ASSERT_TRUE(std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)))
+                << c.name << ": gate " << g << " ray " << j << ": " << a << " against " << b;
+            if (a == kRemoved) ++removed;
+        }
+    }
+    EXPECT_GT(removed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sweeps, DefreckleOddValues,
+    ::testing::Values(OddSweep{"whole_buffer", 97, 40, 97, 37, 12.8f, 0.05f, 21},
+                      OddSweep{"gates_short_of_the_buffer", 101, 40, 90, 40, 12.8f, 0.05f, 22},
+                      OddSweep{"many_odd_values", 64, 30, 64, 27, 12.8f, 0.3f, 23},
+                      OddSweep{"few_gates", 9, 12, 9, 12, 12.8f, 0.1f, 24},
+                      OddSweep{"one_block_and_a_gate", 12, 8, 12, 8, 12.8f, 0.1f, 25},
+                      OddSweep{"small_nyquist", 120, 30, 117, 30, 2.5f, 0.05f, 26},
+                      OddSweep{"sweep_size", 420, 250, 400, 240, 25.6f, 0.02f, 27}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Defreckle, RefusesCountsBeyondTheBuffersAndTooFewAngles) {
     Field f(8, 8, 0.0f);

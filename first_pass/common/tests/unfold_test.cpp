@@ -231,6 +231,39 @@ TEST(Aziunfldg, SegmentsBreakAtHalfNyquistJumpsAndRangeGaps) {
     EXPECT_THAT(s.ends.ray(1).first(9), ::testing::ElementsAre(3, 3, 3, 6, 6, 6, 7, -1, -1));
 }
 
+// A ray's segments found again with fewer gates in use: what the longer ray left beyond
+// them is cleared (marks 0, ends -1), whatever the buffers held.
+TEST(FindSegments, GatesBeyondThoseInUseAreClearedWhateverTheyHeld) {
+    Sweep vel(16, 2, 3.0f);
+    IntSweep marks(16, 2, 7);
+    IntSweep ends(16, 2, 7);
+    const std::vector<float> ranges(16, 0.25f);
+    for (const int nbins : {16, 5, 0, 9}) {
+        find_segments(vel, marks, ends, 2, nbins, ranges, 12.8f, 0.9f);
+        for (int g = 1; g <= 16; ++g) {
+            const bool in_use = g <= nbins;
+            EXPECT_EQ(marks(g, 2), !in_use ? 0 : g == 1 ? -1 : g == nbins ? 1 : 0) << g;
+            EXPECT_EQ(ends(g, 2), in_use ? nbins : -1) << "gate " << g << " of " << nbins;
+        }
+        EXPECT_EQ(ends(3, 1), 7);  // another ray is not touched
+    }
+}
+
+// The Nyquist velocity of every gate, rewritten where a bit differs (-0 and +0 included).
+TEST(SetGateNyquist, EveryGateOfTheRaysInUseHoldsItBitForBit) {
+    Sweep q(6, 3, -0.0f);
+    q(4, 2) = 12.8f;
+    set_gate_nyquist(q, 2, 0.0f);
+    for (int j = 1; j <= 2; ++j) {
+        for (int g = 1; g <= 6; ++g) EXPECT_FALSE(std::signbit(q(g, j))) << g << " " << j;
+    }
+    EXPECT_TRUE(std::signbit(q(1, 3)));  // beyond the rays in use
+    set_gate_nyquist(q, 3, 12.8f);
+    for (int j = 1; j <= 3; ++j) {
+        for (int g = 1; g <= 6; ++g) EXPECT_EQ(q(g, j), 12.8f);
+    }
+}
+
 TEST(Aziunfldg, FinalScreeningRemovesGatesWithoutAGuessOrTooFarFromIt) {
     SmallSweep s;
     s.set(1, 1, 10, 1.0f);

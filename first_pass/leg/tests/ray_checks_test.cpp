@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -143,6 +144,24 @@ const CheckCase kCheckCases[] = {
      }},
 };
 INSTANTIATE_TEST_SUITE_P(Leg, LegRayChecks, ::testing::ValuesIn(kCheckCases));
+
+// The weak-echo test on rays one after another whose range tables differ at one gate, or
+// in the last bit of one range: each ray is judged by its own table.
+TEST(LegRayChecks, EachRayIsJudgedByItsOwnRanges) {
+    // -31 dBZ less 10 log10(r / 10 km) lies below -100 from r = 7.94e7 km on.
+    const float threshold = 7.9432823e7f;
+    const float ranges[] = {
+        1.0e8f, 15.0f, 1.0e8f, 15.0f, std::nextafter(threshold, 0.0f), threshold * 1.01f, 1.0e8f};
+    for (const float range : ranges) {
+        PlainRay r;
+        r.rec->tape.ranges_ta[99] = range;
+        r.dbz[99] = -31.0f;
+        r.check();
+        const bool weak = -31.0f - 10.0f * std::log10(range / 10.0f) < -100.0f;
+        EXPECT_EQ(r.dbz[99], weak ? kVelocityRemoved : -31.0f) << range;
+        EXPECT_EQ(r.vel[99], weak ? kVelocityRemoved : 10.0f) << range;
+    }
+}
 
 struct Ray {
     float tilt;
