@@ -106,22 +106,25 @@ Point2 PolarCache::polar(const GridSpec& g, std::int32_t i, std::int32_t j) {
     return {azimuth_[n], radius_[n]};
 }
 
+GridTurn grid_turn(const GridSpec& g) {
+    const float r = g.ROT * kGridDegToRad;
+    if (std::fabs(r) < 1e-6f) return {};
+    return {std::cos(-r), std::sin(-r)};
+}
+
+ObservationPolar observation_polar(float x, float y, const GridTurn& turn) {
+    ObservationPolar obs;
+    obs.known = true;
+    obs.x = turn.c * x + turn.s * y;
+    obs.y = turn.c * y - turn.s * x;
+    obs.azimuth = std::atan2(obs.y, obs.x);
+    obs.radius = std::sqrt(obs.x * obs.x + obs.y * obs.y);
+    return obs;
+}
+
 PolarOffsets diffdistxyrt(float x, float y, float z, std::int32_t i, std::int32_t j, std::int32_t k,
                           const GridSpec& g, ObservationPolar& obs, PolarCache& cache) {
-    if (!obs.known) {
-        const float r = g.ROT * kGridDegToRad;
-        float c = 1.0f;
-        float s = 0.0f;
-        if (!(std::fabs(r) < 1e-6f)) {
-            c = std::cos(-r);
-            s = std::sin(-r);
-        }
-        obs.x = c * x + s * y;
-        obs.y = c * y - s * x;
-        obs.azimuth = std::atan2(obs.y, obs.x);
-        obs.radius = std::sqrt(obs.x * obs.x + obs.y * obs.y);
-    }
-    obs.known = true;
+    if (!obs.known) obs = observation_polar(x, y, grid_turn(g));
 
     const Point2 p = cache.polar(g, i, j);
     PolarOffsets out;

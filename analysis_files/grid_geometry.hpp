@@ -83,6 +83,18 @@ struct ObservationPolar {
     float y = 0.0f;
 };
 
+// The turn of earth positions into the grid frame as diffdistxyrt makes it: the cosine and
+// sine of -ROT, or none (1 and 0) for a rotation of less than 1e-6 radians.
+struct GridTurn {
+    float c = 1.0f;
+    float s = 0.0f;
+};
+GridTurn grid_turn(const GridSpec& grid);
+
+// The observation at earth position (x, y) in the grid frame and its polar form, as
+// diffdistxyrt computes them (known is set).
+ObservationPolar observation_polar(float x, float y, const GridTurn& turn);
+
 // Azimuth and radius of each grid point about the grid origin, computed on first use.
 // The cache remembers the horizontal grid it was filled for (IMAX, JMAX, SX, SY, XZ, YZ)
 // and starts afresh when it is used with another, so a changed grid never reads stale

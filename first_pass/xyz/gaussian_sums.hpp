@@ -27,6 +27,7 @@
 #include <span>
 #include <vector>
 
+#include "analysis_files/grid_geometry.hpp"
 #include "analysis_files/grid_layout.hpp"
 #include "first_pass/common/gaussian_terms.hpp"
 #include "first_pass/common/summation_workers.hpp"
@@ -134,6 +135,9 @@ class GaussianSums {
     unsigned threads_;
     float eh2_ = 0.0f;  // EHMAX^2, EZMAX^2
     float ez2_ = 0.0f;
+    analysis_files::GridTurn turn_;  // earth frame into grid frame
+    // x_of_i_, azimuth_ and radius_ carry kLanePad zeros past their end, so that a row is
+    // read in whole groups of lanes.
     std::vector<float> x_of_i_, y_of_j_;
     std::vector<float> level_z_, level_limit_, density_;
     std::vector<float> azimuth_, radius_;  // polar form of the points, (IMAX, JMAX)

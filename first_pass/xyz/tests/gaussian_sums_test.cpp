@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -148,6 +149,51 @@ TEST(GaussianSums, MatchesTheSummationWrittenOutPointByPoint) {
         expect_same_bits(sums, ref, g);
         EXPECT_GT(sums.pairs(), 10000u);
         EXPECT_GT(sums.visits(), sums.pairs());
+    }
+}
+
+// Grids narrower than a group of four points and not a multiple of it, other reach and
+// weighting, and gates whose velocity or reflectivity is not finite: the rows are tested
+// four points at a time and the sums added four slots at a time, which must give the
+// reference's bits (and leave the unused sums of a gate untouched) in every case.
+TEST(GaussianSums, MatchesTheReferenceOnNarrowGridsAndOddGates) {
+    struct Case {
+        const char* name;
+        GridSpec grid;
+        float spread;  // RXMAX, RYMAX, radial and arc limits in grid spacings
+        float factor;
+    };
+    const Case cases[] = {
+        {"one column", GridSpec{1, 9, 6, 2.0f, 2.0f, 0.5f, 1.0f, 9.0f, 0.5f, 10.0f}, 6.0f, 1.0f},
+        {"three columns", GridSpec{3, 7, 6, 1.0f, 1.5f, 0.5f, 1.5f, 5.0f, 0.5f, 0.0f}, 6.0f, 2.5f},
+        {"wide reach", GridSpec{13, 10, 5, 1.0f, 1.0f, 0.4f, 6.0f, 5.0f, 0.2f, -60.0f}, 20.0f,
+         0.7f},
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GridSpec& g = c.grid;
+        InfluenceSettings s = influence_of_spacing(g);
+        s.RXMAX = s.RYMAX = c.spread * g.SX;
+        s.radial_limit = c.spread * g.SX;
+        s.arc_limit = 2.0f * c.spread * g.SX;
+        s.EHMAX = 1.5f * g.SX;
+        s.dbz_factor = c.factor;
+        GateBatch batch = random_batch(g, 300, 11);
+        for (std::size_t n = 0; n < batch.gates.size(); n += 9) batch.gates[n].v = inf;
+        for (std::size_t n = 4; n < batch.gates.size(); n += 9) batch.gates[n].v = nan;
+        for (std::size_t n = 6; n < batch.gates.size(); n += 9) batch.gates[n].dbz = nan;
+        for (std::size_t n = 8; n < batch.gates.size(); n += 9) batch.gates[n].dbz = inf;
+        // On a grid point, and on the grid's last column.
+        batch.gates.push_back({g.x_of(1), g.y_of(2), g.z_of(2), 3.0f, 10.0f, 0});
+        batch.gates.push_back({g.x_of(g.IMAX), g.y_of(g.JMAX), g.z_of(3), -7.0f, 25.0f, 1});
+        GaussianSums sums(g, s);
+        ReferenceSums ref(g, s);
+        sums.add(batch);
+        ref.add(batch);
+        expect_same_bits(sums, ref, g);
+        EXPECT_GT(sums.pairs(), 100u);
     }
 }
 
