@@ -192,6 +192,7 @@ void GaussianSums::add_rows(const GateBatch& batch, std::int32_t phase, std::int
 
     // The levels of the current gate that pass the height tests.
     std::vector<LevelLanes> levels(static_cast<std::size_t>(g.KMAX));
+    std::vector<float> weights(kLanes * static_cast<std::size_t>(g.KMAX));
     alignas(16) float dx_lanes[kLanes];
     alignas(16) float h_lanes[kLanes];
 
@@ -253,18 +254,25 @@ void GaussianSums::add_rows(const GateBatch& batch, std::int32_t phase, std::int
                     _mm_sub_ps(_mm_loadu_ps(x_of_i_.data() + static_cast<std::size_t>(i0 - 1)), obs_x);
                 _mm_store_ps(dx_lanes, dx);
                 _mm_store_ps(h_lanes, _mm_div_ps(_mm_add_ps(_mm_mul_ps(dx, dx), dy2), eh2));
+                // The weights of the group's used pairs first, then their additions, so
+                // that the calls of exp do not come between the additions.
+                for (unsigned left = used; left != 0; left &= left - 1) {
+                    const auto lane = static_cast<std::size_t>(__builtin_ctz(left));
+                    const float h = h_lanes[lane];
+                    float* w = weights.data() + lane * nk;
+                    for (std::size_t n = 0; n < nk; ++n) w[n] = std::exp(-(h + levels[n].term));
+                }
                 for (; used != 0; used &= used - 1) {
                     const auto lane = static_cast<std::size_t>(__builtin_ctz(used));
-                    const float h = h_lanes[lane];
                     const __m128 q3 = _mm_setr_ps(1.0f, 1.0f, dx_lanes[lane], dy);
                     float* column =
                         row_sums + (static_cast<std::size_t>(i0 - 1) + lane) *
                                        static_cast<std::size_t>(g.KMAX) * kSlotCount;
+                    const float* w = weights.data() + lane * nk;
                     counters.pairs += nk;
                     for (std::size_t n = 0; n < nk; ++n) {
                         const LevelLanes& level = levels[n];
-                        const float w = std::exp(-(h + level.term));
-                        add_lanes(column + level.offset, w, lanes, level, q3);
+                        add_lanes(column + level.offset, w[n], lanes, level, q3);
                     }
                 }
             }
