@@ -30,6 +30,7 @@
 #include "analysis_files/grid_geometry.hpp"
 #include "analysis_files/grid_layout.hpp"
 #include "first_pass/common/gaussian_terms.hpp"
+#include "first_pass/common/large_pages.hpp"
 #include "first_pass/common/summation_workers.hpp"
 
 namespace eyewall::first_pass::xyz {
@@ -141,7 +142,7 @@ class GaussianSums {
     std::vector<float> x_of_i_, y_of_j_;
     std::vector<float> level_z_, level_limit_, density_;
     std::vector<float> azimuth_, radius_;  // polar form of the points, (IMAX, JMAX)
-    std::vector<float> sums_;
+    std::vector<float, LargePageAllocator<float>> sums_;
     std::vector<Counters> counters_;
     std::unique_ptr<SummationWorkers> workers_;  // made once when more than one thread sums
 };
