@@ -1,8 +1,12 @@
 #include "analysis_files/sum_file.hpp"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -270,6 +274,25 @@ std::int32_t fill_empty_points(SumGrids& s, const std::vector<std::uint8_t>& ite
 
 }  // namespace
 
+namespace {
+
+// Maps the whole pages of a freshly allocated block in one call, before it is first
+// written: the kernel then sets them up together instead of taking one page fault per
+// page.  Only advice: where the kernel does not know the request, the writes fault in
+// the pages as usual.
+void map_pages(void* data, std::size_t bytes) {
+    const long page_size = ::sysconf(_SC_PAGESIZE);
+    if (page_size <= 0) return;
+    const auto page = static_cast<std::uintptr_t>(page_size);
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + page - 1) / page * page;
+    const std::uintptr_t end = (start + bytes) / page * page;
+    if (end <= first) return;
+    (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+}
+
+}  // namespace
+
 SumGrids::SumGrids(std::int32_t imax, std::int32_t jmax, std::int32_t kmax, std::int32_t h,
                    float fill, std::int32_t w)
     : IMAX(imax), JMAX(jmax), KMAX(kmax), halves(h), words(w) {
@@ -283,7 +306,11 @@ SumGrids::SumGrids(std::int32_t imax, std::int32_t jmax, std::int32_t kmax, std:
         throw InputError("sum grids of " + sizes_text(imax, jmax, kmax) + " x " +
                          std::to_string(h) + " have no points or are too large");
     }
-    for (std::vector<float>* f : file_fields()) f->assign(n, fill);
+    for (std::vector<float>* f : file_fields()) {
+        f->reserve(n);
+        map_pages(f->data(), n * sizeof(float));
+        f->assign(n, fill);
+    }
 }
 
 std::size_t SumGrids::points() const {
