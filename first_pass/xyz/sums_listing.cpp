@@ -12,7 +12,10 @@ namespace eyewall::first_pass::xyz {
 namespace {
 
 constexpr int kPerLine = 8;
-constexpr std::size_t kFlushBytes = std::size_t{1} << 22;
+// The text is written out whenever it reaches this size, so its buffer, reserved once, is
+// reused instead of growing (and taking fresh pages) to the whole listing's size.
+constexpr std::size_t kFlushBytes = std::size_t{1} << 18;
+constexpr std::size_t kRowBytesBound = std::size_t{1} << 16;  // reserve for one row's blocks
 
 }  // namespace
 
@@ -21,7 +24,9 @@ void append_e14_4(std::string& text, float v) {
 }
 
 SumsListing::SumsListing(const std::string& name, std::int32_t imax) : imax_(imax) {
-    if (!name.empty()) file_.emplace(name);
+    if (name.empty()) return;
+    file_.emplace(name);
+    text_.reserve(kFlushBytes + kRowBytesBound);
 }
 
 void SumsListing::block(const char* label, std::span<const float> values) {
