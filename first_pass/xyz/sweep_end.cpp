@@ -52,10 +52,12 @@ void order_by_rotation(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
         fp::azisort(n, keys, *list, w);
     }
     fp::iazisort(n, keys, o.iuse, w);
-    for (Sweep* sweep :
-         {&b.vrswp, &b.refswp, &b.vrrad, &s.arrays->gate_height, &s.arrays->gate_distance}) {
-        fp::azisort2(n, keys, *sweep, w);
-    }
+    fp::azisort2(n, keys, b.vrswp, w);
+    fp::azisort2(n, keys, b.refswp, w);
+    // Beyond the gates located every column of these holds one value (-888.8 or 0).
+    fp::azisort2(n, keys, b.vrrad, w, b.gates_located);
+    fp::azisort2(n, keys, s.arrays->gate_height, w, s.gates_located);
+    fp::azisort2(n, keys, s.arrays->gate_distance, w, s.gates_located);
     fp::ray_order(n, keys, w.order);
     for (std::size_t k = 0; k < w.order.size(); ++k) {
         o.azel[k] = keys[static_cast<std::size_t>(w.order[k] - 1)];
