@@ -171,8 +171,9 @@ void start_call(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
 
     std::fill(s.ray_vws.begin(), s.ray_vws.end(), -999.9f);
     o.nrays = 0;
-    b.vrswp.fill_rays(b.rays_stored, fp::kVelocityFill);
-    b.refswp.fill_rays(b.rays_stored, fp::kNoEcho);
+    // The columns written since they were last cleared: every column the ray loop stores
+    // is written whole, so only those it leaves are cleared, when it ends.
+    s.rays_to_clear = std::max(s.rays_to_clear, b.rays_stored);
     b.rays_stored = 0;
     s.largest_gates = 0;
     s.edit.spacing_bad = false;
@@ -221,17 +222,24 @@ bool screen_ray(Sweepin::State& s) {
     // 2. A flight-level wind along the beam beyond 100 m/s.
     if (std::fabs(par.VREF) > 100.0f) r.vel.fill(fp::kVelocityFill);
 
-    // 3. A range table that runs backwards is unusable from there on.
-    for (int k = 1; k < kMaxBins; ++k) {
-        if (tape.ranges_ta[k] < tape.ranges_ta[k - 1]) tape.ranges_ta[k] = 1000.0f;
+    // 3. A range table that runs backwards is unusable from there on.  The table changes
+    // only with the file: a table edited once, or one that never runs backwards, is left
+    // as it is, so it is looked at whole before the gate-by-gate edit.
+    const auto& ranges = tape.ranges_ta;
+    bool backwards = false;
+    for (int k = 1; k < kMaxBins; ++k) backwards |= ranges[k] < ranges[k - 1];
+    if (backwards) {
+        for (int k = 1; k < kMaxBins; ++k) {
+            if (tape.ranges_ta[k] < tape.ranges_ta[k - 1]) tape.ranges_ta[k] = 1000.0f;
+        }
     }
 
     // 4. Beyond the ray's gates.
     std::fill(r.dbz.begin() + nbins, r.dbz.end(), fp::kNoEcho);
     std::fill(r.vel.begin() + nbins, r.vel.end(), fp::kVelocityFill);
 
-    // 5. Range-normalised reflectivity.
-    for (int k = 0; k < kMaxBins; ++k) {
+    // 5. Range-normalised reflectivity (beyond the ray's gates there is no echo).
+    for (int k = 0; k < nbins; ++k) {
         const float range = tape.ranges_ta[k];
         if (!(r.dbz[k] > fp::kNoEcho && range > 0.0f)) continue;
         const float normalised = r.dbz[k] - 10.0f * std::log10(range / 10.0f);
@@ -262,7 +270,7 @@ bool screen_ray(Sweepin::State& s) {
         if (std::fabs(raw_tilt) < 0.001f) r.dbz.fill(fp::kVelocityRemoved);
     }
     if (std::fabs(hdr.vgs) > 15.0f) std::fill_n(r.vel.begin(), nbins, fp::kVelocityRemoved);
-    for (int k = 0; k < kMaxBins; ++k) {
+    for (int k = 0; k < nbins; ++k) {  // beyond the ray's gates no reflectivity is above 0
         if (r.dbz[k] > 60.0f) {
             r.dbz[k] = fp::kNoEcho;
             r.vel[k] = fp::kVelocityRemoved;
@@ -431,6 +439,15 @@ void end_sweep_with(Sweepin::State& s) {
     s.saved = saved;
 }
 
+// Columns written by an earlier call and not by this one go back to -888.8 and -32.
+void clear_unstored_columns(Sweepin::State& s, SweepBuffers& b) {
+    for (int j = b.rays_stored + 1; j <= s.rays_to_clear; ++j) {
+        std::ranges::fill(b.vrswp.ray(j), fp::kVelocityFill);
+        std::ranges::fill(b.refswp.ray(j), fp::kNoEcho);
+    }
+    s.rays_to_clear = 0;
+}
+
 enum class LoopEnd { sweep_end, data_end };
 
 LoopEnd ray_loop(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
@@ -502,6 +519,7 @@ bool assemble_sweep(Sweepin::State& s, SweepBuffers& buffers, SweepOut& out) {
         s.set_up = true;
     }
     const LoopEnd end = ray_loop(s, buffers, out);
+    clear_unstored_columns(s, buffers);
     if (end == LoopEnd::data_end) s.data_ended = true;
     return end == LoopEnd::sweep_end;
 }

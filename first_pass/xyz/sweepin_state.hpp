@@ -100,6 +100,9 @@ struct Sweepin::State {
     // Per call.
     float dbz_radius_min = 100.0f;  // smallest range-normalised reflectivity
     int largest_gates = 0;          // largest gate count of the sweep
+    // Columns 1..rays_to_clear of vrswp and refswp were written by an earlier call; those
+    // this call does not store are cleared when its ray loop ends.
+    int rays_to_clear = 0;
     float reach_reference = 0.0f;   // beam reach of the last marked ray
 
     // The ray that ended the last sweep.
