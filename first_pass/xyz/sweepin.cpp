@@ -132,11 +132,14 @@ void store_located(Sweepin::State& s, SweepBuffers& b, int col) {
     store_column(s.g_distance, gates, s.gates_located, 0.0f, s.arrays->gate_distance.ray(col));
 }
 
-// Column `col` of vrswp and refswp from a ray's gates: 1..IBST missing, the rest copied.
-void store_gates(Sweepin::State& s, SweepBuffers& b, int col, const radar_input::GateArray& vel,
-                 const radar_input::GateArray& dbz) {
+// Column `col` of vrswp and refswp from a ray of `gates` gates: 1..IBST missing, the rest
+// copied.  Beyond its gates a ray holds only missing values (readtape's fills, the
+// screen's and the surface trim's removals).
+void store_gates(Sweepin::State& s, SweepBuffers& b, int col, int gates,
+                 const radar_input::GateArray& vel, const radar_input::GateArray& dbz) {
     const int ibst = std::clamp(s.records.par.IBST[0], 0, kMaxBins);
     b.rays_stored = std::max(b.rays_stored, col);
+    s.gates_stored = std::max(s.gates_stored, std::clamp(gates, 0, kMaxBins));
     auto v = b.vrswp.ray(col);
     auto z = b.refswp.ray(col);
     std::fill_n(v.begin(), ibst, fp::kVelocityFill);
@@ -175,6 +178,7 @@ void start_call(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
     // is written whole, so only those it leaves are cleared, when it ends.
     s.rays_to_clear = std::max(s.rays_to_clear, b.rays_stored);
     b.rays_stored = 0;
+    s.gates_stored = 0;
     s.largest_gates = 0;
     s.edit.spacing_bad = false;
     if (!s.set_up) s.gate_ranges.fill(1000.0f);
@@ -192,7 +196,7 @@ void restore_saved_ray(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
     s.ray_vws[0] = r.vws;
     o.raytrack[0] = r.track;
     o.rayheading[0] = r.heading;
-    store_gates(s, b, 1, r.vel, r.dbz);
+    store_gates(s, b, 1, s.saved_gates, r.vel, r.dbz);
     s.rays->ray.angle1 = r.raw_tilt;
     // The current gate count is the previous sweep's largest.
     locate_ray(s, r.time, r.latitude, r.longitude, r.altitude, r.azimuth, r.elevation, r.raw_tilt,
@@ -429,7 +433,8 @@ void end_sweep_with(Sweepin::State& s) {
     const fp::ReadtapeRay& r = *s.ray;
     write_progress(s, r.time);
 
-    trim_surface(s, std::clamp(s.rays->tape.nbins, 0, kMaxBins), true);
+    s.saved_gates = std::clamp(s.rays->tape.nbins, 0, kMaxBins);
+    trim_surface(s, s.saved_gates, true);
     fp::CarriedRay saved = fp::carry_ray(r, s.records.par, hdr);
     saved.vel = r.vel;
     saved.dbz = r.dbz;
@@ -493,9 +498,10 @@ LoopEnd ray_loop(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
 
         // 19 - 22. Store the ray, trim its surface echo, copy its gates.
         ++o.nrays;
+        const int gates = s.rays->tape.nbins;  // store_ray resets the gate count
         store_ray(s, b, o);
         trim_surface(s, kMaxBins, false);
-        store_gates(s, b, o.nrays, r.vel, r.dbz);
+        store_gates(s, b, o.nrays, gates, r.vel, r.dbz);
         report_minute(s, o);
     }
 }

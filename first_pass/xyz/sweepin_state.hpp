@@ -103,6 +103,13 @@ struct Sweepin::State {
     // Columns 1..rays_to_clear of vrswp and refswp were written by an earlier call; those
     // this call does not store are cleared when its ray loop ends.
     int rays_to_clear = 0;
+    // The most gates of a ray stored by this call: beyond them the columns of vrswp and
+    // refswp hold only missing values (-888.8 or less, -32 or less).
+    int gates_stored = 0;
+    int saved_gates = 0;  // the gates of the ray that ended the last sweep
+    // The gates the rays of the finished sweep hold (its largest gate count or more):
+    // beyond them every velocity of vrswp is -888.8 or less.
+    int gates_held = kMaxBins;
     float reach_reference = 0.0f;   // beam reach of the last marked ray
 
     // The ray that ended the last sweep.
