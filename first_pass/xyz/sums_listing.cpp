@@ -21,7 +21,11 @@ void append_e14_4(std::string& text, float v) {
 }
 
 SumsListing::SumsListing(const std::string& name, std::int32_t imax) : imax_(imax) {
-    if (!name.empty()) file_.emplace(name);
+    if (name.empty()) return;
+    file_.emplace(name);
+    // Room for the text held between writes, made once: a text grown by doubling would
+    // copy itself into ever larger fresh memory on the way.
+    text_.reserve(2 * kFlushBytes);
 }
 
 void SumsListing::block(const char* label, std::span<const float> values) {

@@ -101,10 +101,14 @@ void locate_ray(Sweepin::State& s, float time, float lat, float lon, float alt, 
         std::fill_n(s.g_vrrad.begin(), n, fp::kVelocityFill);
         for (std::size_t g = 0; g < n; ++g) s.g_distance[g] = std::hypot(s.gx[g], s.gy[g]);
     }
-    std::fill(s.g_vrrad.begin() + static_cast<std::ptrdiff_t>(n), s.g_vrrad.end(),
-              fp::kVelocityFill);
-    std::fill(s.gz.begin() + static_cast<std::ptrdiff_t>(n), s.gz.end(), 0.0f);
-    std::fill(s.g_distance.begin() + static_cast<std::ptrdiff_t>(n), s.g_distance.end(), 0.0f);
+    // Beyond the gates located: -888.8, 0 and 0 (only the gates the last ray located
+    // beyond these hold anything else).
+    const auto from = static_cast<std::ptrdiff_t>(n);
+    const auto to = static_cast<std::ptrdiff_t>(std::max(n, s.gates_in_ray_arrays));
+    std::fill(s.g_vrrad.begin() + from, s.g_vrrad.begin() + to, fp::kVelocityFill);
+    std::fill(s.gz.begin() + from, s.gz.begin() + to, 0.0f);
+    std::fill(s.g_distance.begin() + from, s.g_distance.begin() + to, 0.0f);
+    s.gates_in_ray_arrays = n;
 }
 
 // Gates 1..gates of `column` from `ray`, the gates from there to `extent` (the most ever

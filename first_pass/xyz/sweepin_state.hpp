@@ -124,6 +124,8 @@ struct Sweepin::State {
     int gates_located = 0;  // beyond it every column of the heights and distances holds 0
     // One ray's gate positions before it is stored.
     std::vector<float> gx, gy, gz, g_vrrad, g_distance;
+    // Beyond this gate count g_vrrad, gz and g_distance hold -888.8, 0 and 0.
+    std::size_t gates_in_ray_arrays = kMaxBins;
     // The first guess per grid node, made with the first ray located.
     std::optional<first_pass::GuessNodes> guess_nodes;
 
