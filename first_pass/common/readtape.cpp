@@ -283,30 +283,36 @@ RayStatus readtape(ReadtapeContext& ctx, ReadtapeRay& out, std::int32_t tape_fla
     const radar_input::tapeheader& tape = ctx.rays.tape;
 
     // 1, 2. Fill values; the next ray.  A cut file is reported once and reading goes on
-    // in the next one.
-    start_ray(ctx, out);
+    // in the next one.  The copy's fill values are laid down only for a ray not edited:
+    // an edited ray's copy is written whole below.
+    area.iraystat = kRayGood;
+    out.vel.fill(kVelocityFill);
+    out.dbz.fill(kNoEcho);
     const std::int32_t status = read_ray_records(ctx, tape_flag);
+    auto not_edited = [&](std::int32_t stat) {
+        out.vel2.fill(kVelocityFill);
+        out.dbz2.fill(kNoEcho);
+        area.iraystat = stat;
+        return RayStatus{stat};
+    };
 
     // 3. Failed reads.
     if (status < 0) {
-        area.iraystat = status == static_cast<std::int32_t>(radar_input::Rvp8Status::empty_ray)
-                            ? kRayEmpty
-                            : kRayReadError;
-        return RayStatus{area.iraystat};
+        return not_edited(status == static_cast<std::int32_t>(radar_input::Rvp8Status::empty_ray)
+                              ? kRayEmpty
+                              : kRayReadError);
     }
     // A ray without a usable Nyquist velocity cannot be folded: it is skipped like an
     // empty ray.
     if (!(tape.vnyq_ta > 0.0f) || !std::isfinite(tape.vnyq_ta)) {
         fortran::list_print(ctx.out, "ray rejected: Nyquist velocity not positive", tape.vnyq_ta,
                             "time", ray.raytime);
-        area.iraystat = kRayEmpty;
-        return RayStatus::empty;
+        return not_edited(kRayEmpty);
     }
     if (tape.nbins < 0 || tape.nbins > radar_input::kMaxGates) {
         fortran::list_print(ctx.out, "ray rejected: gate count out of range", tape.nbins, "time",
                             ray.raytime);
-        area.iraystat = kRayEmpty;
-        return RayStatus::empty;
+        return not_edited(kRayEmpty);
     }
 
     // 4 - 6. The correction set, the raw angles and the attitude correction.

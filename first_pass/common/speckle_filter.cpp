@@ -35,15 +35,18 @@ void sort_list(int n, std::span<const KeyPair> keys, std::span<T> values, std::v
     }
 }
 
+// Gates 1..gates of rays 1..n reordered (the gates beyond are the same in every ray).
 template <class T>
 void sort_sweep(int n, std::span<const KeyPair> keys, SweepArray<T>& sweep, SweepArray<T>& buffer,
-                std::vector<int>& order) {
+                std::vector<int>& order, int gates) {
     check_ray_count(n, static_cast<std::size_t>(sweep.ray_dim()), "sweep");
     if (buffer.gate_dim() < sweep.gate_dim() || buffer.ray_dim() < n) {
         throw InputError("azimuth ordering: the sort buffer is smaller than the sweep");
     }
     ray_order(n, keys, order);
     if (order.empty()) return;
+    const auto g = static_cast<std::size_t>(std::clamp(gates, 0, sweep.gate_dim()));
+    auto ray = [&](int k) { return sweep.ray(k).first(g); };
     // Ray k becomes the ray order[k]: the permutation applied cycle by cycle in place, a
     // pair of rays swapped, a longer cycle through buffer column 1.
     auto source = [&](int k) { return order[static_cast<std::size_t>(k - 1)]; };
@@ -52,19 +55,18 @@ void sort_sweep(int n, std::span<const KeyPair> keys, SweepArray<T>& sweep, Swee
         if (placed[static_cast<std::size_t>(start - 1)] != 0 || source(start) == start) continue;
         const int next = source(start);
         if (source(next) == start) {
-            std::swap_ranges(sweep.ray(start).begin(), sweep.ray(start).end(),
-                             sweep.ray(next).begin());
+            std::ranges::swap_ranges(ray(start), ray(next));
             placed[static_cast<std::size_t>(next - 1)] = 1;
             continue;
         }
-        auto held = buffer.ray(1).first(static_cast<std::size_t>(sweep.gate_dim()));
-        std::copy(sweep.ray(start).begin(), sweep.ray(start).end(), held.begin());
+        auto held = buffer.ray(1).first(g);
+        std::ranges::copy(ray(start), held.begin());
         int k = start;
         for (int from = source(k); from != start; k = from, from = source(k)) {
-            std::copy(sweep.ray(from).begin(), sweep.ray(from).end(), sweep.ray(k).begin());
+            std::ranges::copy(ray(from), ray(k).begin());
             placed[static_cast<std::size_t>(from - 1)] = 1;
         }
-        std::copy(held.begin(), held.end(), sweep.ray(k).begin());
+        std::ranges::copy(held, ray(k).begin());
     }
 }
 
@@ -101,11 +103,15 @@ void iazisort(int n, std::span<const KeyPair> keys, std::span<std::int32_t> valu
 }
 
 void azisort2(int n, std::span<const KeyPair> keys, Sweep& sweep, SweepWork& work) {
-    sort_sweep(n, keys, sweep, work.sort_reals, work.order);
+    sort_sweep(n, keys, sweep, work.sort_reals, work.order, sweep.gate_dim());
+}
+
+void azisort2(int n, std::span<const KeyPair> keys, Sweep& sweep, SweepWork& work, int gates) {
+    sort_sweep(n, keys, sweep, work.sort_reals, work.order, gates);
 }
 
 void iazisort2(int n, std::span<const KeyPair> keys, IntSweep& sweep, SweepWork& work) {
-    sort_sweep(n, keys, sweep, work.sort_ints, work.order);
+    sort_sweep(n, keys, sweep, work.sort_ints, work.order, sweep.gate_dim());
 }
 
 NeighbourMask::NeighbourMask(int gates, int rays, std::vector<std::uint8_t>& storage)

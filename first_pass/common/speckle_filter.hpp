@@ -31,6 +31,9 @@ void iazisort(int n, std::span<const KeyPair> keys, std::span<std::int32_t> valu
 // All gate_dim values of rays 1..n of a sweep buffer.  The work buffers must be at least
 // as large as the sweep's extents.
 void azisort2(int n, std::span<const KeyPair> keys, Sweep& sweep, SweepWork& work);
+// The same for gates 1..gates only: the gates beyond stay where they are, so that where
+// they hold one value in all of rays 1..n the whole rays come out as azisort2 orders them.
+void azisort2(int n, std::span<const KeyPair> keys, Sweep& sweep, SweepWork& work, int gates);
 void iazisort2(int n, std::span<const KeyPair> keys, IntSweep& sweep, SweepWork& work);
 
 // Removes isolated velocities: a gate whose mean folded difference from its valid

@@ -86,8 +86,8 @@ std::int32_t tenths_of(float v) {
 
 void remove_fall_speed(Sweep& vrswp, const Sweep& refswp, const Sweep& height,
                        std::span<const float> raw_tilt, std::span<const float> elevation, int rays,
-                       int rain_law, Sweep& corrected, IntSweep& tenths) {
-    const int dim = vrswp.gate_dim();
+                       int gates, int rain_law, Sweep& corrected, IntSweep& tenths) {
+    const int dim = std::clamp(gates, 0, vrswp.gate_dim());
     for (int j = 1; j <= rays; ++j) {
         const auto r = static_cast<std::size_t>(j - 1);
         auto v = vrswp.ray(j);
@@ -152,10 +152,13 @@ int average_gates(Sweep& vrswp, Sweep& refswp, int rays, int gates, int m, int l
             ranges_out[i] = 1000.0f;
         }
     }
+    // Returned gates from the first without input gates on are cleared.
+    int with_inputs = gates <= 0 ? 0 : std::min(count, (gates - 1) / m + 1);
+    if (limit >= 0) with_inputs = std::min(with_inputs, limit);
     for (int j = 1; j <= rays; ++j) {
         auto v = vrswp.ray(j);
         auto z = refswp.ray(j);
-        for (int i = 1; i <= count; ++i) {
+        for (int i = 1; i <= with_inputs; ++i) {
             int first = 0, last = 0;
             inputs_of(i, first, last);
             float vsum = 0.0f, zsum = 0.0f;
@@ -175,8 +178,8 @@ int average_gates(Sweep& vrswp, Sweep& refswp, int rays, int gates, int m, int l
             v[out] = vn > 0 ? vsum / static_cast<float>(vn) : fp::kVelocityFill;
             z[out] = zn > 0 ? zsum / static_cast<float>(zn) : fp::kNoEcho;
         }
-        std::fill(v.begin() + count, v.end(), fp::kVelocityFill);
-        std::fill(z.begin() + count, z.end(), fp::kNoEcho);
+        std::fill(v.begin() + with_inputs, v.end(), fp::kVelocityFill);
+        std::fill(z.begin() + with_inputs, z.end(), fp::kNoEcho);
     }
     return count;
 }

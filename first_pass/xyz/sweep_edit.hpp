@@ -66,14 +66,16 @@ void speckle_filter(Sweep& vrswp, Sweep& refswp, int gates, int rays,
 // A velocity at gates 2 to 511 whose two neighbours are missing becomes -888.88.
 void remove_isolated_velocities(Sweep& vrswp, int rays);
 
-// Fall-speed removal over rays 1..rays: where the ray's raw tilt is 0.0001 or less in
-// size, the velocity -400 or less or the reflectivity -32 or less, vrswp and corrected
-// become -888.88 and tenths -8888; elsewhere corrected is the velocity minus the fall
-// speed along the beam (elevation per ray, degrees), tenths its value times 10 rounded
-// half away from zero.  vrswp keeps the uncorrected velocity.
+// Fall-speed removal over gates 1..gates of rays 1..rays: where the ray's raw tilt is
+// 0.0001 or less in size, the velocity -400 or less or the reflectivity -32 or less,
+// vrswp and corrected become -888.88 and tenths -8888; elsewhere corrected is the
+// velocity minus the fall speed along the beam (elevation per ray, degrees), tenths its
+// value times 10 rounded half away from zero.  vrswp keeps the uncorrected velocity.
+// Gates beyond `gates` are left as they are: the sweep reader passes the gates its rays
+// hold, beyond which every gate is one of those removed.
 void remove_fall_speed(Sweep& vrswp, const Sweep& refswp, const Sweep& height,
                        std::span<const float> raw_tilt, std::span<const float> elevation, int rays,
-                       int rain_law, Sweep& corrected, IntSweep& tenths);
+                       int gates, int rain_law, Sweep& corrected, IntSweep& tenths);
 
 // Nearest integer of v * 10, halves away from zero.
 std::int32_t tenths_of(float v);

@@ -41,7 +41,7 @@ void note_gate_spacing(Sweepin::State& s, float spacing) {
 namespace {
 
 // Step 2: every per-ray list and gate-by-ray array in rotation order.
-void order_by_rotation(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
+void order_by_rotation(Sweepin::State& s, SweepBuffers& b, SweepOut& o, int held) {
     const int n = o.nrays;
     fp::SweepWork& w = s.arrays->work;
     s.arrays->keys.assign(o.azel.begin(), o.azel.begin() + n);
@@ -52,10 +52,14 @@ void order_by_rotation(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
         fp::azisort(n, keys, *list, w);
     }
     fp::iazisort(n, keys, o.iuse, w);
-    for (Sweep* sweep :
-         {&b.vrswp, &b.refswp, &b.vrrad, &s.arrays->gate_height, &s.arrays->gate_distance}) {
-        fp::azisort2(n, keys, *sweep, w);
-    }
+    // Beyond the gates the rays hold, vrswp and refswp hold only missing values, which the
+    // edits read as missing whatever their order and the gate averaging clears.
+    fp::azisort2(n, keys, b.vrswp, w, held);
+    fp::azisort2(n, keys, b.refswp, w, held);
+    // Beyond the gates located every column of these holds one value (-888.8 or 0).
+    fp::azisort2(n, keys, b.vrrad, w, b.gates_located);
+    fp::azisort2(n, keys, s.arrays->gate_height, w, s.gates_located);
+    fp::azisort2(n, keys, s.arrays->gate_distance, w, s.gates_located);
     fp::ray_order(n, keys, w.order);
     for (std::size_t k = 0; k < w.order.size(); ++k) {
         o.azel[k] = keys[static_cast<std::size_t>(w.order[k] - 1)];
@@ -134,8 +138,13 @@ void finish_sweep(Sweepin::State& s, SweepBuffers& b, SweepOut& o, bool ended_by
         return;
     }
 
+    // The gates the sweep's rays hold: beyond them every gate of vrswp and refswp is
+    // missing (-888.8 or less, -32 or less), and is read by the edits only as missing.
+    const int held = std::max(n, std::clamp(s.gates_stored, 0, kMaxBins));
+    s.gates_held = held;
+
     // 2. Rotation order.
-    if (o.nrays > 0) order_by_rotation(s, b, o);
+    if (o.nrays > 0) order_by_rotation(s, b, o, held);
 
     // 3. The gate-range table of this sweep.
     std::fill_n(s.gate_ranges.begin(), ibst, 1000.0f);
@@ -176,7 +185,8 @@ void finish_sweep(Sweepin::State& s, SweepBuffers& b, SweepOut& o, bool ended_by
 
     // 13, 14. Elevation warning; fall speed for the files.
     warn_low_elevation(s, o);
-    remove_fall_speed(b.vrswp, b.refswp, s.arrays->gate_height, o.raytilt, o.rayel, o.nrays,
+    // Every gate beyond those held is one the step removes: left as it is.
+    remove_fall_speed(b.vrswp, b.refswp, s.arrays->gate_height, o.raytilt, o.rayel, o.nrays, held,
                       s.records.par.IRSW, s.arrays->corrected, s.arrays->corrected_tenths);
 
     // 15, 16. New ranges; the radials and real-time files.

@@ -101,10 +101,14 @@ void locate_ray(Sweepin::State& s, float time, float lat, float lon, float alt, 
         std::fill_n(s.g_vrrad.begin(), n, fp::kVelocityFill);
         for (std::size_t g = 0; g < n; ++g) s.g_distance[g] = std::hypot(s.gx[g], s.gy[g]);
     }
-    std::fill(s.g_vrrad.begin() + static_cast<std::ptrdiff_t>(n), s.g_vrrad.end(),
-              fp::kVelocityFill);
-    std::fill(s.gz.begin() + static_cast<std::ptrdiff_t>(n), s.gz.end(), 0.0f);
-    std::fill(s.g_distance.begin() + static_cast<std::ptrdiff_t>(n), s.g_distance.end(), 0.0f);
+    // Beyond the gates located: -888.8, 0 and 0 (only the gates the last ray located
+    // beyond these hold anything else).
+    const auto from = static_cast<std::ptrdiff_t>(n);
+    const auto to = static_cast<std::ptrdiff_t>(std::max(n, s.gates_in_ray_arrays));
+    std::fill(s.g_vrrad.begin() + from, s.g_vrrad.begin() + to, fp::kVelocityFill);
+    std::fill(s.gz.begin() + from, s.gz.begin() + to, 0.0f);
+    std::fill(s.g_distance.begin() + from, s.g_distance.begin() + to, 0.0f);
+    s.gates_in_ray_arrays = n;
 }
 
 // Gates 1..gates of `column` from `ray`, the gates from there to `extent` (the most ever
@@ -132,11 +136,14 @@ void store_located(Sweepin::State& s, SweepBuffers& b, int col) {
     store_column(s.g_distance, gates, s.gates_located, 0.0f, s.arrays->gate_distance.ray(col));
 }
 
-// Column `col` of vrswp and refswp from a ray's gates: 1..IBST missing, the rest copied.
-void store_gates(Sweepin::State& s, SweepBuffers& b, int col, const radar_input::GateArray& vel,
-                 const radar_input::GateArray& dbz) {
+// Column `col` of vrswp and refswp from a ray of `gates` gates: 1..IBST missing, the rest
+// copied.  Beyond its gates a ray holds only missing values (readtape's fills, the
+// screen's and the surface trim's removals).
+void store_gates(Sweepin::State& s, SweepBuffers& b, int col, int gates,
+                 const radar_input::GateArray& vel, const radar_input::GateArray& dbz) {
     const int ibst = std::clamp(s.records.par.IBST[0], 0, kMaxBins);
     b.rays_stored = std::max(b.rays_stored, col);
+    s.gates_stored = std::max(s.gates_stored, std::clamp(gates, 0, kMaxBins));
     auto v = b.vrswp.ray(col);
     auto z = b.refswp.ray(col);
     std::fill_n(v.begin(), ibst, fp::kVelocityFill);
@@ -171,9 +178,11 @@ void start_call(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
 
     std::fill(s.ray_vws.begin(), s.ray_vws.end(), -999.9f);
     o.nrays = 0;
-    b.vrswp.fill_rays(b.rays_stored, fp::kVelocityFill);
-    b.refswp.fill_rays(b.rays_stored, fp::kNoEcho);
+    // The columns written since they were last cleared: every column the ray loop stores
+    // is written whole, so only those it leaves are cleared, when it ends.
+    s.rays_to_clear = std::max(s.rays_to_clear, b.rays_stored);
     b.rays_stored = 0;
+    s.gates_stored = 0;
     s.largest_gates = 0;
     s.edit.spacing_bad = false;
     if (!s.set_up) s.gate_ranges.fill(1000.0f);
@@ -191,7 +200,7 @@ void restore_saved_ray(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
     s.ray_vws[0] = r.vws;
     o.raytrack[0] = r.track;
     o.rayheading[0] = r.heading;
-    store_gates(s, b, 1, r.vel, r.dbz);
+    store_gates(s, b, 1, s.saved_gates, r.vel, r.dbz);
     s.rays->ray.angle1 = r.raw_tilt;
     // The current gate count is the previous sweep's largest.
     locate_ray(s, r.time, r.latitude, r.longitude, r.altitude, r.azimuth, r.elevation, r.raw_tilt,
@@ -221,17 +230,24 @@ bool screen_ray(Sweepin::State& s) {
     // 2. A flight-level wind along the beam beyond 100 m/s.
     if (std::fabs(par.VREF) > 100.0f) r.vel.fill(fp::kVelocityFill);
 
-    // 3. A range table that runs backwards is unusable from there on.
-    for (int k = 1; k < kMaxBins; ++k) {
-        if (tape.ranges_ta[k] < tape.ranges_ta[k - 1]) tape.ranges_ta[k] = 1000.0f;
+    // 3. A range table that runs backwards is unusable from there on.  The table changes
+    // only with the file: a table edited once, or one that never runs backwards, is left
+    // as it is, so it is looked at whole before the gate-by-gate edit.
+    const auto& ranges = tape.ranges_ta;
+    bool backwards = false;
+    for (int k = 1; k < kMaxBins; ++k) backwards |= ranges[k] < ranges[k - 1];
+    if (backwards) {
+        for (int k = 1; k < kMaxBins; ++k) {
+            if (tape.ranges_ta[k] < tape.ranges_ta[k - 1]) tape.ranges_ta[k] = 1000.0f;
+        }
     }
 
     // 4. Beyond the ray's gates.
     std::fill(r.dbz.begin() + nbins, r.dbz.end(), fp::kNoEcho);
     std::fill(r.vel.begin() + nbins, r.vel.end(), fp::kVelocityFill);
 
-    // 5. Range-normalised reflectivity.
-    for (int k = 0; k < kMaxBins; ++k) {
+    // 5. Range-normalised reflectivity (beyond the ray's gates there is no echo).
+    for (int k = 0; k < nbins; ++k) {
         const float range = tape.ranges_ta[k];
         if (!(r.dbz[k] > fp::kNoEcho && range > 0.0f)) continue;
         const float normalised = r.dbz[k] - 10.0f * std::log10(range / 10.0f);
@@ -262,7 +278,7 @@ bool screen_ray(Sweepin::State& s) {
         if (std::fabs(raw_tilt) < 0.001f) r.dbz.fill(fp::kVelocityRemoved);
     }
     if (std::fabs(hdr.vgs) > 15.0f) std::fill_n(r.vel.begin(), nbins, fp::kVelocityRemoved);
-    for (int k = 0; k < kMaxBins; ++k) {
+    for (int k = 0; k < nbins; ++k) {  // beyond the ray's gates no reflectivity is above 0
         if (r.dbz[k] > 60.0f) {
             r.dbz[k] = fp::kNoEcho;
             r.vel[k] = fp::kVelocityRemoved;
@@ -421,7 +437,8 @@ void end_sweep_with(Sweepin::State& s) {
     const fp::ReadtapeRay& r = *s.ray;
     write_progress(s, r.time);
 
-    trim_surface(s, std::clamp(s.rays->tape.nbins, 0, kMaxBins), true);
+    s.saved_gates = std::clamp(s.rays->tape.nbins, 0, kMaxBins);
+    trim_surface(s, s.saved_gates, true);
     fp::CarriedRay saved = fp::carry_ray(r, s.records.par, hdr);
     saved.vel = r.vel;
     saved.dbz = r.dbz;
@@ -429,6 +446,15 @@ void end_sweep_with(Sweepin::State& s) {
     std::fill_n(saved.vel.begin(), ibst, fp::kVelocityFill);
     std::fill_n(saved.dbz.begin(), ibst, fp::kNoEcho);
     s.saved = saved;
+}
+
+// Columns written by an earlier call and not by this one go back to -888.8 and -32.
+void clear_unstored_columns(Sweepin::State& s, SweepBuffers& b) {
+    for (int j = b.rays_stored + 1; j <= s.rays_to_clear; ++j) {
+        std::ranges::fill(b.vrswp.ray(j), fp::kVelocityFill);
+        std::ranges::fill(b.refswp.ray(j), fp::kNoEcho);
+    }
+    s.rays_to_clear = 0;
 }
 
 enum class LoopEnd { sweep_end, data_end };
@@ -476,9 +502,10 @@ LoopEnd ray_loop(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
 
         // 19 - 22. Store the ray, trim its surface echo, copy its gates.
         ++o.nrays;
+        const int gates = s.rays->tape.nbins;  // store_ray resets the gate count
         store_ray(s, b, o);
         trim_surface(s, kMaxBins, false);
-        store_gates(s, b, o.nrays, r.vel, r.dbz);
+        store_gates(s, b, o.nrays, gates, r.vel, r.dbz);
         report_minute(s, o);
     }
 }
@@ -502,6 +529,7 @@ bool assemble_sweep(Sweepin::State& s, SweepBuffers& buffers, SweepOut& out) {
         s.set_up = true;
     }
     const LoopEnd end = ray_loop(s, buffers, out);
+    clear_unstored_columns(s, buffers);
     if (end == LoopEnd::data_end) s.data_ended = true;
     return end == LoopEnd::sweep_end;
 }

@@ -154,7 +154,16 @@ void output_ray(Sweepin::State& s, const SweepBuffers& b, int j) {
     SweepFiles& f = s.files;
     const auto v = b.vrswp.ray(j);
     const auto c = s.arrays->corrected.ray(j);
-    for (int i = 1; i <= std::max(f.g, f.radial_gates); ++i) {
+    const int count = std::max(f.g, f.radial_gates);
+    // Output gates whose input gates all lie beyond those the sweep's rays hold have no
+    // velocity above -888.8: their mean is missing.
+    const int m = std::max(f.file_m, 1);
+    const int with_inputs = std::min(count, (std::max(s.gates_held, 0) + m - 1) / m);
+    std::fill(f.velocity.begin() + with_inputs, f.velocity.begin() + std::max(count, with_inputs),
+              fp::kVelocityFill);
+    std::fill(f.tenths.begin() + with_inputs, f.tenths.begin() + std::max(count, with_inputs),
+              -8888);
+    for (int i = 1; i <= with_inputs; ++i) {
         float sum = 0.0f;
         int n = 0;
         for (int k = (i - 1) * f.file_m; k < i * f.file_m; ++k) {

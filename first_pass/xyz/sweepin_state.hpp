@@ -100,6 +100,16 @@ struct Sweepin::State {
     // Per call.
     float dbz_radius_min = 100.0f;  // smallest range-normalised reflectivity
     int largest_gates = 0;          // largest gate count of the sweep
+    // Columns 1..rays_to_clear of vrswp and refswp were written by an earlier call; those
+    // this call does not store are cleared when its ray loop ends.
+    int rays_to_clear = 0;
+    // The most gates of a ray stored by this call: beyond them the columns of vrswp and
+    // refswp hold only missing values (-888.8 or less, -32 or less).
+    int gates_stored = 0;
+    int saved_gates = 0;  // the gates of the ray that ended the last sweep
+    // The gates the rays of the finished sweep hold (its largest gate count or more):
+    // beyond them every velocity of vrswp is -888.8 or less.
+    int gates_held = kMaxBins;
     float reach_reference = 0.0f;   // beam reach of the last marked ray
 
     // The ray that ended the last sweep.
@@ -114,6 +124,8 @@ struct Sweepin::State {
     int gates_located = 0;  // beyond it every column of the heights and distances holds 0
     // One ray's gate positions before it is stored.
     std::vector<float> gx, gy, gz, g_vrrad, g_distance;
+    // Beyond this gate count g_vrrad, gz and g_distance hold -888.8, 0 and 0.
+    std::size_t gates_in_ray_arrays = kMaxBins;
     // The first guess per grid node, made with the first ray located.
     std::optional<first_pass::GuessNodes> guess_nodes;
 

@@ -94,6 +94,36 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"no key below 361: order kept", {361, 400}, {1, 2}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// Sorting only the gates in front of a tail that every ray shares gives the whole sort's
+// bytes, whatever the keys (rotations recorded both ways, repeated, unordered).
+TEST(AzimuthOrder, GatesInUseSortLikeWholeRays) {
+    std::mt19937 rng(20261214);
+    std::uniform_real_distribution<float> value(-50.0f, 50.0f);
+    std::uniform_real_distribution<float> angle(0.0f, 360.0f);
+    constexpr int kGates = 64;
+    constexpr int kRays = 40;
+    for (const int gates : {0, 1, 17, 63, 64}) {
+        for (const int n : {1, 2, 7, 39}) {
+            std::vector<KeyPair> keys;
+            for (int j = 0; j < n; ++j) keys.push_back({angle(rng), 1.0f});
+            if (n > 3) keys[2] = keys[1];  // equal keys
+            Sweep whole(kGates, kRays, -888.8f);
+            for (int j = 1; j <= kRays; ++j) {
+                for (int g = 1; g <= gates; ++g) whole(g, j) = value(rng);
+            }
+            whole(kGates, kRays) = 5.0f;  // beyond the rays sorted: left alone
+            Sweep part = whole;
+            SweepWork work(kGates, kRays);
+            azisort2(n, keys, whole, work);
+            azisort2(n, keys, part, work, gates);
+            ASSERT_EQ(std::memcmp(whole.values().data(), part.values().data(),
+                                  whole.values().size_bytes()),
+                      0)
+                << gates << " gates, " << n << " rays";
+        }
+    }
+}
+
 TEST(AzimuthOrder, RefusesMoreRaysThanTheKeysOrTheSweepHold) {
     SweepWork work(4, 4);
     Sweep sweep(4, 4);

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -148,7 +154,7 @@ TEST(SweepEdit, FallSpeedRemovedAlongTheBeam) {
     const std::vector<float> el = {30.0f, 10.0f, -90.0f};
     v(2, 1) = -400.0f;
     z(3, 1) = -32.0f;
-    remove_fall_speed(v, z, h, tilt, el, 3, 0, c, t);
+    remove_fall_speed(v, z, h, tilt, el, 3, kGates, 0, c, t);
     const float fall = vterm_new(30.0f, 2.0f, 5.5f, 2.0f, 0, 99.0f, 100.0f);
     EXPECT_LT(fall, 0.0f);
     EXPECT_FLOAT_EQ(c(1, 1), 10.0f - std::sin(30.0f * 3.14159f / 180.0f) * fall);
@@ -161,6 +167,62 @@ TEST(SweepEdit, FallSpeedRemovedAlongTheBeam) {
         EXPECT_EQ(t(i, j), -8888);
     }
     EXPECT_EQ(v(1, 4), 10.0f);  // rays beyond those in use stay
+}
+
+// Over the gates in use, the step gives what it gives over whole rays; beyond them
+// nothing is written.
+TEST(SweepEdit, FallSpeedOverTheGatesInUseAsOverWholeRays) {
+    std::mt19937 rng(37);
+    std::uniform_real_distribution<float> vel(-60.0f, 60.0f);
+    std::uniform_real_distribution<float> dbz(-40.0f, 65.0f);
+    std::uniform_real_distribution<float> height(0.0f, 12.0f);
+    constexpr int kRays = 6;
+    const std::vector<float> tilt = {20.0f, -20.0f, 0.00005f, 3.0f, -45.0f, 60.0f};
+    const std::vector<float> el = {30.0f, -10.0f, 0.0f, 5.0f, -80.0f, 89.0f};
+    const std::array<float, 3> tail_vel = {-888.8f, -888.88f, -999.9f};
+    const std::array<float, 3> tail_dbz = {-32.0f, -888.88f, -999.9f};
+    for (const int law : {0, 1}) {
+        for (const int gates : {1, 40, 256, 2047}) {
+            Sweep v(2048, kRays + 1), z(2048, kRays + 1), h(2048, kRays + 1);
+            Sweep c(2048, kRays + 1, 7.0f);
+            IntSweep t(2048, kRays + 1, 70);
+            for (int j = 1; j <= kRays + 1; ++j) {
+                for (int i = 1; i <= 2048; ++i) {
+                    const auto tail = static_cast<std::size_t>((i + j) % 3);
+                    v(i, j) = i <= gates ? vel(rng) : tail_vel[tail];
+                    z(i, j) = i <= gates ? dbz(rng) : tail_dbz[(tail + 1) % 3];
+                    h(i, j) = height(rng);
+                }
+                v(1, j) = -400.0f;  // removed by its velocity
+            }
+            Sweep v_whole = v, c_whole = c;
+            IntSweep t_whole = t;
+            remove_fall_speed(v_whole, z, h, tilt, el, kRays, 2048, law, c_whole, t_whole);
+            Sweep v_part = v, c_part = c;
+            IntSweep t_part = t;
+            remove_fall_speed(v_part, z, h, tilt, el, kRays, gates, law, c_part, t_part);
+            for (int j = 1; j <= kRays + 1; ++j) {
+                for (int i = 1; i <= 2048; ++i) {
+                    const bool in_use = i <= gates && j <= kRays;
+                    const float want_v = in_use ? v_whole(i, j) : v(i, j);
+                    const float want_c = in_use ? c_whole(i, j) : c(i, j);
+                    const std::int32_t want_t = in_use ? t_whole(i, j) : t(i, j);
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(v_part(i, j)),
+                              std::bit_cast<std::uint32_t>(want_v))
+                        << law << " " << gates << " " << i << " " << j;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(c_part(i, j)),
+                              std::bit_cast<std::uint32_t>(want_c))
+                        << law << " " << gates << " " << i << " " << j;
+                    ASSERT_EQ(t_part(i, j), want_t) << law << " " << gates << " " << i << " " << j;
+                    // Beyond the gates in use the whole step only removes.
+                    if (i > gates && j <= kRays) {
+                        ASSERT_EQ(v_whole(i, j), kVelocityRemoved);
+                        ASSERT_EQ(c_whole(i, j), kVelocityRemoved);
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(SweepEdit, TenthsRoundHalvesAwayFromZero) {
@@ -207,6 +269,72 @@ TEST(SweepEdit, AveragedGatesForTheCaller) {
     EXPECT_EQ(v1(2, 1), 4.0f);
     EXPECT_EQ(z1(1, 1), kNoEcho);
     EXPECT_EQ(z1(2, 1), -19.5f);
+}
+
+// The averaging as first written: every returned gate worked out, with or without input
+// gates, then the gates from the returned count on cleared.
+void average_gates_plainly(Sweep& vrswp, Sweep& refswp, int rays, int gates, int m, int limit) {
+    const int dim = vrswp.gate_dim();
+    m = std::clamp(m, 1, dim);
+    const int count = dim / m;
+    for (int j = 1; j <= rays; ++j) {
+        auto v = vrswp.ray(j);
+        auto z = refswp.ray(j);
+        for (int i = 1; i <= count; ++i) {
+            const int first = (i - 1) * m + 1;
+            int last = std::min(i * m, gates);
+            if (limit >= 0 && i > limit) last = first - 1;
+            float vsum = 0.0f, zsum = 0.0f;
+            int vn = 0, zn = 0;
+            for (int k = first; k <= last; ++k) {
+                const auto at = static_cast<std::size_t>(k - 1);
+                if (v[at] > -888.8f) {
+                    vsum += v[at];
+                    ++vn;
+                }
+                if (z[at] > -20.0f) {
+                    zsum += z[at];
+                    ++zn;
+                }
+            }
+            const auto out = static_cast<std::size_t>(i - 1);
+            v[out] = vn > 0 ? vsum / static_cast<float>(vn) : kVelocityFill;
+            z[out] = zn > 0 ? zsum / static_cast<float>(zn) : kNoEcho;
+        }
+        std::fill(v.begin() + count, v.end(), kVelocityFill);
+        std::fill(z.begin() + count, z.end(), kNoEcho);
+    }
+}
+
+TEST(SweepEdit, AveragedGatesAsWorkedOutPlainly) {
+    std::mt19937 rng(2048);
+    std::uniform_real_distribution<float> vel(-40.0f, 40.0f);
+    std::uniform_real_distribution<float> dbz(-35.0f, 60.0f);
+    std::uniform_int_distribution<int> missing(0, 5);
+    for (const int m : {1, 2, 3, 8, 16, 2048}) {
+        for (const int gates : {0, 1, 7, 399, 400, 2048}) {
+            for (const int limit : {-1, 0, 5, 50, 3000}) {
+                Sweep v(2048, 3), z(2048, 3);
+                for (int j = 1; j <= 3; ++j) {
+                    for (int i = 1; i <= 2048; ++i) {
+                        v(i, j) = missing(rng) == 0 ? -999.9f : vel(rng);
+                        z(i, j) = missing(rng) == 0 ? -888.88f : dbz(rng);
+                    }
+                }
+                Sweep v_plain = v, z_plain = z;
+                average_gates_plainly(v_plain, z_plain, 2, gates, m, limit);
+                average_gates(v, z, 2, gates, m, limit, {}, {});
+                ASSERT_EQ(std::memcmp(v.values().data(), v_plain.values().data(),
+                                      v.values().size_bytes()),
+                          0)
+                    << m << " " << gates << " " << limit;
+                ASSERT_EQ(std::memcmp(z.values().data(), z_plain.values().data(),
+                                      z.values().size_bytes()),
+                          0)
+                    << m << " " << gates << " " << limit;
+            }
+        }
+    }
 }
 
 // The gate spacing as the IRIS reader computes it, centimetres x 0.00001 in single
