@@ -46,15 +46,32 @@ void locate_gates(Sweepin::State& s, const fp::RayPosition& where, int gates) {
                   s.gz, gates);
 }
 
-void locate_ray(Sweepin::State& s, SweepBuffers& b, int column, const fp::RayPosition& where,
-                std::span<const float> velocity) {
-    int last_measured = 0;
-    for (int g = kMaxBins; g >= 1; --g) {
-        if (velocity[col(g)] > fp::kEditedVelocityMissing) {
-            last_measured = g;
-            break;
+namespace {
+
+// The last of the kMaxBins gates (from 1) with a velocity above the missing mark, or 0.
+// Blocks of gates are tested whole from the end (a loop without an early exit, which the
+// compiler makes a vector loop) before the one that holds it is searched.
+int last_measured_gate(std::span<const float> velocity) {
+    constexpr int kBlock = 16;
+    static_assert(kMaxBins % kBlock == 0);
+    for (int end = kMaxBins; end > 0; end -= kBlock) {
+        const std::span<const float> block =
+            velocity.subspan(static_cast<std::size_t>(end - kBlock), kBlock);
+        unsigned any = 0;
+        for (const float v : block) any |= v > fp::kEditedVelocityMissing ? 1U : 0U;
+        if (any == 0) continue;
+        for (int g = end; g > end - kBlock; --g) {
+            if (velocity[col(g)] > fp::kEditedVelocityMissing) return g;
         }
     }
+    return 0;
+}
+
+}  // namespace
+
+void locate_ray(Sweepin::State& s, SweepBuffers& b, int column, const fp::RayPosition& where,
+                std::span<const float> velocity) {
+    const int last_measured = last_measured_gate(velocity.first(kMaxBins));
     s.gates_seen = std::max(s.gates_seen, std::clamp(s.rays->tape.nbins, 0, kMaxBins));
     const int gates = std::max({last_measured, s.gates_seen, kNearAircraftGates});
     locate_gates(s, where, gates);
@@ -88,19 +105,33 @@ void store_gates(Sweepin::State& s, SweepBuffers& b, int j, std::span<const floa
     const int ibst = std::clamp(s.records.par.IBST[0], 0, kMaxBins);
     const int nbins = std::clamp(s.rays->tape.nbins, 0, kMaxBins);
     b.rays_stored = std::max(b.rays_stored, j);
+    s.rays_this_call = std::max(s.rays_this_call, j);
+    // Every gate written once: the fill before and after the ray's own gates.
+    const auto first = static_cast<std::ptrdiff_t>(ibst);
+    const auto end = static_cast<std::ptrdiff_t>(std::max(ibst, nbins));
     auto v = b.vrswp.ray(j);
     auto z = b.refswp.ray(j);
-    std::fill(v.begin(), v.end(), fp::kVelocityFill);
-    std::fill(z.begin(), z.end(), fp::kNoEcho);
-    for (int i = ibst + 1; i <= nbins; ++i) {
-        v[col(i)] = vel[col(i)];
-        z[col(i)] = dbz[col(i)];
+    std::fill(v.begin(), v.begin() + first, fp::kVelocityFill);
+    std::copy(vel.begin() + first, vel.begin() + end, v.begin() + first);
+    std::fill(v.begin() + end, v.end(), fp::kVelocityFill);
+    std::fill(z.begin(), z.begin() + first, fp::kNoEcho);
+    std::copy(dbz.begin() + first, dbz.begin() + end, z.begin() + first);
+    std::fill(z.begin() + end, z.end(), fp::kNoEcho);
+}
+
+// Rays beyond those stored in this call that an earlier call wrote hold -888.8 and -32
+// again (the rays stored were written whole by store_gates).
+void clear_stale_rays(Sweepin::State& s, SweepBuffers& b) {
+    for (int j = s.rays_this_call + 1; j <= b.rays_stored; ++j) {
+        std::ranges::fill(b.vrswp.ray(j), fp::kVelocityFill);
+        std::ranges::fill(b.refswp.ray(j), fp::kNoEcho);
     }
+    b.rays_stored = s.rays_this_call;
 }
 
 // ---- the start of a call ----------------------------------------------------------------
 
-void start_call(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
+void start_call(Sweepin::State& s, SweepOut& o) {
     std::fill(s.raw_rotation.begin(), s.raw_rotation.end(), 0.0f);
     std::fill(s.ray_vws.begin(), s.ray_vws.end(), fp::kVelocityFill);
     if (!s.set_up) {
@@ -111,9 +142,9 @@ void start_call(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
     s.detection.phase = Phase::storing;
     s.detection.previous_tilt = 0.0f;
     o.nrays = 0;
-    b.vrswp.fill_rays(b.rays_stored, fp::kVelocityFill);
-    b.refswp.fill_rays(b.rays_stored, fp::kNoEcho);
-    b.rays_stored = 0;
+    // Rays left from the previous call are cleared by clear_stale_rays once this call's
+    // rays have been stored: only those not written again.
+    s.rays_this_call = 0;
 }
 
 // The ray that closed the previous sweep becomes ray 1.
@@ -336,7 +367,7 @@ SweepStatus Sweepin::sweepin(SweepBuffers& b, SweepOut& o) {
         o.nrays = 0;
         return SweepStatus::end_of_data;
     }
-    start_call(s, b, o);
+    start_call(s, o);
     if (s.set_up && s.carried) restore_carried_ray(s, b, o);
     if (!s.set_up) {
         s.spent = true;
@@ -349,6 +380,7 @@ SweepStatus Sweepin::sweepin(SweepBuffers& b, SweepOut& o) {
     s.last_stored_second = 0;
 
     const LoopEnd end = ray_loop(s, b, o);
+    clear_stale_rays(s, b);
     if (end == LoopEnd::data_ended) {
         if (!s.reached_window) {
             // The data ran out before any ray reached the window: the start was never

@@ -81,8 +81,8 @@ struct SweepBuffers {
     Sweep sweepsave;  // the unfolded velocities of the gates in use, before the 300-gate cut
 
     // Rays 1..rays_stored of vrswp and refswp are the only ones the reader has written
-    // since they last held only -888.8 and -32; each call refills just those.  Callers
-    // only read the buffers.
+    // since they last held only -888.8 and -32; each call writes the rays it stores whole
+    // and refills just the rest of those.  Callers only read the buffers.
     int rays_stored = 0;
 };
 

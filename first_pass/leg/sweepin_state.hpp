@@ -65,6 +65,7 @@ struct Sweepin::State {
     float last_track_time = 0.0f;         // time of the last line of the track files
     std::int64_t last_stored_second = 0;  // int(t) of the last stored ray
     int nbinsmax = 0;                     // largest gate count of the rays read in this call
+    int rays_this_call = 0;               // rays of vrswp and refswp stored in this call
     bool ranges_fixed = false;            // rdtaiin has been taken from the first sweep
     std::optional<first_pass::CarriedRay> carried;
 
