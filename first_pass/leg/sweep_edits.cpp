@@ -199,10 +199,15 @@ void edit_sweep(const ReaderBuild& build, const SweepEditInputs& in, SweepBuffer
         for (int j = 1; j <= rays_used; ++j) {
             auto v = b.vrswp.ray(j);
             auto g = b.vrrad.ray(j);
+            // Both values read before the choice: a select the compiler makes a vector loop.
+            float* const ray_in = work.ray_in.data();
+            float* const ray_out = work.ray_out.data();
             for (int i = 0; i < gates_max; ++i) {
                 const auto k = static_cast<std::size_t>(i);
-                work.ray_in[k] = g[k] < -800.0f ? kVelocityFill : v[k];
-                work.ray_out[k] = g[k];
+                const float guess = g[k];
+                const float measured = v[k];
+                ray_in[k] = guess < -800.0f ? kVelocityFill : measured;
+                ray_out[k] = guess;
             }
             float reference = at(in.vref, j);
             first_pass::unfldnew(
