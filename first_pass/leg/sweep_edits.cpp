@@ -233,6 +233,7 @@ void edit_sweep(const ReaderBuild& build, const SweepEditInputs& in, SweepBuffer
     out.done = 1;
     // 14. The cut, and the gate ranges.
     cut_gates(b.vrswp, b.refswp, rays_used);
+    std::fill_n(b.filled_beyond_cut.begin(), std::min(rays_used, kMaxRays), std::uint8_t{1});
     if (rays_used > 0) {
         for (int i = 1; i <= kMaxBins; ++i) {
             const float r = i <= static_cast<int>(in.ranges.size()) ? at(in.ranges, i) : 1000.0f;

@@ -106,17 +106,21 @@ void store_gates(Sweepin::State& s, SweepBuffers& b, int j, std::span<const floa
     const int nbins = std::clamp(s.rays->tape.nbins, 0, kMaxBins);
     b.rays_stored = std::max(b.rays_stored, j);
     s.rays_this_call = std::max(s.rays_this_call, j);
-    // Every gate written once: the fill before and after the ray's own gates.
+    // Every gate written once: the fill before and after the ray's own gates, after them
+    // only as far as the cut when the gates beyond it hold the fill already.
     const auto first = static_cast<std::ptrdiff_t>(ibst);
     const auto end = static_cast<std::ptrdiff_t>(std::max(ibst, nbins));
+    std::uint8_t& filled = b.filled_beyond_cut[col(j)];
+    const std::ptrdiff_t stop = filled != 0 ? std::max<std::ptrdiff_t>(end, kCutGates) : kMaxBins;
+    filled = 0;
     auto v = b.vrswp.ray(j);
     auto z = b.refswp.ray(j);
     std::fill(v.begin(), v.begin() + first, fp::kVelocityFill);
     std::copy(vel.begin() + first, vel.begin() + end, v.begin() + first);
-    std::fill(v.begin() + end, v.end(), fp::kVelocityFill);
+    std::fill(v.begin() + end, v.begin() + stop, fp::kVelocityFill);
     std::fill(z.begin(), z.begin() + first, fp::kNoEcho);
     std::copy(dbz.begin() + first, dbz.begin() + end, z.begin() + first);
-    std::fill(z.begin() + end, z.end(), fp::kNoEcho);
+    std::fill(z.begin() + end, z.begin() + stop, fp::kNoEcho);
 }
 
 // Rays beyond those stored in this call that an earlier call wrote hold -888.8 and -32
@@ -125,6 +129,7 @@ void clear_stale_rays(Sweepin::State& s, SweepBuffers& b) {
     for (int j = s.rays_this_call + 1; j <= b.rays_stored; ++j) {
         std::ranges::fill(b.vrswp.ray(j), fp::kVelocityFill);
         std::ranges::fill(b.refswp.ray(j), fp::kNoEcho);
+        b.filled_beyond_cut[col(j)] = 1;
     }
     b.rays_stored = s.rays_this_call;
 }
