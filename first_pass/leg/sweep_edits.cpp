@@ -1,6 +1,7 @@
 #include "first_pass/leg/sweep_edits.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "first_pass/common/speckle_filter.hpp"
@@ -22,8 +23,7 @@ float at(std::span<const float> v, int i) {
 }  // namespace
 
 SweepEditWork::SweepEditWork()
-    : marks(static_cast<std::size_t>(kMaxBins) * kMaxRays, 0),
-      speckle(kMaxBins, kMaxRays),
+    : speckle(kMaxBins, kMaxRays),
       segments(kMaxBins, kMaxRays),
       segment_ends(kMaxBins, kMaxRays),
       ray_in(kMaxBins),
@@ -68,15 +68,25 @@ void near_aircraft_edit(Sweep& vrswp, Sweep& refswp, const Sweep& zrsweep,
                         std::ostream& out) {
     const float a = altitude_km;
     const int gates = std::min({kNearAircraftGates, refswp.gate_dim(), static_cast<int>(ranges.size())});
+    // The gates whose range lies within 1.5a .. 2.5a, the same on every ray.
+    std::array<int, kNearAircraftGates> in_range{};
+    int in_range_count = 0;
+    for (int i = 1; i <= gates; ++i) {
+        const float r = at(ranges, i);
+        if (r > 1.5f * a && r <= 2.5f * a) in_range[static_cast<std::size_t>(in_range_count++)] = i;
+    }
+    const std::span<const int> range_gates(in_range.data(), static_cast<std::size_t>(in_range_count));
     float count = 0.0f;
     float sum = 0.0f;
     for (int j = 1; j <= rays; ++j) {
-        for (int i = 1; i <= gates; ++i) {
-            const float z = zrsweep(i, j);
-            const float r = at(ranges, i);
-            if (!(z > 1.0f && z <= 2.0f * a && r > 1.5f * a && r <= 2.5f * a)) continue;
+        const std::span<const float> heights = zrsweep.ray(j);
+        const std::span<const float> echo = refswp.ray(j);
+        for (const int i : range_gates) {
+            const float z = heights[static_cast<std::size_t>(i - 1)];
+            if (!(z > 1.0f && z <= 2.0f * a)) continue;
             count += 1.0f;
-            if (refswp(i, j) > kNoEcho) sum += std::pow(10.0f, refswp(i, j) / 10.0f);
+            const float dbz = echo[static_cast<std::size_t>(i - 1)];
+            if (dbz > kNoEcho) sum += std::pow(10.0f, dbz / 10.0f);
         }
     }
     const float mean = sum > 0.0001f && count > 0.00001f ? sum / count : 0.0f;
