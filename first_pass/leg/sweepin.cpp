@@ -39,11 +39,16 @@ std::size_t col(int j) {
 // aircraft gates and the gates of the rays read); `reach_heights` locates the rest of a
 // column should an edit reach beyond them.
 void locate_gates(Sweepin::State& s, const fp::RayPosition& where, int gates) {
+    locate_gates(s, where, gates, s.gz);
+}
+
+void locate_gates(Sweepin::State& s, const fp::RayPosition& where, int gates,
+                  std::span<float> heights) {
     const SweepinSettings& set = s.settings;
     const FirstGuess& guess = *set.guess;
     fp::vrlocater(where, fp::AnalysisOrigin{guess.OLAT, guess.OLON},
                   fp::StormMotion{set.ustorm, set.vstorm, set.center_time}, s.rdtaiin, s.gx, s.gy,
-                  s.gz, gates);
+                  heights, gates);
 }
 
 namespace {
@@ -74,13 +79,14 @@ void locate_ray(Sweepin::State& s, SweepBuffers& b, int column, const fp::RayPos
     const int last_measured = last_measured_gate(velocity.first(kMaxBins));
     s.gates_seen = std::max(s.gates_seen, std::clamp(s.rays->tape.nbins, 0, kMaxBins));
     const int gates = std::max({last_measured, s.gates_seen, kNearAircraftGates});
-    locate_gates(s, where, gates);
-    auto heights = s.arrays->zrsweep.ray(column);
-    std::copy_n(s.gz.begin(), gates, heights.begin());
+    // The heights go straight into the column: the first guess reads only the gates with
+    // a velocity, all of them located.
+    const std::span<float> heights = s.arrays->zrsweep.ray(column);
+    locate_gates(s, where, gates, heights);
     s.arrays->located[col(column)] = gates;
     s.arrays->where[col(column)] = where;
     const FirstGuess& guess = *s.settings.guess;
-    GuessRay ray{s.gx, s.gy, s.gz, velocity, where.direction, where.elevation};
+    GuessRay ray{s.gx, s.gy, heights, velocity, where.direction, where.elevation};
     if (!s.guess_nodes) s.guess_nodes.emplace(guess.grid, guess.fields);
     first_guess_radial_velocity_of_measured_gates(*s.guess_nodes, ray, b.vrrad.ray(column));
 }
@@ -90,8 +96,7 @@ void reach_heights(Sweepin::State& s, int rays, int gates) {
     gates = std::clamp(gates, 0, kMaxBins);
     for (int j = 1; j <= rays; ++j) {
         if (s.arrays->located[col(j)] >= gates) continue;
-        locate_gates(s, s.arrays->where[col(j)], kMaxBins);
-        std::copy(s.gz.begin(), s.gz.end(), s.arrays->zrsweep.ray(j).begin());
+        locate_gates(s, s.arrays->where[col(j)], kMaxBins, s.arrays->zrsweep.ray(j));
         s.arrays->located[col(j)] = kMaxBins;
     }
 }

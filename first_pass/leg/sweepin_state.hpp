@@ -98,8 +98,10 @@ struct Sweepin::State {
 
 // ---- gate location (sweepin.cpp) ------------------------------------------------------
 
-// Positions of `gates` gates of a ray into gx, gy, gz.
+// Positions of `gates` gates of a ray into gx, gy, gz (heights: into `heights`).
 void locate_gates(Sweepin::State& s, const first_pass::RayPosition& where, int gates);
+void locate_gates(Sweepin::State& s, const first_pass::RayPosition& where, int gates,
+                  std::span<float> heights);
 // Column `column` of zrsweep (heights) and vrrad (first guess) for a ray, located as far as
 // anything reads it: its measured gates, the near-aircraft gates, the gate counts read.
 void locate_ray(Sweepin::State& s, SweepBuffers& b, int column,
