@@ -237,15 +237,25 @@ const char* put_E(Scratch& b, double v, int w, int d) {
 
 // ---- rows -------------------------------------------------------------------------------
 
+// Whether every value of `values` has the key `k`.
+template <class T, class Key, class K>
+bool all_keyed(std::span<const T> values, const K& k, Key key) {
+    for (const T v : values) {
+        if (key(v) != k) return false;
+    }
+    return true;
+}
+
 // Fields of width w (1..kBlock), per_line to a record, the first at `column`, laid out
-// into the end of `out`; a field whose value is the one before is copied from it.
+// into the end of `out`; a field whose value is the one before is copied from it, and a
+// whole record of that value from the last such record laid out.
 template <class T, class Key, class Put>
 int append_rows(std::string& out, std::span<const T> values, int w, int per_line, int column,
                 Key key, Put put) {
     if (values.empty()) return column;
     const auto width = static_cast<std::size_t>(w);
-    const std::size_t lines =
-        (static_cast<std::size_t>(column) + values.size()) / static_cast<std::size_t>(per_line);
+    const auto per_record = static_cast<std::size_t>(per_line);
+    const std::size_t lines = (static_cast<std::size_t>(column) + values.size()) / per_record;
     const std::size_t at = out.size();
     const std::size_t total = values.size() * width + lines;
     out.resize(at + total + kBlock);
@@ -253,7 +263,22 @@ int append_rows(std::string& out, std::span<const T> values, int w, int per_line
     Scratch b;
     const char* field = nullptr;
     decltype(key(values[0])) last{};
-    for (const T v : values) {
+    const char* record = nullptr;  // a whole record of fields of `record_key`, with its newline
+    decltype(key(values[0])) record_key{};
+    const std::size_t record_size = per_record * width + 1;
+    for (std::size_t i = 0; i < values.size();) {
+        if (column == 0 && field != nullptr && values.size() - i >= per_record &&
+            all_keyed(values.subspan(i, per_record), last, key)) {
+            if (record != nullptr && record_key == last) {
+                std::memcpy(p, record, record_size);
+                p += record_size;
+                i += per_record;
+                continue;
+            }
+            record = p;  // the record laid out next, field by field
+            record_key = last;
+        }
+        const T v = values[i++];
         if (field == nullptr || key(v) != last) {
             field = put(b, v);
             last = key(v);

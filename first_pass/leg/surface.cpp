@@ -21,15 +21,26 @@ float surface_km(float altitude, float a) {
     return s < 0.0f ? -altitude / s / 1000.0f : -1.0f;
 }
 
-// The last gate (from 1) with a positive range that passes `keep`, or -1.
-template <class Keep>
-int last_gate(std::span<const float> ranges, Keep keep) {
-    int last = -1;
-    for (std::size_t g = 0; g < ranges.size(); ++g) {
-        const float r = ranges[g];
-        if (r > 0.0f && keep(r)) last = static_cast<int>(g) + 1;
+// The last gates (from 1, or -1) with a positive range nearer than the near lobe edge, at
+// most the far one and at most the axis's, found in one pass (a loop without an early
+// exit, which the compiler makes a vector loop).
+struct EdgeGates {
+    int near = -1;
+    int far = -1;
+    int axis = -1;
+};
+
+EdgeGates edge_gates(std::span<const float> ranges, float r_near, float r_far, float r_axis) {
+    EdgeGates e;
+    const int n = static_cast<int>(ranges.size());
+    for (int g = 0; g < n; ++g) {
+        const float r = ranges[static_cast<std::size_t>(g)];
+        const bool used = r > 0.0f;
+        e.near = used && r < r_near ? g + 1 : e.near;
+        e.far = used && r <= r_far ? g + 1 : e.far;
+        e.axis = used && r <= r_axis ? g + 1 : e.axis;
     }
-    return last;
+    return e;
 }
 
 // Score of the window of C + 1 gates from gate s: (C + 1) times the mean echo of its
@@ -48,7 +59,64 @@ float window_score(std::span<const float> dbz, int s, int c, int IBST) {
     return static_cast<float>(c + 1) * mean;
 }
 
+// Windows of kLanes consecutive starts are summed side by side: each lane adds its
+// window's gates in the order window_score does (a gate left out adds -0, which leaves
+// every sum as it is), so every score has the same bits.
+constexpr int kLanes = 8;
+
+void score_lanes(std::span<const float> dbz, int start, int c, int IBST, float (&score)[kLanes]) {
+    float sum[kLanes] = {};
+    int count[kLanes] = {};
+    for (int m = 0; m <= c; ++m) {
+        const int g = start + m;  // the gate of lane 0
+        const float* z = dbz.data() + (g - 1);
+        for (int k = 0; k < kLanes; ++k) {
+            const bool in = z[k] > -30.0f && g + k > IBST;
+            sum[k] += in ? z[k] : -0.0f;
+            count[k] += in ? 1 : 0;
+        }
+    }
+    for (int k = 0; k < kLanes; ++k) {
+        const float mean =
+            count[k] > 0 ? sum[k] / static_cast<float>(count[k]) : missing_value::kNoEcho;
+        score[k] = static_cast<float>(c + 1) * mean;
+    }
+}
+
 }  // namespace
+
+void best_surface_window(std::span<const float> dbz, int first, int last, int c, int IBST,
+                         GroundResult& res) {
+    int start = first;
+    for (; start + kLanes - 1 <= last; start += kLanes) {
+        float score[kLanes];
+        score_lanes(dbz, start, c, IBST, score);
+        for (int k = 0; k < kLanes; ++k) {
+            if (score[k] > res.score) {
+                res.score = score[k];
+                res.ibeg = start + k;
+            }
+        }
+    }
+    for (; start <= last; ++start) {
+        const float score = window_score(dbz, start, c, IBST);
+        if (score > res.score) {
+            res.score = score;
+            res.ibeg = start;
+        }
+    }
+}
+
+void best_surface_window_plain(std::span<const float> dbz, int first, int last, int c, int IBST,
+                               GroundResult& res) {
+    for (int start = first; start <= last; ++start) {
+        const float score = window_score(dbz, start, c, IBST);
+        if (score > res.score) {
+            res.score = score;
+            res.ibeg = start;
+        }
+    }
+}
 
 GroundResult find_ground(const GroundRay& ray, float deg_to_rad, float beam_width, int IBST) {
     const std::span<const float> ranges = ray.ranges_ta;
@@ -75,9 +143,10 @@ GroundResult find_ground(const GroundRay& ray, float deg_to_rad, float beam_widt
     const float r_near = surface_km(ray.ralt, elevation - 0.75f * b);
     const float r_far = surface_km(ray.ralt, elevation + 0.75f * b);
     const float r_axis = s < 0.0f ? res.surface_range / 1000.0f : -1.0f;
-    const int near_gate = last_gate(ranges, [&](float r) { return r < r_near; });
-    const int far_gate = last_gate(ranges, [&](float r) { return r <= r_far; });
-    const int axis_gate = last_gate(ranges, [&](float r) { return r <= r_axis; });
+    const EdgeGates edges = edge_gates(ranges, r_near, r_far, r_axis);
+    const int near_gate = edges.near;
+    const int far_gate = edges.far;
+    const int axis_gate = edges.axis;
     if (near_gate == -1 || far_gate == -1) return res;
 
     int c = far_gate - near_gate + 1;
@@ -90,13 +159,7 @@ GroundResult find_ground(const GroundRay& ray, float deg_to_rad, float beam_widt
     const int d = std::max(c, 30);
     const int first = std::max(axis_gate - d, 1);
     const int last = std::min(axis_gate + d - c, n - c);
-    for (int start = first; start <= last; ++start) {
-        const float score = window_score(ray.ray_dbz, start, c, IBST);
-        if (score > res.score) {
-            res.score = score;
-            res.ibeg = start;
-        }
-    }
+    best_surface_window(ray.ray_dbz, first, last, c, IBST, res);
 
     const int middle = std::clamp(res.ibeg + c / 2, 1, std::max(n, 1));
     if (n > 0) res.window_range = 1000.0f * ranges[static_cast<std::size_t>(middle - 1)];

@@ -44,6 +44,15 @@ using first_pass::GroundResult;
 // Throws InputError when ray_dbz holds fewer gates than ranges_ta.
 GroundResult find_ground(const GroundRay& ray, float deg_to_rad, float beam_width, int IBST);
 
+// The search of find_ground over the windows of c + 1 gates starting at gates first ..
+// last (gate last + c within dbz): the first window with the highest score above
+// res.score gives res.score and res.ibeg.  Windows are summed eight at a time;
+// best_surface_window_plain sums them one by one, for the tests: both give the same bits.
+void best_surface_window(std::span<const float> dbz, int first, int last, int c, int IBST,
+                         GroundResult& res);
+void best_surface_window_plain(std::span<const float> dbz, int first, int last, int c, int IBST,
+                               GroundResult& res);
+
 // The same on the current ray of the ray records.
 GroundResult find_ground(const radar_input::rayheader& ray, const radar_input::tapeheader& tape,
                          float deg_to_rad, float beam_width, int IBST);

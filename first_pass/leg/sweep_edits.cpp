@@ -1,6 +1,7 @@
 #include "first_pass/leg/sweep_edits.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "first_pass/common/speckle_filter.hpp"
@@ -22,8 +23,7 @@ float at(std::span<const float> v, int i) {
 }  // namespace
 
 SweepEditWork::SweepEditWork()
-    : marks(static_cast<std::size_t>(kMaxBins) * kMaxRays, 0),
-      speckle(kMaxBins, kMaxRays),
+    : speckle(kMaxBins, kMaxRays),
       segments(kMaxBins, kMaxRays),
       segment_ends(kMaxBins, kMaxRays),
       ray_in(kMaxBins),
@@ -68,15 +68,25 @@ void near_aircraft_edit(Sweep& vrswp, Sweep& refswp, const Sweep& zrsweep,
                         std::ostream& out) {
     const float a = altitude_km;
     const int gates = std::min({kNearAircraftGates, refswp.gate_dim(), static_cast<int>(ranges.size())});
+    // The gates whose range lies within 1.5a .. 2.5a, the same on every ray.
+    std::array<int, kNearAircraftGates> in_range{};
+    int in_range_count = 0;
+    for (int i = 1; i <= gates; ++i) {
+        const float r = at(ranges, i);
+        if (r > 1.5f * a && r <= 2.5f * a) in_range[static_cast<std::size_t>(in_range_count++)] = i;
+    }
+    const std::span<const int> range_gates(in_range.data(), static_cast<std::size_t>(in_range_count));
     float count = 0.0f;
     float sum = 0.0f;
     for (int j = 1; j <= rays; ++j) {
-        for (int i = 1; i <= gates; ++i) {
-            const float z = zrsweep(i, j);
-            const float r = at(ranges, i);
-            if (!(z > 1.0f && z <= 2.0f * a && r > 1.5f * a && r <= 2.5f * a)) continue;
+        const std::span<const float> heights = zrsweep.ray(j);
+        const std::span<const float> echo = refswp.ray(j);
+        for (const int i : range_gates) {
+            const float z = heights[static_cast<std::size_t>(i - 1)];
+            if (!(z > 1.0f && z <= 2.0f * a)) continue;
             count += 1.0f;
-            if (refswp(i, j) > kNoEcho) sum += std::pow(10.0f, refswp(i, j) / 10.0f);
+            const float dbz = echo[static_cast<std::size_t>(i - 1)];
+            if (dbz > kNoEcho) sum += std::pow(10.0f, dbz / 10.0f);
         }
     }
     const float mean = sum > 0.0001f && count > 0.00001f ? sum / count : 0.0f;
@@ -199,10 +209,15 @@ void edit_sweep(const ReaderBuild& build, const SweepEditInputs& in, SweepBuffer
         for (int j = 1; j <= rays_used; ++j) {
             auto v = b.vrswp.ray(j);
             auto g = b.vrrad.ray(j);
+            // Both values read before the choice: a select the compiler makes a vector loop.
+            float* const ray_in = work.ray_in.data();
+            float* const ray_out = work.ray_out.data();
             for (int i = 0; i < gates_max; ++i) {
                 const auto k = static_cast<std::size_t>(i);
-                work.ray_in[k] = g[k] < -800.0f ? kVelocityFill : v[k];
-                work.ray_out[k] = g[k];
+                const float guess = g[k];
+                const float measured = v[k];
+                ray_in[k] = guess < -800.0f ? kVelocityFill : measured;
+                ray_out[k] = guess;
             }
             float reference = at(in.vref, j);
             first_pass::unfldnew(
@@ -228,6 +243,7 @@ void edit_sweep(const ReaderBuild& build, const SweepEditInputs& in, SweepBuffer
     out.done = 1;
     // 14. The cut, and the gate ranges.
     cut_gates(b.vrswp, b.refswp, rays_used);
+    std::fill_n(b.filled_beyond_cut.begin(), std::min(rays_used, kMaxRays), std::uint8_t{1});
     if (rays_used > 0) {
         for (int i = 1; i <= kMaxBins; ++i) {
             const float r = i <= static_cast<int>(in.ranges.size()) ? at(in.ranges, i) : 1000.0f;

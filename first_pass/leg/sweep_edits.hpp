@@ -97,7 +97,7 @@ struct SweepEditInputs {
 // Work space of the edits, made once per reader.
 struct SweepEditWork {
     SweepEditWork();
-    std::vector<std::uint8_t> marks;
+    std::vector<std::uint8_t> marks;  // sized by the continuity test, to the sweep in use
     Sweep speckle;
     IntSweep segments;
     IntSweep segment_ends;

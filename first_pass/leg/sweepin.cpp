@@ -39,31 +39,54 @@ std::size_t col(int j) {
 // aircraft gates and the gates of the rays read); `reach_heights` locates the rest of a
 // column should an edit reach beyond them.
 void locate_gates(Sweepin::State& s, const fp::RayPosition& where, int gates) {
+    locate_gates(s, where, gates, s.gz);
+}
+
+void locate_gates(Sweepin::State& s, const fp::RayPosition& where, int gates,
+                  std::span<float> heights) {
     const SweepinSettings& set = s.settings;
     const FirstGuess& guess = *set.guess;
     fp::vrlocater(where, fp::AnalysisOrigin{guess.OLAT, guess.OLON},
                   fp::StormMotion{set.ustorm, set.vstorm, set.center_time}, s.rdtaiin, s.gx, s.gy,
-                  s.gz, gates);
+                  heights, gates);
 }
+
+namespace {
+
+// The last of the kMaxBins gates (from 1) with a velocity above the missing mark, or 0.
+// Blocks of gates are tested whole from the end (a loop without an early exit, which the
+// compiler makes a vector loop) before the one that holds it is searched.
+int last_measured_gate(std::span<const float> velocity) {
+    constexpr int kBlock = 16;
+    static_assert(kMaxBins % kBlock == 0);
+    for (int end = kMaxBins; end > 0; end -= kBlock) {
+        const std::span<const float> block =
+            velocity.subspan(static_cast<std::size_t>(end - kBlock), kBlock);
+        unsigned any = 0;
+        for (const float v : block) any |= v > fp::kEditedVelocityMissing ? 1U : 0U;
+        if (any == 0) continue;
+        for (int g = end; g > end - kBlock; --g) {
+            if (velocity[col(g)] > fp::kEditedVelocityMissing) return g;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
 
 void locate_ray(Sweepin::State& s, SweepBuffers& b, int column, const fp::RayPosition& where,
                 std::span<const float> velocity) {
-    int last_measured = 0;
-    for (int g = kMaxBins; g >= 1; --g) {
-        if (velocity[col(g)] > fp::kEditedVelocityMissing) {
-            last_measured = g;
-            break;
-        }
-    }
+    const int last_measured = last_measured_gate(velocity.first(kMaxBins));
     s.gates_seen = std::max(s.gates_seen, std::clamp(s.rays->tape.nbins, 0, kMaxBins));
     const int gates = std::max({last_measured, s.gates_seen, kNearAircraftGates});
-    locate_gates(s, where, gates);
-    auto heights = s.arrays->zrsweep.ray(column);
-    std::copy_n(s.gz.begin(), gates, heights.begin());
+    // The heights go straight into the column: the first guess reads only the gates with
+    // a velocity, all of them located.
+    const std::span<float> heights = s.arrays->zrsweep.ray(column);
+    locate_gates(s, where, gates, heights);
     s.arrays->located[col(column)] = gates;
     s.arrays->where[col(column)] = where;
     const FirstGuess& guess = *s.settings.guess;
-    GuessRay ray{s.gx, s.gy, s.gz, velocity, where.direction, where.elevation};
+    GuessRay ray{s.gx, s.gy, heights, velocity, where.direction, where.elevation};
     if (!s.guess_nodes) s.guess_nodes.emplace(guess.grid, guess.fields);
     first_guess_radial_velocity_of_measured_gates(*s.guess_nodes, ray, b.vrrad.ray(column));
 }
@@ -73,8 +96,7 @@ void reach_heights(Sweepin::State& s, int rays, int gates) {
     gates = std::clamp(gates, 0, kMaxBins);
     for (int j = 1; j <= rays; ++j) {
         if (s.arrays->located[col(j)] >= gates) continue;
-        locate_gates(s, s.arrays->where[col(j)], kMaxBins);
-        std::copy(s.gz.begin(), s.gz.end(), s.arrays->zrsweep.ray(j).begin());
+        locate_gates(s, s.arrays->where[col(j)], kMaxBins, s.arrays->zrsweep.ray(j));
         s.arrays->located[col(j)] = kMaxBins;
     }
 }
@@ -88,19 +110,38 @@ void store_gates(Sweepin::State& s, SweepBuffers& b, int j, std::span<const floa
     const int ibst = std::clamp(s.records.par.IBST[0], 0, kMaxBins);
     const int nbins = std::clamp(s.rays->tape.nbins, 0, kMaxBins);
     b.rays_stored = std::max(b.rays_stored, j);
+    s.rays_this_call = std::max(s.rays_this_call, j);
+    // Every gate written once: the fill before and after the ray's own gates, after them
+    // only as far as the cut when the gates beyond it hold the fill already.
+    const auto first = static_cast<std::ptrdiff_t>(ibst);
+    const auto end = static_cast<std::ptrdiff_t>(std::max(ibst, nbins));
+    std::uint8_t& filled = b.filled_beyond_cut[col(j)];
+    const std::ptrdiff_t stop = filled != 0 ? std::max<std::ptrdiff_t>(end, kCutGates) : kMaxBins;
+    filled = 0;
     auto v = b.vrswp.ray(j);
     auto z = b.refswp.ray(j);
-    std::fill(v.begin(), v.end(), fp::kVelocityFill);
-    std::fill(z.begin(), z.end(), fp::kNoEcho);
-    for (int i = ibst + 1; i <= nbins; ++i) {
-        v[col(i)] = vel[col(i)];
-        z[col(i)] = dbz[col(i)];
+    std::fill(v.begin(), v.begin() + first, fp::kVelocityFill);
+    std::copy(vel.begin() + first, vel.begin() + end, v.begin() + first);
+    std::fill(v.begin() + end, v.begin() + stop, fp::kVelocityFill);
+    std::fill(z.begin(), z.begin() + first, fp::kNoEcho);
+    std::copy(dbz.begin() + first, dbz.begin() + end, z.begin() + first);
+    std::fill(z.begin() + end, z.begin() + stop, fp::kNoEcho);
+}
+
+// Rays beyond those stored in this call that an earlier call wrote hold -888.8 and -32
+// again (the rays stored were written whole by store_gates).
+void clear_stale_rays(Sweepin::State& s, SweepBuffers& b) {
+    for (int j = s.rays_this_call + 1; j <= b.rays_stored; ++j) {
+        std::ranges::fill(b.vrswp.ray(j), fp::kVelocityFill);
+        std::ranges::fill(b.refswp.ray(j), fp::kNoEcho);
+        b.filled_beyond_cut[col(j)] = 1;
     }
+    b.rays_stored = s.rays_this_call;
 }
 
 // ---- the start of a call ----------------------------------------------------------------
 
-void start_call(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
+void start_call(Sweepin::State& s, SweepOut& o) {
     std::fill(s.raw_rotation.begin(), s.raw_rotation.end(), 0.0f);
     std::fill(s.ray_vws.begin(), s.ray_vws.end(), fp::kVelocityFill);
     if (!s.set_up) {
@@ -111,9 +152,9 @@ void start_call(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
     s.detection.phase = Phase::storing;
     s.detection.previous_tilt = 0.0f;
     o.nrays = 0;
-    b.vrswp.fill_rays(b.rays_stored, fp::kVelocityFill);
-    b.refswp.fill_rays(b.rays_stored, fp::kNoEcho);
-    b.rays_stored = 0;
+    // Rays left from the previous call are cleared by clear_stale_rays once this call's
+    // rays have been stored: only those not written again.
+    s.rays_this_call = 0;
 }
 
 // The ray that closed the previous sweep becomes ray 1.
@@ -336,7 +377,7 @@ SweepStatus Sweepin::sweepin(SweepBuffers& b, SweepOut& o) {
         o.nrays = 0;
         return SweepStatus::end_of_data;
     }
-    start_call(s, b, o);
+    start_call(s, o);
     if (s.set_up && s.carried) restore_carried_ray(s, b, o);
     if (!s.set_up) {
         s.spent = true;
@@ -349,6 +390,7 @@ SweepStatus Sweepin::sweepin(SweepBuffers& b, SweepOut& o) {
     s.last_stored_second = 0;
 
     const LoopEnd end = ray_loop(s, b, o);
+    clear_stale_rays(s, b);
     if (end == LoopEnd::data_ended) {
         if (!s.reached_window) {
             // The data ran out before any ray reached the window: the start was never

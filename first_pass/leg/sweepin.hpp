@@ -81,9 +81,13 @@ struct SweepBuffers {
     Sweep sweepsave;  // the unfolded velocities of the gates in use, before the 300-gate cut
 
     // Rays 1..rays_stored of vrswp and refswp are the only ones the reader has written
-    // since they last held only -888.8 and -32; each call refills just those.  Callers
-    // only read the buffers.
+    // since they last held only -888.8 and -32; each call writes the rays it stores whole
+    // and refills just the rest of those.  Callers only read the buffers.
     int rays_stored = 0;
+    // Per ray (index j - 1): 1 while its gates beyond the 300-gate cut hold only -888.8
+    // and -32 (set by the cut and by the clearing of an earlier call's rays, reset when a
+    // ray is stored there), so that storing a ray need not fill them again.
+    std::vector<std::uint8_t> filled_beyond_cut = std::vector<std::uint8_t>(kMaxRays, 0);
 };
 
 // What one call returns besides the buffers: the per-ray record (rays 1..nrays, index

@@ -65,6 +65,7 @@ struct Sweepin::State {
     float last_track_time = 0.0f;         // time of the last line of the track files
     std::int64_t last_stored_second = 0;  // int(t) of the last stored ray
     int nbinsmax = 0;                     // largest gate count of the rays read in this call
+    int rays_this_call = 0;               // rays of vrswp and refswp stored in this call
     bool ranges_fixed = false;            // rdtaiin has been taken from the first sweep
     std::optional<first_pass::CarriedRay> carried;
 
@@ -97,8 +98,10 @@ struct Sweepin::State {
 
 // ---- gate location (sweepin.cpp) ------------------------------------------------------
 
-// Positions of `gates` gates of a ray into gx, gy, gz.
+// Positions of `gates` gates of a ray into gx, gy, gz (heights: into `heights`).
 void locate_gates(Sweepin::State& s, const first_pass::RayPosition& where, int gates);
+void locate_gates(Sweepin::State& s, const first_pass::RayPosition& where, int gates,
+                  std::span<float> heights);
 // Column `column` of zrsweep (heights) and vrrad (first guess) for a ray, located as far as
 // anything reads it: its measured gates, the near-aircraft gates, the gate counts read.
 void locate_ray(Sweepin::State& s, SweepBuffers& b, int column,

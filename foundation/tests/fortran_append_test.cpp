@@ -210,5 +210,48 @@ TEST(FortranAppend, RowsMatchFieldByField) {
     EXPECT_EQ(empty, "x");
 }
 
+// Long runs of one value, as the gate dumps hold them: whole records of a repeated value
+// are copied from the last one laid out, which must give the same text as field by field
+// for runs that start and end within records, runs of -0 after 0 (other bits, another
+// field), NaN runs, alternating runs of two values, and runs shorter than a record.
+TEST(FortranAppend, RowsOfRepeatedValuesMatchFieldByField) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::mt19937 rng(7040);
+    const float pool[] = {-888.8f, -999.0f, 0.0f, -0.0f, nan, 12.5f, 1.0e9f};
+    for (int trial = 0; trial < 200; ++trial) {
+        std::vector<float> reals;
+        std::vector<std::int32_t> ints;
+        while (reals.size() < 400) {
+            const float v = pool[std::uniform_int_distribution<int>(0, 6)(rng)];
+            const int run = std::uniform_int_distribution<int>(1, 45)(rng);
+            reals.insert(reals.end(), static_cast<std::size_t>(run), v);
+            ints.insert(ints.end(), static_cast<std::size_t>(run), run % 3 == 0 ? -8888 : run);
+        }
+        const int w = trial % 3 == 0 ? 8 : 1 + trial % 16;
+        const int per_line = 1 + trial % 12;
+        const int column = trial % per_line;
+        std::string rows = "head";
+        std::string fields = "head";
+        const int end = append_F_rows(rows, reals, w, 1, per_line, column);
+        std::string rows_i = "head";
+        std::string fields_i = "head";
+        const int end_i = append_I_rows(rows_i, ints, w, per_line, column);
+        int c = column;
+        for (std::size_t k = 0; k < reals.size(); ++k) {
+            append_edit_F(fields, reals[k], w, 1);
+            append_edit_I(fields_i, ints[k], w);
+            if (++c == per_line) {
+                fields += '\n';
+                fields_i += '\n';
+                c = 0;
+            }
+        }
+        ASSERT_EQ(rows, fields) << "trial " << trial;
+        ASSERT_EQ(end, c);
+        ASSERT_EQ(rows_i, fields_i) << "trial " << trial;
+        ASSERT_EQ(end_i, c);
+    }
+}
+
 }  // namespace
 }  // namespace eyewall::fortran

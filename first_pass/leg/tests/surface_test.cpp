@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -138,6 +143,38 @@ TEST(LegFindGround, ReadsTheCurrentRayOfTheRayRecords) {
     rec.ray.angle2 = 150.0f;
     rec.ray.ralt = 3000.0f;
     EXPECT_EQ(leg::find_ground(rec.ray, rec.tape, kDegToRad, 1.6f, 0).ibeg, 6);
+}
+
+// The windows summed eight at a time against the plain search, bit for bit: reflectivities
+// on either side of the -30 dBZ bar (with -0, NaN and the missing marks), window lengths
+// below and above the lane count, IBST inside and before the windows, runs of starts that
+// leave a partial block, and a starting score that some windows do not beat.
+TEST(LegFindGround, WindowsSummedSideBySideMatchThePlainSearch) {
+    std::mt19937 rng(20260214);
+    const float specials[] = {-30.0f, -29.999998f, -32.0f, -0.0f, 0.0f, -999.9f, -888.8f,
+                              std::numeric_limits<float>::quiet_NaN(), 75.5f};
+    std::uniform_real_distribution<float> value(-45.0f, 70.0f);
+    std::uniform_int_distribution<int> pick(0, 11);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int n = std::uniform_int_distribution<int>(1, 160)(rng);
+        std::vector<float> dbz(static_cast<std::size_t>(n));
+        for (float& z : dbz) {
+            const int p = pick(rng);
+            z = p < 9 && trial % 3 == 0 ? specials[p] : value(rng);
+        }
+        const int c = std::uniform_int_distribution<int>(0, std::min(n - 1, 40))(rng);
+        const int first = std::uniform_int_distribution<int>(1, n)(rng);
+        const int last = std::uniform_int_distribution<int>(std::min(first - 2, n - c), n - c)(rng);
+        const int IBST = std::uniform_int_distribution<int>(-1, n)(rng);
+        GroundResult fast;
+        GroundResult plain;
+        if (trial % 2 == 1) fast.score = plain.score = value(rng) * 4.0f;
+        best_surface_window(dbz, first, last, c, IBST, fast);
+        best_surface_window_plain(dbz, first, last, c, IBST, plain);
+        ASSERT_EQ(fast.ibeg, plain.ibeg) << "trial " << trial;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.score), std::bit_cast<std::uint32_t>(plain.score))
+            << "trial " << trial;
+    }
 }
 
 // The reader's removal on the slant ray in the ray records (40 dBZ at gates 6 to 9): the

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -95,6 +97,41 @@ TEST(LegNearAircraft, StrongEchoKeepsTheData) {
     near_aircraft_edit(s.b->vrswp, s.b->refswp, *s.z, s.ranges, 3, 3.0f, 33, out);
     EXPECT_EQ(lines_of(out.str()).back(), " KEEP DATA");
     EXPECT_EQ(s.b->vrswp(1, 1), 10.0f);
+}
+
+// The mean taken over the gates whose range lies within the window (listed once for all
+// rays) against the plain double loop that tests range and height at every gate: the same
+// count, sum and mean, bit for bit, for ranges out of order, heights on the bounds and
+// missing echo.
+TEST(LegNearAircraft, MeanMatchesThePlainLoop) {
+    std::mt19937 rng(12);
+    std::uniform_real_distribution<float> range(0.0f, 9.0f);
+    std::uniform_real_distribution<float> height(0.5f, 7.0f);
+    std::uniform_real_distribution<float> dbz(-40.0f, 25.0f);
+    for (int trial = 0; trial < 20; ++trial) {
+        const int rays = 1 + trial * 7;
+        const float a = 2.0f + 0.25f * static_cast<float>(trial % 5);
+        SmallSweep s(rays);
+        for (int i = 1; i <= 400; ++i) s.ranges[static_cast<std::size_t>(i - 1)] = range(rng);
+        float count = 0.0f;
+        float sum = 0.0f;
+        for (int j = 1; j <= rays; ++j) {
+            for (int i = 1; i <= 400; ++i) {
+                const float z = i % 9 == 0 ? 2.0f * a : height(rng);
+                (*s.z)(i, j) = z;
+                s.b->refswp(i, j) = i % 7 == 0 ? kNoEcho : dbz(rng);
+                if (i > kNearAircraftGates) continue;
+                const float r = s.ranges[static_cast<std::size_t>(i - 1)];
+                if (!(z > 1.0f && z <= 2.0f * a && r > 1.5f * a && r <= 2.5f * a)) continue;
+                count += 1.0f;
+                if (s.b->refswp(i, j) > kNoEcho) sum += std::pow(10.0f, s.b->refswp(i, j) / 10.0f);
+            }
+        }
+        const float mean = sum > 0.0001f && count > 0.00001f ? sum / count : 0.0f;
+        std::ostringstream out;
+        near_aircraft_edit(s.b->vrswp, s.b->refswp, *s.z, s.ranges, rays, a, 33, out);
+        ASSERT_EQ(lines_of(out.str()).at(0), list_line(count, sum, mean)) << "trial " << trial;
+    }
 }
 
 TEST(LegAltitudeRing, WeakOrLowGatesOfTheRingAreRemoved) {
