@@ -400,20 +400,31 @@ void GuessNodes::ray_values(const RayGates& ray, std::span<float> vrrad) const {
     bool have_cell = false;
     for (std::size_t g = 0; g < ray.n; g += 4) {
         const std::size_t lanes = std::min<std::size_t>(4, ray.n - g);
+        const float* x = ray.x + g;
+        const float* y = ray.y + g;
+        const float* z = ray.z + g;
+        const float* velocity = ray.velocity != nullptr ? ray.velocity + g : nullptr;
         // The last gates of a ray padded to four (the padding's lanes are dropped).
         alignas(16) float px[4] = {}, py[4] = {}, pz[4] = {}, pv[4] = {};
-        std::copy_n(ray.x + g, lanes, px);
-        std::copy_n(ray.y + g, lanes, py);
-        std::copy_n(ray.z + g, lanes, pz);
-        GateBlock b;
-        find_cells(frame, px, py, pz, b);
-        if (ray.distance != nullptr) std::copy_n(b.distance, lanes, ray.distance + g);
-        if (!ray.values) continue;
-        unsigned todo = b.on_grid & ((1U << lanes) - 1U);
-        if (ray.velocity != nullptr) {
-            std::copy_n(ray.velocity + g, lanes, pv);
-            todo &= measured_lanes(pv);
+        if (lanes < 4) {
+            std::copy_n(x, lanes, px);
+            std::copy_n(y, lanes, py);
+            std::copy_n(z, lanes, pz);
+            x = px;
+            y = py;
+            z = pz;
+            if (velocity != nullptr) {
+                std::copy_n(velocity, lanes, pv);
+                velocity = pv;
+            }
         }
+        unsigned todo = ray.values ? (1U << lanes) - 1U : 0U;
+        if (velocity != nullptr) todo &= measured_lanes(velocity);
+        if (todo == 0 && ray.distance == nullptr) continue;  // nothing wanted of these gates
+        GateBlock b;
+        find_cells(frame, x, y, z, b);
+        if (ray.distance != nullptr) std::copy_n(b.distance, lanes, ray.distance + g);
+        todo &= b.on_grid;
         for (; todo != 0; todo &= todo - 1U) {
             const auto l = static_cast<std::size_t>(std::countr_zero(todo));
             const GuessCell cell{b.i0[l], b.j0[l], b.k0[l]};
