@@ -73,10 +73,8 @@ void first_guess_radial_velocity_of_measured_gates(const FirstGuess& guess, cons
 void first_guess_radial_velocity_of_measured_gates(const GuessNodes& nodes, const GuessRay& ray,
                                                    std::span<float> vrrad) {
     check_gate_arrays(ray, vrrad.size());
-    fill_measured_gates(nodes.grid(), ray, vrrad,
-                        [&](const GuessCell& cell, const GuessGate& at, const BeamCosines& beam) {
-                            return nodes.cell_sums(cell, NodeOrder::i_outer, at, beam);
-                        });
+    nodes.measured_radial_velocity(ray.x, ray.y, ray.z, ray.velocity, ray.azimuth, ray.elevation,
+                                   vrrad);
 }
 
 }  // namespace eyewall::first_pass

@@ -4,6 +4,10 @@
 #include <ostream>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 
@@ -50,18 +54,53 @@ RayLocator RayLocator::by_azimuth(const RayPosition& ray, const AnalysisOrigin& 
     return RayLocator(ray, origin, motion, std::cos(a), std::sin(a));
 }
 
+void RayLocator::at_gates(const float* ranges, float* x, float* y, float* z,
+                          std::size_t n) const {
+    std::size_t g = 0;
+#if defined(__SSE2__)
+    const __m128 aircraft_radius = _mm_set1_ps(aircraft_radius_);
+    const __m128 sin_e = _mm_set1_ps(sin_e_);
+    const __m128 cos_e = _mm_set1_ps(cos_e_);
+    const __m128 earth = _mm_set1_ps(kLocateEarthRadius);
+    const __m128 altitude = _mm_set1_ps(altitude_km_);
+    const __m128 two = _mm_set1_ps(2.0f);
+    for (; g + 4 <= n; g += 4) {
+        const __m128 r = _mm_loadu_ps(ranges + g);
+        const __m128 big_h = _mm_add_ps(aircraft_radius, _mm_mul_ps(r, sin_e));
+        const __m128 h = _mm_mul_ps(r, cos_e);
+        const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(big_h, big_h), _mm_mul_ps(h, h)));
+        alignas(16) float hs[4], big_hs[4], quotients[4], theta[4];
+        _mm_store_ps(hs, h);
+        _mm_store_ps(big_hs, big_h);
+        _mm_store_ps(quotients, _mm_div_ps(h, big_h));
+        for (std::size_t l = 0; l < 4; ++l) {
+            theta[l] = big_hs[l] != 0.0f ? std::atan(quotients[l]) : std::atan2(hs[l], big_hs[l]);
+        }
+        const __m128 s = _mm_div_ps(
+            _mm_mul_ps(_mm_load_ps(theta), _mm_add_ps(_mm_add_ps(d, earth), altitude)), two);
+        _mm_storeu_ps(x + g, _mm_sub_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(east_), s),
+                                                   _mm_set1_ps(xa_)),
+                                        _mm_set1_ps(dx_)));
+        _mm_storeu_ps(y + g, _mm_sub_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(north_), s),
+                                                   _mm_set1_ps(ya_)),
+                                        _mm_set1_ps(dy_)));
+        _mm_storeu_ps(z + g, _mm_sub_ps(d, earth));
+    }
+#endif
+    for (; g < n; ++g) {
+        const GatePosition p = at(ranges[g]);
+        x[g] = p.x;
+        y[g] = p.y;
+        z[g] = p.z;
+    }
+}
+
 namespace {
 
 void locate(const RayLocator& locator, std::span<const float> ranges, std::span<float> x,
             std::span<float> y, std::span<float> z, std::int32_t n) {
     check_arrays(ranges, x, y, z, n);
-    for (std::int32_t g = 0; g < n; ++g) {
-        const auto at = static_cast<std::size_t>(g);
-        const GatePosition p = locator.at(ranges[at]);
-        x[at] = p.x;
-        y[at] = p.y;
-        z[at] = p.z;
-    }
+    locator.at_gates(ranges.data(), x.data(), y.data(), z.data(), static_cast<std::size_t>(n));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <span>
@@ -71,6 +72,11 @@ class RayLocator {
         const float s = theta * (d + kLocateEarthRadius + altitude_km_) / 2.0f;
         return {east_ * s + xa_ - dx_, north_ * s + ya_ - dy_, d - kLocateEarthRadius};
     }
+
+    // Gates 0 .. n - 1 of the ray at once: what at(ranges[g]) gives, to the bit, into x, y
+    // and z (the arrays hold n values: not checked here).  Four gates side by side, each
+    // angle from the library's atan as at() takes it.
+    void at_gates(const float* ranges, float* x, float* y, float* z, std::size_t n) const;
 
   private:
     float east_ = 0.0f, north_ = 0.0f;   // beam direction

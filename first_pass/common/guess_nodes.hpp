@@ -46,6 +46,15 @@ class GuessNodes {
                          std::span<const float> z, float az, float el, float raw_tilt, int ngates,
                          std::span<float> vrrad, std::span<float> distance) const;
 
+    // The first-guess radial velocity of the gates of a ray that have a measured velocity
+    // (above -800; the others get -888.8), one value per gate of vrrad: the gates in the
+    // earth frame, turned into the grid's, the nodes of each gate's cell summed i outermost
+    // (cell_sums with NodeOrder::i_outer), a value where the weights come to more than 0.
+    // The gate arrays must hold vrrad's gates (not checked here).
+    void measured_radial_velocity(std::span<const float> x, std::span<const float> y,
+                                  std::span<const float> z, std::span<const float> velocity,
+                                  float az, float el, std::span<float> vrrad) const;
+
     // The sums over the nodes of `cell` in use (inside the grid, u not missing), in
     // `order`: what summing guess_point_sample(grid, guess, i, j, k, x, y, z, r, beam)
     // node by node gives, to the bit (both 0 without a node in use).
@@ -74,6 +83,29 @@ class GuessNodes {
     // The lanes of a cell, node by node (cells on the grid's edge, or everywhere without
     // four-wide arithmetic).
     void gather(const GuessCell& cell, Lanes& lanes) const;
+
+    // A ray for the sums along it: gates 0 .. n - 1 at x, y, z (earth frame).
+    struct RayGates {
+        const float* x = nullptr;
+        const float* y = nullptr;
+        const float* z = nullptr;
+        const float* velocity = nullptr;  // only the gates measured here (null: every gate)
+        float* distance = nullptr;        // horizontal distance from the origin (null: none)
+        std::size_t n = 0;
+        float az = 0.0f;
+        float el = 0.0f;
+        NodeOrder order = NodeOrder::k_outer;
+        bool distance_in_grid_frame = false;  // the r that turns the wind: the turned gate's
+        bool values = true;                   // false: distances only (-888.8 everywhere)
+        bool positive_weights = false;        // a value where the weights are > 0 (else != 0)
+    };
+    // The ray's values (and distances) gate by gate as cell_sums gives them, into vrrad
+    // (n gates): the gates' cells found four at a time, a cell's nodes loaded once for
+    // the run of gates that lie in it.
+    void ray_values(const RayGates& ray, std::span<float> vrrad) const;
+    // The nodes of a cell as the four-wide terms read them (defined where those are).
+    struct CellQuads;
+    void load_cell(const GuessCell& cell, CellQuads& quads) const;
 
     analysis_files::GridSpec grid_;
     // Node positions by index: x of i, y of j, z of k.

@@ -1,11 +1,16 @@
 #include "first_pass/common/unfold.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
@@ -153,11 +158,68 @@ bool valid(float v) {
     return v > kEditedVelocityMissing;
 }
 
-struct Difference {
-    float sum = 0.0f;
+using Difference = GatePairSum;
+
+// add_gate_pairs, with kBoth into e as well.  Only the pairs there are added: a pair that
+// is not there would add +0, which leaves a sum as it is (a sum that starts at +0 never
+// becomes -0).  Four gates are tested and subtracted at a time; the sums take the
+// differences one by one in gate order.
+template <bool kBoth>
+void add_pairs(const float* a, const float* b, int first, int last, Difference& d,
+               Difference& e) {
+    float sd = d.sum;
+    float se = e.sum;
     int pairs = 0;
-    float mean() const { return sum / static_cast<float>(pairs); }
-};
+    int g = first;
+#if defined(__SSE2__)
+    const __m128 floor = _mm_set1_ps(kEditedVelocityMissing);
+    for (; g + 3 <= last; g += 4) {
+        const __m128 va = _mm_loadu_ps(a + g - 1);
+        const __m128 vb = _mm_loadu_ps(b + g - 1);
+        const auto bits = static_cast<unsigned>(
+            _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(va, floor), _mm_cmpgt_ps(vb, floor))));
+        if (bits == 0) continue;
+        alignas(16) float diff[4];
+        _mm_store_ps(diff, _mm_sub_ps(va, vb));
+        for (unsigned m = bits; m != 0; m &= m - 1U) {
+            const float x = diff[std::countr_zero(m)];
+            sd += x;
+            if constexpr (kBoth) se += x;
+        }
+        pairs += std::popcount(bits);
+    }
+#endif
+    for (; g <= last; ++g) {
+        const float x = a[g - 1];
+        const float y = b[g - 1];
+        if (!valid(x) || !valid(y)) continue;
+        sd += x - y;
+        if constexpr (kBoth) se += x - y;
+        ++pairs;
+    }
+    d.sum = sd;
+    d.pairs += pairs;
+    if constexpr (kBoth) {
+        e.sum = se;
+        e.pairs += pairs;
+    }
+}
+
+int next_valid(const float* v, int first, int last) {
+    int g = first;
+#if defined(__SSE2__)
+    const __m128 floor = _mm_set1_ps(kEditedVelocityMissing);
+    for (; g + 3 <= last; g += 4) {
+        const auto bits = static_cast<unsigned>(
+            _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(v + g - 1), floor)));
+        if (bits != 0) return g + std::countr_zero(bits);
+    }
+#endif
+    for (; g <= last; ++g) {
+        if (valid(v[g - 1])) return g;
+    }
+    return last + 1;
+}
 
 class SweepUnfolder {
   public:
@@ -167,14 +229,30 @@ class SweepUnfolder {
     // Mean of velocity minus guess over gates first..last of ray j.
     Difference difference(int j, int first, int last) const {
         Difference d;
-        add_differences(j, first, last, d);
+        add_pairs<false>(&vel_(1, j), &guess_(1, j), first, last, d, d);
         return d;
     }
 
     // The same over gates 1..nb of rays first_ray..last_ray, in one running sum.
     Difference block_difference(int first_ray, int last_ray) const {
         Difference d;
-        for (int j = first_ray; j <= last_ray; ++j) add_differences(j, 1, nb_, d);
+        for (int j = first_ray; j <= last_ray; ++j) {
+            add_pairs<false>(&vel_(1, j), &guess_(1, j), 1, nb_, d, d);
+        }
+        return d;
+    }
+
+    // block_difference(first_ray, last_ray), and into rays the difference(j, 1, nb) of
+    // each ray of the block in turn, in one pass: the same sums in the same order.
+    Difference block_and_ray_differences(int first_ray, int last_ray,
+                                         std::vector<Difference>& rays) const {
+        Difference d;
+        rays.clear();
+        for (int j = first_ray; j <= last_ray; ++j) {
+            Difference r;
+            add_pairs<true>(&vel_(1, j), &guess_(1, j), 1, nb_, d, r);
+            rays.push_back(r);
+        }
         return d;
     }
 
@@ -191,44 +269,22 @@ class SweepUnfolder {
         const float two_v = 2.0f * v_;
         const float* v = &vel_(1, j);
         const std::int32_t* ends = &ends_(1, j);
-        int m = 1;
+        int m = next_valid(v, 1, nb_ - 1);
         while (m <= nb_ - 1) {
-            if (!valid(v[m - 1])) {
-                ++m;
-                continue;
-            }
             const int e = ends[m - 1];
             if (e < m) {
-                ++m;
+                m = next_valid(v, m + 1, nb_ - 1);
                 continue;
             }
             const Difference d = difference(j, m, e);
             if (d.pairs > 0 && std::fabs(d.mean()) > v_) {
                 shift(j, m, e, -static_cast<float>(nint(d.mean() / two_v)) * two_v);
             }
-            m = e + 1;
+            m = next_valid(v, e + 1, nb_ - 1);
         }
     }
 
   private:
-    // A pair that is not there adds +0 to the sum, which leaves it as it is (a sum that
-    // starts at +0 never becomes -0).
-    void add_differences(int j, int first, int last, Difference& d) const {
-        const float* v = &vel_(1, j);
-        const float* q = &guess_(1, j);
-        float sum = d.sum;
-        int pairs = d.pairs;
-        for (int g = first; g <= last; ++g) {
-            const float a = v[g - 1];
-            const float b = q[g - 1];
-            const bool pair = valid(a) && valid(b);
-            sum += pair ? a - b : 0.0f;
-            pairs += pair ? 1 : 0;
-        }
-        d.sum = sum;
-        d.pairs = pairs;
-    }
-
     Sweep& vel_;
     const IntSweep& ends_;
     const Sweep& guess_;
@@ -237,6 +293,20 @@ class SweepUnfolder {
 };
 
 }  // namespace
+
+void add_gate_pairs(std::span<const float> a, std::span<const float> b, int first, int last,
+                    GatePairSum& d) {
+    add_pairs<false>(a.data(), b.data(), first, last, d, d);
+}
+
+void add_gate_pairs(std::span<const float> a, std::span<const float> b, int first, int last,
+                    GatePairSum& d, GatePairSum& e) {
+    add_pairs<true>(a.data(), b.data(), first, last, d, e);
+}
+
+int next_valid_gate(std::span<const float> v, int first, int last) {
+    return next_valid(v.data(), first, last);
+}
 
 void set_gate_nyquist(Sweep& nyquist, int rays, float vnyq) {
     for (int j = 1; j <= std::min(rays, nyquist.ray_dim()); ++j) {
@@ -293,37 +363,36 @@ namespace {
 void check_block(SweepUnfolder& unfolder, Sweep& vel, const Sweep& keep, int first, int last,
                  int nbins, float vnyq, int iguess, float allowed, const char* side,
                  std::ostream& out) {
-    const Difference a = unfolder.block_difference(first, last);
+    // The rays' own differences come with the block's; they hold until the sweep changes.
+    std::vector<Difference> rays;
+    const Difference a = unfolder.block_and_ray_differences(first, last, rays);
+    bool changed = false;
     if (a.pairs > 0) {
         fortran::list_print(out, "difference on ", side, " side is ", a.mean());
         if (std::fabs(a.mean()) > vnyq) {
             const float change = a.mean() > 0.0f ? -2.0f * vnyq : 2.0f * vnyq;
             for (int j = first; j <= last; ++j) unfolder.shift(j, 1, nbins, change);
+            changed = true;
         }
     }
+    bool removed = false;
     for (int j = first; j <= last; ++j) {
-        const Difference r = unfolder.difference(j, 1, nbins);
+        // Removing a ray changes none of the others.
+        const Difference r = changed ? unfolder.difference(j, 1, nbins)
+                                     : rays[static_cast<std::size_t>(j - first)];
         if (r.pairs > 0 && std::fabs(r.mean()) > allowed) {
             for (int g = 1; g <= nbins; ++g) vel(g, j) = kVelocityRemoved;
+            removed = true;
         }
     }
-    const Difference c = unfolder.block_difference(first, last);
+    const Difference c = changed || removed ? unfolder.block_difference(first, last) : a;
     if (c.pairs > 0) {
         fortran::list_print(out, "second difference on ", side, " side is ", c.mean());
     }
     if (iguess == 1 && (a.pairs > 0 || c.pairs > 0)) return;
 
     Difference k;
-    for (int j = first; j <= last; ++j) {
-        const float* v = &vel(1, j);
-        const float* e = &keep(1, j);
-        for (int g = 1; g <= nbins; ++g) {
-            if (valid(v[g - 1]) && valid(e[g - 1])) {
-                k.sum += v[g - 1] - e[g - 1];
-                ++k.pairs;
-            }
-        }
-    }
+    for (int j = first; j <= last; ++j) add_pairs<false>(&vel(1, j), &keep(1, j), 1, nbins, k, k);
     if (k.pairs == 0) return;
     float change = 0.0f;
     if (k.mean() > vnyq) {

@@ -50,6 +50,26 @@ void set_gate_nyquist(Sweep& nyquist, int rays, float vnyq);
 void find_segments(const Sweep& vel, IntSweep& marks, IntSweep& ends, int j, int nbins,
                    std::span<const float> ranges, float vnyq, float max_gap_km);
 
+// The sums of the across-ray unfolding: a - b over the gates where both a and b are valid
+// (above -800), and the count of those pairs.
+struct GatePairSum {
+    float sum = 0.0f;
+    int pairs = 0;
+    float mean() const { return sum / static_cast<float>(pairs); }
+};
+
+// Adds a[g] - b[g] of gates first..last (counted from 1; they must lie in both arrays)
+// where both are valid to d, gate by gate in gate order: what adding a - b at a pair and
+// +0 elsewhere gives, to the bit.  The second form adds each difference to e as well.
+void add_gate_pairs(std::span<const float> a, std::span<const float> b, int first, int last,
+                    GatePairSum& d);
+void add_gate_pairs(std::span<const float> a, std::span<const float> b, int first, int last,
+                    GatePairSum& d, GatePairSum& e);
+
+// The first gate from `first` on, up to `last` (counted from 1), whose value is valid
+// (above -800); last + 1 when there is none.
+int next_valid_gate(std::span<const float> v, int first, int last);
+
 // Across-ray unfolding of a sweep against the first-guess radial velocity `guess` of
 // every gate: segments of continuous data are shifted to the guess, each half of the
 // sweep (split by the increasing ray angles) is checked as a block, rays that still

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,6 +122,36 @@ TEST(GateLocationAgreement, AzimuthFromEastAndBearingGiveTheSameGates) {
             EXPECT_NEAR(x1[g], x2[g], 1e-3f) << azimuth;
             EXPECT_NEAR(y1[g], y2[g], 1e-3f) << azimuth;
             EXPECT_EQ(z1[g], z2[g]);
+        }
+    }
+}
+
+// A whole ray located at once, four gates side by side, gives what locating its gates one
+// by one gives, to the bit: for every gate count about a multiple of four, beams up, level
+// and down, ranges that step back and repeat, and a gate at the earth's centre (the angle
+// then from atan2).
+TEST(GateLocationAgreement, TheWholeRayEqualsItsGatesOneByOneToTheBit) {
+    const AnalysisOrigin o{24.0f, -81.0f};
+    const StormMotion m{3.0f, -4.5f, 7200.0f};
+    for (const float elevation : {-90.0f, -20.0f, 0.0f, 7.5f, 60.0f}) {
+        const RayPosition ray{7300.0f, 24.3f, -80.6f, 3500.0f, elevation, 212.0f};
+        const RayLocator one = RayLocator::by_bearing(ray, o, m);
+        for (const int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 301}) {
+            std::vector<float> ranges;
+            for (int g = 0; g < n; ++g) {
+                ranges.push_back(g % 9 == 4 ? ranges.back() : 0.37f * static_cast<float>(g) - 1.0f);
+            }
+            if (elevation == -90.0f && n >= 6) ranges[5] = kLocateEarthRadius + 3.5f;  // the centre
+            const auto un = static_cast<std::size_t>(n);
+            std::vector<float> x(un), y(un), z(un);
+            one.at_gates(ranges.data(), x.data(), y.data(), z.data(), un);
+            for (std::size_t g = 0; g < un; ++g) {
+                const GatePosition p = one.at(ranges[g]);
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(x[g]), std::bit_cast<std::uint32_t>(p.x))
+                    << "elevation " << elevation << " n " << n << " gate " << g;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(y[g]), std::bit_cast<std::uint32_t>(p.y));
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(z[g]), std::bit_cast<std::uint32_t>(p.z));
+            }
         }
     }
 }

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -246,6 +250,60 @@ TEST(FindSegments, GatesBeyondThoseInUseAreClearedWhateverTheyHeld) {
             EXPECT_EQ(ends(g, 2), in_use ? nbins : -1) << "gate " << g << " of " << nbins;
         }
         EXPECT_EQ(ends(3, 1), 7);  // another ray is not touched
+    }
+}
+
+// The sums of velocity minus guess and the search for the next valid gate, four gates at a
+// time, against the plain gate-by-gate forms, to the bit: over rays of sparse and of dense
+// data (missing at -800 exactly, -888.8, not a number, infinite), every stretch of gates
+// about a multiple of four, and sums that start from another ray's.
+TEST(GatePairs, SumsAndTheNextValidGateEqualThePlainGateByGateForms) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto plain_sum = [](const std::vector<float>& a, const std::vector<float>& b, int first,
+                              int last, GatePairSum d) {
+        for (int g = first; g <= last; ++g) {
+            const float x = a[static_cast<std::size_t>(g - 1)];
+            const float y = b[static_cast<std::size_t>(g - 1)];
+            const bool pair = x > -800.0f && y > -800.0f;
+            d.sum += pair ? x - y : 0.0f;
+            d.pairs += pair ? 1 : 0;
+        }
+        return d;
+    };
+    const auto same = [](const GatePairSum& p, const GatePairSum& q) {
+        return std::bit_cast<std::uint32_t>(p.sum) == std::bit_cast<std::uint32_t>(q.sum) &&
+               p.pairs == q.pairs;
+    };
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> value(-40.0f, 40.0f), u(0.0f, 1.0f);
+        const float present = seed % 2 == 0 ? 0.15f : 0.9f;  // sparse or dense
+        const std::array<float, 5> missing = {-800.0f, -888.8f, nan, -inf, -1.0e10f};
+        std::vector<float> a(2048), b(2048);
+        for (std::size_t g = 0; g < a.size(); ++g) {
+            a[g] = u(rng) < present ? value(rng) : missing[g % missing.size()];
+            b[g] = u(rng) < 0.95f ? value(rng) : missing[(g + 2) % missing.size()];
+        }
+        if (seed == 5) a[100] = inf;  // a valid infinite velocity makes the sum infinite
+        for (const auto& [first, last] : std::vector<std::array<int, 2>>{
+                 {1, 2048}, {1, 0}, {5, 5}, {7, 9}, {3, 10}, {2, 13}, {1000, 1047}, {2045, 2048}}) {
+            const GatePairSum start{seed % 3 == 0 ? 17.25f : 0.0f, seed % 3 == 0 ? 4 : 0};
+            GatePairSum d = start, e{-3.5f, 1};
+            add_gate_pairs(a, b, first, last, d);
+            EXPECT_TRUE(same(d, plain_sum(a, b, first, last, start)))
+                << "seed " << seed << " gates " << first << ".." << last;
+            d = start;
+            add_gate_pairs(a, b, first, last, d, e);
+            EXPECT_TRUE(same(d, plain_sum(a, b, first, last, start)));
+            EXPECT_TRUE(same(e, plain_sum(a, b, first, last, GatePairSum{-3.5f, 1})));
+            int want = last + 1;
+            for (int g = last; g >= first; --g) {
+                if (a[static_cast<std::size_t>(g - 1)] > -800.0f) want = g;
+            }
+            EXPECT_EQ(next_valid_gate(a, first, last), want)
+                << "seed " << seed << " gates " << first << ".." << last;
+        }
     }
 }
 
