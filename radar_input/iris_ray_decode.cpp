@@ -447,6 +447,21 @@ void convert_hundredths(const std::int16_t* words, int n, double offset, float* 
     }
 }
 
+// Converts up to `limit` one-byte gates of nw words through the table (two a word, the
+// word's first byte first); returns how many, 2 nw at most.
+int convert_bytes(const std::array<float, 256>& table, const std::int16_t* words, int nw,
+                  float* out, int limit) {
+    const int pairs = std::min(nw, limit / 2);
+    for (int k = 0; k < pairs; ++k) {
+        const auto u = static_cast<std::uint16_t>(words[k]);
+        out[2 * k] = table[u & 0xFF];  // gate 2k-1: the word's first byte
+        out[2 * k + 1] = table[u >> 8];
+    }
+    int g = 2 * pairs;
+    if (g < limit && pairs < nw) out[g++] = table[static_cast<std::uint16_t>(words[pairs]) & 0xFF];
+    return g;
+}
+
 // Converts the first `ngates` gates of a field's decoded words into dest, exactly as
 // expand_ray and iris_word_to_float do gate by gate (values at or below the missing value
 // stored as the missing value).  The run's words were checked whole: each field is one
@@ -459,16 +474,7 @@ void convert_gates(DecodedRay& s, std::span<const std::int16_t> field_words, std
     const int nw = static_cast<int>(field_words.size());
     int g = 0;
     if (bits == 8) {
-        const std::array<float, 256>& table = byte_table(s, type, scale);
-        const int pairs = std::min(nw, limit / 2);
-        for (int k = 0; k < pairs; ++k) {
-            const auto u = static_cast<std::uint16_t>(words[k]);
-            out[2 * k] = table[u & 0xFF];  // gate 2k-1: the word's first byte
-            out[2 * k + 1] = table[u >> 8];
-        }
-        g = 2 * pairs;
-        if (g < limit && pairs < nw)
-            out[g++] = table[static_cast<std::uint16_t>(words[pairs]) & 0xFF];
+        g = convert_bytes(byte_table(s, type, scale), words, nw, out, limit);
     } else if (bits == 16) {
         g = std::min(nw, limit);
         if (type == 8 || type == 9 || type == 10) {
@@ -646,14 +652,20 @@ int convert_kept_field(const KeptWords& store, const KeptField& field, const Tdr
         // Each literal run is converted as the field's words would be; a run of zeros (no
         // data) gives missing gates, as a 0 converts to.
         std::size_t at = field.offset;
+        const std::array<float, 256>* const table =
+            per_word == 2 ? &byte_table(tables, field.type, scale) : nullptr;
         for (int r = 0; r < field.runs && g < ngates; ++r) {
             const KeptRun& run = runs[field.first_run + static_cast<std::size_t>(r)];
             const int n = std::min(per_word * run.words, ngates - g);
             if (run.literal) {
                 if (at + static_cast<std::size_t>(run.words) > words.size()) return 0;
-                convert_gates(tables, words.subspan(at, static_cast<std::size_t>(run.words)),
-                              dest.subspan(static_cast<std::size_t>(g)), n, field.bits,
-                              field.type, scale);
+                if (table != nullptr) {
+                    convert_bytes(*table, words.data() + at, run.words, out + g, n);
+                } else {
+                    convert_gates(tables, words.subspan(at, static_cast<std::size_t>(run.words)),
+                                  dest.subspan(static_cast<std::size_t>(g)), n, field.bits,
+                                  field.type, scale);
+                }
                 at += static_cast<std::size_t>(run.words);
             } else {
                 std::fill_n(out + g, n, kMissing);
