@@ -579,8 +579,11 @@ int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay
         // A field kept for later is decoded straight into the store.
         const bool to_store = !print && slot >= 0 && stream.kept_words != nullptr;
         std::int16_t* const into = to_store ? stream.kept_words->room() : nullptr;
-        std::vector<KeptRun>* const runs = to_store ? &stream.kept_words->runs() : nullptr;
-        const std::size_t first_run = to_store ? runs->size() : 0;
+        // Only two-byte fields keep their runs: a one-byte field's runs are short and many,
+        // so its zeros are written into the store and the field converted in one loop.
+        const bool with_runs = to_store && idh.bits_per_bin == 16;
+        std::vector<KeptRun>* const runs = with_runs ? &stream.kept_words->runs() : nullptr;
+        const std::size_t first_run = with_runs ? runs->size() : 0;
         const int st = get_ray(stream.file, rhdr, stream.bhdr, scratch, stream.swap, print,
                                stream.counters, out, keep, into, runs);
         if (st == kGetRayEmpty) {
@@ -609,6 +612,13 @@ int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay
                 std::copy_n(scratch.values.begin(), ray.written[slot], gates[slot].begin());
             }
             print_min_max(out, type, bins, std::span<const float>(scratch.values.data(), n));
+        } else if (to_store && !with_runs) {
+            // Kept for later as decoded: the words the ray did not carry are 0 (no data).
+            const int n = std::max(word_count_of(idh.bits_per_bin, bins), 0);
+            if (n > scratch.count) std::fill(into + std::max(scratch.count, 0), into + n, 0);
+            KeptWords& store = *stream.kept_words;
+            ray.kept[slot] = KeptField{store.used(), 0, -1, type, idh.bits_per_bin, bins, true};
+            store.commit(static_cast<std::size_t>(n));
         } else if (to_store) {
             // Kept for later: its literal words and its runs (the words beyond them are 0).
             KeptWords& store = *stream.kept_words;
@@ -637,8 +647,14 @@ int convert_kept_field(const KeptWords& store, const KeptField& field, const Tdr
                        DecodedRay& tables, std::span<float> dest) {
     if (!field.present) return 0;
     const std::span<const std::int16_t> words = store.words();
+    if (field.runs < 0) {  // kept as decoded, zeros included
+        const int n = word_count_of(field.bits, field.bins);
+        if (n < 0 || field.offset + static_cast<std::size_t>(n) > words.size()) return 0;
+        return convert_words(tables, words.subspan(field.offset, static_cast<std::size_t>(n)),
+                             field.type, field.bits, field.bins, sweep, dest);
+    }
     const std::vector<KeptRun>& runs = store.runs();
-    if (field.runs < 0 || field.first_run + static_cast<std::size_t>(field.runs) > runs.size()) {
+    if (field.first_run + static_cast<std::size_t>(field.runs) > runs.size()) {
         return 0;
     }
     const int ngates = std::clamp(field.bins, 0, static_cast<int>(dest.size()));

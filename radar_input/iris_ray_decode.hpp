@@ -165,7 +165,8 @@ struct IrisRayStream {
 
 // The decoded words of one wanted field of a ray in a store of kept words: where its
 // literal words start, its runs (the data words in order; those beyond them are 0), the
-// field's type, bits per bin and gate count.
+// field's type, bits per bin and gate count.  With runs -1 (fields of other than 16 bits
+// per bin) all its words are stored, zeros included, from offset on.
 struct KeptField {
     std::size_t offset = 0;
     std::size_t first_run = 0;

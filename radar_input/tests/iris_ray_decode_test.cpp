@@ -431,8 +431,9 @@ TEST(IrisReadTdrRay, OneByteWidthAndKdpHaveTheirPhysicalScales) {
     EXPECT_FLOAT_EQ(t.vel[1], kMissing);
 }
 
-// A field kept for delivery (its literal words and runs in a store, converted later) gives
-// the gates the direct conversion gives, bit for bit: runs of zeros and literal runs in
+// A field kept for delivery (a two-byte field as its literal words and runs, any other
+// as all its words, zeros included; converted later) gives the gates the direct
+// conversion gives, bit for bit: runs of zeros and literal runs in
 // any order, a header carried partly by zeros, rays shorter or longer than their gate
 // count, odd gate counts of one-byte types, a run across a record boundary.
 TEST(IrisReadTdrRay, KeptFieldsConvertAsTheDirectConversion) {
@@ -511,6 +512,13 @@ TEST(IrisReadTdrRay, KeptFieldsConvertAsTheDirectConversion) {
                 const TdrSweepFields fields{kept.hdrs, 1, ty.nyquist, {ty.type, -100, -100}, 5.0};
                 ASSERT_EQ(read_iris_tdr_ray(stream, fields, kept.ray), 1) << kept.out.str();
                 ASSERT_TRUE(kept.ray.kept[0].present);
+                if (ty.bits == 16) {
+                    EXPECT_GE(kept.ray.kept[0].runs, 1);
+                } else {  // stored whole: the words of its gates
+                    EXPECT_EQ(kept.ray.kept[0].runs, -1);
+                    const int words = ty.bits == 8 ? (c.bins + 1) / 2 : c.bins;
+                    EXPECT_EQ(store.used(), static_cast<std::size_t>(5 + words));
+                }
                 std::vector<float> gates(kMaxGates, 1.0f);
                 const int n = convert_kept_field(store, kept.ray.kept[0], fields, *kept.scratch,
                                                  std::span<float>(gates));
