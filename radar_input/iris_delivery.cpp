@@ -431,7 +431,7 @@ Rvp8Status IrisReader::deliver(RayRecords& rec, int antenna) {
         // before left set go back to the missing value (the others hold it already).
         const std::array<GateArray*, 3> arrays = gate_arrays(rec);
         for (int a = 0; a < 3; ++a) {
-            const int n = convert_kept_field(sweep_.words.words(), held.kept[a], sweep_.fields,
+            const int n = convert_kept_field(sweep_.words, held.kept[a], sweep_.fields,
                                              sweep_.scratch, std::span<float>(*arrays[a]).first(g));
             fill_missing_from(rec, a, n);
         }

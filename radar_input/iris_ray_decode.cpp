@@ -176,9 +176,20 @@ int get_ray_hdr(IrisFile& f, ray_header& hdr, bool swap, std::ostream* print) {
 
 int get_ray(IrisFile& f, ray_header& hdr, raw_prod_bhdr& bhdr, DecodedRay& ray, bool swap,
             bool print, RayCounters& counters, std::ostream& out, bool keep_words,
-            std::int16_t* into) {
+            std::int16_t* into, std::vector<KeptRun>* runs) {
     WordSource src(f, bhdr, swap, counters, out);
     std::int16_t* const words = keep_words ? (into != nullptr ? into : ray.words.data()) : nullptr;
+    // With runs: literal words one after another at `words`, the runs recorded.
+    if (words == nullptr || into == nullptr) runs = nullptr;
+    const std::size_t first_run = runs != nullptr ? runs->size() : 0;
+    int literal_words = 0;
+    auto note_run = [&](int m, bool literal) {
+        if (runs->size() > first_run && runs->back().literal == literal) {
+            runs->back().words += m;
+        } else {
+            runs->push_back(KeptRun{m, literal});
+        }
+    };
     ray.count = 0;
     std::array<std::int16_t, 6> head{};
     int head_count = 0;  // header words decoded so far
@@ -216,8 +227,13 @@ int get_ray(IrisFile& f, ray_header& hdr, raw_prod_bhdr& bhdr, DecodedRay& ray, 
         }
         if (m > 0) {
             if (ray.count + m > kRayBufferWords) return too_long(long(ray.count) + m);
-            if (!src.words(words != nullptr ? words + ray.count : nullptr, m, first ? 4 : 6)) {
-                return kGetRayEndOfFile;
+            std::int16_t* const at = words == nullptr ? nullptr
+                                     : runs != nullptr ? words + literal_words
+                                                       : words + ray.count;
+            if (!src.words(at, m, first ? 4 : 6)) return kGetRayEndOfFile;
+            if (runs != nullptr) {
+                note_run(m, true);
+                literal_words += m;
             }
             ray.count += m;
         }
@@ -229,7 +245,11 @@ int get_ray(IrisFile& f, ray_header& hdr, raw_prod_bhdr& bhdr, DecodedRay& ray, 
         m -= h;
         if (m > 0) {
             if (ray.count + m > kRayBufferWords) return too_long(long(ray.count) + m);
-            if (words != nullptr) std::fill_n(words + ray.count, m, std::int16_t{0});
+            if (runs != nullptr) {
+                note_run(m, false);
+            } else if (words != nullptr) {
+                std::fill_n(words + ray.count, m, std::int16_t{0});
+            }
             ray.count += m;
         }
         return kGetRayOk;
@@ -427,6 +447,21 @@ void convert_hundredths(const std::int16_t* words, int n, double offset, float* 
     }
 }
 
+// Converts up to `limit` one-byte gates of nw words through the table (two a word, the
+// word's first byte first); returns how many, 2 nw at most.
+int convert_bytes(const std::array<float, 256>& table, const std::int16_t* words, int nw,
+                  float* out, int limit) {
+    const int pairs = std::min(nw, limit / 2);
+    for (int k = 0; k < pairs; ++k) {
+        const auto u = static_cast<std::uint16_t>(words[k]);
+        out[2 * k] = table[u & 0xFF];  // gate 2k-1: the word's first byte
+        out[2 * k + 1] = table[u >> 8];
+    }
+    int g = 2 * pairs;
+    if (g < limit && pairs < nw) out[g++] = table[static_cast<std::uint16_t>(words[pairs]) & 0xFF];
+    return g;
+}
+
 // Converts the first `ngates` gates of a field's decoded words into dest, exactly as
 // expand_ray and iris_word_to_float do gate by gate (values at or below the missing value
 // stored as the missing value).  The run's words were checked whole: each field is one
@@ -439,16 +474,7 @@ void convert_gates(DecodedRay& s, std::span<const std::int16_t> field_words, std
     const int nw = static_cast<int>(field_words.size());
     int g = 0;
     if (bits == 8) {
-        const std::array<float, 256>& table = byte_table(s, type, scale);
-        const int pairs = std::min(nw, limit / 2);
-        for (int k = 0; k < pairs; ++k) {
-            const auto u = static_cast<std::uint16_t>(words[k]);
-            out[2 * k] = table[u & 0xFF];  // gate 2k-1: the word's first byte
-            out[2 * k + 1] = table[u >> 8];
-        }
-        g = 2 * pairs;
-        if (g < limit && pairs < nw)
-            out[g++] = table[static_cast<std::uint16_t>(words[pairs]) & 0xFF];
+        g = convert_bytes(byte_table(s, type, scale), words, nw, out, limit);
     } else if (bits == 16) {
         g = std::min(nw, limit);
         if (type == 8 || type == 9 || type == 10) {
@@ -553,14 +579,20 @@ int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay
         // A field kept for later is decoded straight into the store.
         const bool to_store = !print && slot >= 0 && stream.kept_words != nullptr;
         std::int16_t* const into = to_store ? stream.kept_words->room() : nullptr;
+        // Only two-byte fields keep their runs: a one-byte field's runs are short and many,
+        // so its zeros are written into the store and the field converted in one loop.
+        const bool with_runs = to_store && idh.bits_per_bin == 16;
+        std::vector<KeptRun>* const runs = with_runs ? &stream.kept_words->runs() : nullptr;
+        const std::size_t first_run = with_runs ? runs->size() : 0;
         const int st = get_ray(stream.file, rhdr, stream.bhdr, scratch, stream.swap, print,
-                               stream.counters, out, keep, into);
+                               stream.counters, out, keep, into, runs);
         if (st == kGetRayEmpty) {
             rhdr.num_bins = 0;
             scratch.count = 0;
         } else if (st != kGetRayOk) {
             out << "Crap! get_ray error " << st << " for field " << field << " \n";
             ray.failed_status = st;
+            if (runs != nullptr) runs->resize(first_run);
             return -1;
         }
         const int bins = std::max<int>(rhdr.num_bins, 0);
@@ -580,13 +612,29 @@ int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay
                 std::copy_n(scratch.values.begin(), ray.written[slot], gates[slot].begin());
             }
             print_min_max(out, type, bins, std::span<const float>(scratch.values.data(), n));
-        } else if (to_store) {
-            // Kept for later: the words the ray did not carry are 0 (no data).
+        } else if (to_store && !with_runs) {
+            // Kept for later as decoded: the words the ray did not carry are 0 (no data).
             const int n = std::max(word_count_of(idh.bits_per_bin, bins), 0);
             if (n > scratch.count) std::fill(into + std::max(scratch.count, 0), into + n, 0);
             KeptWords& store = *stream.kept_words;
-            ray.kept[slot] = KeptField{store.used(), type, idh.bits_per_bin, bins, true};
+            ray.kept[slot] = KeptField{store.used(), 0, -1, type, idh.bits_per_bin, bins, true};
             store.commit(static_cast<std::size_t>(n));
+        } else if (to_store) {
+            // Kept for later: its literal words and its runs (the words beyond them are 0).
+            KeptWords& store = *stream.kept_words;
+            if (st == kGetRayEmpty) runs->resize(first_run);
+            std::size_t literal = 0;
+            for (std::size_t r = first_run; r < runs->size(); ++r) {
+                if ((*runs)[r].literal) literal += static_cast<std::size_t>((*runs)[r].words);
+            }
+            ray.kept[slot] = KeptField{store.used(),
+                                       first_run,
+                                       static_cast<int>(runs->size() - first_run),
+                                       type,
+                                       idh.bits_per_bin,
+                                       bins,
+                                       true};
+            store.commit(literal);
         } else if (slot >= 0) {
             ray.written[slot] = convert_words(scratch, field_words(scratch, idh.bits_per_bin, bins),
                                               type, idh.bits_per_bin, bins, sweep, gates[slot]);
@@ -595,13 +643,54 @@ int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay
     return 1;
 }
 
-int convert_kept_field(std::span<const std::int16_t> store, const KeptField& field,
-                       const TdrSweepFields& sweep, DecodedRay& tables, std::span<float> dest) {
+int convert_kept_field(const KeptWords& store, const KeptField& field, const TdrSweepFields& sweep,
+                       DecodedRay& tables, std::span<float> dest) {
     if (!field.present) return 0;
-    const int words = word_count_of(field.bits, field.bins);
-    if (words < 0 || field.offset + static_cast<std::size_t>(words) > store.size()) return 0;
-    return convert_words(tables, store.subspan(field.offset, words), field.type, field.bits,
-                         field.bins, sweep, dest);
+    const std::span<const std::int16_t> words = store.words();
+    if (field.runs < 0) {  // kept as decoded, zeros included
+        const int n = word_count_of(field.bits, field.bins);
+        if (n < 0 || field.offset + static_cast<std::size_t>(n) > words.size()) return 0;
+        return convert_words(tables, words.subspan(field.offset, static_cast<std::size_t>(n)),
+                             field.type, field.bits, field.bins, sweep, dest);
+    }
+    const std::vector<KeptRun>& runs = store.runs();
+    if (field.first_run + static_cast<std::size_t>(field.runs) > runs.size()) {
+        return 0;
+    }
+    const int ngates = std::clamp(field.bins, 0, static_cast<int>(dest.size()));
+    const double scale = scale_of(field.type, sweep);
+    float* const out = dest.data();
+    int g = 0;  // gates written
+    // Gates of a run of words: two a word for 8 bits per bin, one for 16; none for any
+    // other bit count, whose gates are all missing.
+    const int per_word = field.bits == 8 ? 2 : (field.bits == 16 ? 1 : 0);
+    if (scale != 0.0 && per_word > 0) {
+        // Each literal run is converted as the field's words would be; a run of zeros (no
+        // data) gives missing gates, as a 0 converts to.
+        std::size_t at = field.offset;
+        const std::array<float, 256>* const table =
+            per_word == 2 ? &byte_table(tables, field.type, scale) : nullptr;
+        for (int r = 0; r < field.runs && g < ngates; ++r) {
+            const KeptRun& run = runs[field.first_run + static_cast<std::size_t>(r)];
+            const int n = std::min(per_word * run.words, ngates - g);
+            if (run.literal) {
+                if (at + static_cast<std::size_t>(run.words) > words.size()) return 0;
+                if (table != nullptr) {
+                    convert_bytes(*table, words.data() + at, run.words, out + g, n);
+                } else {
+                    convert_gates(tables, words.subspan(at, static_cast<std::size_t>(run.words)),
+                                  dest.subspan(static_cast<std::size_t>(g)), n, field.bits,
+                                  field.type, scale);
+                }
+                at += static_cast<std::size_t>(run.words);
+            } else {
+                std::fill_n(out + g, n, kMissing);
+            }
+            g += n;
+        }
+    }
+    std::fill(out + g, out + ngates, kMissing);
+    return ngates;
 }
 
 }  // namespace eyewall::radar_input

@@ -78,13 +78,23 @@ void load_ray_hdr(std::span<const std::int16_t, 6> words, ray_header& hdr, bool 
 // Reads a 12-byte ray header directly from the file; 1, or -1 when it could not be read.
 int get_ray_hdr(IrisFile& f, ray_header& hdr, bool swap, std::ostream* print);
 
+// A stretch of a field's data words as a kept field records it: a literal run, whose
+// words are in the store, or a run of zero words (no data), which is not stored.
+struct KeptRun {
+    std::int32_t words = 0;
+    bool literal = false;
+};
+
 // Decodes one coded ray.  Messages (alignment warnings, "Lost?", end of data, too long)
 // go to `out`.  Returns one of the kGetRay statuses.  Without keep_words only the ray
 // header is decoded: the data words are passed over (ray.count still counts them).  The
 // data words go to ray.words, or to `into` when given (room for kRayBufferWords words).
+// With `runs` (and `into`) only the literal data words go to `into`, one after another,
+// and the data's runs are appended to `runs` (neighbours of one kind joined): the zero
+// words are not written.
 int get_ray(IrisFile& f, ray_header& hdr, raw_prod_bhdr& bhdr, DecodedRay& ray, bool swap,
             bool print, RayCounters& counters, std::ostream& out, bool keep_words = true,
-            std::int16_t* into = nullptr);
+            std::int16_t* into = nullptr, std::vector<KeptRun>* runs = nullptr);
 
 // Converts one stored value (taken as unsigned: 0..255 for one byte, 0..65535 for two).
 void iris_word_to_float(std::int32_t stored, float& value, int data_type, int& status,
@@ -108,14 +118,19 @@ struct RayGates {
     std::span<float> dbz, vel, width;  // kMaxGates each
 };
 
-// A store of decoded words that rays are decoded straight into: the words in use, then
-// room for one more field of a ray.
+// A store of decoded words that rays are decoded straight into: the literal words in use,
+// then room for one more field of a ray, and the runs of the fields kept.
 class KeptWords {
   public:
-    // Forgets the words in use; the storage is kept.
-    void clear() { used_ = 0; }
+    // Forgets the words and runs in use; the storage is kept.
+    void clear() {
+        used_ = 0;
+        runs_.clear();
+    }
     std::size_t used() const { return used_; }
     std::span<const std::int16_t> words() const { return {store_.data(), used_}; }
+    std::vector<KeptRun>& runs() { return runs_; }
+    const std::vector<KeptRun>& runs() const { return runs_; }
     // Where the next field's words are decoded: room for kRayBufferWords words.
     std::int16_t* room() {
         if (store_.size() < used_ + kRayBufferWords) {
@@ -129,6 +144,7 @@ class KeptWords {
   private:
     std::vector<std::int16_t> store_;  // its size is the room made so far
     std::size_t used_ = 0;
+    std::vector<KeptRun> runs_;
 };
 
 // The coded data being read ray by ray: the file, the block header of its current record,
@@ -147,10 +163,14 @@ struct IrisRayStream {
     KeptWords* kept_words = nullptr;
 };
 
-// The decoded words of one wanted field of a ray in a store of kept words: where they
-// start, the field's type, bits per bin and gate count.
+// The decoded words of one wanted field of a ray in a store of kept words: where its
+// literal words start, its runs (the data words in order; those beyond them are 0), the
+// field's type, bits per bin and gate count.  With runs -1 (fields of other than 16 bits
+// per bin) all its words are stored, zeros included, from offset on.
 struct KeptField {
     std::size_t offset = 0;
+    std::size_t first_run = 0;
+    int runs = 0;
     int type = 0;
     int bits = 0;
     int bins = 0;
@@ -192,9 +212,10 @@ struct TdrRay {
 int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay& ray);
 
 // Converts a field whose words read_iris_tdr_ray kept in `store`: its first
-// min(gate count, dest.size()) gates into dest; returns how many (0 when the field is not
-// present).  The rest of dest is not touched.  `tables` provides the one-byte tables.
-int convert_kept_field(std::span<const std::int16_t> store, const KeptField& field,
-                       const TdrSweepFields& sweep, DecodedRay& tables, std::span<float> dest);
+// min(gate count, dest.size()) gates into dest, the same values as the conversion of its
+// decoded words; returns how many (0 when the field is not present).  The rest of dest is
+// not touched.  `tables` provides the one-byte tables.
+int convert_kept_field(const KeptWords& store, const KeptField& field, const TdrSweepFields& sweep,
+                       DecodedRay& tables, std::span<float> dest);
 
 }  // namespace eyewall::radar_input

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "foundation/byte_io.hpp"
@@ -426,6 +429,109 @@ TEST(IrisReadTdrRay, OneByteWidthAndKdpHaveTheirPhysicalScales) {
     ASSERT_EQ(t.read(0.0, {4, 14, 2}, false, 0.0), 1);
     EXPECT_FLOAT_EQ(t.dbz[0], kMissing);
     EXPECT_FLOAT_EQ(t.vel[1], kMissing);
+}
+
+// A field kept for delivery (a two-byte field as its literal words and runs, any other
+// as all its words, zeros included; converted later) gives the gates the direct
+// conversion gives, bit for bit: runs of zeros and literal runs in
+// any order, a header carried partly by zeros, rays shorter or longer than their gate
+// count, odd gate counts of one-byte types, a run across a record boundary.
+TEST(IrisReadTdrRay, KeptFieldsConvertAsTheDirectConversion) {
+    struct Run {
+        int zeros;                         // a run of this many zero words, or
+        std::vector<std::uint16_t> words;  // a literal run
+    };
+    struct Case {
+        const char* what;
+        int bins;
+        std::vector<Run> runs;  // the first is literal and starts with the header words
+        int lead;               // words of the record used before the ray
+    };
+    const std::vector<Case> cases = {
+        {"one literal run", 5, {{0, {11, 2000, 40000, 65535, 1}}}, 0},
+        {"zeros between literals", 9, {{0, {300}}, {3, {}}, {0, {7, 0x80FF}}, {4, {}}}, 0},
+        {"literals back to back", 6, {{0, {5}}, {0, {6, 7}}, {0, {8, 9, 10}}}, 0},
+        {"zeros back to back", 8, {{0, {}}, {3, {}}, {5, {}}, {0, {0x0102}}}, 0},
+        {"short of its gates", 40, {{0, {1000, 2000}}, {3, {}}, {0, {3000}}}, 0},
+        {"longer than its gates", 3, {{0, {1, 2, 3, 4, 5, 6, 7}}, {9, {}}}, 0},
+        {"across a record", 12, {{0, {10, 11, 12, 13, 14, 15, 16, 17, 18}}, {3, {}}}, 3063},
+    };
+    // The ray header (the gate count from the case) comes first in the first literal run,
+    // or split by a zero run.
+    auto code = [](const Case& c, bool header_zeros) {
+        std::vector<std::uint16_t> out;
+        for (std::size_t r = 0; r < c.runs.size(); ++r) {
+            std::vector<std::uint16_t> lit = c.runs[r].words;
+            if (r == 0) {
+                const std::vector<std::uint16_t> hdr = {0x1000, 0x0200, 0x1100, 0x0200,
+                                                        static_cast<std::uint16_t>(c.bins), 7};
+                if (header_zeros) {
+                    // Header words 2 to 4 come as a zero run between two literals.
+                    out.insert(out.end(), {0x8001, hdr[0], 3});
+                    lit.insert(lit.begin(), hdr.begin() + 4, hdr.end());
+                } else {
+                    lit.insert(lit.begin(), hdr.begin(), hdr.end());
+                }
+            }
+            if (r > 0 && lit.empty()) {
+                out.push_back(static_cast<std::uint16_t>(c.runs[r].zeros));
+            } else {
+                out.push_back(static_cast<std::uint16_t>(0x8000 + lit.size()));
+                out.insert(out.end(), lit.begin(), lit.end());
+            }
+        }
+        out.push_back(1);
+        return out;
+    };
+    struct Type {
+        int type, bits;
+        double nyquist;
+    };
+    const Type types[] = {{9, 16, 10.0},  {11, 16, 10.0}, {23, 16, 10.0}, {2, 8, 10.0},
+                          {3, 8, 12.7},   {3, 8, 0.0},    {14, 8, 10.0},  {19, 8, 10.0},
+                          {2, 12, 10.0}};
+    for (const Case& c : cases) {
+        for (bool header_zeros : {false, true}) {
+            for (const Type& ty : types) {
+                SCOPED_TRACE(std::string(c.what) + (header_zeros ? ", header zeros" : "") +
+                             ", type " + std::to_string(ty.type) + "/" + std::to_string(ty.bits));
+                const Fixture fx = lay_out(code(c, header_zeros), c.lead);
+                TdrRayFixture direct(fx, {{ty.type, ty.bits}}, 1.0f);
+                direct.c = RayCounters{kDataWordsPerRecord - c.lead,
+                                       2 * kIrisRecordWords + kBlockHeaderWords + c.lead};
+                ASSERT_EQ(direct.read(ty.nyquist, {ty.type, -100, -100}), 1) << direct.out.str();
+
+                TdrRayFixture kept(fx, {{ty.type, ty.bits}}, 1.0f);
+                kept.c = RayCounters{kDataWordsPerRecord - c.lead,
+                                     2 * kIrisRecordWords + kBlockHeaderWords + c.lead};
+                KeptWords store;
+                store.room();  // a store that already holds another field's words
+                store.commit(5);
+                IrisRayStream stream{kept.f, kept.bhdr, kept.c,  *kept.scratch,
+                                     kept.out, false,      false, &store};
+                const TdrSweepFields fields{kept.hdrs, 1, ty.nyquist, {ty.type, -100, -100}, 5.0};
+                ASSERT_EQ(read_iris_tdr_ray(stream, fields, kept.ray), 1) << kept.out.str();
+                ASSERT_TRUE(kept.ray.kept[0].present);
+                if (ty.bits == 16) {
+                    EXPECT_GE(kept.ray.kept[0].runs, 1);
+                } else {  // stored whole: the words of its gates
+                    EXPECT_EQ(kept.ray.kept[0].runs, -1);
+                    const int words = ty.bits == 8 ? (c.bins + 1) / 2 : c.bins;
+                    EXPECT_EQ(store.used(), static_cast<std::size_t>(5 + words));
+                }
+                std::vector<float> gates(kMaxGates, 1.0f);
+                const int n = convert_kept_field(store, kept.ray.kept[0], fields, *kept.scratch,
+                                                 std::span<float>(gates));
+                ASSERT_EQ(n, direct.ray.written[0]);
+                EXPECT_EQ(n, c.bins);
+                for (int g = 0; g < kMaxGates; ++g) {
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(gates[g]),
+                              std::bit_cast<std::uint32_t>(direct.dbz[g]))
+                        << "gate " << g;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
