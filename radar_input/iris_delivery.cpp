@@ -50,7 +50,13 @@ std::vector<int> delivery_order(const std::vector<float>& times) {
     // Around the sweep from the earliest ray, in either direction.
     auto around = [&](int step) {
         std::vector<int> o(n);
-        for (int k = 0; k < n; ++k) o[k] = ((imin - 1 + step * k) % n + n) % n + 1;
+        int at = imin;  // ray numbers from 1, wrapping at both ends
+        for (int k = 0; k < n; ++k) {
+            o[k] = at;
+            at += step;
+            if (at > n) at = 1;
+            if (at < 1) at = n;
+        }
         return o;
     };
     // Number of places where the time falls (rays without time ignored).
@@ -295,6 +301,23 @@ void IrisReader::read_sweep(RayRecords& rec) {
     sweep_.read = true;
 }
 
+namespace {
+
+// Makes a table entry that held an earlier sweep's ray equal to a new TdrRay: the small
+// members always, the extended header (most of the entry's bytes) only where an earlier
+// ray loaded one (nothing else writes it).
+void clear_for_read(TdrRay& ray) {
+    if (ray.xhdr_loaded) ray.xhdr = tdr_ext_header{};
+    ray.hdr = ray_header{};
+    ray.xhdr_loaded = false;
+    ray.gates = RayGates{};
+    ray.written = {};
+    ray.kept = {};
+    ray.failed_status = 0;
+}
+
+}  // namespace
+
 // Reads the sweep's rays into the sweep buffer, up to the first that cannot be decoded.
 void IrisReader::read_sweep_rays(RayRecords& rec, int expected) {
     // The tables hold the sweep's announced rays, up to kMaxRaysHeld.
@@ -304,7 +327,9 @@ void IrisReader::read_sweep_rays(RayRecords& rec, int expected) {
                 " announces " + std::to_string(expected) + " rays; the reader holds " +
                 std::to_string(kMaxRaysHeld) + ": the rays beyond are dropped");
     }
-    sweep_.rays.assign(held, TdrRay{});
+    // The table's entries are kept from sweep to sweep and each made new just before its
+    // ray is read (see clear_for_read), not all of them up front.
+    sweep_.rays.resize(static_cast<std::size_t>(held));
     sweep_.ray_times.assign(held, -1.0f);
     sweep_.words.clear();
 
@@ -323,6 +348,7 @@ void IrisReader::read_sweep_rays(RayRecords& rec, int expected) {
         // what was decoded of it); one beyond into a ray of its own.
         if (!kept) beyond = TdrRay{};
         TdrRay& ray_read = kept ? sweep_.rays[static_cast<std::size_t>(e - 1)] : beyond;
+        if (kept) clear_for_read(ray_read);
         const int status = read_iris_tdr_ray(stream, sweep_.fields, ray_read);
         if (status != 1) {
             failed_status = ray_read.failed_status;

@@ -195,6 +195,7 @@ struct TdrSweepFields {
 // xhdr_loaded set when one came), the gates of the wanted types written into `gates` (the
 // first written[k] gates of array k; the others are not touched), and get_ray's status
 // when a field could not be decoded.
+// (The reader reuses its entries: a member added here is also reset in its clear_for_read.)
 struct TdrRay {
     ray_header hdr;
     tdr_ext_header xhdr;

@@ -332,6 +332,43 @@ TEST(IrisDelivery, FileWithoutExtendedHeadersCarriesNoNavigationOfTheFileBefore)
     EXPECT_NEAR(r.rec.ray.ray_dbz[0], 12.0f, 0.01f);  // its data are read
 }
 
+// The reader keeps its ray table from sweep to sweep: a ray that carries no extended header
+// in a sweep that has the field is read as one without it, whatever the table's entry held
+// for the sweep before.  Compared with the same sweep read by a reader that met nothing else.
+TEST(IrisDelivery, RayWithoutItsExtendedHeaderTakesNothingFromTheSweepBefore) {
+    test_support::ScratchDir scratch;
+    auto second_sweep_bare = [](test_support::IrisVolume& v) {
+        v.sweeps.back().rays[0].fields[0] = test_support::empty_field_ray();
+    };
+    fs::create_directories(scratch / "two");
+    TailFile two{day_time(23, 1, 0, 0), {{3600, {0.1, 0.2}}, {3700, {0.5, 0.6}}}};
+    auto volume = testing::tail_volume(two);
+    second_sweep_bare(volume);
+    test_support::write_iris_raw(scratch / "two" / test_support::iris_file_name(two.start), volume);
+    fs::create_directories(scratch / "one");
+    TailFile one{day_time(23, 1, 0, 0), {{3700, {0.5, 0.6}}}};
+    volume = testing::tail_volume(one);
+    second_sweep_bare(volume);
+    test_support::write_iris_raw(scratch / "one" / test_support::iris_file_name(one.start), volume);
+
+    Reader after, alone;
+    ASSERT_TRUE(after.open("two/")) << after.out.str();
+    ASSERT_TRUE(alone.open("one/")) << alone.out.str();
+    for (int k = 0; k < 2; ++k)
+        ASSERT_EQ(after.reader.radar_rvp8_read(after.rec, 2), Rvp8Status::ray);
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(after.reader.radar_rvp8_read(after.rec, 2), Rvp8Status::ray) << k;
+        ASSERT_EQ(alone.reader.radar_rvp8_read(alone.rec, 2), Rvp8Status::ray) << k;
+        const rayheader& a = after.rec.ray;
+        const rayheader& b = alone.rec.ray;
+        for (auto m : {&rayheader::rlat, &rayheader::rlon, &rayheader::ralt, &rayheader::gse,
+                       &rayheader::heading, &rayheader::raytime}) {
+            EXPECT_EQ(a.*m, b.*m) << "ray " << k;
+        }
+    }
+    EXPECT_NEAR(after.rec.ray.rlat, 25.5f, 1e-4f);  // the sweep's second ray has its header
+}
+
 TEST(IrisDelivery, EmptyRayKeepsThePreviousTime) {
     test_support::ScratchDir scratch;
     fs::create_directories(scratch / "d");
