@@ -362,6 +362,23 @@ double number_arg(const std::string& opt, const std::string& text) {
     return v;
 }
 
+// The fewest and most gates of the tail radar's rays in the first sweeps (--ragged-gates).
+std::string ragged_summary(const SampleFlight& f) {
+    constexpr std::size_t kShown = 6;
+    std::string text = " rays of differing gate counts, fewest-most by sweep:";
+    for (std::size_t s = 0; s < std::min(kShown, f.sweep_starts.size()); ++s) {
+        int fewest = f.gates;
+        int most = 0;
+        for (const FlightRay& r : f.rays) {
+            if (r.sweep != static_cast<int>(s) || r.empty) continue;
+            fewest = std::min(fewest, r.gates);
+            most = std::max(most, r.gates);
+        }
+        text += " " + std::to_string(fewest) + "-" + std::to_string(most);
+    }
+    return text + (f.sweep_starts.size() > kShown ? " ...\n" : "\n");
+}
+
 }  // namespace
 
 int run_make_sample_flight(std::span<const std::string> args, Io& io) {
@@ -387,6 +404,10 @@ int run_make_sample_flight(std::span<const std::string> args, Io& io) {
             }
             if (a == "--fourier") {
                 fourier = true;
+                continue;
+            }
+            if (a == "--ragged-gates") {
+                o.ragged_gates = true;
                 continue;
             }
             if (k + 1 >= args.size()) throw InputError("option " + a + " needs a value");
@@ -425,7 +446,7 @@ int run_make_sample_flight(std::span<const std::string> args, Io& io) {
                     "unknown option " + a +
                     " (options: --out DIR --leg-km L --offset-km D --seed N --nyquist V --pitch P "
                     "--roll R --drift D --sweeps-per-file N --rays-per-sweep N --midnight "
-                    "--editor-jobs --disc --fourier)");
+                    "--editor-jobs --disc --fourier --ragged-gates)");
             }
         }
         if (out_dir.empty()) throw InputError("empty output directory name");
@@ -453,6 +474,7 @@ int run_make_sample_flight(std::span<const std::string> args, Io& io) {
             io.out << " Fourier solver stand-in written: " << file_names::kDiverFile << ", "
                    << file_names::kSolution << ", " << file_names::kIndexNorm << "\n";
         if (disc) io.out << " disc file " << file_names::kRadarDiscFile << " written\n";
+        if (o.ragged_gates) io.out << ragged_summary(f);
         // What the first pass's ray checks will make of the chosen attitude.
         if (std::abs(o.drift) < 0.1)
             io.out << " note: with a drift below 0.1 degrees the first pass skips every ray\n";
