@@ -321,8 +321,9 @@ int sample_ray_gates(const SampleFlightOptions& o, int gates, int sweep, int tim
     int longest = gates;  // of the sweep: all, 260, 340, all, ...
     if (sweep % 3 == 1) longest = std::min(gates, 260);
     if (sweep % 3 == 2) longest = std::min(gates, 340);
-    if (time_index % 11 == 5) return std::min(longest, 150 + (time_index * 7) % 31);
-    return longest - 12 * ((time_index * 13) % 5);
+    if (time_index == (37 * sweep + 120) % o.rays_per_sweep) return longest;
+    if ((time_index + 3 * sweep) % 11 == 5) return std::min(longest, 150 + (time_index * 7) % 31);
+    return longest - 12 - 12 * ((time_index * 13 + sweep) % 4);
 }
 
 SampleFlight plan_sample_flight(const SampleFlightOptions& o) {

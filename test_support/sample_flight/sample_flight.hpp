@@ -179,11 +179,12 @@ struct SampleFlight {
 SampleFlight plan_sample_flight(const SampleFlightOptions& options);
 
 // Gates a ray carries, of the flight's `gates` at most.  Every ray carries them all unless
-// options.ragged_gates is set; then the longest ray of a sweep has all the gates, 260 or 340
-// of them (sweeps 0, 1, 2, 3, ...: all, 260, 340, all, 260, ...), its other rays up to 48
-// gates fewer in steps of 12, and every eleventh ray (time index 5, 16, 27, ...) only 150
-// to 180 gates, far shorter than its neighbours.  The first ray in time of each sweep is
-// one of its longest.
+// options.ragged_gates is set; then one ray of each sweep, at a place that moves from sweep
+// to sweep (time index (37 sweep + 120) mod rays), has the sweep's most gates: all of them,
+// 260 or 340 (sweeps 0, 1, 2, 3, ...: all, 260, 340, all, 260, ...); every eleventh ray
+// ((time index + 3 sweep) mod 11 = 5) only 150 to 180 gates, far shorter than its
+// neighbours; the others 12 to 48 gates fewer than the most, in steps of 12.  So a sweep's
+// first ray in time is not its longest, and in some sweeps it is a short one.
 int sample_ray_gates(const SampleFlightOptions& options, int gates, int sweep, int time_index);
 
 // The stored radial velocity of a gate before noise and folding: air motion plus fall

@@ -562,7 +562,8 @@ TEST(SampleFlightFiles, RaysPerSweepMakeOneTurnOfTheAntenna) {
 }
 
 // --ragged-gates: within each sweep rays of differing gate counts, some far shorter than
-// both their neighbours; from sweep to sweep the longest ray shorter, then longer again.  A
+// both their neighbours, the longest one ray that is not the first; from sweep to sweep the
+// longest ray shorter, then longer again.  A
 // ray is the full flight's ray cut at its gate count, and the IRIS fields carry that count.
 TEST(SampleFlightFiles, RaggedGatesVaryWithinAndAcrossSweepsAndCutTheFullRays) {
     SampleFlightOptions o = small_options();
@@ -575,7 +576,7 @@ TEST(SampleFlightFiles, RaggedGatesVaryWithinAndAcrossSweepsAndCutTheFullRays) {
     const int expected_longest[] = {400, 260, 340, 400, 260};
     for (std::size_t s = 0; s < 5; ++s) {
         SCOPED_TRACE("sweep " + std::to_string(s));
-        int fewest = 1 << 30, most = 0, far_shorter = 0;
+        int fewest = 1 << 30, most = 0, far_shorter = 0, longest = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t k = s * n + i;
             const FlightRay& r = f.rays[k];
@@ -595,12 +596,16 @@ TEST(SampleFlightFiles, RaggedGatesVaryWithinAndAcrossSweepsAndCutTheFullRays) {
             EXPECT_EQ(r.dbz, cut(whole.dbz)) << "ray " << i;
             EXPECT_EQ(r.vel, cut(whole.vel)) << "ray " << i;
             EXPECT_EQ(r.width, cut(whole.width)) << "ray " << i;
+            longest += r.gates == expected_longest[s];
             fewest = std::min(fewest, r.gates);
             most = std::max(most, r.gates);
             if (i > 0 && i + 1 < n)
-                far_shorter += r.gates + 60 < std::min(f.rays[k - 1].gates, f.rays[k + 1].gates);
+                far_shorter += r.gates + 30 < std::min(f.rays[k - 1].gates, f.rays[k + 1].gates);
         }
         EXPECT_EQ(most, expected_longest[s]);
+        EXPECT_EQ(longest, 1);
+        EXPECT_EQ(f.rays[s * n + (37 * s + 120) % n].gates, most);
+        EXPECT_LT(f.rays[s * n].gates, most);  // the first in time is not the longest
         EXPECT_LE(fewest, 180);
         EXPECT_GE(far_shorter, 10);
         // The gate counts the reader sees: the data fields' ray headers; the extended
@@ -700,7 +705,7 @@ const ProgramCase kMakeSampleFlightCases[] = {
     {.name = "ragged gates",
      .args = {"--out", "f5", "--leg-km", "3", "--ragged-gates"},
      .out = contains({" written to f5\n rays of differing gate counts, fewest-most by sweep: "
-                      "150-400 150-260 150-340 150-400\n"}),
+                      "150-400 154-260 150-340 150-400\n"}),
      .err = empty()},
     {.name = "too many rays per sweep",
      .args = {"--rays-per-sweep", "1001"},
