@@ -8,10 +8,11 @@
 
 namespace eyewall::test_support {
 
-SampleFlight short_sample_leg(bool midnight) {
+SampleFlight short_sample_leg(bool midnight, bool ragged_gates) {
     SampleFlightOptions o;
     o.leg_km = midnight ? 3.0 : 2.0;
     o.cross_midnight = midnight;
+    o.ragged_gates = ragged_gates;
     return plan_sample_flight(o);
 }
 

@@ -246,7 +246,7 @@ bool is_empty_ray(int sweep, int i) {
 }
 
 void fill_gates(const SampleFlight& f, FlightRay& ray) {
-    const int n = f.gates;
+    const int n = ray.gates;
     ray.dbz.assign(static_cast<std::size_t>(n), 0);
     ray.vel.assign(static_cast<std::size_t>(n), 0);
     ray.width.assign(static_cast<std::size_t>(n), 0);
@@ -285,12 +285,14 @@ void fill_gates(const SampleFlight& f, FlightRay& ray) {
         ray.vel[k] = code_vel2(fold_velocity(vel, f.nyquist));
         ray.width[k] = code_width2(width);
     }
-    // A few speckles: isolated echoes where there is none.
+    // A few speckles: isolated echoes where there is none (placed along the flight's gates,
+    // so that a shorter ray is the same ray cut short).
     const Draw sp = draw_for(f.options.seed, ray.sweep, ray_key, -1);
     if (sp.uniform(7) < 0.04) {
-        const int g = kFirstDataGate + static_cast<int>(sp.uniform(8) * (n - kFirstDataGate - 1));
+        const int g =
+            kFirstDataGate + static_cast<int>(sp.uniform(8) * (f.gates - kFirstDataGate - 1));
         const std::size_t k = static_cast<std::size_t>(g);
-        if (ray.dbz[k] == 0 && ray.dbz[k - 1] == 0 &&
+        if (g < n && ray.dbz[k] == 0 && ray.dbz[k - 1] == 0 &&
             (k + 1 >= ray.dbz.size() || ray.dbz[k + 1] == 0)) {
             ray.dbz[k] = code_dbz2(5.0 + 10.0 * sp.uniform(9));
             ray.vel[k] =
@@ -312,6 +314,16 @@ double true_radial_velocity(const SampleFlight& f, const FlightRay& ray, double 
     if (gate_z_km) *gate_z_km = p.z;
     return s.u * b.east + s.v * b.north + (s.w + fall) * b.up -
            (ac.ve * b.east + ac.vn * b.north + ac.vu * b.up);
+}
+
+int sample_ray_gates(const SampleFlightOptions& o, int gates, int sweep, int time_index) {
+    if (!o.ragged_gates) return gates;
+    int longest = gates;  // of the sweep: all, 260, 340, all, ...
+    if (sweep % 3 == 1) longest = std::min(gates, 260);
+    if (sweep % 3 == 2) longest = std::min(gates, 340);
+    if (time_index == (37 * sweep + 120) % o.rays_per_sweep) return longest;
+    if ((time_index + 3 * sweep) % 11 == 5) return std::min(longest, 150 + (time_index * 7) % 31);
+    return longest - 12 - 12 * ((time_index * 13 + sweep) % 4);
 }
 
 SampleFlight plan_sample_flight(const SampleFlightOptions& o) {
@@ -381,7 +393,10 @@ SampleFlight plan_sample_flight(const SampleFlightOptions& o) {
             r.wind_speed = std::hypot(w.u, w.v);
             r.wind_dir = std::fmod(std::atan2(-w.u, -w.v) / kDeg + 360.0, 360.0);
             r.wind_w = w.w;
-            if (!r.empty) fill_gates(f, r);
+            if (!r.empty) {
+                r.gates = sample_ray_gates(o, f.gates, s, i);
+                fill_gates(f, r);
+            }
             f.rays.push_back(std::move(r));
         }
     }
@@ -436,7 +451,7 @@ IrisVolume flight_volume(const SampleFlight& f, int file) {
                 continue;
             }
             const IrisRayHeader h = tail_ray_header(
-                r.tilt, r.rotation, r.tilt, std::fmod(r.rotation + 360.0 / n, 360.0), f.gates,
+                r.tilt, r.rotation, r.tilt, std::fmod(r.rotation + 360.0 / n, 360.0), r.gates,
                 static_cast<unsigned>(r.ms_since_sweep_start / 1000));
             TdrNavigation n;
             n.time_since_sweep_start_s = r.ms_since_sweep_start / 1000.0;

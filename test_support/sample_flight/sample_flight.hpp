@@ -64,6 +64,9 @@ struct SampleFlightOptions {
     double altitude_m = 3000.0;
     double ground_speed = 130.0;  // m/s
     double noise_ms = 0.7;        // standard deviation of the velocity noise
+    // Rays of differing gate counts (sample_ray_gates) instead of every ray holding all the
+    // flight's gates.
+    bool ragged_gates = false;
 };
 
 // The job grid and the other job-file values the flight writes.
@@ -148,7 +151,8 @@ struct FlightRay {
     double rotation = 0, tilt = 0;  // raw antenna angles, degrees
     AircraftState aircraft;
     double wind_dir = 0, wind_speed = 0, wind_w = 0;  // flight-level wind
-    std::vector<std::uint16_t> dbz, vel, width;       // stored codes, 0 = no data
+    int gates = 0;  // gates the ray carries (its header's count); 0 for an empty ray
+    std::vector<std::uint16_t> dbz, vel, width;  // stored codes of those gates, 0 = no data
 };
 
 struct FlightFile {
@@ -174,6 +178,15 @@ struct SampleFlight {
 
 SampleFlight plan_sample_flight(const SampleFlightOptions& options);
 
+// Gates a ray carries, of the flight's `gates` at most.  Every ray carries them all unless
+// options.ragged_gates is set; then one ray of each sweep, at a place that moves from sweep
+// to sweep (time index (37 sweep + 120) mod rays), has the sweep's most gates: all of them,
+// 260 or 340 (sweeps 0, 1, 2, 3, ...: all, 260, 340, all, 260, ...); every eleventh ray
+// ((time index + 3 sweep) mod 11 = 5) only 150 to 180 gates, far shorter than its
+// neighbours; the others 12 to 48 gates fewer than the most, in steps of 12.  So a sweep's
+// first ray in time is not its longest, and in some sweeps it is a short one.
+int sample_ray_gates(const SampleFlightOptions& options, int gates, int sweep, int time_index);
+
 // The stored radial velocity of a gate before noise and folding: air motion plus fall
 // speed along the beam, minus the aircraft's own motion along the beam.
 double true_radial_velocity(const SampleFlight& f, const FlightRay& ray, double range_km,
@@ -188,8 +201,10 @@ void write_sample_flight(const std::filesystem::path& dir, const SampleFlight& f
 void write_sample_first_guess(const std::filesystem::path& path, const SampleFlight& flight);
 
 // The short leg of the gridders' program rows: 2 km through the storm's centre, or 3 km
-// across midnight (its window runs from 23:59:59 on).
-SampleFlight short_sample_leg(bool midnight = false);
+// across midnight (its window runs from 23:59:59 on); with ragged_gates its rays carry
+// differing gate counts (sample_ray_gates: on the 2-km leg three sweeps of at most 400, 260
+// and 340 gates).
+SampleFlight short_sample_leg(bool midnight = false, bool ragged_gates = false);
 
 // short_sample_leg() written once per test process into a directory of its own under the
 // temporary directory, removed when the process ends: rows copy it instead of writing the
@@ -250,13 +265,15 @@ void write_sample_disc_file(const std::filesystem::path& path, const SampleFligh
 
 // make_sample_flight [--out DIR] [--leg-km L] [--offset-km D] [--seed N] [--nyquist V] [--pitch P]
 //                    [--roll R] [--drift D] [--sweeps-per-file N] [--rays-per-sweep N]
-//                    [--midnight] [--editor-jobs] [--disc] [--fourier]
+//                    [--midnight] [--editor-jobs] [--disc] [--fourier] [--ragged-gates]
 // --editor-jobs: the flight on the editor's grid, its job files written by the editor's
 // write_jobfiles from its parameter files (editor_files.hpp).
 // --disc: the flight's rays also as the disc file "radarfb.dat" (sample_disc_file).
 // --fourier (with --editor-jobs): the Fourier solver's stand-in files "diverfile", "solution"
 // and "indexnorm" on the ring grid of "jobfile_radar_fourier", from the smoothed vortex
 // (fourier_solution_writer.hpp).
+// --ragged-gates: the tail radar's rays of differing gate counts within a sweep and from
+// sweep to sweep (sample_ray_gates); the file's range still announces all the gates.
 int run_make_sample_flight(std::span<const std::string> args, Io& io);
 
 }  // namespace eyewall::test_support

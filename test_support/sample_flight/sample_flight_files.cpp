@@ -362,76 +362,112 @@ double number_arg(const std::string& opt, const std::string& text) {
     return v;
 }
 
+// The fewest and most gates of the tail radar's rays in the first sweeps (--ragged-gates).
+std::string ragged_summary(const SampleFlight& f) {
+    constexpr std::size_t kShown = 6;
+    std::string text = " rays of differing gate counts, fewest-most by sweep:";
+    for (std::size_t s = 0; s < std::min(kShown, f.sweep_starts.size()); ++s) {
+        int fewest = f.gates;
+        int most = 0;
+        for (const FlightRay& r : f.rays) {
+            if (r.sweep != static_cast<int>(s) || r.empty) continue;
+            fewest = std::min(fewest, r.gates);
+            most = std::max(most, r.gates);
+        }
+        text += " " + std::to_string(fewest) + "-" + std::to_string(most);
+    }
+    return text + (f.sweep_starts.size() > kShown ? " ...\n" : "\n");
+}
+
+// What a run of make_sample_flight is asked to write.
+struct MakeRequest {
+    SampleFlightOptions o;
+    std::string out_dir = "sample_flight";
+    bool editor_jobs = false;
+    bool disc = false;
+    bool fourier = false;
+};
+
+// Sets the switch named a; false when a names none.
+bool take_switch(const std::string& a, MakeRequest& r) {
+    bool* const flag = a == "--midnight"       ? &r.o.cross_midnight
+                       : a == "--editor-jobs"  ? &r.editor_jobs
+                       : a == "--disc"         ? &r.disc
+                       : a == "--fourier"      ? &r.fourier
+                       : a == "--ragged-gates" ? &r.o.ragged_gates
+                                               : nullptr;
+    if (flag == nullptr) return false;
+    *flag = true;
+    return true;
+}
+
+// A whole count, kept within [-1, high] (the planner refuses what lies outside its range).
+int whole_count(const std::string& a, const std::string& val, double high) {
+    const double n = number_arg(a, val);
+    if (n != std::floor(n)) throw InputError("bad value for " + a + ": \"" + val + "\"");
+    return static_cast<int>(std::clamp(n, -1.0, high));
+}
+
+// Sets the option a from its value.
+void take_value(const std::string& a, const std::string& val, MakeRequest& r) {
+    SampleFlightOptions& o = r.o;
+    if (a == "--out") {
+        r.out_dir = val;
+    } else if (a == "--leg-km") {
+        o.leg_km = number_arg(a, val);
+    } else if (a == "--offset-km") {
+        o.offset_km = number_arg(a, val);
+    } else if (a == "--seed") {
+        const double s = number_arg(a, val);
+        if (s < 0 || s > 4294967295.0 || s != std::floor(s))
+            throw InputError("bad value for --seed: \"" + val + "\"");
+        o.seed = static_cast<std::uint32_t>(s);
+    } else if (a == "--nyquist") {
+        o.nyquist = number_arg(a, val);
+    } else if (a == "--pitch") {
+        o.pitch = number_arg(a, val);
+    } else if (a == "--roll") {
+        o.roll = number_arg(a, val);
+    } else if (a == "--drift") {
+        o.drift = number_arg(a, val);
+    } else if (a == "--sweeps-per-file") {
+        o.sweeps_per_file = whole_count(a, val, 1000.0);
+    } else if (a == "--rays-per-sweep") {
+        o.rays_per_sweep = whole_count(a, val, 100000.0);
+    } else {
+        throw InputError(
+            "unknown option " + a +
+            " (options: --out DIR --leg-km L --offset-km D --seed N --nyquist V --pitch P "
+            "--roll R --drift D --sweeps-per-file N --rays-per-sweep N --midnight "
+            "--editor-jobs --disc --fourier --ragged-gates)");
+    }
+}
+
+MakeRequest make_request(std::span<const std::string> args) {
+    MakeRequest r;
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        const std::string& a = args[k];
+        if (take_switch(a, r)) continue;
+        if (k + 1 >= args.size()) throw InputError("option " + a + " needs a value");
+        take_value(a, args[++k], r);
+    }
+    if (r.out_dir.empty()) throw InputError("empty output directory name");
+    if (r.fourier && !r.editor_jobs)
+        throw InputError("--fourier needs --editor-jobs (the ring grid of " +
+                         std::string(kFourierJobFileName) + ")");
+    return r;
+}
+
 }  // namespace
 
 int run_make_sample_flight(std::span<const std::string> args, Io& io) {
     return guarded_run("make_sample_flight", io, [&]() {
-        SampleFlightOptions o;
-        std::string out_dir = "sample_flight";
-        bool editor_jobs = false;
-        bool disc = false;
-        bool fourier = false;
-        for (std::size_t k = 0; k < args.size(); ++k) {
-            const std::string& a = args[k];
-            if (a == "--midnight") {
-                o.cross_midnight = true;
-                continue;
-            }
-            if (a == "--editor-jobs") {
-                editor_jobs = true;
-                continue;
-            }
-            if (a == "--disc") {
-                disc = true;
-                continue;
-            }
-            if (a == "--fourier") {
-                fourier = true;
-                continue;
-            }
-            if (k + 1 >= args.size()) throw InputError("option " + a + " needs a value");
-            const std::string& val = args[++k];
-            if (a == "--out") {
-                out_dir = val;
-            } else if (a == "--leg-km") {
-                o.leg_km = number_arg(a, val);
-            } else if (a == "--offset-km") {
-                o.offset_km = number_arg(a, val);
-            } else if (a == "--seed") {
-                const double s = number_arg(a, val);
-                if (s < 0 || s > 4294967295.0 || s != std::floor(s))
-                    throw InputError("bad value for --seed: \"" + val + "\"");
-                o.seed = static_cast<std::uint32_t>(s);
-            } else if (a == "--nyquist") {
-                o.nyquist = number_arg(a, val);
-            } else if (a == "--pitch") {
-                o.pitch = number_arg(a, val);
-            } else if (a == "--roll") {
-                o.roll = number_arg(a, val);
-            } else if (a == "--drift") {
-                o.drift = number_arg(a, val);
-            } else if (a == "--sweeps-per-file") {
-                const double n = number_arg(a, val);
-                if (n != std::floor(n))
-                    throw InputError("bad value for " + a + ": \"" + val + "\"");
-                o.sweeps_per_file = static_cast<int>(std::clamp(n, -1.0, 1000.0));
-            } else if (a == "--rays-per-sweep") {
-                const double n = number_arg(a, val);
-                if (n != std::floor(n))
-                    throw InputError("bad value for " + a + ": \"" + val + "\"");
-                o.rays_per_sweep = static_cast<int>(std::clamp(n, -1.0, 100000.0));
-            } else {
-                throw InputError(
-                    "unknown option " + a +
-                    " (options: --out DIR --leg-km L --offset-km D --seed N --nyquist V --pitch P "
-                    "--roll R --drift D --sweeps-per-file N --rays-per-sweep N --midnight "
-                    "--editor-jobs --disc --fourier)");
-            }
-        }
-        if (out_dir.empty()) throw InputError("empty output directory name");
-        if (fourier && !editor_jobs)
-            throw InputError("--fourier needs --editor-jobs (the ring grid of " +
-                             std::string(kFourierJobFileName) + ")");
+        const MakeRequest r = make_request(args);
+        const SampleFlightOptions& o = r.o;
+        const std::string& out_dir = r.out_dir;
+        const bool editor_jobs = r.editor_jobs;
+        const bool disc = r.disc;
+        const bool fourier = r.fourier;
         const SampleFlight f = editor_jobs ? plan_editor_sample_flight(o) : plan_sample_flight(o);
         write_sample_flight(out_dir, f);
         if (editor_jobs) {
@@ -453,6 +489,7 @@ int run_make_sample_flight(std::span<const std::string> args, Io& io) {
             io.out << " Fourier solver stand-in written: " << file_names::kDiverFile << ", "
                    << file_names::kSolution << ", " << file_names::kIndexNorm << "\n";
         if (disc) io.out << " disc file " << file_names::kRadarDiscFile << " written\n";
+        if (o.ragged_gates) io.out << ragged_summary(f);
         // What the first pass's ray checks will make of the chosen attitude.
         if (std::abs(o.drift) < 0.1)
             io.out << " note: with a drift below 0.1 degrees the first pass skips every ray\n";

@@ -236,6 +236,19 @@ TEST(LegGridder, SettingsOfTheJob) {
 }
 
 const ProgramCase kCases[] = {
+    // Rays of differing gate counts within a sweep, and a sweep of shorter rays between
+    // sweeps of longer ones.
+    {.name = "sample flight of rays of differing gate counts",
+     .setup =
+         [](const fs::path& dir) {
+             test_support::write_sample_flight(dir, short_sample_leg(false, true));
+         },
+     .status = 0,
+     .out = contains(
+         {" returned from abcd\n", " closing sumfile and returning\n ended writeabcd for file "}),
+     .err = lacks({"ended before the end of the time window"}),
+     .outputs = {exists("inoutradazi.txt"), exists("aircraftdata.txt"), exists("BINOUT")},
+     .check = sum_files(true)},
     {.name = "sample flight",
      .setup = flight(),
      .status = 0,

@@ -224,6 +224,19 @@ void check_settings_lines(const test_support::RunResult& result) {
 }
 
 const ProgramCase kCases[] = {
+    // Rays of differing gate counts within a sweep, and a sweep of shorter rays between
+    // sweeps of longer ones: every ray's gates summed as read (the sums against the truth),
+    // the radials' gate ranges following the sweeps'.
+    {.name = "sample flight of rays of differing gate counts",
+     .setup =
+         [](const fs::path& dir) {
+             test_support::write_sample_flight(dir, short_sample_leg(false, true));
+         },
+     .status = 0,
+     .out = contains({" MAXI2 =          400\n", " MAXI2 =          340\n",
+                      " closing sumfile and returning\n ended writeabcd for file            1\n"}),
+     .err = lacks({"ended before the end of the time window"}),
+     .check = check_truth(false)},
     {.name = "sample flight",
      .setup = flight(),
      .status = 0,

@@ -1,9 +1,13 @@
 // The suite's IRIS reader reads every ray of a sample flight back with what was written:
-// across record boundaries, sweeps, files and midnight.
+// across record boundaries, sweeps, files and midnight, and rays of differing gate counts
+// (each ray's own count; every gate past it missing, whatever the ray before held).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <sstream>
+#include <string>
 
 #include "radar_input/anglecor.hpp"
 #include "radar_input/iris_reader.hpp"
@@ -42,11 +46,11 @@ void check_ray(const SampleFlight& f, const FlightRay& r, const radar_input::Ray
     EXPECT_NEAR(rec.ray.ws, r.wind_speed, 0.006);
     EXPECT_NEAR(rec.ray.vws, r.wind_w, 0.006);
     // Geometry and gates.
-    EXPECT_EQ(rec.tape.nbins, f.gates);
+    EXPECT_EQ(rec.tape.nbins, r.gates);
     EXPECT_NEAR(rec.tape.vnyq_ta, f.nyquist, 1e-4);
     EXPECT_NEAR(rec.tape.ranges_ta[0], 0.15f, 1e-6);
     EXPECT_NEAR(rec.tape.ranges_ta[399], 60.0f, 1e-4);
-    for (int g = 0; g < f.gates; ++g) {
+    for (int g = 0; g < r.gates; ++g) {
         const std::size_t k = static_cast<std::size_t>(g);
         auto expect = [&](std::uint16_t code, float got, double scale, double offset) {
             if (code == 0) {
@@ -59,21 +63,58 @@ void check_ray(const SampleFlight& f, const FlightRay& r, const radar_input::Ray
         expect(r.vel[k], rec.ray.ray_vel[k], 0.01, 32768.0);
         expect(r.width[k], rec.ray.ray_width[k], 0.01, 0.0);
     }
-    EXPECT_EQ(rec.ray.ray_vel[static_cast<std::size_t>(f.gates)], -999.0f);
+    // Past the ray's gates every gate is missing, up to the first beyond the flight's.
+    for (const radar_input::GateArray* a :
+         {&rec.ray.ray_dbz, &rec.ray.ray_vel, &rec.ray.ray_width}) {
+        const auto past = std::span<const float>(*a).subspan(
+            static_cast<std::size_t>(r.gates), static_cast<std::size_t>(f.gates - r.gates + 1));
+        EXPECT_EQ(std::count(past.begin(), past.end(), -999.0f), std::ssize(past))
+            << "past gate " << r.gates;
+    }
 }
 
-class SampleFlightReadback : public ::testing::TestWithParam<bool> {};
+struct ReadbackCase {
+    const char* name;
+    bool midnight;
+    bool ragged_gates;
+};
+
+class SampleFlightReadback : public ::testing::TestWithParam<ReadbackCase> {};
+
+// What the reader prints reading the whole flight from its start.
+std::string read_messages(const SampleFlight& f, const std::string& iris_dir) {
+    std::ostringstream messages;
+    radar_input::IrisReader reader(messages);
+    radar_input::RayRecords rec;
+    if (reader.open_rvp8_file(rec, iris_dir) != radar_input::Rvp8Status::ok ||
+        reader.rvp8_search(static_cast<float>(f.t_start - 5.0)) != radar_input::Rvp8Status::found)
+        return "not read: " + messages.str();
+    for (;;) {
+        const radar_input::Rvp8Status status = reader.radar_rvp8_read(rec, 2);
+        if (status != radar_input::Rvp8Status::ray && status != radar_input::Rvp8Status::empty_ray)
+            break;
+    }
+    return messages.str();
+}
 
 TEST_P(SampleFlightReadback, EveryRayComesBackAsWritten) {
     SampleFlightOptions o;
     o.leg_km = 5.0;
     o.sweeps_per_file = 2;
-    o.cross_midnight = GetParam();
+    o.cross_midnight = GetParam().midnight;
+    o.ragged_gates = GetParam().ragged_gates;
     o.pitch = 1.5;
     o.roll = -2.0;
     const SampleFlight f = plan_sample_flight(o);
     ScratchDir dir;
     write_sample_flight(dir / "flight", f);
+    if (o.ragged_gates) {
+        // Rays of differing gate counts read without a message a flight of full rays does not
+        // give.
+        o.ragged_gates = false;
+        write_sample_flight(dir / "full", plan_sample_flight(o));
+        EXPECT_EQ(read_messages(f, "flight/iris/"), read_messages(f, "full/iris/"));
+    }
 
     std::ostringstream messages;
     radar_input::IrisReader reader(messages);
@@ -125,8 +166,11 @@ TEST_P(SampleFlightReadback, EveryRayComesBackAsWritten) {
     EXPECT_EQ(reader.radar_rvp8_read(rec, 2), radar_input::Rvp8Status::end_of_data);
 }
 
-INSTANTIATE_TEST_SUITE_P(Days, SampleFlightReadback, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "AcrossMidnight" : "OneDay"; });
+INSTANTIATE_TEST_SUITE_P(Flights, SampleFlightReadback,
+                         ::testing::Values(ReadbackCase{"OneDay", false, false},
+                                           ReadbackCase{"AcrossMidnight", true, false},
+                                           ReadbackCase{"RaggedGates", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The suite's attitude correction (then the track-relative angles to azimuth and
 // elevation as the ray reader turns them) and the flight's own beam geometry agree.

@@ -561,6 +561,69 @@ TEST(SampleFlightFiles, RaysPerSweepMakeOneTurnOfTheAntenna) {
     EXPECT_NEAR(f.rays[801].time - f.rays[800].time, 0.135, 1e-9);  // 25 ms and the gap
 }
 
+// --ragged-gates: within each sweep rays of differing gate counts, some far shorter than
+// both their neighbours, the longest one ray that is not the first; from sweep to sweep the
+// longest ray shorter, then longer again.  A
+// ray is the full flight's ray cut at its gate count, and the IRIS fields carry that count.
+TEST(SampleFlightFiles, RaggedGatesVaryWithinAndAcrossSweepsAndCutTheFullRays) {
+    SampleFlightOptions o = small_options();
+    const SampleFlight full = plan_sample_flight(o);
+    o.ragged_gates = true;
+    const SampleFlight f = plan_sample_flight(o);
+    ASSERT_EQ(f.rays.size(), full.rays.size());
+    ASSERT_GE(f.sweep_starts.size(), 5u);
+    const auto n = static_cast<std::size_t>(o.rays_per_sweep);
+    const int expected_longest[] = {400, 260, 340, 400, 260};
+    for (std::size_t s = 0; s < 5; ++s) {
+        SCOPED_TRACE("sweep " + std::to_string(s));
+        int fewest = 1 << 30, most = 0, far_shorter = 0, longest = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t k = s * n + i;
+            const FlightRay& r = f.rays[k];
+            const FlightRay& whole = full.rays[k];
+            ASSERT_EQ(r.empty, whole.empty);
+            if (r.empty) {
+                EXPECT_EQ(r.gates, 0);
+                continue;
+            }
+            EXPECT_EQ(whole.gates, full.gates);
+            ASSERT_EQ(r.dbz.size(), static_cast<std::size_t>(r.gates));
+            ASSERT_EQ(r.vel.size(), r.dbz.size());
+            ASSERT_EQ(r.width.size(), r.dbz.size());
+            const auto cut = [&](const std::vector<std::uint16_t>& v) {
+                return std::vector<std::uint16_t>(v.begin(), v.begin() + r.gates);
+            };
+            EXPECT_EQ(r.dbz, cut(whole.dbz)) << "ray " << i;
+            EXPECT_EQ(r.vel, cut(whole.vel)) << "ray " << i;
+            EXPECT_EQ(r.width, cut(whole.width)) << "ray " << i;
+            longest += r.gates == expected_longest[s];
+            fewest = std::min(fewest, r.gates);
+            most = std::max(most, r.gates);
+            if (i > 0 && i + 1 < n)
+                far_shorter += r.gates + 30 < std::min(f.rays[k - 1].gates, f.rays[k + 1].gates);
+        }
+        EXPECT_EQ(most, expected_longest[s]);
+        EXPECT_EQ(longest, 1);
+        EXPECT_EQ(f.rays[s * n + (37 * s + 120) % n].gates, most);
+        EXPECT_LT(f.rays[s * n].gates, most);  // the first in time is not the longest
+        EXPECT_LE(fewest, 180);
+        EXPECT_GE(far_shorter, 10);
+        // The gate counts the reader sees: the data fields' ray headers; the extended
+        // header's count stays 1.
+        const IrisVolume v = flight_volume(f, static_cast<int>(s) / o.sweeps_per_file);
+        const IrisSweep& sw = v.sweeps[s % static_cast<std::size_t>(o.sweeps_per_file)];
+        for (std::size_t i = 0; i < n; ++i) {
+            const FlightRay& r = f.rays[s * n + i];
+            if (r.empty) continue;
+            const IrisRay& stored = sw.rays[static_cast<std::size_t>(r.stored_index)];
+            EXPECT_EQ(stored.fields[0].header.gates, 1);
+            for (int field = 1; field <= 3; ++field)
+                ASSERT_EQ(stored.fields[static_cast<std::size_t>(field)].header.gates, r.gates)
+                    << "ray " << i << " field " << field;
+        }
+    }
+}
+
 TEST(SampleFlightFiles, MidnightCrossingRunsTimesOnAndNamesTheNextDay) {
     SampleFlightOptions o = small_options();
     o.cross_midnight = true;
@@ -639,6 +702,11 @@ const ProgramCase kMakeSampleFlightCases[] = {
     {.name = "rays per sweep",
      .args = {"--out", "f4", "--leg-km", "2", "--rays-per-sweep", "801"},
      .out = contains({" written to f4"})},
+    {.name = "ragged gates",
+     .args = {"--out", "f5", "--leg-km", "3", "--ragged-gates"},
+     .out = contains({" written to f5\n rays of differing gate counts, fewest-most by sweep: "
+                      "150-400 154-260 150-340 150-400\n"}),
+     .err = empty()},
     {.name = "too many rays per sweep",
      .args = {"--rays-per-sweep", "1001"},
      .status = 2,
