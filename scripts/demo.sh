@@ -35,8 +35,12 @@ cp jobfile_radar truth_ruv.w fourier/
 # The job-file editor as an analyst runs it: the parameter files on its screen, the radar
 # input typed at the completion (unit -1, the flight's IRIS directory), a right-button
 # click to finish.  The rest of the run reads the job files it writes.
-printf -- '-1\niris/\n' | bash ../scripts/param_editor_xvfb.sh "$bin/param_editor/param_editor" G \
-  > param_editor.out
+if ! printf -- '-1\niris/\n' | bash ../scripts/param_editor_xvfb.sh "$bin/param_editor/param_editor" G \
+  > param_editor.out; then
+  tail -n 5 param_editor.out >&2
+  echo "param_editor failed (report in $(pwd)/param_editor.out)" >&2
+  exit 1
+fi
 echo
 echo "param_editor G: $(tail -n2 param_editor.out | tr '\n' ' ')(report in param_editor.out)"
 echo

@@ -21,10 +21,15 @@ display_file=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1280x1024x8 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$display_file"' EXIT
-for _ in $(seq 100); do
-  if grep -q . "$display_file"; then break; fi
+# A loaded machine's first Xvfb (fonts, keymap) may take many seconds: up to a minute.
+for _ in $(seq 600); do
+  if grep -q . "$display_file" || ! kill -0 "$xvfb" 2>/dev/null; then break; fi
   sleep 0.1
 done
+if ! grep -q . "$display_file"; then
+  echo "param_editor_xvfb.sh: the virtual X server (Xvfb) did not start" >&2
+  exit 2
+fi
 DISPLAY=:$(head -n1 "$display_file")
 export DISPLAY
 
