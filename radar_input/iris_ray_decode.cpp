@@ -174,105 +174,135 @@ int get_ray_hdr(IrisFile& f, ray_header& hdr, bool swap, std::ostream* print) {
     return 1;
 }
 
-int get_ray(IrisFile& f, ray_header& hdr, raw_prod_bhdr& bhdr, DecodedRay& ray, bool swap,
-            bool print, RayCounters& counters, std::ostream& out, bool keep_words,
-            std::int16_t* into, std::vector<KeptRun>* runs) {
-    WordSource src(f, bhdr, swap, counters, out);
-    std::int16_t* const words = keep_words ? (into != nullptr ? into : ray.words.data()) : nullptr;
-    // With runs: literal words one after another at `words`, the runs recorded.
-    if (words == nullptr || into == nullptr) runs = nullptr;
-    const std::size_t first_run = runs != nullptr ? runs->size() : 0;
-    int literal_words = 0;
-    auto note_run = [&](int m, bool literal) {
-        if (runs->size() > first_run && runs->back().literal == literal) {
-            runs->back().words += m;
-        } else {
-            runs->push_back(KeptRun{m, literal});
+namespace {
+
+// The decoding of one coded ray of a stream: the header words gathered so far, where the
+// data words go (RayWordsTo) and the runs recorded.
+class RayDecoder {
+  public:
+    RayDecoder(IrisRayStream& stream, const RayWordsTo& to)
+        : src_(stream.file, stream.bhdr, stream.swap, stream.counters, stream.out),
+          counters_(stream.counters),
+          out_(stream.out),
+          ray_(stream.scratch),
+          words_(to.keep ? (to.into != nullptr ? to.into : stream.scratch.words.data())
+                         : nullptr),
+          // With runs: literal words one after another at words_, the runs recorded.
+          runs_(words_ != nullptr && to.into != nullptr ? to.runs : nullptr),
+          first_run_(runs_ != nullptr ? runs_->size() : 0) {}
+
+    int decode(ray_header& hdr, bool print) {
+        ray_.count = 0;
+        std::int16_t c = 0;
+        if (const int st = first_control_word(c); st != kGetRayOk) return st;
+        int st = literal(c + 32768, true);
+        // The control words that follow: place 5 after the first run, 7 later.
+        for (int place = 5; st == kGetRayOk; place = 7) {
+            if (!src_.word(c, place)) return kGetRayEndOfFile;
+            if (c == 1) break;
+            if (c >= 3) {
+                st = zeros(c);
+            } else if (c < 0) {
+                st = literal(c + 32768, false);
+            }
         }
-    };
-    ray.count = 0;
-    std::array<std::int16_t, 6> head{};
-    int head_count = 0;  // header words decoded so far
-
-    std::int16_t c = 0;
-    if (!src.word(c, 1)) return kGetRayEndOfFile;
-    if (c == 1) return kGetRayEmpty;
-    if (c == 0) {
-        out << " First word is 0. We must be done.\n";
-        return kGetRayEndOfData;
-    }
-    if (c > 0) {  // 2 (a literal run that cannot be) or 3 and more
-        out << printf_line(" Lost? n_data = %ld, nrem = %ld\n", c, counters.words_left);
-        return kGetRayLost;
+        if (st != kGetRayOk) return st;
+        if (head_count_ < 6) {
+            out_ << " Ray ended inside its header.\n";
+            return kGetRayNoHeader;
+        }
+        load_ray_hdr(head_, hdr, false, print ? &out_ : nullptr);
+        return kGetRayOk;
     }
 
-    auto too_long = [&](long wanted) {
-        out << printf_line(" Ray too long: %ld data words, the buffer holds %ld\n", wanted,
-                           kRayBufferWords);
+  private:
+    // The ray's first control word, which must start a literal run.
+    int first_control_word(std::int16_t& c) {
+        if (!src_.word(c, 1)) return kGetRayEndOfFile;
+        if (c == 1) return kGetRayEmpty;
+        if (c == 0) {
+            out_ << " First word is 0. We must be done.\n";
+            return kGetRayEndOfData;
+        }
+        if (c > 0) {  // 2 (a literal run that cannot be) or 3 and more
+            out_ << printf_line(" Lost? n_data = %ld, nrem = %ld\n", c, counters_.words_left);
+            return kGetRayLost;
+        }
+        return kGetRayOk;
+    }
+
+    int too_long(long wanted) {
+        out_ << printf_line(" Ray too long: %ld data words, the buffer holds %ld\n", wanted,
+                            kRayBufferWords);
         return kGetRayTooLong;
-    };
+    }
+
+    void note_run(int m, bool literal) {
+        if (runs_->size() > first_run_ && runs_->back().literal == literal) {
+            runs_->back().words += m;
+        } else {
+            runs_->push_back(KeptRun{m, literal});
+        }
+    }
 
     // A literal run of m words: first the header words still missing, then data.  The
     // places name where a record boundary was passed, for the alignment warning: in the
     // first run 2 (before the header), 3 (inside it), 4 (in the data); 6 in later runs.
-    auto literal = [&](int m, bool first) -> int {
-        const int h = std::min(m, 6 - head_count);
+    int literal(int m, bool first) {
+        const int h = std::min(m, 6 - head_count_);
         if (h > 0) {
-            if (!src.words(head.data() + head_count, 1, first ? 2 : 6) ||
-                !src.words(head.data() + head_count + 1, h - 1, first ? 3 : 6)) {
+            if (!src_.words(head_.data() + head_count_, 1, first ? 2 : 6) ||
+                !src_.words(head_.data() + head_count_ + 1, h - 1, first ? 3 : 6)) {
                 return kGetRayEndOfFile;
             }
-            head_count += h;
+            head_count_ += h;
             m -= h;
         }
-        if (m > 0) {
-            if (ray.count + m > kRayBufferWords) return too_long(long(ray.count) + m);
-            std::int16_t* const at = words == nullptr ? nullptr
-                                     : runs != nullptr ? words + literal_words
-                                                       : words + ray.count;
-            if (!src.words(at, m, first ? 4 : 6)) return kGetRayEndOfFile;
-            if (runs != nullptr) {
-                note_run(m, true);
-                literal_words += m;
-            }
-            ray.count += m;
+        if (m <= 0) return kGetRayOk;
+        if (ray_.count + m > kRayBufferWords) return too_long(long(ray_.count) + m);
+        std::int16_t* at = nullptr;
+        if (words_ != nullptr) at = words_ + (runs_ != nullptr ? literal_words_ : ray_.count);
+        if (!src_.words(at, m, first ? 4 : 6)) return kGetRayEndOfFile;
+        if (runs_ != nullptr) {
+            note_run(m, true);
+            literal_words_ += m;
         }
+        ray_.count += m;
         return kGetRayOk;
-    };
-    auto zeros = [&](int m) -> int {
-        const int h = std::min(m, 6 - head_count);
-        for (int i = 0; i < h; ++i) head[head_count++] = 0;
-        m -= h;
-        if (m > 0) {
-            if (ray.count + m > kRayBufferWords) return too_long(long(ray.count) + m);
-            if (runs != nullptr) {
-                note_run(m, false);
-            } else if (words != nullptr) {
-                std::fill_n(words + ray.count, m, std::int16_t{0});
-            }
-            ray.count += m;
-        }
-        return kGetRayOk;
-    };
+    }
 
-    int st = literal(c + 32768, true);
-    if (st != kGetRayOk) return st;
-    for (int place = 5;; place = 7) {  // control words: 5 after the first run, 7 later
-        if (!src.word(c, place)) return kGetRayEndOfFile;
-        if (c == 1) break;
-        if (c >= 3) {
-            st = zeros(c);
-        } else if (c < 0) {
-            st = literal(c + 32768, false);
+    // A run of m zero words.
+    int zeros(int m) {
+        const int h = std::min(m, 6 - head_count_);
+        for (int i = 0; i < h; ++i) head_[head_count_++] = 0;
+        m -= h;
+        if (m <= 0) return kGetRayOk;
+        if (ray_.count + m > kRayBufferWords) return too_long(long(ray_.count) + m);
+        if (runs_ != nullptr) {
+            note_run(m, false);
+        } else if (words_ != nullptr) {
+            std::fill_n(words_ + ray_.count, m, std::int16_t{0});
         }
-        if (st != kGetRayOk) return st;
+        ray_.count += m;
+        return kGetRayOk;
     }
-    if (head_count < 6) {
-        out << " Ray ended inside its header.\n";
-        return kGetRayNoHeader;
-    }
-    load_ray_hdr(head, hdr, false, print ? &out : nullptr);
-    return kGetRayOk;
+
+    WordSource src_;
+    RayCounters& counters_;
+    std::ostream& out_;
+    DecodedRay& ray_;
+    std::int16_t* const words_;
+    std::vector<KeptRun>* const runs_;
+    const std::size_t first_run_;
+    int literal_words_ = 0;
+    std::array<std::int16_t, 6> head_{};
+    int head_count_ = 0;  // header words decoded so far
+};
+
+}  // namespace
+
+int get_ray(IrisRayStream& stream, ray_header& hdr, const RayWordsTo& to) {
+    return RayDecoder(stream, to).decode(hdr, stream.print);
 }
 
 void iris_word_to_float(std::int32_t stored, float& value, int type, int& status, double scale) {
@@ -584,8 +614,7 @@ int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay
         const bool with_runs = to_store && idh.bits_per_bin == 16;
         std::vector<KeptRun>* const runs = with_runs ? &stream.kept_words->runs() : nullptr;
         const std::size_t first_run = with_runs ? runs->size() : 0;
-        const int st = get_ray(stream.file, rhdr, stream.bhdr, scratch, stream.swap, print,
-                               stream.counters, out, keep, into, runs);
+        const int st = get_ray(stream, rhdr, RayWordsTo{keep, into, runs});
         if (st == kGetRayEmpty) {
             rhdr.num_bins = 0;
             scratch.count = 0;

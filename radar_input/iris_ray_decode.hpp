@@ -85,17 +85,6 @@ struct KeptRun {
     bool literal = false;
 };
 
-// Decodes one coded ray.  Messages (alignment warnings, "Lost?", end of data, too long)
-// go to `out`.  Returns one of the kGetRay statuses.  Without keep_words only the ray
-// header is decoded: the data words are passed over (ray.count still counts them).  The
-// data words go to ray.words, or to `into` when given (room for kRayBufferWords words).
-// With `runs` (and `into`) only the literal data words go to `into`, one after another,
-// and the data's runs are appended to `runs` (neighbours of one kind joined): the zero
-// words are not written.
-int get_ray(IrisFile& f, ray_header& hdr, raw_prod_bhdr& bhdr, DecodedRay& ray, bool swap,
-            bool print, RayCounters& counters, std::ostream& out, bool keep_words = true,
-            std::int16_t* into = nullptr, std::vector<KeptRun>* runs = nullptr);
-
 // Converts one stored value (taken as unsigned: 0..255 for one byte, 0..65535 for two).
 void iris_word_to_float(std::int32_t stored, float& value, int data_type, int& status,
                         double scale);
@@ -162,6 +151,23 @@ struct IrisRayStream {
     bool print = false;
     KeptWords* kept_words = nullptr;
 };
+
+// Where get_ray puts the data words of a ray.  Without keep only the ray header is
+// decoded: the data words are passed over (the scratch's count still counts them).
+// Otherwise the words go to the stream's scratch, or to `into` when given (room for
+// kRayBufferWords words).  With `runs` (and `into`) only the literal data words go to
+// `into`, one after another, and the data's runs are appended to `runs` (neighbours of
+// one kind joined): the zero words are not written.
+struct RayWordsTo {
+    bool keep = true;
+    std::int16_t* into = nullptr;
+    std::vector<KeptRun>* runs = nullptr;
+};
+
+// Decodes the next coded ray of the stream: its header into hdr, its data words as `to`
+// says.  Messages (alignment warnings, "Lost?", end of data, too long) go to the stream's
+// out; the print flag adds the header's trace.  Returns one of the kGetRay statuses.
+int get_ray(IrisRayStream& stream, ray_header& hdr, const RayWordsTo& to = {});
 
 // The decoded words of one wanted field of a ray in a store of kept words: where its
 // literal words start, its runs (the data words in order; those beyond them are 0), the

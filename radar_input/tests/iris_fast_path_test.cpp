@@ -85,7 +85,8 @@ ReferenceFile decode_gate_by_gate(const std::vector<std::uint8_t>& bytes) {
         for (int e = 0; e < hdrs.back().rays_expected; ++e) {
             ReferenceRay ray;
             for (const ingest_data_hdr& h : hdrs) {
-                const int st = get_ray(f, ray.hdr, b, scratch, false, false, c, out);
+                IrisRayStream stream{f, b, c, scratch, out};
+                const int st = get_ray(stream, ray.hdr);
                 if (st == kGetRayEmpty) {
                     ray.hdr.num_bins = 0;
                     scratch.count = 0;

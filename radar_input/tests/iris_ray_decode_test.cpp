@@ -58,7 +58,8 @@ Decoded decode(const Fixture& fx) {
     d.counters.words_left = kDataWordsPerRecord - fx.lead;
     d.counters.words_read = 2 * kIrisRecordWords + kBlockHeaderWords + fx.lead;
     std::ostringstream out;
-    d.status = get_ray(f, d.hdr, bhdr, d.ray, false, false, d.counters, out);
+    IrisRayStream stream{f, bhdr, d.counters, d.ray, out};
+    d.status = get_ray(stream, d.hdr);
     d.messages = out.str();
     return d;
 }
@@ -133,7 +134,8 @@ TEST(IrisGetRay, MisalignedBoundaryIsReportedButRead) {
     d.counters.words_left = 3;
     d.counters.words_read = 2 * kIrisRecordWords + 5;  // not where the record really ends
     std::ostringstream out;
-    d.status = get_ray(f, d.hdr, bhdr, d.ray, false, false, d.counters, out);
+    IrisRayStream stream{f, bhdr, d.counters, d.ray, out};
+    d.status = get_ray(stream, d.hdr);
     EXPECT_EQ(d.status, kGetRayOk);
     EXPECT_NE(out.str().find("not aligned! nrec:"), std::string::npos) << out.str();
     EXPECT_EQ(bhdr.record_number, 7);

@@ -128,7 +128,8 @@ inline std::vector<std::vector<ray_header>> walk_field_headers(std::vector<std::
         for (int e = 1; e <= hdrs.back().rays_expected; ++e) {
             std::vector<ray_header> ray(fields);
             for (int k = 0; k < fields; ++k) {
-                const int st = get_ray(f, ray[k], b, scratch, false, false, c, messages);
+                IrisRayStream stream{f, b, c, scratch, messages};
+                const int st = get_ray(stream, ray[k]);
                 if (st == kGetRayEmpty) {
                     ray[k] = ray_header{};
                 } else if (st != kGetRayOk) {
