@@ -17,8 +17,8 @@
 #include "foundation/job_file.hpp"
 #include "foundation/output_file.hpp"
 #include "foundation/record_file.hpp"
-#include "test_support/sample_flight/fourier_solution_writer.hpp"
 #include "test_support/sample_flight/editor_files.hpp"
+#include "test_support/sample_flight/fourier_solution_writer.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
 
 namespace eyewall::test_support {
@@ -464,31 +464,28 @@ int run_make_sample_flight(std::span<const std::string> args, Io& io) {
     return guarded_run("make_sample_flight", io, [&]() {
         const MakeRequest r = make_request(args);
         const SampleFlightOptions& o = r.o;
-        const std::string& out_dir = r.out_dir;
-        const bool editor_jobs = r.editor_jobs;
-        const bool disc = r.disc;
-        const bool fourier = r.fourier;
-        const SampleFlight f = editor_jobs ? plan_editor_sample_flight(o) : plan_sample_flight(o);
-        write_sample_flight(out_dir, f);
-        if (editor_jobs) {
+        const SampleFlight f = r.editor_jobs ? plan_editor_sample_flight(o) : plan_sample_flight(o);
+        write_sample_flight(r.out_dir, f);
+        if (r.editor_jobs) {
             std::ostringstream log;
-            write_editor_job_files(out_dir, log);
+            write_editor_job_files(r.out_dir, log);
         }
-        if (fourier) write_sample_fourier_solution(out_dir, f);
-        if (disc)
-            write_sample_disc_file(std::filesystem::path(out_dir) / file_names::kRadarDiscFile, f);
+        if (r.fourier) write_sample_fourier_solution(r.out_dir, f);
+        if (r.disc)
+            write_sample_disc_file(std::filesystem::path(r.out_dir) / file_names::kRadarDiscFile,
+                                   f);
         io.out << " sample flight " << f.flight_id << ": " << f.sweep_starts.size() << " sweeps in "
                << f.files.size() << " files, Nyquist velocity " << fixed(f.nyquist, 2)
                << " m/s, grid " << f.grid.imax << " x " << f.grid.jmax << " x " << f.grid.kmax
                << "\n";
-        io.out << " written to " << out_dir << "\n";
-        if (editor_jobs)
+        io.out << " written to " << r.out_dir << "\n";
+        if (r.editor_jobs)
             io.out << " job files written by write_jobfiles from radar_flt_params.dat, "
                       "radar_legs.dat and radar_analysis_params.dat\n";
-        if (fourier)
+        if (r.fourier)
             io.out << " Fourier solver stand-in written: " << file_names::kDiverFile << ", "
                    << file_names::kSolution << ", " << file_names::kIndexNorm << "\n";
-        if (disc) io.out << " disc file " << file_names::kRadarDiscFile << " written\n";
+        if (r.disc) io.out << " disc file " << file_names::kRadarDiscFile << " written\n";
         if (o.ragged_gates) io.out << ragged_summary(f);
         // What the first pass's ray checks will make of the chosen attitude.
         if (std::abs(o.drift) < 0.1)

@@ -563,8 +563,8 @@ TEST(SampleFlightFiles, RaysPerSweepMakeOneTurnOfTheAntenna) {
 
 // --ragged-gates: within each sweep rays of differing gate counts, some far shorter than
 // both their neighbours, the longest one ray that is not the first; from sweep to sweep the
-// longest ray shorter, then longer again.  A
-// ray is the full flight's ray cut at its gate count, and the IRIS fields carry that count.
+// longest ray shorter, then longer again.  A ray is the full flight's ray cut at its gate
+// count, and the IRIS fields carry that count.
 TEST(SampleFlightFiles, RaggedGatesVaryWithinAndAcrossSweepsAndCutTheFullRays) {
     SampleFlightOptions o = small_options();
     const SampleFlight full = plan_sample_flight(o);
