@@ -134,6 +134,7 @@ PaintResult paint_slice(chitra& flic, PixelImage& xi, const Palette& col_pix, st
     flic.nzy = cells.nzy;
     const auto& [zmin, zmax] = flic.var_scale[static_cast<std::size_t>(flic.var_type)];
     const float zscale = band_scale(zmin, zmax);
+    whiten_picture(xi, flic, col_pix);
     if (zscale == 0.0f) {
         out << cformat(" Colour scale %.1f to %.1f has no bands: nothing painted.\n",
                        static_cast<double>(zmin), static_cast<double>(zmax));

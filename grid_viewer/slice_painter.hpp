@@ -8,8 +8,9 @@
 // below zmin is not drawn: its pixel keeps what the image held.  A scale whose maximum is
 // not above its minimum has no bands and paints nothing.
 //
-// The image is not cleared by a painting; only a change of orientation whitens the
-// picture (whiten_picture).
+// Each painting first whitens the whole picture rectangle (whiten_picture), so nothing of
+// an earlier level, slice or file stays in it: a value at or below zmin shows white.  A
+// change of orientation whitens it too.
 #pragma once
 
 #include <cstdint>
@@ -66,10 +67,12 @@ enum class PaintResult {
 };
 
 // "show": keeps the level inside the grid (XY, XZ, YZ), sets nzx, nzy to the slice's cell
-// sizes and paints the slice into xi with the palette.  Messages go to out.
+// sizes, whitens the picture rectangle and paints the slice into xi with the palette (a
+// scale without bands leaves the picture white).  Messages go to out.
 PaintResult paint_slice(chitra& flic, PixelImage& xi, const Palette& col_pix, std::ostream& out);
 
-// Paints the picture rectangle white (colour 15), as a change of orientation does.
+// Paints the picture rectangle white (colour 15), as each painting and a change of
+// orientation do.
 void whiten_picture(PixelImage& xi, const chitra& flic, const Palette& col_pix);
 
 }  // namespace eyewall::grid_viewer

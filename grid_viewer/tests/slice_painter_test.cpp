@@ -24,6 +24,8 @@ Palette test_palette() {
 unsigned long colour(int band) {
     return 100 + static_cast<unsigned long>(band);
 }
+// What a painting leaves where it draws nothing: the picture is whitened first.
+const unsigned long kWhite = colour(kZeroColor);
 
 // Every point has the same five words.
 fixtures::WordsAt uniform(fixtures::Words w) {
@@ -72,23 +74,24 @@ TEST(ColourBands, ValuesToBands) {
     EXPECT_EQ(band_scale(0.0f, NAN), 0.0f);
 }
 
-// A 6 x 4 x 3 reflectivity grid of one value, painted in XY: every cell one colour.
+// A 6 x 4 x 3 reflectivity grid of one value, painted in XY: every cell one colour; values
+// at or below the minimum are not drawn and show the whitened picture.
 TEST(PaintSlice, ReflectivityCellsTakeTheirBandsColour) {
     struct Case {
         std::int16_t word;
         unsigned long pixel;
     };
     for (const Case& c : {Case{43, colour(1)}, Case{639, colour(14)}, Case{640, colour(15)},
-                          Case{682, colour(15)}, Case{5000, colour(15)}, Case{0, kBackground},
-                          Case{-50, kBackground}, Case{kNoDataWord, colour(15)}}) {
+                          Case{682, colour(15)}, Case{5000, colour(15)}, Case{0, kWhite},
+                          Case{-50, kWhite}, Case{kNoDataWord, colour(15)}}) {
         const Painted p = paint(
             fixtures::loaded_state(fixtures::make_header("WIND", 6, 4, 3), uniform(reflectivity(c.word))));
         ASSERT_EQ(p.result, PaintResult::painted);
         EXPECT_EQ(cell_pixel(p, 0, 0), c.pixel) << c.word;
         EXPECT_EQ(cell_pixel(p, 4, 2), c.pixel) << c.word;
-        // The last column and row of points are corners only.
-        EXPECT_EQ(cell_pixel(p, 5, 0), kBackground);
-        EXPECT_EQ(cell_pixel(p, 0, 3), kBackground);
+        // The last column and row of points are corners only: left white.
+        EXPECT_EQ(cell_pixel(p, 5, 0), kWhite);
+        EXPECT_EQ(cell_pixel(p, 0, 3), kWhite);
     }
 }
 
@@ -193,7 +196,7 @@ TEST(CellSize, OfEachOrientation) {
 }
 
 // XZ with ZZ = 0.5 km and 20 levels in a 420-pixel picture: 20-pixel cells, the lowest
-// 20 pixels left as they were; with ZZ = 0 the cells are 21 pixels and start at the bottom.
+// 20 pixels left white; with ZZ = 0 the cells are 21 pixels and start at the bottom.
 TEST(PaintSlice, VerticalSliceRaisedByOneRow) {
     for (const float zz : {0.5f, 0.0f}) {
         hdr h = fixtures::make_header("WIND", 10, 3, 20);
@@ -209,13 +212,14 @@ TEST(PaintSlice, VerticalSliceRaisedByOneRow) {
         const int bottom = flic.height - flic.pic_bottom;
         const int first = zz > 0.0f ? 20 : 0;  // the first painted row above the bottom
         if (first > 0) {
-            EXPECT_EQ(p.image.get(x, bottom), kBackground);
-            EXPECT_EQ(p.image.get(x, bottom - (first - 1)), kBackground);
+            EXPECT_EQ(p.image.get(x, bottom), kWhite);
+            EXPECT_EQ(p.image.get(x, bottom - (first - 1)), kWhite);
         }
-        EXPECT_EQ(p.image.get(x, bottom - first), colour(band_of(30.0f, 0.0f, 15.0f / 64.0f)));
+        const unsigned long band = colour(band_of(30.0f, 0.0f, 15.0f / 64.0f));
+        EXPECT_EQ(p.image.get(x, bottom - first), band);
         // The top painted row: 19 rows of cells (levels 0 to 18) above the first.
-        EXPECT_NE(p.image.get(x, bottom - (first + 19 * nzy - 1)), kBackground);
-        EXPECT_EQ(p.image.get(x, bottom - (first + 19 * nzy)), kBackground);
+        EXPECT_EQ(p.image.get(x, bottom - (first + 19 * nzy - 1)), band);
+        EXPECT_EQ(p.image.get(x, bottom - (first + 19 * nzy)), kWhite);
     }
 }
 
@@ -370,7 +374,52 @@ TEST(PaintSlice, NothingLoadedNotImplementedAndNoBands) {
     p = paint(flic);
     EXPECT_EQ(p.result, PaintResult::no_bands);
     EXPECT_EQ(p.out, " Colour scale 20.0 to 20.0 has no bands: nothing painted.\n");
-    EXPECT_EQ(cell_pixel(p, 0, 0), kBackground);
+    EXPECT_EQ(cell_pixel(p, 0, 0), kWhite);  // the picture whitened, nothing drawn on it
+}
+
+// Each painting starts from a white picture: what an earlier level or a larger file painted
+// (here echo inside the eye, and cells beyond a smaller file's frame) does not stay, so a
+// painting over an earlier one gives exactly a fresh painting.  Outside the picture
+// rectangle nothing is touched.
+TEST(PaintSlice, EachPaintingStartsFromAWhitePicture) {
+    hdr h = fixtures::make_header("WIND", 21, 21, 2);
+    h.XZ = h.YZ = 20.0f;  // the centre on point (10, 10)
+    chitra storm = fixtures::loaded_state(h, [](std::int32_t i, std::int32_t j, std::int32_t k) {
+        // Level 1 has no echo within 3 points of the centre; level 0 has echo everywhere.
+        const bool eye = k == 1 && (i - 10) * (i - 10) + (j - 10) * (j - 10) <= 9;
+        return reflectivity(eye ? 0 : 400);
+    });
+    chitra upper = storm;
+    upper.level = 1;
+    // A CMP file of 7 x 3 points: a frame of 595 x 255 pixels, the earlier one 588 x 588.
+    const chitra small = fixtures::loaded_state(fixtures::make_header("CMP ", 7, 3, 1),
+                                                uniform({-9999, -9999, -9999, 200, -9999}));
+    struct Case {
+        const char* name;
+        const chitra& before;
+        const chitra& after;
+    };
+    for (const Case& c :
+         {Case{"the next level", storm, upper}, Case{"a smaller file", storm, small}}) {
+        const Painted fresh = paint(c.after);
+        PixelImage image(900, 700, 8, kBackground);
+        std::ostringstream quiet;
+        chitra before = c.before;
+        ASSERT_EQ(paint_slice(before, image, test_palette(), quiet), PaintResult::painted);
+        chitra after = c.after;
+        ASSERT_EQ(paint_slice(after, image, test_palette(), quiet), PaintResult::painted);
+        int differ = 0;
+        for (int y = 0; y < 700; ++y)
+            for (int x = 0; x < 900; ++x)
+                differ += image.get(x, y) != fresh.image.get(x, y) ? 1 : 0;
+        EXPECT_EQ(differ, 0) << c.name;
+        EXPECT_EQ(fresh.image.get(fresh.flic.pic_left - 1, 400), kBackground) << c.name;
+    }
+    const Painted eye = paint(upper);
+    EXPECT_EQ(cell_pixel(eye, 10, 10), kWhite);
+    EXPECT_EQ(cell_pixel(eye, 3, 10), colour(band_of(40.0f, 0.0f, 15.0f / 64.0f)));
+    const Painted cmp = paint(small);
+    EXPECT_EQ(cmp.image.get(100, 700 - (45 + 300)), kWhite);  // above its frame
 }
 
 // One level, a scale of no width, a level far beyond the grid, a picture too small for a

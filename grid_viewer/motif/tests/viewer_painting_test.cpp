@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "grid_viewer/motif/tests/screenshot.hpp"
 #include "grid_viewer/motif/tests/viewer_fixture.hpp"
@@ -243,6 +244,68 @@ TEST_F(ViewerPaintingX, DrawActionWithoutItsArgumentEndsTheProgram) {
     event.xbutton.type = ButtonPress;
     EXPECT_EXIT(XtCallActionProc(v_->drawing_a, "draw", &event, nullptr, 0),
                 ::testing::ExitedWithCode(1), "Wrong number of args!");
+}
+
+// A storm of reflectivity for repainting: 41 x 41 points of 2 km and 4 levels, 40 dBZ
+// everywhere at level 0 and outside the eye (within 10 km of the centre, point (20, 20))
+// above it, 0 dBZ (below the scale's minimum: not drawn) in the eye.
+class ViewerRepaintX : public ViewerPaintingX {
+  protected:
+    std::vector<std::uint8_t> grid_file() override {
+        hdr h = fixtures::make_header("WIND", 41, 41, 4);
+        h.XZ = h.YZ = 40.0f;
+        return fixtures::wind_file(h, [](std::int32_t i, std::int32_t j, std::int32_t k) {
+            const bool eye = k > 0 && (i - 20) * (i - 20) + (j - 20) * (j - 20) <= 25;
+            return fixtures::Words{-32000, -32000, -32000, static_cast<std::int16_t>(eye ? 0 : 400),
+                                   32767};
+        });
+    }
+};
+
+// "show" over an earlier painting gives exactly a fresh painting (the picture whitened by
+// switching the orientation away and back): neither the lower level's echo in the eye nor
+// a larger file's picture beyond a smaller file's frame stays.
+TEST_F(ViewerRepaintX, EachShowStartsFromAWhitePicture) {
+    // A CMP file of 12 x 5 points of 40 dBZ (code 144): a frame far lower than the storm's.
+    hdr small = fixtures::make_header("CMP ", 12, 5, 1);
+    fixtures::write_file(dir_ / "small.cmp",
+                         fixtures::packed_file(small, std::vector<std::vector<std::uint8_t>>(
+                                                          5, std::vector<std::uint8_t>(12, 144))));
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+    };
+    const Case cases[] = {
+        {"next_level", [&] { click(v_->pb_up); }},
+        {"smaller_file",
+         [&] {
+             std::ostringstream quiet;
+             ASSERT_EQ(load_grid_file((dir_ / "small.cmp").string(), flic_, LoadFrom::dialog, quiet,
+                                      quiet),
+                       LoadResult::loaded);
+         }},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream quiet;
+        ASSERT_EQ(load_grid_file((dir_ / "wind.w").string(), flic_, LoadFrom::dialog, quiet, quiet),
+                  LoadResult::loaded);
+        flic_.level = 0;
+        click(v_->show);
+        c.between();
+        click(v_->show);
+        const Image over = window_image();
+        click(v_->orientation_toggles[1]);  // XZ and back to XY: the picture whitened
+        click(v_->orientation_toggles[0]);
+        ASSERT_EQ(flic_.orientation, kXY) << c.name;
+        click(v_->show);
+        const Image fresh = window_image();
+        int differ = 0;
+        for (int y = 0; y < fresh->height; ++y)
+            for (int x = 0; x < fresh->width; ++x)
+                differ += XGetPixel(over.get(), x, y) != XGetPixel(fresh.get(), x, y) ? 1 : 0;
+        EXPECT_EQ(differ, 0) << c.name;
+        save(over.get(), std::string("grid_viewer_repainted_") + c.name + ".png");
+    }
 }
 
 }  // namespace
