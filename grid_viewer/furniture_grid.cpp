@@ -134,14 +134,17 @@ class AxisPainter {
         }
     }
 
+    // Ticks and labels every 5th and 15th sample.  ARB sample c is painted in column c;
+    // AZ-Z sample c (azimuth az_min + c d_az) in column 199 - c, the highest azimuth
+    // leftmost, so its tick stands on that painted column.
     void horizontal_columns() {
         const bool azimuth = l_.horizontal == Horizontal::azimuth;
         const auto at = [&](int c) {
-            return azimuth ? flic_.pic_left + flic_.pic_wid - c * l_.nzx
-                           : flic_.pic_left + c * l_.nzx;
+            const int column = azimuth ? kColumns - 1 - c : c;
+            return flic_.pic_left + column * l_.nzx;
         };
-        for (int c = 0; c < 200; c += 5) x_tick(at(c), kMinorTick);
-        for (int c = 0; c < 200; c += 15) {
+        for (int c = 0; c < kColumns; c += 5) x_tick(at(c), kMinorTick);
+        for (int c = 0; c < kColumns; c += 15) {
             x_tick(at(c), kMajorTick);
             x_label(at(c), cformat("%d", azimuth ? bearing_of_column(c) : c));
         }

@@ -5,7 +5,10 @@
 
 #include <cmath>
 
+#include "grid_viewer/c_format.hpp"
+#include "grid_viewer/slice_values.hpp"
 #include "grid_viewer/tests/grid_files.hpp"
+#include "grid_viewer/window_controls.hpp"
 
 namespace eyewall::grid_viewer {
 namespace {
@@ -249,6 +252,65 @@ TEST(Grid, AzimuthAndSampleColumns) {
     EXPECT_EQ(labels.front(), "0");
     EXPECT_EQ(labels.back(), "195");
     EXPECT_EQ(labels.size(), 14u);
+}
+
+// The AZ-Z ticks stand on the painted columns and name the bearing painted there.  Each
+// point of the grid holds its own bearing from the centre as its value, so the ring's
+// column under a tick holds (within the ring's truncation to grid points) the tick's
+// label.  In a picture 600 pixels wide, and in one of 417 whose columns (2 pixels) leave
+// 17 pixels over.
+TEST(Grid, AzimuthTicksStandOnThePaintedColumns) {
+    hdr h = fixtures::make_header("WIND", 201, 201, 2);
+    h.SX = h.SY = 1.0f;
+    h.XZ = h.YZ = 100.0f;
+    const auto bearing = [](double dx, double dy) {
+        const double b = 90.0 - std::atan2(dy, dx) * 180.0 / std::acos(-1.0);
+        return b < 0.0 ? b + 360.0 : b;
+    };
+    chitra flic = fixtures::loaded_state(h, [&](std::int32_t i, std::int32_t j, std::int32_t) {
+        const double b = bearing(i - 100.0, j - 100.0);
+        return fixtures::Words{0, 0, 0, static_cast<std::int16_t>(std::lround(10.0 * b)), 0};
+    });
+    flic.orientation = kAZZ;
+    flic.level = 90;  // km
+    flic.var_scale[kReflectivity] = {0.0f, 360.0f};
+    for (const std::int32_t pic_wid : {600, 417}) {
+        flic.pic_wid = pic_wid;
+        const SliceValues values = slice_values(flic);
+        const FontMetrics font = fixed_font();
+        const DrawList steps = Grid(flic, font);
+        const int bottom = flic.height - flic.pic_bottom;
+        std::vector<int> ticks;
+        std::vector<Text> labels;
+        for (const DrawStep& s : steps) {
+            if (const auto* l = std::get_if<Line>(&s);
+                l != nullptr && l->x1 == l->x2 && l->y1 == bottom && l->y2 == bottom - 12)
+                ticks.push_back(l->x1);
+            if (const auto* t = std::get_if<Text>(&s); t != nullptr && t->text.back() != '\n')
+                labels.push_back(*t);
+        }
+        ASSERT_EQ(ticks.size(), 14u);
+        ASSERT_EQ(labels.size(), ticks.size());
+        const int right = flic.pic_left + 200 * flic.nzx;  // the frame's right edge
+        for (std::size_t n = 0; n < ticks.size(); ++n) {
+            const int x = ticks[n];
+            EXPECT_EQ(labels[n].x, x - font.width(labels[n].text) / 2);
+            ASSERT_LE(x, right) << labels[n].text;
+            ASSERT_EQ((x - flic.pic_left) % flic.nzx, 0) << labels[n].text;
+            const int column = (x - flic.pic_left) / flic.nzx;
+            ASSERT_LT(column, 200) << labels[n].text;
+            const float painted = values.at(column, 0);
+            ASSERT_GT(painted, values.bad_val) << labels[n].text;
+            // The label is a bearing truncated; the column's point lies within a degree of
+            // the ring's sample (90 km out, truncated to a 1 km grid).
+            double off = std::fabs(painted - (std::stoi(labels[n].text) + 0.5));
+            off = std::min(off, 360.0 - off);
+            EXPECT_LE(off, 1.5) << pic_wid << ": label " << labels[n].text << " on column "
+                                << column << " painted " << painted;
+        }
+        EXPECT_EQ(labels.front().text, "90");  // east, on the rightmost painted column
+        EXPECT_EQ(ticks.front(), flic.pic_left + 199 * flic.nzx);
+    }
 }
 
 TEST(Grid, RadiusAxis) {
