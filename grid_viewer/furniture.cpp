@@ -87,16 +87,30 @@ std::string quantity_caption(std::int32_t var_type) {
     }
 }
 
-std::string slice_caption(const chitra& flic) {
+float level_position(const chitra& flic) {
     const hdr& hd = flic.head;
     const auto level = static_cast<float>(flic.level);
     switch (flic.orientation) {
         case kXY:
-            return cformat("XY Slice at Z = %.1f km\n", static_cast<double>(hd.ZZ + level * hd.SZ));
+            return hd.ZZ + level * hd.SZ;
         case kXZ:
-            return cformat("XZ Slice at Y = %.1f km\n", static_cast<double>((level + 1) * hd.SY));
+            return level * hd.SY - hd.YZ;
         case kYZ:
-            return cformat("YZ Slice at X = %.1f km\n", static_cast<double>((level + 1) * hd.SX));
+            return level * hd.SX - hd.XZ;
+        default:
+            return level;
+    }
+}
+
+std::string slice_caption(const chitra& flic) {
+    const auto level = static_cast<float>(flic.level);
+    switch (flic.orientation) {
+        case kXY:
+            return cformat("XY Slice at Z = %.1f km\n", static_cast<double>(level_position(flic)));
+        case kXZ:
+            return cformat("XZ Slice at Y = %.1f km\n", static_cast<double>(level_position(flic)));
+        case kYZ:
+            return cformat("YZ Slice at X = %.1f km\n", static_cast<double>(level_position(flic)));
         case kRZ:
             return "RZ Slice\n";
         case kAZZ:

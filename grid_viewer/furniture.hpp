@@ -65,5 +65,10 @@ DrawList Caption(const chitra& flic, const FontMetrics& font);
 std::string caption_times(const hdr& head);  // "12:34:56 - 25:00:00 UTC"
 std::string quantity_caption(std::int32_t var_type);
 std::string slice_caption(const chitra& flic);
+// Where the level lies, km, as the caption and the level label give it: the height
+// ZZ + level SZ of an XY level; the row's y (XZ) or the column's x (YZ) in the frame the
+// picture's axes count in, from the file's origin (XZ, YZ): level SY - YZ, level SX - XZ;
+// the level itself elsewhere.
+float level_position(const chitra& flic);
 
 }  // namespace eyewall::grid_viewer

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "grid_viewer/c_format.hpp"
+#include "grid_viewer/furniture.hpp"
 
 namespace eyewall::grid_viewer {
 
@@ -105,18 +106,12 @@ void decr_level(chitra& flic) {
 }
 
 std::string level_label(const chitra& flic) {
-    const hdr& hd = flic.head;
-    const auto next = static_cast<float>(flic.level + 1);
     switch (flic.orientation) {
-        case kXY:  // the level's height, as the caption gives it
-            return cformat("%.1f km ",
-                           static_cast<double>(hd.ZZ + static_cast<float>(flic.level) * hd.SZ));
-        case kXZ:
-            return cformat("%.1f km ", static_cast<double>(next * hd.SY));
-        case kYZ:
-            return cformat("%.1f km ", static_cast<double>(next * hd.SX));
-        case kAZZ:
-            return cformat("%.1f km ", static_cast<double>(flic.level));
+        case kXY:   // the level's height,
+        case kXZ:   // the row's y,
+        case kYZ:   // the column's x, as the caption gives them
+        case kAZZ:  // the radius
+            return cformat("%.1f km ", static_cast<double>(level_position(flic)));
         default:
             return cformat("r %.1f-%.1f km ", static_cast<double>(flic.rad_min),
                            static_cast<double>(flic.rad_max));

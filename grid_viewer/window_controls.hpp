@@ -18,9 +18,9 @@ namespace eyewall::grid_viewer {
 void incr_level(chitra& flic);
 void decr_level(chitra& flic);
 
-// The level label: "%.1f km " with the level's height ZZ + level SZ (XY), (level + 1) SY
-// (XZ), (level + 1) SX (YZ) or the radius (AZ-Z); in RZ and ARB the radius range,
-// "r 0.0-60.0 km ".
+// The level label: "%.1f km " with the level's height ZZ + level SZ (XY), the row's y
+// level SY - YZ (XZ), the column's x level SX - XZ (YZ), as the axes count from the
+// origin, or the radius (AZ-Z); in RZ and ARB the radius range, "r 0.0-60.0 km ".
 std::string level_label(const chitra& flic);
 
 // The radio boxes.  A toggle switched off sets the first code; one switched on takes the

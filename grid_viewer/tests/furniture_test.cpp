@@ -109,8 +109,8 @@ TEST(Caption, TimesAndSlices) {
     flic.x_end = 30;
     flic.y_end = 4;
     for (const Case c :
-         {Case{kXY, "XY Slice at Z = 1.8 km\n"}, Case{kXZ, "XZ Slice at Y = 6.0 km\n"},
-          Case{kYZ, "YZ Slice at X = 8.0 km\n"}, Case{kRZ, "RZ Slice\n"},
+         {Case{kXY, "XY Slice at Z = 1.8 km\n"}, Case{kXZ, "XZ Slice at Y = 4.5 km\n"},
+          Case{kYZ, "YZ Slice at X = 6.0 km\n"}, Case{kRZ, "RZ Slice\n"},
           Case{kAZZ, "Az-Z Slice at 3.0 km radius\n"},
           Case{kARB, "Slice from (1.0, 2.5) to (30.0, 4.0)\n"}}) {
         flic.orientation = c.orientation;
@@ -127,6 +127,38 @@ TEST(Caption, TimesAndSlices) {
     EXPECT_EQ(t[1].y, 700 - (45 + 610 + 3));
     // Right-aligned on the picture's right edge.
     EXPECT_EQ(t[2].x + 8 * static_cast<int>(t[2].text.size()), 64 + 600);
+}
+
+// The XZ row and the YZ column are given where the axes put them, counting from the file's
+// origin (XZ, YZ): for every labelled tick of the horizontal slice's axes, the slice through
+// the row (column) under it is captioned and labelled with the tick's value.
+TEST(Caption, VerticalSlicesLieWhereTheAxesPutThem) {
+    hdr h = fixtures::make_header("WIND", 31, 21, 2);
+    h.SX = h.SY = 1.0f;  // XZ = 10, YZ = 6: ticks every 15 km from -10 and from -6
+    chitra flic = fixtures::loaded_state(
+        h, [](std::int32_t, std::int32_t, std::int32_t) { return fixtures::Words{}; });
+    const FontMetrics font = fixed_font();
+    const DrawList steps = Grid(flic, font);
+    const int bottom = flic.height - flic.pic_bottom;
+    int rows = 0, columns = 0;
+    for (const Text& t : texts(steps)) {
+        const bool vertical = t.text.back() == '\n';
+        const int value = std::stoi(t.text);
+        // The pixel of the tick: a row of points up the vertical axis, a column across.
+        const int offset = vertical ? bottom - (t.y - font.ascent / 2)
+                                    : t.x + font.width(t.text) / 2 - flic.pic_left;
+        ASSERT_EQ(offset % flic.nzx, 0) << t.text;
+        chitra slice = flic;
+        slice.orientation = vertical ? kXZ : kYZ;
+        slice.level = offset / flic.nzx;
+        const std::string km = cformat("%.1f km", static_cast<double>(value));
+        EXPECT_EQ(slice_caption(slice),
+                  (vertical ? "XZ Slice at Y = " : "YZ Slice at X = ") + km + "\n");
+        EXPECT_EQ(level_label(slice), km + " ");
+        ++(vertical ? rows : columns);
+    }
+    EXPECT_EQ(rows, 2);     // -6, 9
+    EXPECT_EQ(columns, 3);  // -10, 5, 20
 }
 
 TEST(Caption, ShiftAndMotionLines) {

@@ -455,8 +455,8 @@ TEST(PaintSlice, LevelBeyondTheGridIsClamped) {
     flic.level = 60;  // a radius in km, from AZ-Z
     Painted p = paint(flic);
     EXPECT_EQ(p.flic.level, 3);
-    EXPECT_EQ(slice_caption(p.flic), "XZ Slice at Y = 8.0 km\n");
-    EXPECT_NE(cell_pixel(p, 0, 1), kBackground);
+    EXPECT_EQ(slice_caption(p.flic), "XZ Slice at Y = 0.0 km\n");  // 3 SY - YZ
+    EXPECT_EQ(cell_pixel(p, 0, 1), colour(band_of(30.0f, 0.0f, 15.0f / 64.0f)));
     flic.orientation = kXY;
     flic.level = -2;
     p = paint(flic);

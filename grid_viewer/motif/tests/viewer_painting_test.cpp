@@ -180,7 +180,7 @@ TEST_F(ViewerPaintingX, LevelBeyondTheGridIsClamped) {
     flic_.level = 60;
     click(v_->show);
     EXPECT_EQ(flic_.level, 40);
-    EXPECT_EQ(label_of(v_->lev_label), "82.0 km ");
+    EXPECT_EQ(label_of(v_->lev_label), "40.0 km ");  // row 40 lies 40 km north of the origin
 }
 
 // A negative shaft width draws thin lines (the server refuses a negative width).
