@@ -44,6 +44,18 @@ std::pair<float, float> azimuths_about_inner_centre(float xs, float ys, float xr
     return span(0.0, 2.0);
 }
 
+// Azimuths of a grid wholly west of the centre with the centre's y within its y-range:
+// the arc through west that the grid holds, from its upper near corner (just below pi)
+// round to its lower one (just above pi, that is atan2 + 2 pi), so that the AZ-Z ring
+// samples the grid rather than the east side about the centre.
+std::pair<float, float> west_arc(float ys, float xr, float yt) {
+    const float from = angle(yt, xr);
+    const float to = angle(ys, xr);
+    if (to >= from) return {from, to};  // the centre on the grid's bottom edge (ys = +0)
+    const double below = std::atan2(static_cast<double>(ys), static_cast<double>(xr));
+    return {from, static_cast<float>(below + 2.0 * std::acos(-1.0))};
+}
+
 RadiusAzimuthRange ranges_by_class(int position, float xs, float ys, float xr, float yt) {
     RadiusAzimuthRange r;
     std::pair<float, float> rad{0.0f, 0.0f};
@@ -55,7 +67,7 @@ RadiusAzimuthRange ranges_by_class(int position, float xs, float ys, float xr, f
             break;
         case 2:  // wholly west
             rad = {-xr, -xs};
-            az = in_order(angle(ys, xr), angle(yt, xr));
+            az = west_arc(ys, xr, yt);
             break;
         case 4:  // wholly north
             rad = {ys, yt};

@@ -26,7 +26,8 @@ struct GridExtent {
 
 // The range of radii and azimuths the grid covers about the centre.  A centre inside the
 // grid gives radii 0 to the farthest corner and azimuths 0 to 2 pi (less where the centre
-// sits on an edge); a grid wholly to one side gives the span of its edges.  Prints
+// sits on an edge); a grid wholly to one side gives the span of its edges (wholly west,
+// the arc through west: from just below pi to just above it, beyond pi).  Prints
 // "get_min entered " and the three report lines.
 RadiusAzimuthRange get_rmin(const GridExtent& grid, std::ostream& out);
 

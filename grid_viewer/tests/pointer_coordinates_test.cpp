@@ -58,10 +58,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Wholly to one side with the centre within the other axis's range: the edges'
         // distances, not the far corners'.
         RangeCase{"wholly_east", at(5, -5), {5, 15, -kPi / 4, kPi / 4}},
-        RangeCase{"wholly_west", at(-15, -5), {5, 15, -0.75f * kPi, 0.75f * kPi}},
+        // Wholly west: the arc through west, beyond pi.
+        RangeCase{"wholly_west", at(-15, -5), {5, 15, 0.75f * kPi, 1.25f * kPi}},
         RangeCase{"wholly_west_thin",
                   at(-15, -0.5f, 10, 1),
-                  {5, 15, std::atan2(-0.5f, -5.0f), std::atan2(0.5f, -5.0f)}},
+                  {5, 15, std::atan2(0.5f, -5.0f), std::atan2(-0.5f, -5.0f) + 2 * kPi}},
+        RangeCase{
+            "wholly_west_on_the_centres_y", at(-15, 0), {5, 15, std::atan2(10.0f, -5.0f), kPi}},
         RangeCase{"wholly_north", at(-5, 5), {5, 15, kPi / 4, 0.75f * kPi}},
         RangeCase{"wholly_south", at(-5, -15), {5, 15, -0.75f * kPi, -kPi / 4}},
         // Diagonal: from the nearest corner to the farthest.

@@ -306,6 +306,39 @@ TEST(PaintSlice, AzimuthHeightRing) {
     EXPECT_EQ(cell_pixel(p, 150, 2), colour(kZeroColor));
 }
 
+// A grid wholly west of the centre, the centre's y within its y-range: the ring samples
+// the arc through west that the grid holds (bearings 225 to 315), not the east side.
+TEST(PaintSlice, AzimuthHeightRingOfAGridWhollyWest) {
+    hdr h = fixtures::make_header("WIND", 10, 10, 2);
+    h.SX = h.SY = 1.0f;
+    h.XZ = 15.0f;  // the grid from 15 to 5 km west of the centre
+    h.YZ = 5.0f;   // and from 5 km south to 5 km north of it
+    chitra flic = fixtures::loaded_state(h, uniform(reflectivity(300)));
+    flic.orientation = kAZZ;
+    flic.level = 7;  // km: the ring leaves the grid's near edge 44 degrees either side of west
+    int inside = 0;
+    for (const SectionSample& s : ring_samples(flic)) inside += s.inside ? 1 : 0;
+    EXPECT_GE(inside, 190);
+    const SliceValues values = slice_values(flic);
+    int present = 0;
+    for (int c = 0; c < 200; ++c) present += values.at(c, 0) > values.bad_val ? 1 : 0;
+    EXPECT_EQ(present, inside);
+    const Painted p = paint(flic);
+    EXPECT_EQ(cell_pixel(p, 100, 1), colour(band_of(30.0f, 0.0f, 15.0f / 64.0f)));
+    // The azimuth labels: north-west on the right, south-west on the left.
+    FontMetrics font{12, 3, [](std::string_view t) { return static_cast<int>(8 * t.size()); }};
+    std::vector<int> bearings;
+    for (const DrawStep& step : Grid(flic, font))
+        if (const auto* t = std::get_if<Text>(&step); t != nullptr && t->text.back() != '\n')
+            bearings.push_back(std::stoi(t->text));
+    ASSERT_EQ(bearings.size(), 14u);
+    EXPECT_NEAR(bearings.front(), 315, 1);  // 135 degrees, truncated
+    for (int b : bearings) {
+        EXPECT_GE(b, 225);
+        EXPECT_LE(b, 315);
+    }
+}
+
 // The winds follow the corrections; reflectivity and w do not.
 TEST(SliceValues, MotionRemovalChangesOnlyTheWinds) {
     const hdr h = fixtures::make_header("WIND", 5, 5, 1);
