@@ -121,6 +121,9 @@ void OverlayBuilder::horizontal() {
         const std::int32_t i_start = nskip == 2 ? j % 2 : 0;
         for (std::int32_t i = i_start; i < flic_.idim; i += nskip) horizontal_point(i, j);
     }
+    // The reference in black, as the other slices draw theirs (after a painting the
+    // symbols are white, and a white reference on the white margin would not show).
+    drawing_.steps.emplace_back(SetColour{"Black"});
     if (flic_.xy_arrows != 0) {
         const ReferencePoint r = reference_point(flic_);
         const double shaft = kXYReferenceSpeed * shaft_max_;
@@ -129,7 +132,6 @@ void OverlayBuilder::horizontal() {
         drawing_.steps.emplace_back(
             Text{r.x + 5, r.y - 5, cformat("%.1f m/s\n", static_cast<double>(kXYReferenceSpeed))});
     }
-    drawing_.steps.emplace_back(SetColour{"Black"});
 }
 
 void OverlayBuilder::horizontal_point(std::int32_t i, std::int32_t j) {

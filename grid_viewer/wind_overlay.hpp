@@ -9,8 +9,8 @@
 //   AZ-Z     per ring sample and level, the tangential wind (counter-clockwise flow points
 //            left) and w
 //   ARB      per line sample and level, the wind along the line and w
-// with a reference arrow and its speed beside the picture's upper right corner.  A point
-// counts only with a valid direction and, outside XY, with w above -90 m/s.
+// with a reference arrow and its speed, in black, beside the picture's upper right corner.
+// A point counts only with a valid direction and, outside XY, with w above -90 m/s.
 //
 // Symbol (p, q) is anchored at the lower-left pixel of cell (p, q) of the painted slice,
 // rows lifted by kcorn in the vertical slices.  Arrows are `arrow_shaft_length` pixels
@@ -40,8 +40,8 @@ struct WindSymbol {
 struct OverlayDrawing {
     bool drawn = false;               // false: no grid, nothing to draw at all
     std::vector<WindSymbol> symbols;  // the winds (not the reference), in drawing order
-    // In drawing order: the symbols' lines, the colour "Black" and the reference (in XY
-    // the reference first, in the symbols' colour), each to go to window and pixmap.
+    // In drawing order: the symbols' lines, the colour "Black" and the reference (none
+    // for XY barbs), each to go to window and pixmap.
     DrawList steps;
 };
 

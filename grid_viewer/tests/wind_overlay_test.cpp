@@ -251,21 +251,31 @@ TEST(WindOverlay, ReferenceAndColours) {
     const ReferencePoint r = reference_point(flic);
     EXPECT_EQ(r.x, 64 + 600 + 10);
     EXPECT_EQ(r.y, 700 - (45 + 610 + 10));
-    // XY: the reference in the symbols' colour, then black.
-    ASSERT_GE(d.steps.size(), 2u);
-    const auto* text = std::get_if<Text>(&d.steps[d.steps.size() - 2]);
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->text, "50.0 m/s\n");
-    EXPECT_EQ(text->x, r.x + 5);
-    EXPECT_EQ(text->y, r.y - 5);
-    EXPECT_EQ(std::get<SetColour>(d.steps.back()).name, "Black");
-    // The vertical slices: black first, then the 5 m/s reference.
-    flic.orientation = kXZ;
-    d = wind_overlay(flic);
-    const auto* last = std::get_if<Text>(&d.steps.back());
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->text, "5 m/s\n");
-    EXPECT_TRUE(std::holds_alternative<SetColour>(d.steps[d.steps.size() - 8]));
+    // Every slice: black, then the reference (two arrows of three lines each and the
+    // speed), so that it shows on the white margin after a painting left the pen white.
+    struct Case {
+        std::int32_t orientation;
+        const char* text;
+    };
+    for (const Case c : {Case{kXY, "50.0 m/s\n"}, Case{kXZ, "5 m/s\n"}, Case{kAZZ, "5 m/s\n"}}) {
+        flic.orientation = c.orientation;
+        d = wind_overlay(flic);
+        ASSERT_GE(d.steps.size(), 8u);
+        const auto* text = std::get_if<Text>(&d.steps.back());
+        ASSERT_NE(text, nullptr) << c.orientation;
+        EXPECT_EQ(text->text, c.text);
+        EXPECT_EQ(text->x, r.x + 5);
+        EXPECT_EQ(text->y, r.y - 5);
+        const auto* black = std::get_if<SetColour>(&d.steps[d.steps.size() - 8]);
+        ASSERT_NE(black, nullptr) << c.orientation;
+        EXPECT_EQ(black->name, "Black");
+        for (const std::size_t shaft : {d.steps.size() - 7, d.steps.size() - 4}) {
+            const auto* l = std::get_if<Line>(&d.steps[shaft]);
+            ASSERT_NE(l, nullptr) << c.orientation;
+            EXPECT_EQ(l->x1, r.x);
+            EXPECT_EQ(l->y1, r.y);
+        }
+    }
 }
 
 TEST(WindOverlay, NothingLoadedDrawsNothing) {

@@ -14,6 +14,7 @@
 #include "grid_viewer/motif/tests/screenshot.hpp"
 #include "grid_viewer/motif/tests/viewer_fixture.hpp"
 #include "grid_viewer/slice_painter.hpp"
+#include "grid_viewer/wind_overlay.hpp"
 #include "grid_viewer/window_controls.hpp"
 
 namespace eyewall::grid_viewer {
@@ -181,6 +182,30 @@ TEST_F(ViewerPaintingX, LevelBeyondTheGridIsClamped) {
     click(v_->show);
     EXPECT_EQ(flic_.level, 40);
     EXPECT_EQ(label_of(v_->lev_label), "40.0 km ");  // row 40 lies 40 km north of the origin
+}
+
+// The XY overlay's reference (arrows and "50.0 m/s") is drawn in black on the white margin
+// above the colour scale, as the other slices draw theirs, so it shows after a painting.
+TEST_F(ViewerPaintingX, HorizontalReferenceShowsAfterAPainting) {
+    click(v_->show);
+    const Image painted = window_image();
+    click(v_->overlay);
+    const Image overlaid = window_image();
+    ASSERT_EQ(flic_.orientation, kXY);
+    const ReferencePoint r = reference_point(flic_);
+    const unsigned long black = BlackPixelOfScreen(XtScreen(v_->drawing_a));
+    const unsigned long white = WhitePixelOfScreen(XtScreen(v_->drawing_a));
+    // Right of the picture and above the colour scale's unit: the reference alone.
+    const int bottom =
+        std::min(static_cast<int>(r.y) + 6, flic_.height - (flic_.pic_bottom + 16 * 22) - 30);
+    int drawn = 0;
+    for (int y = std::max(static_cast<int>(r.y) - 60, 0); y < bottom; ++y)
+        for (int x = r.x - 8; x < std::min(r.x + 120, overlaid->width); ++x) {
+            ASSERT_EQ(XGetPixel(painted.get(), x, y), white) << x << ", " << y;
+            drawn += XGetPixel(overlaid.get(), x, y) == black ? 1 : 0;
+        }
+    EXPECT_GT(drawn, 100);  // two 50-pixel shafts, their heads and the speed
+    save(overlaid.get(), "grid_viewer_xy_reference.png");
 }
 
 // A negative shaft width draws thin lines (the server refuses a negative width).
