@@ -34,6 +34,13 @@ void clear_box(int x, int y, int width, int height, int colour, rd::RasterWindow
     rd::x_tvfrec(x, y, x + width, y + height, colour, w);
 }
 
+void x_thickline(int x1, int y1, int x2, int y2, int colour, rd::RasterWindow& w) {
+    rd::x_set_linewidth(w, 3);
+    rd::x_tvline_nf(x1, y1, x2, y2, colour, w);
+    rd::x_set_linewidth(w, 0);
+    rd::x_tvflush(w);
+}
+
 int in_box(int px, int py, int x, int y, int width, int height) {
     int code = 0;
     if (px < x)

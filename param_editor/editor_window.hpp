@@ -39,6 +39,11 @@ void update_box_text(int x, int y, int text_colour, std::string_view text, int n
 // Fills the box with the colour.
 void clear_box(int x, int y, int width, int height, int colour, raster_display::RasterWindow& w);
 
+// A thick line between two points (y upward, as every routine of the window): the line
+// width set to 3, the line drawn in the colour slot, the width set back to 0 (thin, solid,
+// butt caps, bevel joins); refreshes.  Not called by the editor.
+void x_thickline(int x1, int y1, int x2, int y2, int colour, raster_display::RasterWindow& w);
+
 // 0 when the point lies in the box (edges inside); otherwise 1 (left of it) or 2 (right of
 // it) plus 4 (below) or 8 (above).
 int in_box(int px, int py, int x, int y, int width, int height);

@@ -6,6 +6,9 @@
 #include <sstream>
 
 #include "param_editor/tests/scripted_editor.hpp"
+// After GoogleTest (in scripted_editor.hpp): Xlib's macros would clash with it.
+#include <X11/Xutil.h>
+
 #include "test_support/png.hpp"
 
 namespace eyewall::param_editor {
@@ -87,6 +90,40 @@ TEST_F(EditorWindowX, ClicksComeBackWithYUpFromTheDrawingAreasBottom) {
         EXPECT_EQ(click.y, c.y);
         EXPECT_EQ(click.button, c.code);
     }
+}
+
+// x_thickline: a line 3 pixels wide in the colour slot, shown in the window at once; the
+// width is then back to thin, so the next line is one pixel wide.
+TEST_F(EditorWindowX, ThickLineIsThreePixelsWideAndLeavesLinesThin) {
+    rd::RasterWindow w;
+    std::ostringstream out;
+    ASSERT_EQ(rd::rasx_open_window(w, "lines", out, editor_window_settings()),
+              rd::WindowStatus::ok);
+    const Rgb red{255, 0, 0};
+    x_thickline(100, 100, 300, 100, 13, w);   // window row 440
+    rd::x_tvline(100, 200, 300, 200, 13, w);  // window row 340
+    x_thickline(500, 50, 500, 250, 13, w);    // window column 500, rows 290 to 490
+    rd::RgbImage image;
+    ASSERT_EQ(rd::x_read_rgb(w, image), rd::WindowStatus::ok);
+    struct Case {
+        int x, row;
+        Rgb colour;
+    };
+    for (const Case& c : {Case{200, 438, kBlack}, Case{200, 439, red}, Case{200, 440, red},
+                          Case{200, 441, red}, Case{200, 442, kBlack}, Case{200, 339, kBlack},
+                          Case{200, 340, red}, Case{200, 341, kBlack}, Case{498, 390, kBlack},
+                          Case{499, 390, red}, Case{501, 390, red}, Case{502, 390, kBlack}}) {
+        EXPECT_EQ(image.at(c.x, c.row), c.colour) << c.x << "," << c.row;
+    }
+    // Refreshed: the window shows what the pixmap holds.
+    XSync(w.display(), False);
+    XImage* shown = XGetImage(w.display(), w.window_id(), 0, 0, 800, 580, AllPlanes, ZPixmap);
+    ASSERT_NE(shown, nullptr);
+    const unsigned long line = XGetPixel(shown, 200, 440);
+    EXPECT_EQ(XGetPixel(shown, 200, 439), line);
+    EXPECT_EQ(XGetPixel(shown, 500, 390), line);
+    EXPECT_NE(XGetPixel(shown, 200, 443), line);
+    XDestroyImage(shown);
 }
 
 // The screen of a run at its first wait, as rows of RGB from the window's top: the drawing
