@@ -259,6 +259,35 @@ TEST_F(AnalysisPage, TheRingOfMaximumWindIsDrawnAtItsRadius) {
     EXPECT_NEAR(outer, 22.2f, 1.4f);
 }
 
+TEST_F(AnalysisPage, ASingleBoxKeepsItsLegendLinesOnTheSheet) {
+    // A tall window: centred on the sheet, the box would put its legend lines under the
+    // colour scale below the sheet's lower edge.
+    Lines main = with_value(typical_main_part("vortex.ps"), "#DATA_FILE", "vortex.w");
+    main = with_value(main, "#PLOT_TYPE", "3");
+    const Lines defaults = with_section(typical_default_part(),
+                                        coordinates_section("N", "-20.0", "20.0", "-40.0", "40.0"));
+    const RunResult r = run(run_fieldpainter, joined(concat(main, defaults)));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string ps = read_text(dir / "vortex.ps");
+    ASSERT_NE(ps.find("(ORIGIN: ("), std::string::npos);
+    ASSERT_NE(ps.find(" POINTS PLOTTED) 1 3 text_pos"), std::string::npos);
+    if (!ghostscript()) GTEST_SKIP() << ghostscript_skip_message();
+    // The page drawn 3 inches up on legal paper (3 inches taller than letter): whatever it
+    // marks below its own sheet lands in the bottom 216 rows.
+    std::string raised = ps;
+    raised.insert(raised.find('\n') + 1, "0 216 translate\n");
+    write_text(dir / "raised.ps", raised);
+    const Raster page = render_page(dir / "raised.ps", 72, "legal");
+    ASSERT_EQ(page.height, 1008);
+    int marked_below = 0, marked_on = 0;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (page.pixel(x, y) != std::array<int, 3>{255, 255, 255})
+                ++(y >= 792 ? marked_below : marked_on);
+    EXPECT_GT(marked_on, 1000);
+    EXPECT_EQ(marked_below, 0);
+}
+
 TEST_F(AnalysisPage, TheTwoProgramsDifferOnlyInTheTimes) {
     ASSERT_EQ(run(run_fieldpainter, vortex_batch("2")).status, 0);
     const auto a = text_lines(read_text(dir / "vortex.ps"));
