@@ -121,11 +121,33 @@ void copy_plane(const PointArray& a, int s, char axis, int n, DataPlanes& data, 
     }
 }
 
+namespace {
+
+// The section's x words.  A cell-centred grid's section draws ring i - 1 in column i at the
+// ring's middle radius, rmin + (i - 0.5) dr, and ends at the last ring's; the corner
+// placing's section starts at rmin with column i holding ring i and ends at rmax.
+void section_words(const RingChoice& c, int nrbins, GridPlacing placing, VolumeId& id) {
+    id(163) = section_word(1000.0f * c.dr, "ring width");
+    id(162) = nrbins;
+    if (placing == GridPlacing::cell_centred) {
+        id(160) = section_word(std::round(100.0f * (c.rmin + 0.5f * c.dr)), "smallest radius");
+        const auto span = static_cast<float>(static_cast<std::int64_t>(nrbins - 1) * id(163));
+        id(161) = section_word(static_cast<float>(id(160)) + span * 0.1f, "largest radius");
+        return;
+    }
+    id(161) = section_word(100.0f * c.rmax, "largest radius");
+    id(160) = section_word(100.0f * c.rmin, "smallest radius");
+}
+
+}  // namespace
+
 void radius_height_section(const PointArray& a, const ZavGrid& g, const StormSettings& s, int zslot,
                            const std::vector<SectionField>& fields, PlotState& st, VolumeId& id,
                            ReaderIo& io) {
     const RingChoice c = ask_rings(g, io);
     RingGrid grid{g.imax, g.jmax, g.kmax, g.sx, g.sy, g.xz, g.yz, s.shift, s.xshift, s.yshift};
+    grid.placing = g.placing;
+    const bool centred = g.placing == GridPlacing::cell_centred;
     RingSpec spec;
     spec.rmin = c.rmin;
     spec.dr = c.dr;
@@ -133,17 +155,18 @@ void radius_height_section(const PointArray& a, const ZavGrid& g, const StormSet
     spec.nrmax = kRings;
     spec.bad = -900.0f;
     spec.arcfrac = c.arcfrac;
+    spec.whole_rings = centred;
     const RingArray rz = rz_average(a, grid, spec);
     const int nrbins = plotted_rings(c, io);
     fortran::list_print(io.out, " nrbins: ", nrbins);
+    // Column i shows ring i - 1 (cell-centred) or ring i (ring 0 not plotted).
+    const int first_ring = centred ? 0 : 1;
     for (const SectionField& f : fields)
         for (int k = 1; k <= g.kmax; ++k)
-            for (int i = 1; i <= nrbins; ++i) st.data(i, k, f.plane) = rz.mean(f.slot, i, k);
+            for (int i = 1; i <= nrbins; ++i)
+                st.data(i, k, f.plane) = rz.mean(f.slot, i - 1 + first_ring, k);
     st.flag.fix_axis = 'Y';
-    id(163) = section_word(1000.0f * c.dr, "ring width");
-    id(162) = nrbins;
-    id(161) = section_word(100.0f * c.rmax, "largest radius");
-    id(160) = section_word(100.0f * c.rmin, "smallest radius");
+    section_words(c, nrbins, g.placing, id);
 }
 
 void storedatazav(RecordReader& unit, const ZavGrid& g, PlotState& st, VolumeId& id, ReaderIo& io) {

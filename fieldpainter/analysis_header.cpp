@@ -6,7 +6,9 @@
 //   w36 .. w38   origin longitude, the same from OLON
 //   w116 .. 118  date from the flight id's yymmdd (all 0 when it does not read); w122 .. 124
 //   w119 .. 121  begin time h, m, s;  w125 .. 127 end time (HeaderTimes says from which)
-//   w160 .. 163  x: trunc(-100 XZ), the last column, points, trunc(1000 SX) m
+//   w160 .. 163  x: the first column, the last column, points, trunc(1000 SX) m; the first
+//                column, km x 100, is nint(100 (0.5 SX - XZ)) on a cell-centred grid,
+//                trunc(-100 XZ) on the others (grid_placing.hpp)
 //   w165 .. 168  y: the same from YZ, JMAX, SY
 //   w170 .. 173  z: trunc(1000 ZZ) m, the last level, KMAX, trunc(1000 SZ) m
 #include <cctype>
@@ -150,10 +152,16 @@ void axis_words(VolumeId& id, const ZavGrid& g) {
     id(170) = word_of(1000.0f * g.zz, "ZZ");
 }
 
+// The first point of an axis, km x 100: the centre of the first cell, or -z.
+std::int32_t first_point(GridPlacing p, float spacing, float z, const char* what) {
+    if (p == GridPlacing::corner) return word_of(-100.0f * z, what);
+    return word_of(std::round(100.0f * (0.5f * spacing - z)), what);
+}
+
 void extent_words(VolumeId& id, const ZavGrid& g) {
-    id(160) = word_of(-100.0f * g.xz, "XZ");
+    id(160) = first_point(g.placing, g.sx, g.xz, "XZ");
     id(161) = last_point(id(160), id(162), id(163), "x axis");
-    id(165) = word_of(-100.0f * g.yz, "YZ");
+    id(165) = first_point(g.placing, g.sy, g.yz, "YZ");
     id(166) = last_point(id(165), id(167), id(168), "y axis");
     id(171) = word_of(
         static_cast<std::int64_t>(id(170)) + static_cast<std::int64_t>(id(173)) * (id(172) - 1),
@@ -231,6 +239,13 @@ BodyForm body_form(std::string_view keyword) {
     return BodyForm::unknown;
 }
 
+GridPlacing grid_placing(const analysis_files::WindHeader& h, BodyForm form) {
+    if (form != BodyForm::wind) return GridPlacing::corner;
+    const bool leg_profile =
+        h.RADAR == "TAIL" && h.NMOSM == 0 && h.EXTRA2 == -999 && h.EXTRA3 == -999;
+    return leg_profile ? GridPlacing::corner : GridPlacing::cell_centred;
+}
+
 ClockTime ctme(float t) {
     const std::int32_t n = word_of(t, "time of day");
     ClockTime c;
@@ -242,8 +257,18 @@ ClockTime ctme(float t) {
 
 ZavGrid readzavhdr(const analysis_files::WindHeader& h, PlotState& st, VolumeId& id, int panel,
                    HeaderTimes times) {
-    ZavGrid g{h.IMAX, h.JMAX, h.KMAX, h.KEYWORD, body_form(h.KEYWORD), h.SX, h.SY,
-              h.SZ,   h.XZ,   h.YZ,   h.ZZ};
+    ZavGrid g{h.IMAX,
+              h.JMAX,
+              h.KMAX,
+              h.KEYWORD,
+              body_form(h.KEYWORD),
+              h.SX,
+              h.SY,
+              h.SZ,
+              h.XZ,
+              h.YZ,
+              h.ZZ,
+              grid_placing(h, body_form(h.KEYWORD))};
     check_form(g);
     check_limits(g, st.flag.fix_axis);
     id(162) = g.imax;

@@ -44,10 +44,12 @@ struct SectionField {
 
 // The radius-height section of a WIND or TA3D volume: the radial extent and the ring width
 // (with the operator's changes; a width of 0 or less is asked again), the arc fraction,
-// the rings, then the ring means of levels 1..KMAX into plane columns 1..nrbins (ring i in
-// column i, ring 0 not plotted), the description's x words, and the fixed axis turned
-// into Y.  zslot is the slot averaged in linear units.  Refused when no ring lies between
-// the radial extent's ends; rings beyond the ring array's 200 are not plotted.
+// the rings, then the ring means of levels 1..KMAX into plane columns 1..nrbins, the
+// description's x words, and the fixed axis turned into Y.  On a cell-centred grid the
+// rings start at rmin and column i shows ring i - 1, drawn at its middle radius
+// rmin + (i - 0.5) dr; on the others column i shows ring i (ring 0 not plotted) and the
+// section is drawn from rmin.  zslot is the slot averaged in linear units.  Refused when no ring
+// lies between the radial extent's ends; rings beyond the ring array's 200 are not plotted.
 void radius_height_section(const PointArray& a, const ZavGrid& g, const StormSettings& s, int zslot,
                            const std::vector<SectionField>& fields, PlotState& st, VolumeId& id,
                            ReaderIo& io);

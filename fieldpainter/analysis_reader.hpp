@@ -44,6 +44,7 @@
 
 #include "analysis_files/wind_header.hpp"
 #include "fieldpainter/diagnostic_file.hpp"
+#include "fieldpainter/grid_placing.hpp"
 #include "fieldpainter/plot_state.hpp"
 #include "foundation/fortran_line_reader.hpp"
 #include "foundation/record_file.hpp"
@@ -74,7 +75,15 @@ struct ZavGrid {
     std::string keyword;  // as in the file, four characters
     BodyForm form = BodyForm::unknown;
     float sx = 0, sy = 0, sz = 0, xz = 0, yz = 0, zz = 0;
+    GridPlacing placing = GridPlacing::corner;
 };
+
+// Where the file's points lie (grid_placing.hpp): a WIND file is cell-centred unless it is
+// the leg-profile solver's radius-azimuth grid, which its header marks as the storm-centred
+// solvers write it (RADAR "TAIL", EXTRA2 and EXTRA3 -999) with earth-relative winds
+// (NMOSM 0); the Cartesian files of the first-guess chain carry NMOSM 1 and the other
+// Cartesian files another RADAR.  Every other body form has the corner placing.
+GridPlacing grid_placing(const analysis_files::WindHeader& h, BodyForm form);
 
 // A time of day in seconds split into hours (not wrapped at 24), minutes and seconds, each
 // truncated.

@@ -30,8 +30,12 @@ void read_plots(PlotState& st, BatchValues& v, int panel) {
     // any other level flag: the value line is not read here
 }
 
+// A blank value names no catalog.
 void read_catalog_name(PlotState& st, BatchValues& v) {
-    v.text(st.size80.catalog_name, 80);
+    if (!v.file_name(st.size80.catalog_name, 80)) {
+        st.size80.catalog_name = std::string(80, ' ');
+        return;
+    }
     if (st.size80.catalog_name.compare(0, 4, "NONE") == 0)
         st.size80.catalog_name = fortran::fixed_text("none", 80);
 }

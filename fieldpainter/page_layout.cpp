@@ -1,6 +1,7 @@
 // Layout mode 1: the page computation.
 #include "fieldpainter/page_layout.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -220,6 +221,36 @@ void calcscale(PlotState& st) {
     st.vectors.vec_scale = st.vectors.vec_length / st.vectors.vec_speed;
 }
 
+namespace {
+
+// How far below the first box its legend lines reach (panel_legends.hpp), cm: the top of
+// the last line, its height and one text spacing beneath it (room for the descenders, as
+// between the lines); 0 without legend lines.
+float legend_depth(const PlotState& st) {
+    if (st.flag.title_flag.compare(0, 2, "ON") != 0) return 0;
+    const int type = st.pltinfo.plot_type;
+    const char axis = st.flag.fix_axis;
+    int lines = 3;  // fields, latitude and longitude, origin
+    if (type == 1 || type == 3 || type == 5) ++lines;
+    if ((axis == 'Z' || axis == 'z') && st.scanmode == "AIR") ++lines;
+    const auto& b = st.box;
+    const float sp = st.text.sp_horiz_text;
+    const auto n = static_cast<float>(lines);
+    float top = 0;
+    if (st.flag.scale_pos == "VER") {
+        top = sp * (n + 2) + b.num_ht + b.label_ht * n;
+    } else if (st.flag.scale_pos == "HOR") {
+        const float a = type == 1 ? 2 : 3;
+        const float c = type == 1 ? 1 : 2;
+        top = sp * (n + a) + b.num_ht * n + b.label_ht * c + b.scale_w + st.text.sp_scale;
+    } else {
+        return 0;
+    }
+    return top + b.label_ht + sp;
+}
+
+}  // namespace
+
 void calcpos(PlotState& st) {
     const bool landscape = st.temp > 10;
     const float sheet_w = landscape ? 27.94f : 21.59f;
@@ -233,8 +264,10 @@ void calcpos(PlotState& st) {
                     (pos.col_space + b.label_ht + b.num_w + 2 * t.sp_vert_text) / 2 - p.box_w;
     else
         pos.xpos1 = (sheet_w - p.scale_space_r) / 2 - p.box_w / 2;
+    // A single row of boxes is centred on the sheet, raised where the legend lines under
+    // the first box would run off the sheet.
     if (st.temp == 1 || st.temp == 11 || st.temp == 12)
-        pos.ypos1 = sheet_h / 2 - p.box_h / 2;
+        pos.ypos1 = std::max(sheet_h / 2 - p.box_h / 2, legend_depth(st));
     else
         pos.ypos1 = p.b_marg + p.bottom_space + b.num_ht + t.sp_horiz_text;
 }

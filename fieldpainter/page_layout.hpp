@@ -63,6 +63,9 @@ void calckm(PlotState& st, LayoutOutput& report);
 void transorigin(PlotState& st);
 void calcaxis(PlotState& st);
 void calcscale(PlotState& st);
+// The first box's corner: templates 1, 11 and 12 centre it on the sheet, raised where the
+// legend lines under it would run off the sheet; the others put it above the bottom margin
+// and the space for the legends.
 void calcpos(PlotState& st);
 void calcnumbox(PlotState& st, LayoutOutput& report);
 void assignstr(PlotState& st);

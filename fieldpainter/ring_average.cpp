@@ -76,14 +76,16 @@ std::vector<int> column_rings(const RingGrid& g, const RingSpec& spec) {
     std::vector<int> ring(checked_size({g.imax, g.jmax}), -1);
     const float inverse = 1.0f / spec.dr;
     for (int j = 1; j <= g.jmax; ++j) {
-        float y = static_cast<float>(j) * g.sy - g.yz;
+        float y = point_coordinate(g.placing, j, g.sy, g.yz);
         if (g.shift) y = y + g.yshift;
         for (int i = 1; i <= g.imax; ++i) {
-            float x = static_cast<float>(i) * g.sx - g.xz;
+            float x = point_coordinate(g.placing, i, g.sx, g.xz);
             if (g.shift) x = x + g.xshift;
             const float r = std::sqrt(x * x + y * y);
-            // Truncated toward zero; a distance beyond every ring (or not a number) is in none.
-            const float t = std::trunc((r - spec.rmin) * inverse);
+            // Rounded down or truncated toward zero; a distance beyond every ring (or not a
+            // number) is in none.
+            const float q = (r - spec.rmin) * inverse;
+            const float t = spec.whole_rings ? std::floor(q) : std::trunc(q);
             if (t >= 0 && t < static_cast<float>(spec.nrmax))
                 ring[static_cast<std::size_t>(i - 1) +
                      static_cast<std::size_t>(g.imax) * static_cast<std::size_t>(j - 1)] =

@@ -4,10 +4,12 @@
 // get_rmin and rz_average turn a volume into a radius-height section: every grid column is
 // put into a ring by its horizontal distance from the grid origin (optionally shifted), and
 // each ring's values are averaged level by level, reflectivity in linear units.  Column i
-// (1..imax) lies at x = i*sx - xz and row j at y = j*sy - yz, km (one spacing beyond the
-// first column at -xz); with the shift on, the shifts are added to every point.  Ring r
-// covers the distances rmin + r*dr up to rmin + (r + 1)*dr; the ring of a column is the
-// distance's offset from rmin divided by dr, truncated toward zero, so the distances from
+// (1..imax) lies where the grid's placing puts it (grid_placing.hpp): at x = (i - 0.5)*sx
+// - xz on a cell-centred grid, at x = i*sx - xz on the others, and row j likewise; with
+// the shift on, the shifts are added to every point.  Ring r covers the distances
+// rmin + r*dr up to rmin + (r + 1)*dr.  The ring of a column is the distance's offset from
+// rmin divided by dr, rounded down when the spec asks for whole rings (a distance below
+// rmin then lies in no ring), otherwise truncated toward zero, so that the distances from
 // rmin - dr up to rmin + dr all fall in ring 0.
 //
 // fill_plane and fill_dbz repair a vertical-incidence cross-section (columns are vertical
@@ -23,6 +25,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "fieldpainter/grid_placing.hpp"
 
 namespace eyewall::fieldpainter {
 
@@ -71,15 +75,17 @@ struct RingGrid {
     float sx = 0, sy = 0, xz = 0, yz = 0;
     bool shift = false;  // add the shifts to every point's coordinates
     float xshift = 0, yshift = 0;
+    GridPlacing placing = GridPlacing::corner;
 };
 
 // The rings asked for.
 struct RingSpec {
-    float rmin = 0, dr = 0;  // km; dr above 0
-    int zslot = 4;           // the reflectivity slot, averaged in linear units
-    int nrmax = 200;         // rings 0..nrmax - 1 are accumulated; ring nrmax stays missing
-    float bad = -900.0f;     // the missing value; values at or below it are left out
-    float arcfrac = 0.5f;    // the least share of a ring's columns with a value at a level
+    float rmin = 0, dr = 0;    // km; dr above 0
+    int zslot = 4;             // the reflectivity slot, averaged in linear units
+    int nrmax = 200;           // rings 0..nrmax - 1 are accumulated; ring nrmax stays missing
+    float bad = -900.0f;       // the missing value; values at or below it are left out
+    float arcfrac = 0.5f;      // the least share of a ring's columns with a value at a level
+    bool whole_rings = false;  // ring 0 starts at rmin (rounded down, not truncated)
 };
 
 struct RadialExtent {

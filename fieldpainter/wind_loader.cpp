@@ -6,7 +6,8 @@
 //   S                          5     wind speed (earth-relative, whatever the storm motion)
 //   U                          1     u; T turns it into the tangential wind
 //   V                          2     v; T or R turn it into the radial wind
-//   T                          1     tangential wind about the (shifted) origin
+//   T                          1     tangential wind about the (shifted) origin, each
+//                                    point where the grid's placing puts it
 //   R                          2     radial wind
 //   W                          3     vertical velocity
 //   Z                          4     reflectivity
@@ -124,12 +125,12 @@ PointArray unpack_wind(RecordReader& unit, const ZavGrid& g, const WindSlots& w,
     for (int k = 1; k <= g.kmax; ++k)
         for (int j = 1; j <= g.jmax; ++j) {
             ByteReader row = unit.require(row_name(j, k), row_bytes);
-            float y = static_cast<float>(j) * g.sy - g.yz;
+            float y = point_coordinate(g.placing, j, g.sy, g.yz);
             if (s.shift) y = y + s.yshift;
             for (int i = 1; i <= g.imax; ++i) {
                 std::int16_t words[kWordsPerPoint];
                 for (auto& word : words) word = row.i16le();
-                float x = static_cast<float>(i) * g.sx - g.xz;
+                float x = point_coordinate(g.placing, i, g.sx, g.xz);
                 if (s.shift) x = x + s.xshift;
                 const WindPointValues p = wind_point(words, w, s, x, y);
                 for (int slot = 1; slot <= 5; ++slot) a(slot, i, j, k) = p.v[slot - 1];

@@ -99,17 +99,17 @@ inline Record cross_section_point(float velocity, float reflectivity) {
     return w.data();
 }
 
-// A cyclonic (counter-clockwise) Rankine vortex round the grid point (ic, jc): the
-// tangential wind grows linearly to vmax at rmw km and falls as 1/r beyond; w is 0.01 * i
-// m/s, the reflectivity 30 dBZ.  The centre keeps a trace of wind (a calm point is stored
-// as missing).
+// A cyclonic (counter-clockwise) Rankine vortex round the grid position (ic, jc) (a point,
+// or between points): the tangential wind grows linearly to vmax at rmw km and falls as
+// 1/r beyond; w is 0.01 * i m/s, the reflectivity 30 dBZ.  The centre keeps a trace of
+// wind (a calm point is stored as missing).
 struct Vortex {
-    int ic, jc;
+    float ic, jc;
     float spacing = 2, rmw = 20, vmax = 40;
 
     analysis_files::WindWords operator()(int i, int j, int /*k*/) const {
-        const float x = static_cast<float>(i - ic) * spacing;
-        const float y = static_cast<float>(j - jc) * spacing;
+        const float x = (static_cast<float>(i) - ic) * spacing;
+        const float y = (static_cast<float>(j) - jc) * spacing;
         const float r = std::sqrt(x * x + y * y);
         const float vt = r <= rmw ? vmax * r / rmw : vmax * rmw / r;
         float u = r > 0 ? -vt * y / r : 0.001f;
@@ -118,5 +118,17 @@ struct Vortex {
                                                1.0f);
     }
 };
+
+// The suite's Cartesian wind file of a vortex centred on the origin: 42 x 42 cell-centred
+// points of 2 km (x = (i - 0.5) 2 - 42 km), kmax levels, 50 m/s at 20 km.
+inline WindHeader centred_vortex_header(std::int32_t kmax = 1) {
+    WindHeader h = grid_header("WIND", 42, 42, kmax);
+    h.SX = h.SY = 2;
+    h.XZ = h.YZ = 42;
+    return h;
+}
+inline Vortex centred_vortex() {
+    return Vortex{.ic = 21.5f, .jc = 21.5f, .spacing = 2, .rmw = 20, .vmax = 50};
+}
 
 }  // namespace eyewall::fieldpainter::testing

@@ -111,12 +111,13 @@ TEST_F(AnalysisReader, HeaderWordsOfAHandWorkedGrid) {
     EXPECT_EQ(id(35), 0);
     EXPECT_EQ(id(36), -71);
     EXPECT_EQ(id(37), -15);
-    EXPECT_EQ(id(160), -1000);
-    EXPECT_EQ(id(161), 1000);  // -1000 + 40 * 500 * 0.1
+    // A Cartesian wind file's points are cell centres: column 1 at 0.25 - 10 km.
+    EXPECT_EQ(id(160), -975);
+    EXPECT_EQ(id(161), 1025);  // -975 + 40 * 500 * 0.1
     EXPECT_EQ(id(162), 41);
     EXPECT_EQ(id(163), 500);
-    EXPECT_EQ(id(165), -2050);
-    EXPECT_EQ(id(166), 1950);  // -2050 + 20 * 2000 * 0.1
+    EXPECT_EQ(id(165), -1950);
+    EXPECT_EQ(id(166), 2050);  // -1950 + 20 * 2000 * 0.1
     EXPECT_EQ(id(167), 21);
     EXPECT_EQ(id(168), 2000);
     EXPECT_EQ(id(170), 1500);
@@ -130,6 +131,54 @@ TEST_F(AnalysisReader, HeaderWordsOfAHandWorkedGrid) {
     EXPECT_EQ(r.out, fortran::list_line(" opening ", fortran::fixed_text("grid.w", 80)) +
                          "\n  opened input\n  Do you want storm-relative winds?\n"
                          "  Do you want to shift center?\n");
+}
+
+// The leg-profile solver's radius-azimuth file is drawn from -XZ (its first radius), as
+// are the reflectivity grids; every other wind file is cell-centred.
+WindHeader leg_profile_header(const std::string& keyword) {
+    WindHeader h = grid_header(keyword, 41, 21, 3);
+    h.RADAR = "TAIL";
+    h.NMOSM = 0;
+    h.EXTRA2 = h.EXTRA3 = -999;
+    return h;
+}
+
+TEST(GridPlacing, CartesianWindFilesAreCellCentred) {
+    const auto placing = [](const WindHeader& h) { return grid_placing(h, body_form(h.KEYWORD)); };
+    EXPECT_EQ(placing(leg_profile_header("WIND")), GridPlacing::corner);
+    WindHeader first_guess = leg_profile_header("WIND");
+    first_guess.NMOSM = 1;  // regridded from the Fourier chain's storm-centred template
+    EXPECT_EQ(placing(first_guess), GridPlacing::cell_centred);
+    EXPECT_EQ(placing(grid_header("WIND", 4, 4, 1)), GridPlacing::cell_centred);
+    WindHeader other = leg_profile_header("wind");
+    other.EXTRA3 = 0;
+    EXPECT_EQ(placing(other), GridPlacing::cell_centred);
+    for (const char* keyword : {"TA3D", "CMP ", "TX2S", "TXAV"})
+        EXPECT_EQ(placing(leg_profile_header(keyword)), GridPlacing::corner) << keyword;
+    EXPECT_EQ(placing(grid_header("TA3D", 4, 4, 1)), GridPlacing::corner);
+}
+
+TEST_F(AnalysisReader, TheFirstPointOfEachPlacing) {
+    for (const char* keyword : {"WIND", "TA3D"}) {
+        WindHeader h = leg_profile_header(keyword);
+        h.SX = 0.7f;
+        h.XZ = 10;
+        h.YZ = 20.5f;
+        const auto body =
+            std::string(keyword) == "WIND"
+                ? wind_body(h, [](int, int, int) { return words(0, 0); })
+                : std::vector<Record>(63, packed_row(std::vector<std::uint8_t>(41, 64)));
+        const Reading corner = read(h, body);
+        EXPECT_EQ(corner.id(160), -1000) << keyword;
+        EXPECT_EQ(corner.id(165), -2050) << keyword;
+    }
+    WindHeader h = grid_header("WIND", 41, 21, 3);
+    h.SX = 0.7f;  // 0.69999999: the first centre rounds to 0.35 - 10 km
+    h.XZ = 10;
+    const Reading centred = read(h, wind_body(h, [](int, int, int) { return words(0, 0); }));
+    EXPECT_EQ(centred.id(160), -965);
+    EXPECT_EQ(centred.id(161), -965 + 40 * 700 / 10);
+    EXPECT_EQ(centred.id(165), 50);
 }
 
 TEST_F(AnalysisReader, AFlightIdThatIsNotADateGivesZeros) {
@@ -327,10 +376,10 @@ TEST_F(AnalysisReader, FieldsWithoutComponentsShowDirectionAndSpeed) {
 }
 
 TEST_F(AnalysisReader, TangentialAndRadialWindsAboutTheOrigin) {
-    // Columns at x = i - 3, rows at y = j - 3: the origin is point (3, 3).
+    // Cell centres at x = (i - 0.5) - 2.5 = i - 3, y = j - 3: the origin is point (3, 3).
     WindHeader h = grid_header("WIND", 5, 5, 1);
-    h.XZ = 3;
-    h.YZ = 3;
+    h.XZ = 2.5f;
+    h.YZ = 2.5f;
     // Everywhere a wind from the south at 10 m/s (u 0, v 10).
     const auto body = wind_body(h, [](int, int, int) { return words(1800, 100); });
     const Reading r = read(h, body, {.fields = {"U", "T", "S", "R"}});
@@ -350,6 +399,32 @@ TEST_F(AnalysisReader, TangentialAndRadialWindsAboutTheOrigin) {
     const Reading m = read(h, body, {.fields = {"T", "R", "S", "U"}}, "y\n0 10\nn\n");
     EXPECT_NEAR(m.st.data(5, 3, 1), 0.0f, 1e-4);
     EXPECT_FLOAT_EQ(m.st.data(5, 3, 3), 10.0f);
+
+    // The leg-profile file keeps its placing: point i at x = i - XZ, so with XZ 3 the
+    // origin is point (3, 3) there.
+    WindHeader leg = leg_profile_header("WIND");
+    leg.IMAX = leg.JMAX = 5;
+    leg.KMAX = 1;
+    leg.XZ = leg.YZ = 3;
+    const Reading p = read(leg, wind_body(leg, [](int, int, int) { return words(1800, 100); }),
+                           {.fields = {"U", "T", "S", "R"}});
+    EXPECT_NEAR(p.st.data(5, 3, 1), 10.0f, 1e-4);
+    EXPECT_EQ(p.st.data(3, 3, 1), 0.0f);
+    EXPECT_EQ(p.id(160), -300);
+}
+
+TEST_F(AnalysisReader, APureVortexOnACellCentredGridHasNoRadialWind) {
+    // 50 m/s at 20 km round the origin, between the four middle points.
+    const WindHeader h = centred_vortex_header();
+    const Reading r = read(h, wind_body(h, centred_vortex()), {.fields = {"T", "R", "S", "W"}});
+    float largest = 0;
+    for (int j = 1; j <= 42; ++j)
+        for (int i = 1; i <= 42; ++i) largest = std::max(largest, std::fabs(r.st.data(i, j, 2)));
+    EXPECT_LT(largest, 0.1f) << "the packed direction's tenths of a degree only";
+    // Column 31, row 22, at (19, 1) km: inside the radius of maximum wind.
+    EXPECT_NEAR(r.st.data(31, 22, 1), 50.0f * std::sqrt(362.0f) / 20, 0.15f);
+    EXPECT_EQ(r.id(160), -4100);
+    EXPECT_EQ(r.id(161), 4100);
 }
 
 TEST_F(AnalysisReader, PlanesAlongEachFixedAxis) {
@@ -364,7 +439,7 @@ TEST_F(AnalysisReader, PlanesAlongEachFixedAxis) {
     EXPECT_FLOAT_EQ(y.st.data(4, 2, 4), 43.2f);
     const Reading x = read(h, body, {.axis = 'X', .plane = 4});
     EXPECT_FLOAT_EQ(x.st.data(3, 2, 4), 43.2f);
-    EXPECT_FLOAT_EQ(x.st.coord.fix_beg, 0.0f);
+    EXPECT_FLOAT_EQ(x.st.coord.fix_beg, 0.5f) << "the first column's centre";
     EXPECT_FLOAT_EQ(x.st.coord.fix_inc, 1.0f);
 }
 
@@ -451,18 +526,19 @@ WindHeader ring_header(const char* keyword, int kmax = 1) {
 
 TEST_F(AnalysisReader, TheRingsPlottedAreTheWholeWidthsBetweenTheExtentsEnds) {
     const WindHeader h = ring_header("WIND", 2);
-    // Speed = the distance from the origin, w = 1 at level 2.
+    // Speed = the distance of the cell centre from the origin, w = 1 at level 2.
     const auto body = wind_body(h, [](int i, int j, int k) {
-        const float x = static_cast<float>(i - 20), y = static_cast<float>(j - 20);
+        const float x = static_cast<float>(i) - 20.5f, y = static_cast<float>(j) - 20.5f;
         return words(900, static_cast<std::int16_t>(10 * std::sqrt(x * x + y * y)),
                      static_cast<std::int16_t>(100 * (k - 1)));
     });
     const Reading r =
         read(h, body, {.fields = {"U", "V", "S", "W"}, .axis = 'R'}, "n\nn\ny\n1 0 30.7\nn\n");
     EXPECT_EQ(r.st.flag.fix_axis, 'Y');
+    // Thirty rings of 1 km from 0, each drawn at its middle radius: 0.5 .. 29.5 km.
     EXPECT_EQ(r.id(162), 30);
-    EXPECT_EQ(r.id(160), 0);
-    EXPECT_EQ(r.id(161), 3070);
+    EXPECT_EQ(r.id(160), 50);
+    EXPECT_EQ(r.id(161), 2950);
     EXPECT_EQ(r.id(163), 1000);
     EXPECT_NE(r.out.find(fortran::list_line(" nrbins: ", 30) + "\n"), std::string::npos) << r.out;
     EXPECT_NE(
@@ -470,12 +546,36 @@ TEST_F(AnalysisReader, TheRingsPlottedAreTheWholeWidthsBetweenTheExtentsEnds) {
                    "\n" + fortran::list_line(" diagonal del r: ", std::sqrt(2.0f), " km")),
         std::string::npos)
         << r.out;
-    // Column i holds ring i: distances i .. i + 1 km.
-    for (int i : {1, 10, 19}) {
-        EXPECT_GT(r.st.data(i, 1, 3), static_cast<float>(i) - 0.1f) << "ring " << i;
-        EXPECT_LT(r.st.data(i, 1, 3), static_cast<float>(i + 1)) << "ring " << i;
+    // Column i holds ring i - 1: distances i - 1 .. i km, drawn at i - 0.5 km.
+    for (int i : {1, 2, 10, 19, 28}) {
+        EXPECT_GT(r.st.data(i, 1, 3), static_cast<float>(i - 1) - 0.1f) << "column " << i;
+        EXPECT_LT(r.st.data(i, 1, 3), static_cast<float>(i)) << "column " << i;
         EXPECT_FLOAT_EQ(r.st.data(i, 2, 4), 1.0f);
     }
+
+    // A smallest radius of 5.5 km: the first ring starts there, and the points nearer the
+    // centre are in none.
+    const Reading o =
+        read(h, body, {.fields = {"U", "V", "S", "W"}, .axis = 'R'}, "n\nn\ny\n1 5.5 30.7\nn\n");
+    EXPECT_EQ(o.id(162), 25);
+    EXPECT_EQ(o.id(160), 600);
+    EXPECT_GT(o.st.data(1, 1, 3), 5.4f);
+    EXPECT_LT(o.st.data(1, 1, 3), 6.5f);
+}
+
+TEST_F(AnalysisReader, TheRingOfMaximumWindIsDrawnAtItsRadius) {
+    // The sample flight's grid: 42 x 42 points of 2 km, rings of sqrt(8) km from 0.
+    const WindHeader h = centred_vortex_header(2);
+    const Reading r = read(h, wind_body(h, centred_vortex()),
+                           {.fields = {"U", "V", "T", "W"}, .axis = 'R'}, "n\nn\nn\nn\n");
+    EXPECT_EQ(r.id(163), 2828);
+    int strongest = 1;
+    for (int i = 1; i <= r.id(162); ++i)
+        if (r.st.data(i, 1, 3) > r.st.data(strongest, 1, 3)) strongest = i;
+    const float drawn_km = 0.01f * static_cast<float>(r.id(160)) +
+                           0.001f * static_cast<float>((strongest - 1) * r.id(163));
+    EXPECT_NEAR(drawn_km, 20.0f, 0.5f * 2.83f) << "column " << strongest;
+    EXPECT_NEAR(r.st.data(1, 1, 3), 50.0f * 1.41f / 20, 1.5f) << "the innermost ring, 0 .. 2.8 km";
 }
 
 TEST_F(AnalysisReader, ARingWidthOfZeroIsAskedAgainAndNoRingIsRefused) {
@@ -505,7 +605,17 @@ TEST_F(AnalysisReader, RingsBeyondTheRingArrayAreNotPlotted) {
     EXPECT_EQ(r.id(162), 200);
     EXPECT_NE(r.out.find(fortran::list_line(" rings beyond ", 200, " are not plotted")),
               std::string::npos);
-    EXPECT_EQ(r.st.data(200, 1, 1), -900.0f) << "ring 200 is never accumulated";
+    // Columns 1 .. 200 hold rings 0 .. 199, out to 20 km; nothing goes beyond.
+    EXPECT_FLOAT_EQ(r.st.data(200, 1, 1), 10.0f) << "ring 199";
+    EXPECT_EQ(r.st.data(201, 1, 1), 0.0f);
+
+    // A TA3D section keeps column i for ring i: ring 200 is never accumulated.
+    std::vector<Record> reflectivity(40, packed_row(std::vector<std::uint8_t>(40, 124)));
+    const Reading t =
+        read(ring_header("TA3D"), reflectivity, {.axis = 'r'}, "n\nn\ny\n0.1 0 28\nn\n");
+    EXPECT_EQ(t.id(162), 200);
+    EXPECT_EQ(t.id(160), 0);
+    EXPECT_EQ(t.st.data(200, 1, 1), -900.0f);
 }
 
 }  // namespace

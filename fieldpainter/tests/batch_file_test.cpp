@@ -281,13 +281,15 @@ TEST(BatchFile, MainKeyCases) {
                                                           {"'none'", "none"},
                                                           {"NONEXT", "none"},
                                                           {"'/data/scans.txt'", "/data/scans.txt"},
-                                                          {"/data/scans.txt", "earlier"}}) {
+                                                          {"", ""},
+                                                          {"   ", ""}}) {
         SCOPED_TRACE("catalog " + value);
         PlotState st;
         st.size80.catalog_name = padded("earlier", 80);
         Batch b(joined(with_value(typical_main_part(), "#CATALOG_NAME", value)));
-        readvar(st, b.input, 1, 0);
+        EXPECT_EQ(readvar(st, b.input, 1, 0), 'Y') << "a blank value takes its line alone";
         EXPECT_EQ(st.size80.catalog_name, padded(stored, 80));
+        EXPECT_EQ(st.skip.plane_inc, 8);
     }
     {
         SCOPED_TRACE("a bad Y/N switch is reported in fort.200 and kept");
@@ -330,6 +332,17 @@ TEST(BatchFile, ErrorsNameTheFileAndTheLine) {
         {joined({"#NON-UNIFORM INTERVALS", "N", "1", "5", "50"}), 1,
          "panel.inp, line 5: 50 line thresholds"},
         {joined({"#EOF"}), 0, "before \"#PLANE_INC\""},
+        // A catalog value that is not blank but names no file: list-directed reading stops
+        // at the "/" of an unquoted path, and "," is a null value.
+        {joined({"#CATALOG_NAME", "/data/scans.txt"}), 0,
+         "panel.inp, line 2: the value of \"#CATALOG_NAME\" reads as no file name; a name with "
+         "\"/\" or \",\" is written in quotes ('/data/scans.txt')"},
+        {joined({"#CATALOG_NAME", " , scans.txt"}), 0,
+         "panel.inp, line 2: the value of \"#CATALOG"},
+        {joined({"#CATALOG_NAME", "''"}), 0, "reads as no file name"},
+        {joined({"#CATALOG_NAME"}), 0,
+         "panel.inp, end of file after line 1: the batch file ends before the value of "
+         "\"#CATALOG_NAME\""},
     };
     for (const Case& c : cases) {
         PlotState st;

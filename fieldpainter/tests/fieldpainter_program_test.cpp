@@ -299,6 +299,13 @@ const ProgramCase kSectionCases[] = {
      .status = 2,
      .err = lines({"fieldpainter: scans.txt: cannot open: No such file or directory"}),
      .outputs = {absent("wind_speed.ps")}},
+    {.name = "an unquoted absolute catalog path is refused, not dropped",
+     .input = "1\np1.inp\n",
+     .files = {{"p1.inp", batch_with("#CATALOG_NAME", "/data/scans.txt")}},
+     .status = 2,
+     .err = lines({"fieldpainter: p1.inp, line 49: the value of \"#CATALOG_NAME\" reads as no file "
+                   "name; a name with \"/\" or \",\" is written in quotes ('/data/scans.txt')"}),
+     .outputs = {absent("wind_speed.ps")}},
     {.name = "the flight track and its listing",
      .input = "1\np1.inp\n",
      .files = {{"p1.inp", joined(concat(with_value(with_value(typical_main_part(), "#CATALOG_NAME",

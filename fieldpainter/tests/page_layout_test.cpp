@@ -86,8 +86,17 @@ TEST(PageLayout, TemplatesShapeThePage) {
     EXPECT_FLOAT_EQ(landscape.st.page.page_w, 27.94f);
     EXPECT_FLOAT_EQ(landscape.st.page.page_h, 21.59f);
     EXPECT_EQ(landscape.st.flag.orient, 'L');
-    // Template 12: two columns, one row, the box centred on the landscape sheet.
-    EXPECT_NEAR(landscape.st.pos.ypos1, 21.59f / 2 - landscape.st.page.box_h / 2, kCm);
+    // Template 12: two columns, one row, the box centred on the landscape sheet (5.47 cm up)
+    // but for its legend lines: under a horizontal scale the fourth line's top lies
+    // 7 sp_horiz_text + 4 num_ht + 2 label_ht + scale_w + sp_scale = 6.05 cm below the box,
+    // and the line needs its height and a text spacing beneath it.
+    EXPECT_NEAR(landscape.st.pos.ypos1, 6.05f + 0.25f + 0.5f, kCm);
+    EXPECT_GT(21.59f / 2 - landscape.st.page.box_h / 2, 5.4f);
+    Layout untitled(12, 2);
+    untitled.st.flag.title_flag = "OFF";
+    untitled.run();
+    EXPECT_NEAR(untitled.st.pos.ypos1, 21.59f / 2 - untitled.st.page.box_h / 2, kCm)
+        << "no legend lines";
 
     Layout portrait(7, 2);
     portrait.st.page.page_w = 27.94f, portrait.st.page.page_h = 21.59f;
@@ -97,7 +106,19 @@ TEST(PageLayout, TemplatesShapeThePage) {
     Layout one(1, 1);
     one.run();
     EXPECT_NEAR(one.st.pos.xpos1, 21.59f / 2 - one.st.page.box_w / 2, kCm);
-    EXPECT_NEAR(one.st.pos.ypos1, 27.94f / 2 - one.st.page.box_h / 2, kCm);
+    // Five legend lines (vectors: a = 2, c = 1): the last one's top 7 sp_horiz_text +
+    // 5 num_ht + label_ht + scale_w + sp_scale = 6 cm below the box.
+    EXPECT_NEAR(one.st.pos.ypos1, 6.0f + 0.25f + 0.5f, kCm);
+    Layout vertical(11, 2);
+    vertical.st.flag.scale_pos = "VER";
+    vertical.run();
+    EXPECT_NEAR(vertical.st.pos.ypos1, 6 * 0.5f + 0.2f + 4 * 0.25f + 0.25f + 0.5f, kCm)
+        << "beside a vertical scale the fourth line's top lies 6 sp_horiz_text + num_ht + "
+           "4 label_ht below the box";
+    Layout two_rows(2, 1);
+    two_rows.run();
+    EXPECT_NEAR(two_rows.st.pos.ypos1, 1.0f + two_rows.st.page.bottom_space + 0.2f + 0.5f, kCm)
+        << "the other templates keep their bottom space";
     EXPECT_NEAR(one.st.page.bottom_space, 3.25f, kCm) << "plot type 1 has no colour scale";
 }
 
