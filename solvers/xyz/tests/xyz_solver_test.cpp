@@ -555,6 +555,13 @@ const ProgramCase kCases[] = {
      .status = 2,
      .err = contains({"\"lastsweep.txt\" is \"lastsweep.txt\", which the run writes itself"}),
      .outputs = no_outputs()},
+    {.name = "line 22 naming a knot listing",
+     .setup = with_job_line(22, "AL07_201009142350_level2v.txt"),
+     .status = 2,
+     .err = contains({"xyz_solver: jobfile_radar, line 22: the output wind file "
+                      "\"AL07_201009142350_level2v.txt\" is \"AL07_201009142350_level2v.txt\", "
+                      "which the run writes itself"}),
+     .outputs = no_outputs()},
 
     // The first guess.
     {.name = "no first guess",
