@@ -126,6 +126,51 @@ void expand(analysis_files::WindFields& f, const ExpansionGrid& g, std::span<con
     }
 }
 
+// The argument as the refusals name it.
+std::string argument_text(const ExpansionGrid& g) {
+    return (g.argument.empty() ? std::string("no argument")
+                               : "the argument \"" + g.argument + "\"") +
+           " (NUMWAVE " + std::to_string(g.NUMWAVE) + ")";
+}
+
+bool has_variable(const storm_files::FourierIndexRecord& x, std::int64_t slot) {
+    return slot >= 1 && static_cast<std::size_t>(slot) <= x.slots() &&
+           x.index2(static_cast<std::size_t>(slot)) >= 1;
+}
+
+}  // namespace
+
+void check_wavenumbers(const storm_files::FourierIndexRecord& x, const ExpansionGrid& g) {
+    const std::int64_t top = g.NC() + 2 * static_cast<std::int64_t>(g.KMAX);
+    // A solve with more terms per component: variables beyond the expansion's slots.
+    for (auto s = static_cast<std::size_t>(top) + 1; s <= x.slots(); ++s)
+        if (x.index2(s) >= 1)
+            throw InputError(std::string(file_names::kIndexNorm) + ": slot " + std::to_string(s) +
+                             " has a variable, beyond the " + std::to_string(top) +
+                             " slots of the expansion for " + argument_text(g) +
+                             ": the coefficients were solved with more wavenumbers; give "
+                             "coef_expander the solver's NUMWAVE");
+    // A solve with fewer terms: a ring of the expansion's layout that has its wavenumber-0
+    // radial wind but not all its other terms.
+    const std::int32_t NT = g.NT();
+    for (std::int32_t k = 1; k <= g.KMAX; ++k)
+        for (std::int32_t i = 1; i <= g.IMAX; ++i) {
+            const std::int64_t b = (static_cast<std::int64_t>(k - 1) * g.IMAX + (i - 1)) * 3 * NT;
+            if (!has_variable(x, b + 1)) continue;
+            for (std::int64_t t = 2; t <= 3 * NT; ++t)
+                if (!has_variable(x, b + t))
+                    throw InputError(
+                        std::string(file_names::kIndexNorm) + ": slot " + std::to_string(b + t) +
+                        " (radius " + std::to_string(i) + ", level " + std::to_string(k) +
+                        ") has no variable while its ring's wavenumber-0 radial wind, slot " +
+                        std::to_string(b + 1) + ", has one, for " + argument_text(g) +
+                        ": the coefficients were solved with fewer wavenumbers; give "
+                        "coef_expander the solver's NUMWAVE");
+        }
+}
+
+namespace {
+
 storm_files::FourierIndexRecord read_index(const ExpansionGrid& g, std::ostream& out) {
     storm_files::FourierIndexRecord x =
         storm_files::FourierIndexRecord::read(file_names::kIndexNorm);
@@ -173,6 +218,7 @@ void newwind(analysis_files::WindFields& f, const ExpansionGrid& g, std::ostream
         list_print(out, "INCLUDE WAVE NUMBER ", n, "? YES(1)/NO(0)");
     const std::vector<float> basis = basis_table(g, out);
     const storm_files::FourierIndexRecord x = read_index(g, out);
+    check_wavenumbers(x, g);
 
     const std::size_t points = static_cast<std::size_t>(g.IMAX) * static_cast<std::size_t>(g.JMAX) *
                                static_cast<std::size_t>(g.KMAX);
@@ -199,7 +245,8 @@ int run_coef_expander(std::span<const std::string> args, Io& io) {
         print_header_echo(h, out);
         WindFields f = ldpln(in.unit, h.IMAX, h.JMAX, h.KMAX, plane_form(h));
 
-        const ExpansionGrid g{h.IMAX, h.JMAX, h.KMAX, h.SY, NUMWAVE};
+        const ExpansionGrid g{h.IMAX, h.JMAX,  h.KMAX,
+                              h.SY,   NUMWAVE, args.empty() ? std::string() : args[0]};
         newwind(f, g, out);
 
         fortran::format_print(out, "(\"Enter output file name: \")", {});

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis_files/storm/fourier_index.hpp"
 #include "analysis_files/wind_header.hpp"
 #include "analysis_files/wind_planes.hpp"
 #include "foundation/program.hpp"
@@ -46,14 +47,24 @@ struct ExpansionGrid {
     std::int32_t IMAX = 0, JMAX = 0, KMAX = 0;
     float SY = 0.0f;
     std::int32_t NUMWAVE = 0;
+    std::string argument;  // the command line's, as the refusals name it
     std::int32_t NT() const { return 2 * NUMWAVE + 1; }
     std::int64_t NC() const { return static_cast<std::int64_t>(3) * NT() * IMAX * KMAX; }
 };
 
+// Refuses (InputError naming "indexnorm", the slot and the argument) an index file of a solve
+// with another NUMWAVE than the grid's: a slot with a variable beyond the NC + 2 KMAX slots
+// of the expansion (a solve with more terms), or a ring of the expansion's layout whose
+// wavenumber-0 radial-wind slot has a variable while another of its 3 NT slots has none (a
+// solve with fewer terms).  Level slots without variables are no mismatch (ring_solver13
+// has none, and a level may lack its mean flow), nor is a ring without any variable.
+void check_wavenumbers(const storm_files::FourierIndexRecord& x, const ExpansionGrid& g);
+
 // `newwind`: reads "solution" and "indexnorm", writes "tempcoef" and replaces u, v and w of
 // fields (density-weighted, -1e10 missing) at every point.  A variable number beyond the
 // solution or the normalisation, a mask shorter than the grid or a zero scaling of a
-// variable used is an InputError naming the file and the slot.
+// variable used is an InputError naming the file and the slot; an index file of another
+// NUMWAVE is refused by check_wavenumbers, before anything is written.
 void newwind(analysis_files::WindFields& fields, const ExpansionGrid& grid, std::ostream& out);
 
 }  // namespace eyewall::converters

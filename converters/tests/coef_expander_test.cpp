@@ -189,6 +189,37 @@ const ProgramCase kArgumentCases[] = {
      .err = lines({"coef_expander: indexnorm: the data mask holds 100 points, the polar grid "
                    "has 480"}),
      .outputs = {absent("first_guess_fourier.w")}},
+    // The wavenumbers of the solve, as "indexnorm" shows them, against the argument.
+    {.name = "a solve of more wavenumbers than the argument",
+     .setup = [](const std::filesystem::path&) { small_fixture({.NUMWAVE = 2}); },
+     .status = 2,
+     .out = lacks({"VEL(6706) = "}),
+     .err = lines({"coef_expander: indexnorm: slot 71 has a variable, beyond the 70 slots of the "
+                   "expansion for no argument (NUMWAVE 0): the coefficients were solved with "
+                   "more wavenumbers; give coef_expander the solver's NUMWAVE"}),
+     .outputs = {absent("first_guess_fourier.w"), absent("tempcoef")}},
+    {.name = "a solve of fewer wavenumbers than the argument",
+     .args = {"4"},
+     .setup = [](const std::filesystem::path&) { small_fixture({.NUMWAVE = 0}); },
+     .status = 2,
+     .err = lines({"coef_expander: indexnorm: slot 71 (radius 3, level 1) has no variable while "
+                   "its ring's wavenumber-0 radial wind, slot 55, has one, for the argument \"4\" "
+                   "(NUMWAVE 4): the coefficients were solved with fewer wavenumbers; give "
+                   "coef_expander the solver's NUMWAVE"}),
+     .outputs = {absent("first_guess_fourier.w"), absent("tempcoef")}},
+    {.name = "level slots and whole rings without variables are no mismatch",
+     .args = {"1"},
+     .setup =
+         [](const std::filesystem::path&) {
+             // ring_solver13's layout: no level slots; the ring (i 2, k 3) without unknowns.
+             small_fixture({.NUMWAVE = 1, .mean_flow_levels = 0});
+             storm_files::FourierIndex x = storm_files::read_fourier_index("indexnorm");
+             const std::size_t b = ((3 - 1) * 4 + (2 - 1)) * 9;
+             std::fill_n(x.index2.begin() + static_cast<std::ptrdiff_t>(b), 9, 0);
+             storm_files::write_fourier_index("indexnorm", x);
+         },
+     .status = 0,
+     .outputs = {exists("first_guess_fourier.w"), exists("tempcoef")}},
     {.name = "polar grid beyond 360 azimuths",
      .setup =
          [](const std::filesystem::path&) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "solvers/leg/profiles.hpp"
 #include "solvers/leg/screening.hpp"
 #include "solvers/variational/flight_time.hpp"
+#include "solvers/variational/run_files.hpp"
 #include "solvers/variational/solve_driver.hpp"
 
 namespace eyewall::leg_solver {
@@ -279,10 +281,31 @@ Options read_options(std::span<const std::string> args) {
     return Options{args.empty() ? std::string() : args[0], leg_selector(args)};
 }
 
+// The run's files besides the leg-profile wind file of line 22: what it reads and every
+// file it writes, the profile texts of the selected legs among them.
+variational::RunFiles run_files(const ProfileJobFile& j, std::int32_t selector) {
+    variational::RunFiles f{
+        {kProfileJobFileName, kAftSumFile, kForeSumFile, kTrackFile},
+        {"nulloutput", ScreeningSettings{}.determinant_file, "TESTFILE", file_names::kDiverFile,
+         file_names::kIndexNorm, file_names::kSolution, kProfileFullFile, kMetricListing}};
+    ProfileSettings ps;
+    ps.atcf_number = j.atcf_number;
+    std::ostringstream quiet;  // the date's own lines belong to the profiles' step
+    const ProfileNames names = profile_names(
+        ps,
+        variational::gettimes(j.flight_id, j.time_window.begin.hh, j.time_window.begin.mm, quiet));
+    if (selector != 2) f.outputs.push_back(names.inbound);
+    if (selector != 1) f.outputs.push_back(names.outbound);
+    return f;
+}
+
 // The job: the options echoed, the job file read and echoed.
 Job read_run_job(const Options& o, Io& io) {
     format_print(io.out, "(A4,2X,I2)", {fixed_text(o.argument, 4), o.selector});
-    return read_job(io.out);
+    Job job = read_job(io.out);
+    variational::refuse_run_file_as_output(job.j.output_file, run_files(job.j, o.selector),
+                                           kProfileJobFileName, 22);
+    return job;
 }
 
 int run(const Options& o, Job& job, Io& io) {

@@ -20,9 +20,11 @@
 // one, anything else or nothing both (compared as 4 characters, padded with blanks).
 //
 // Exit status 0 after the last file; 1 when the solver package stops on a fault of the
-// system (with its message); 2 for bad input: a missing or malformed job file, a grid
-// beyond the capacities (refused before any other input is read), a missing or corrupt
-// sum file or track file "inoutradazi.txt".
+// system (with its message); 2 for bad input: a missing or malformed job file, a line 22
+// that names one of the run's own files (its inputs or another of the files above; compared
+// as files, solvers/variational/run_files.hpp), a grid beyond the capacities (both refused
+// before any other input is read), a missing or corrupt sum file or track file
+// "inoutradazi.txt".
 #pragma once
 
 #include <cstdint>

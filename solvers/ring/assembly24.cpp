@@ -9,6 +9,7 @@
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 #include "solvers/ring/assembly_steps.hpp"
+#include "solvers/ring/fit_reach.hpp"
 #include "solvers/ring/ring_build.hpp"
 #include "solvers/ring/ring_matrix.hpp"
 
@@ -43,6 +44,7 @@ class Assembly24 : private AssemblyFrame {
         m_ = &m;
         if (s_.FACTZ > 0.0f) continuity();
         for (std::size_t f = 0; f < s_.mask.files.size(); ++f) sum_file(f);
+        refuse_empty_fit(fitted_, KTMAX_, out_);
         smoothing();
         report_looker(m, layout_, out_);
         m.finish();
@@ -60,12 +62,10 @@ class Assembly24 : private AssemblyFrame {
   private:
     void start_up() {
         // KTMAX: the top of the tallest column with data from level 1 up without a break.
-        KTMAX_ = 1;
-        for (std::int32_t j = 1; j <= g_.ITMAX; ++j)
-            for (std::int32_t i = 1; i <= g_.IRMAX; ++i)
-                for (std::int32_t k = 1; k <= g_.KMAX && mask_.index4[g_.index(i, j, k)] > 0; ++k)
-                    KTMAX_ = std::max(KTMAX_, k);
+        const FitReach reach = fit_reach(g_, mask_.index4);
+        KTMAX_ = reach.KTMAX;
         list_print(out_, "KTMAX = ", KTMAX_);
+        print_levels_left_out(reach, out_);
         for (std::int32_t nm = 0; nm <= s_.NUMWAVE; ++nm)
             list_print(out_, "NM,NSY = ", nm, g_.ITMAX);
         list_print(out_, "POSITION 1");
@@ -160,7 +160,10 @@ class Assembly24 : private AssemblyFrame {
         const std::size_t p = g_.index(i, j, k);
         if (i == 30 && j == 35) list_print(out_, "index4 at level ", k, " is ", mask_.index4[p]);
         boundary_terms(i, j, k);
-        if (passes(p, k)) fit(f, p, i, j, k);
+        if (passes(p, k)) {
+            fit(f, p, i, j, k);
+            ++fitted_;
+        }
     }
 
     void boundary_terms(std::int32_t i, std::int32_t j, std::int32_t k) {
@@ -312,6 +315,7 @@ class Assembly24 : private AssemblyFrame {
     }
 
     std::int32_t KTMAX_ = 1;
+    std::int64_t fitted_ = 0;  // points of both files that passed the radial-velocity screen
     std::vector<std::int32_t> counter_;
     std::vector<std::int32_t> counter2_;
 };

@@ -29,7 +29,9 @@
 // inside the mask of the data-mask step.
 //
 // A data mask without a usable point is refused (FatalStop, status 1) before anything is
-// assembled: the system would have no right-hand side.
+// assembled, and so is a pair of sum files of which no point passes the radial-velocity
+// screen (after the sum-file pass): the system would have no right-hand side.  Levels above
+// KTMAX with data from both beams are named on the report after "KTMAX = " (fit_reach.hpp).
 #pragma once
 
 #include <cstdint>

@@ -14,8 +14,10 @@
 #include "foundation/output_file.hpp"
 #include "solvers/ring/assembly13.hpp"
 #include "solvers/ring/assembly24.hpp"
+#include "solvers/ring/fit_reach.hpp"
 #include "solvers/ring/ring_solve.hpp"
 #include "solvers/ring/unknowns.hpp"
+#include "solvers/variational/run_files.hpp"
 
 namespace eyewall::ring_solver {
 
@@ -92,6 +94,17 @@ void print_grid(const RingJobFile& j, std::ostream& out) {
         {static_cast<float>(j.dr), static_cast<float>(j.dtheta), static_cast<float>(j.dz)});
 }
 
+// The run's files besides the template wind file of line 22: the job file and the sum
+// files it reads, "diverfile", "indexnorm", "solution" and ring_solver13's listing.
+variational::RunFiles run_files(const RingBuild& build, const std::string& job_file) {
+    const RingSolveFiles solve = ring_solve_files();
+    variational::RunFiles f{{job_file, file_names::kRingAftSumFile, file_names::kRingForeSumFile},
+                            {file_names::kDiverFile, solve.indexnorm, solve.solution}};
+    if (build.assembly == RingAssembly::sums13)
+        f.outputs.push_back(AssemblySettings{}.diagonal_file);
+    return f;
+}
+
 RingJob read_job(const RingBuild& build, std::int32_t NUMWAVE, std::ostream& out) {
     list_print(out, "DBZ ONLY Y(1)/N(0)?");
     list_print(out, "Enter command file name");
@@ -139,6 +152,8 @@ RingJob read_job(const RingBuild& build, std::int32_t NUMWAVE, std::ostream& out
     r.output_file =
         first == std::string::npos ? std::string() : j.output_file.substr(first, last - first + 1);
     check_output_name(r.output_file, job.file_name());
+    variational::refuse_run_file_as_output(r.output_file, run_files(build, job.file_name()),
+                                           job.file_name(), 22);
     return r;
 }
 
@@ -229,7 +244,8 @@ AssemblySettings assembly_settings(const RingJob& r, const RingBuild& build, std
     return s;
 }
 
-int ring_main(const RingBuild& build, std::span<const std::string> args, std::ostream& out) {
+int ring_main(const RingBuild& build, std::span<const std::string> args, Io& io) {
+    std::ostream& out = io.out;
     const std::int32_t NUMWAVE = numwave_argument(args, build);
     RingJob r = read_job(build, NUMWAVE, out);
     print_settings(r, build, out);
@@ -241,6 +257,11 @@ int ring_main(const RingBuild& build, std::span<const std::string> args, std::os
     analysis_files::SumGrids sums(g.IRMAX, g.ITMAX, g.KMAX, 1, 0.0f, build.sums.words);
     std::vector<float> sumdbz(g.points(), analysis_files::kGridMissing);
     DataMask mask = wzero(g, build, s.mask, sums, sumdbz, out);
+    if (build.assembly == RingAssembly::sums24) {
+        const FitReach reach = fit_reach(g, mask.index4);
+        if (reach.levels_left_out())
+            io.err << levels_left_out_warning(reach, build.program) << '\n';
+    }
     const RingGeometry geo(g, NUMWAVE, s.D, out);
     RingSystem sys = build.assembly == RingAssembly::sums24
                          ? sparse24(geo, s, mask, sums, sumdbz, out)
@@ -273,7 +294,7 @@ std::int32_t numwave_argument(std::span<const std::string> args, const RingBuild
 }
 
 int run_ring_solver(const RingBuild& build, std::span<const std::string> args, Io& io) {
-    return guarded_run(build.program, io, [&]() { return ring_main(build, args, io.out); });
+    return guarded_run(build.program, io, [&]() { return ring_main(build, args, io); });
 }
 
 int run_ring_solver24(std::span<const std::string> args, Io& io) {

@@ -1,8 +1,10 @@
 #include "solvers/xyz/final_planes.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <vector>
 
 #include "foundation/errors.hpp"
@@ -176,6 +178,20 @@ void write_level_listings(const WindFields& f, std::span<const std::int32_t> fla
 }
 
 }  // namespace
+
+std::vector<std::string> knot_listing_names(const KnotListingSetup& s, std::int32_t KMAX) {
+    std::vector<std::string> names;
+    try {
+        check_flight_id(s.flight_id);
+    } catch (const InputError&) {
+        return names;  // wrplneu refuses the flight id before it writes
+    }
+    std::ostringstream quiet;  // the date's own lines belong to the listings' step
+    const FlightDate d = gettimes(s.flight_id, s.begin.hours, s.begin.minutes, quiet);
+    for (std::int32_t k = 2; k <= std::min<std::int32_t>(KMAX, 3); ++k)
+        for (const Component& c : kComponents) names.push_back(listing_name(s, d, k - 1, c.letter));
+    return names;
+}
 
 void wrplneu(RecordWriter& unit, const WindFields& fields, std::int32_t IUV, float z0, float dz,
              std::span<const std::int32_t> pointflag, const KnotListingSetup& listing,

@@ -20,6 +20,7 @@
 #include <iosfwd>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "analysis_files/wind_planes.hpp"
 #include "foundation/record_file.hpp"
@@ -41,6 +42,10 @@ struct KnotListingSetup {
     std::string flight_id;          // FLTNAME, 8 characters, yymmdd first
     std::int32_t storm_number = 0;  // ATCF storm number
 };
+
+// The names of the knot listings that wrplneu writes for a grid of KMAX levels; none when
+// the flight id is not a date (wrplneu refuses it).
+std::vector<std::string> knot_listing_names(const KnotListingSetup& listing, std::int32_t KMAX);
 
 // Writes every plane of fields (density-weighted u, v, w, the divergence as the fifth
 // field, reflectivity in dBZ) on unit, open after its header, in the form IUV names (0

@@ -10,6 +10,7 @@
 
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
+#include "solvers/variational/run_files.hpp"
 #include "solvers/xyz/xyz_solver.hpp"
 
 namespace eyewall::xyz_solver {
@@ -153,6 +154,11 @@ void read_analysis(JobFileReader& in, SolverJob& s, std::ostream& out) {
     s.output_file =
         first == std::string::npos ? std::string() : j.output_file.substr(first, last - first + 1);
     check_output_name(s.output_file, in.file_name());
+    variational::RunFiles run{
+        {in.file_name(), kFirstGuessFile},
+        {kDiverFile, file_names::kIndexNorm, file_names::kSolution, file_names::kProgressFile}};
+    run.inputs.insert(run.inputs.end(), s.sumfile_names.begin(), s.sumfile_names.end());
+    variational::refuse_run_file_as_output(s.output_file, run, in.file_name(), 22);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "foundation/fortran_format.hpp"
 #include "foundation/record_file.hpp"
 #include "solvers/variational/arrays.hpp"
+#include "solvers/variational/run_files.hpp"
 #include "solvers/variational/solve_driver.hpp"
 #include "solvers/xyz/defrecklexyz.hpp"
 #include "solvers/xyz/final_planes.hpp"
@@ -161,6 +162,10 @@ int run(const NoOptions&, SolverJob& s, Io& io) {
     // The first guess and its divergence statistics.
     FirstGuess fg = read_first_guess(s, out);
     WindHeader header = output_header(s, fg.header);
+    // The knot listings take their names from the first guess's flight.
+    variational::refuse_run_file_as_output(
+        s.output_file, {{}, knot_listing_names(listing_setup(s, header), j.KMAX)}, kJobFileName,
+        22);
     {
         std::vector<float> divgrid(np, 0.0f);
         analysis_files::diver3(fg.wind.u, fg.wind.v, fg.wind.w, d, spacing(s), divgrid, out);

@@ -14,8 +14,11 @@
 // solve stops at its iteration limit (a warning says so); 1 for the system's fatal stops
 // (its own message on standard output); 2 for bad input: a job file that does not read, a
 // job grid outside 5 .. 200 x 5 .. 200 x 5 .. 80 points (refused before any other input is
-// read), an output name on line 22 that is empty or names something other than a regular
-// file, a first guess on another grid, missing or short sum files.
+// read), an output name on line 22 that is empty, names something other than a regular
+// file or names one of the run's own files (the job file, the first guess, a sum file,
+// "diverfile", "indexnorm", "solution", "lastsweep.txt", a knot listing; compared as files,
+// solvers/variational/run_files.hpp), a first guess on another grid, missing or short sum
+// files.
 #pragma once
 
 #include <array>

@@ -424,6 +424,22 @@ const ProgramCase kLegSolverCases[] = {
      .status = 1,
      .out = contains({"NO GRID POINT IS SEEN BY BOTH SUM FILES"}),
      .outputs = {exists("diverfile"), absent("profile_full.w")}},
+    {.name = "line 22 naming the inbound text",
+     .args = {"IN"},
+     .setup = case_with([](LegCase& c) { c.job.output_file = kInbound; }),
+     .status = 2,
+     .out = lacks({"i entered wzero"}),
+     .err = lines(
+         {std::string("leg_solver: jobfile_radar_profile, line 22: the output wind file \"") +
+          kInbound + "\" is \"" + kInbound + "\", which the run writes itself; name another file"}),
+     .outputs = {absent("nulloutput"), absent("TESTFILE"), absent(kInbound)}},
+    {.name = "line 22 naming the track",
+     .args = {"OUT"},
+     .setup = case_with([](LegCase& c) { c.job.output_file = "./inoutradazi.txt"; }),
+     .status = 2,
+     .err = contains({"line 22: the output wind file \"./inoutradazi.txt\" is the run's input "
+                      "\"inoutradazi.txt\""}),
+     .outputs = {absent("nulloutput"), absent(kOutbound)}},
 };
 EYEWALL_PROGRAM_TABLE(LegSolverProgram, run_leg_solver, kLegSolverCases);
 

@@ -51,6 +51,63 @@ void nothing_written(const fs::path&, const RunResult&) {
         EXPECT_FALSE(fs::exists(f)) << f;
 }
 
+// Level k of a sum file without observations at any point: every sum and mean offset 0, the
+// reflectivity kept.
+void empty_level(const std::string& file, std::int32_t k) {
+    std::vector<std::uint8_t> b = read_bytes(file);
+    ByteReader head(b);
+    head.skip(4);
+    const std::int32_t IMAX = head.i32le(), JMAX = head.i32le();
+    head.skip(8);
+    const std::int32_t row_bytes = head.i32le();
+    const std::int32_t words = row_bytes / (4 * IMAX);
+    for (std::int32_t j = 1; j <= JMAX; ++j) {
+        const std::size_t row = 20 + static_cast<std::size_t>((k - 1) * JMAX + (j - 1)) *
+                                         static_cast<std::size_t>(row_bytes + 8);
+        for (std::int32_t i = 1; i <= IMAX; ++i)
+            for (std::int32_t n = 1; n <= words; ++n)
+                if (n != words - 3)  // SUMDBZ
+                    std::fill_n(
+                        b.begin() +
+                            static_cast<std::ptrdiff_t>(
+                                row + 4 + 4 * static_cast<std::size_t>(words * (i - 1) + (n - 1))),
+                        4, std::uint8_t{0});
+    }
+    write_bytes(file, b);
+}
+
+// The case for the build of the words with levels of its sum files emptied.
+std::function<void(const fs::path&)> case_without(
+    std::vector<std::pair<const char*, int>> levels,
+    std::int32_t words = analysis_files::kRingSumValues) {
+    return [levels, words](const fs::path&) {
+        testing::write_ring_case(testing::ring_case_job(), words);
+        for (const auto& [file, k] : levels) empty_level(file, k);
+    };
+}
+
+// The files of an earlier run, which a run that stops must leave as they are.
+const std::vector<InputFile> kEarlierRun = {{file_names::kDiverFile, "earlier diverfile"},
+                                            {file_names::kIndexNorm, "earlier indexnorm"},
+                                            {file_names::kSolution, "earlier solution"},
+                                            {"purgeme_ring.w", "earlier template"}};
+std::vector<OutputCheck> earlier_run_kept() {
+    std::vector<OutputCheck> c;
+    for (const InputFile& f : kEarlierRun) c.push_back(bytes(f.path, f.content));
+    return c;
+}
+
+// The case with line 22 naming another file; then more of the setup.
+std::function<void(const fs::path&)> case_writing_to(
+    std::string name, std::int32_t words = analysis_files::kRingSumValues,
+    std::function<void()> then = {}) {
+    return [name, words, then](const fs::path&) {
+        testing::write_ring_case(testing::ring_case_job(), words);
+        replace_line(kFourierJobFileName, 22, name);
+        if (then) then();
+    };
+}
+
 // The files of a successful run of the 10 x 24 x 19 case at NUMWAVE 1.
 void check_outputs(const fs::path&, const RunResult& r) {
     EXPECT_EQ(fs::file_size(file_names::kIndexNorm), 30784020u);
@@ -206,6 +263,53 @@ const ProgramCase kRingSolver24Cases[] = {
      .status = 2,
      .err = contains({"jobfile_radar_fourier, line 22"}),
      .check = nothing_written},
+    // Line 22 naming one of the run's own files, compared as files.
+    {.name = "line 22 naming a sum file by another path",
+     .setup = case_writing_to("./SUMFILE_aft_rt_auto_first"),
+     .status = 2,
+     .out = lacks({"kmax2 = "}),
+     .err = lines({"ring_solver24: jobfile_radar_fourier, line 22: the output wind file "
+                   "\"./SUMFILE_aft_rt_auto_first\" is the run's input "
+                   "\"SUMFILE_aft_rt_auto_first\"; name another file"}),
+     .check = nothing_written},
+    {.name = "line 22 naming a link to an earlier solution",
+     .files = kEarlierRun,
+     .setup = case_writing_to("analysis.w", analysis_files::kRingSumValues,
+                              [] { fs::create_hard_link(file_names::kSolution, "analysis.w"); }),
+     .status = 2,
+     .err = lines({"ring_solver24: jobfile_radar_fourier, line 22: the output wind file "
+                   "\"analysis.w\" is \"solution\", which the run writes itself; name another "
+                   "file"}),
+     .outputs = earlier_run_kept()},
+    {.name = "line 22 naming the job file",
+     .setup = case_writing_to("jobfile_radar_fourier"),
+     .status = 2,
+     .err = contains({"line 22: the output wind file \"jobfile_radar_fourier\" is the run's "
+                      "input \"jobfile_radar_fourier\""}),
+     .check = nothing_written},
+    // The radial-velocity fit takes the levels up to KTMAX, the top of the tallest column of
+    // two-beam data unbroken from level 1.
+    {.name = "a level without data in one beam leaves the levels above it out",
+     .args = {"1"},
+     .setup = case_without({{file_names::kRingForeSumFile, 10}}),
+     .status = 0,
+     .out = contains({fortran::list_line("KTMAX = ", 9),
+                      fortran::list_line("LEVELS ABOVE KTMAX LEFT OUT OF THE FIT: KTMAX, TOP "
+                                         "LEVEL WITH BOTH BEAMS = ",
+                                         9, 19)}),
+     .err = lines({"ring_solver24: warning: the radial velocities above level 9 are left out of "
+                   "the fit (KTMAX 9, the top of the tallest column with data from both beams "
+                   "unbroken from level 1), though level 19 has data from both beams"})},
+    {.name = "no point passes the radial-velocity screen",
+     .args = {"1"},
+     .files = kEarlierRun,
+     .setup = case_without({{file_names::kRingAftSumFile, 1}, {file_names::kRingForeSumFile, 1}}),
+     .status = 1,
+     .out = contains({" NO POINT AT OR BELOW KTMAX = 1 PASSES THE RADIAL-VELOCITY SCREEN; "
+                      "NOTHING TO SOLVE\n"}) +
+            lacks({"SSORCG"}),
+     .err = contains({"ring_solver24: warning: the radial velocities above level 1"}),
+     .outputs = earlier_run_kept()},
 };
 EYEWALL_PROGRAM_TABLE(RingSolver24Program, run_ring_solver24, kRingSolver24Cases);
 
@@ -270,6 +374,24 @@ const ProgramCase kRingSolver13Cases[] = {
      .status = 2,
      .err = contains({file_names::kRingAftSumFile}),
      .check = nothing_written},
+    {.name = "line 22 naming the listing",
+     .setup = case_writing_to("DIAGONALSETTINGS", analysis_files::kSumValues),
+     .status = 2,
+     .err = lines({"ring_solver13: jobfile_radar_fourier, line 22: the output wind file "
+                   "\"DIAGONALSETTINGS\" is \"DIAGONALSETTINGS\", which the run writes "
+                   "itself; name another file"}),
+     .check = nothing_written},
+    // Its screening has no KTMAX of unbroken columns: levels without data in one or both
+    // beams cost it only their own rings.
+    {.name = "levels without data in one or both beams",
+     .args = {"1"},
+     .setup = case_without({{file_names::kRingAftSumFile, 1},
+                            {file_names::kRingForeSumFile, 1},
+                            {file_names::kRingForeSumFile, 10}},
+                           analysis_files::kSumValues),
+     .status = 0,
+     .out = contains({"SSORCG  HAS CONVERGED IN"}),
+     .err = empty()},
 };
 EYEWALL_PROGRAM_TABLE(RingSolver13Program, run_ring_solver13, kRingSolver13Cases);
 

@@ -542,6 +542,26 @@ const ProgramCase kCases[] = {
      .setup = with_job_line(22, "  fixture_xy.w   "),
      .status = 0,
      .outputs = {exists(kOutput)}},
+    {.name = "line 22 naming the first guess",
+     .setup = with_job_line(22, "./first_guess_fourier_xy.w"),
+     .status = 2,
+     .out = lacks({"INSIDE LDPLNW"}),
+     .err = test_support::lines({"xyz_solver: jobfile_radar, line 22: the output wind file "
+                                 "\"./first_guess_fourier_xy.w\" is the run's input "
+                                 "\"first_guess_fourier_xy.w\"; name another file"}),
+     .outputs = no_outputs()},
+    {.name = "line 22 naming the progress file",
+     .setup = with_job_line(22, "lastsweep.txt"),
+     .status = 2,
+     .err = contains({"\"lastsweep.txt\" is \"lastsweep.txt\", which the run writes itself"}),
+     .outputs = no_outputs()},
+    {.name = "line 22 naming a knot listing",
+     .setup = with_job_line(22, "AL07_201009142350_level2v.txt"),
+     .status = 2,
+     .err = contains({"xyz_solver: jobfile_radar, line 22: the output wind file "
+                      "\"AL07_201009142350_level2v.txt\" is \"AL07_201009142350_level2v.txt\", "
+                      "which the run writes itself"}),
+     .outputs = no_outputs()},
 
     // The first guess.
     {.name = "no first guess",

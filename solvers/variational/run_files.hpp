@@ -1,0 +1,35 @@
+// The wind file that a solver's job file names (line 22 of "jobfile_radar",
+// "jobfile_radar_profile" and "jobfile_radar_fourier") must be a file of its own: written
+// over one of the run's inputs (the job file, a sum file, the first guess) or over another
+// output of the run ("diverfile", "indexnorm", "solution", ...) it would lose that file or
+// have the run's own output replaced.  The solvers check it while they read the job file,
+// before any input but the job file is read and before anything is written.
+//
+// Two names are one file when their paths agree once made absolute and normalised (".",
+// ".." and the symbolic links of the folders that exist resolved), or when both exist and
+// have the same device and inode (a hard link, or a link to the file); a name that does not
+// exist yet can be the same file as another only by its path.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace eyewall::variational {
+
+// The files of one run besides its output wind file, as the run names them.
+struct RunFiles {
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+};
+
+// True when the names a and b are one file in the sense above.
+bool same_file(const std::string& a, const std::string& b);
+
+// Refuses an output wind file that is one of the run's files: InputError
+//   "<job file>, line <line>: the output wind file \"<output>\" is the run's input
+//    \"<name>\"; name another file"
+// or, for an output, "... is \"<name>\", which the run writes itself; name another file".
+void refuse_run_file_as_output(const std::string& output, const RunFiles& run,
+                               const std::string& job_file, int line);
+
+}  // namespace eyewall::variational
