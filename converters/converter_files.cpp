@@ -1,8 +1,10 @@
 #include "converters/converter_files.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 
+#include "analysis_files/storm/storm_grid.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 #include "foundation/fortran_write.hpp"
@@ -167,6 +169,16 @@ void check_polar_grid(const std::string& file, const WindHeader& h) {
     }
     if (!(h.SX > 0.0f) || !(h.SY > 0.0f) || !(h.SZ > 0.0f))
         throw InputError(file + ": polar grid spacings SX, SY, SZ must be positive");
+    // The Fourier terms are whole waves round each ring.
+    if (!storm_files::is_whole_circle(h.JMAX, h.SY)) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      ": %d azimuths of %.2f degrees (JMAX, SY) cover %.2f degrees, not the "
+                      "whole circle of 360 that the Fourier terms need",
+                      static_cast<int>(h.JMAX), static_cast<double>(h.SY),
+                      static_cast<double>(h.JMAX) * static_cast<double>(h.SY));
+        throw InputError(file + text);
+    }
 }
 
 }  // namespace eyewall::converters

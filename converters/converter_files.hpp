@@ -79,7 +79,8 @@ extern const analysis_files::PlanePacking kFirstGuessWind;
 // The WIND words of one point as ruv_rewriter writes them.
 analysis_files::WindWords first_guess_words(float u, float v, float w, float div, float dbz);
 
-// Checks a polar grid against coef_expander's capacities; InputError naming the file.
+// Checks a polar grid against coef_expander's capacities and for whole circles of
+// azimuths; InputError naming the file.
 void check_polar_grid(const std::string& file, const WindHeader& h);
 
 }  // namespace eyewall::converters

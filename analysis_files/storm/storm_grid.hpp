@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "analysis_files/grid_layout.hpp"
 #include "foundation/job_file.hpp"
@@ -56,5 +57,15 @@ StormGrid grid_of_job(const ProfileJobFile& job);
 // The same lines of the ring job files ("jobfile_radar_rt", "jobfile_radar_fourier"),
 // whose rotation is not read (ROT 0).
 StormGrid grid_of_job(const RingJobFile& job);
+
+// Whether `azimuths` steps of `step` degrees make a whole circle: 360 degrees within the
+// rounding of a step written with two decimals (line 7 of the ring job files, "(4F8.2)").
+bool is_whole_circle(std::int32_t azimuths, double step);
+
+// The azimuths of a ring job file make a whole circle (ITMAX steps of dtheta, lines 9 and
+// 7), as the Fourier basis and the first pass's wrap from the last azimuth to the first
+// assume.  Throws InputError "<file>, line 7: ..." naming the count, the step and the
+// circle they cover otherwise; file is the name the message gives (the job file read).
+void check_whole_circle(const RingJobFile& job, std::string_view file);
 
 }  // namespace eyewall::storm_files

@@ -90,6 +90,33 @@ TEST(CoefExpander, TheKnownExpansionComesBack) {
     EXPECT_NE(r.out.find(" MEAN VOLUME DIVERGENCE IS               NaN"), std::string::npos);
 }
 
+// A mean-flow slot that the solver gave no variable holds -1e10: its level then has no
+// mean flow at all (not a wind of 1e10 m/s), even with the northward slot present; the
+// other levels keep theirs.
+TEST(CoefExpander, AMeanFlowSlotWithoutAVariableGivesNoMeanFlow) {
+    ScratchDir dir;
+    FourierFixtureOptions o;
+    o.NUMWAVE = 1;
+    const std::int32_t NC = 3 * 3 * 4 * 5;  // 3 NT IMAX KMAX
+    o.slots_without_variable = {NC + 2 * 2 - 1};  // level 2's eastward mean flow
+    small_fixture(o);
+    const RunResult r = run_program(run_coef_expander, {"1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto f = read_plain_wind_file(file_names::kPolarFirstGuess);
+    const FourierTruth truth;
+    const RingJobFile job = small_ring_job();
+    for (int k = 1; k <= 3; ++k)
+        for (int j = 1; j <= 24; ++j)
+            for (int i = 1; i <= 4; ++i) {
+                const std::size_t p = f.index(i, j, k);
+                const auto e = expected_polar(truth, job, 3, i, j, k, k != 2);
+                const std::string at =
+                    std::to_string(i) + "," + std::to_string(j) + "," + std::to_string(k);
+                expect_close(f.u[p], e.u, "u " + at);
+                expect_close(f.v[p], e.v, "v " + at);
+            }
+}
+
 TEST(CoefExpander, TempcoefHoldsTheFourierSlots) {
     for (int numwave : {0, 4}) {
         ScratchDir dir;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "analysis_files/file_names.hpp"
 #include "analysis_files/wind_header.hpp"
@@ -151,6 +152,70 @@ TEST(PolarRegridder, TheFullCircleWrapsAndAPartOneDoesNot) {
     EXPECT_EQ(f.dbz[at(f, 0, -6)], -9999);
     EXPECT_EQ(f.u[at(f, 10, -2)], kGridMissing);
     EXPECT_NE(f.u[at(f, -6, 2)], kGridMissing);
+}
+
+// Each Cartesian point starts from the polar corner nearest to it and adds the cell's mean
+// edge gradients times its offsets from that corner.  Without a cross term the value then
+// depends on the corner: on a field 10 i j the corners (ilo, jhi) and (ihi, jlo) give 5 more
+// or less than (ilo, jlo) and (ihi, jhi).  Every point of a fine Cartesian grid inside the
+// rings against the rule worked out in double precision, points nearest each kind of corner
+// among them.
+TEST(PolarRegridder, EachPointStartsFromItsNearestCorner) {
+    const PolarGrid p{4, 8, 1, 2.0f, 45.0f, 2.0f, 0.0f};
+    std::vector<float> in(static_cast<std::size_t>(p.IMAX * p.JMAX));
+    auto f = [](int i, int j) { return 10.0 * i * j; };  // i, j from 1
+    for (int i = 1; i <= p.IMAX; ++i)
+        for (int j = 1; j <= p.JMAX; ++j)
+            in[static_cast<std::size_t>((j - 1) + (i - 1) * p.JMAX)] = static_cast<float>(f(i, j));
+    const CartesianGrid c{32, 32, 1, 0.5f, 0.5f, 8.0f, 8.0f};
+    const std::vector<PolarCell> cells = polar_cells(p, c);
+    std::vector<float> out(cells.size());
+    polar_cart(in, p, cells, -999.9f, out);
+
+    constexpr double kDeg = M_PI / 180.0;
+    int by_kind[2] = {0, 0};  // nearest corner (ilo, jlo) or (ihi, jhi); (ilo, jhi) or (ihi, jlo)
+    for (int jc = 1; jc <= c.JMAXC; ++jc)
+        for (int ic = 1; ic <= c.IMAXC; ++ic) {
+            const double x = c.x(ic), y = c.y(jc);
+            const double r = std::hypot(x, y);
+            if (r < 2.0 || r >= 7.9) continue;  // from the first radius to inside the last
+            double theta = std::atan2(y, x) / kDeg;
+            if (theta < 0.0) theta += 360.0;
+            // A point on a cell's edge may fall in either cell: not compared.
+            if (std::abs(std::remainder(theta, 45.0)) < 1e-3 ||
+                std::abs(std::remainder(r - 2.0, 2.0)) < 1e-4)
+                continue;
+            const int j0 = static_cast<int>(theta / 45.0);  // from 0; azimuth j0 45 degrees
+            const int i0 = static_cast<int>((r - 2.0) / 2.0);
+            // The four corners: radius index i0 + 1 + di, azimuth index j0 + 1 + dj (wrapped).
+            double best = 1e30, second = 1e30;
+            int bi = 0, bj = 0;
+            for (int di = 0; di <= 1; ++di)
+                for (int dj = 0; dj <= 1; ++dj) {
+                    const double cr = 2.0 + 2.0 * (i0 + di), ca = 45.0 * (j0 + dj) * kDeg;
+                    const double d = std::hypot(cr * std::cos(ca) - x, cr * std::sin(ca) - y);
+                    if (d < best) {
+                        second = best;
+                        best = d;
+                        bi = di;
+                        bj = dj;
+                    } else if (d < second) {
+                        second = d;
+                    }
+                }
+            if (second - best < 1e-3) continue;  // a tie: settled by the conversion's order
+            auto F = [&](int di, int dj) { return f(i0 + 1 + di, (j0 + dj) % 8 + 1); };
+            const double gtheta = ((F(0, 1) - F(0, 0)) + (F(1, 1) - F(1, 0))) / 90.0;
+            const double gr = ((F(1, 0) - F(0, 0)) + (F(1, 1) - F(0, 1))) / 4.0;
+            const double want = F(bi, bj) + gtheta * (theta - 45.0 * (j0 + bj)) +
+                                gr * (r - 2.0 - 2.0 * (i0 + bi));
+            const std::size_t n = static_cast<std::size_t>((ic - 1) + (jc - 1) * c.IMAXC);
+            ++by_kind[bi == bj ? 0 : 1];
+            ASSERT_NEAR(out[n], want, 2e-3)
+                << "x " << x << " y " << y << ", nearest corner " << bi << bj;
+        }
+    EXPECT_GT(by_kind[0], 50);
+    EXPECT_GT(by_kind[1], 50);
 }
 
 // The generator's vortex (the sample flight's ring and Cartesian grids) through the chain:

@@ -29,13 +29,18 @@ struct SweepWindow {
     bool crosses_midnight() const;
 
     // The time of a ray on the window's scale for the ray loops.  Once the window has
-    // been entered, a ray before its start belongs to the next day when the window passes
-    // midnight; otherwise it stays where it is (a ray of the first sweep that precedes the
-    // start: the reader hands a sweep out in the order of the antenna's rotation, not of
-    // time) and the loop passes over it.
+    // been entered, a ray more than half a day before its start belongs to the next day
+    // when the window passes midnight; otherwise it stays where it is and the loop passes
+    // over it.  Such a ray just before the start is one of the first sweep's: the reader
+    // hands a sweep out in the order of the antenna's rotation, not of time, so a window
+    // that starts inside a sweep meets it after the rays that entered the window, and
+    // across midnight too it must not end the run as a ray of the next day.
     float ray_time(float time, bool entered) const {
-        return entered && time < TSTART && crosses_midnight() ? time + kSecondsPerDay : time;
+        return entered && time < TSTART - kHalfDay && crosses_midnight() ? time + kSecondsPerDay
+                                                                          : time;
     }
+
+    static constexpr float kHalfDay = 0.5f * kSecondsPerDay;
 };
 
 // How the summation of a run ended, for the caller's report.

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "analysis_files/storm/storm_grid.hpp"
 #include "analysis_files/storm/sum_file.hpp"
 #include "first_pass/common/gaussian_terms.hpp"
 #include "first_pass/common/raster_sweep_display.hpp"
@@ -65,6 +66,7 @@ std::unique_ptr<GridderRun> read_settings(const RingGridderBuild& build, bool us
     // Lines 1 to 9, the grid checked before any other input is read.
     read_storm_job_head(job, j, kEchoStyle, out);
     check_job_grid(j);
+    storm_files::check_whole_circle(j, kRingJobFileName);
     // Lines 10 to 19 belong to the sweep reader; they must be there.
     require_lines(job, 10, 19);
     for (int n = 20; n <= 21; ++n) job.require(n, read_job_line(job, n, j));

@@ -21,9 +21,11 @@
 // Exit status 0 also when the radar data end before the time window does (both sum files
 // hold the rays read up to then, with a warning on standard error); 2 for a bad job file
 // (checked line by line; a grid beyond 100 radii, 200 azimuths, 50 levels or 800,000
-// points, fewer than 5 azimuths or 1 radius or level, or spacings that are not greater than
-// 0 are refused as soon as lines 7 to 9 are read, before any other input), a missing or
-// refused first guess, or unreadable radar data.
+// points, fewer than 5 azimuths or 1 radius or level, spacings that are not greater than
+// 0, or azimuths that do not make a whole circle (JMAX dtheta not 360 degrees within the
+// rounding of line 7: the wrap from the last azimuth to the first would put gates at the
+// wrong azimuth) are refused as soon as lines 7 to 9 are read, before any other input), a
+// missing or refused first guess, or unreadable radar data.
 #pragma once
 
 #include <span>

@@ -7,6 +7,7 @@
 
 #include "analysis_files/file_names.hpp"
 #include "analysis_files/grid_limits.hpp"
+#include "analysis_files/storm/storm_grid.hpp"
 #include "analysis_files/storm/wind_file.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
@@ -133,6 +134,7 @@ RingJob read_job(const RingBuild& build, std::int32_t NUMWAVE, std::ostream& out
     format_print(out, "('RADIAL, AZIMUTHAL, AND VERTICAL DIMENSIONS OF ARRAYS '/  'WILL BE ',3I4)",
                  {j.IRMAX, j.ITMAX, j.KMAX});
     check_grid(job, j, build, NUMWAVE);
+    storm_files::check_whole_circle(j, job.file_name());
     r.grid = storm_files::grid_of_job(j);
     format_print(out,
                  "('MAXIMUM ALLOWABLE RADIAL, AZIMUTHAL, AND VERTICAL '/  'DISPLACEMENT OF "

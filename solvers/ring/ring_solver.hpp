@@ -21,9 +21,10 @@
 // before any sum file is read where it can be: an argument other than one digit 0 to 6, a
 // missing or malformed job-file line (the file and the line named), a grid of more than
 // 400,000 points, more than 360 azimuths, fewer than 5 radii, azimuths or levels, a spacing
-// not above 0, more coefficient slots than the build holds, a minimum radius not above 0
-// with the continuity factor positive, an output name that cannot be written or that is
-// one of the run's own files (the job file, a sum file, "diverfile", "indexnorm",
+// not above 0, more coefficient slots than the build holds, azimuths that do not make a
+// whole circle (the Fourier terms are whole waves round each ring), a minimum radius not
+// above 0 with the continuity factor positive, an output name that cannot be written or
+// that is one of the run's own files (the job file, a sum file, "diverfile", "indexnorm",
 // "solution", "DIAGONALSETTINGS"; solvers/variational/run_files.hpp); a missing, short or
 // corrupt sum file.
 //

@@ -386,7 +386,34 @@ struct MakeRequest {
     bool editor_jobs = false;
     bool disc = false;
     bool fourier = false;
+    bool help = false;  // --help: the usage, nothing written
 };
+
+constexpr const char* kUsage =
+    "usage: make_sample_flight [--out DIR] [--leg-km L] [--offset-km D] [--seed N]\n"
+    "                          [--nyquist V] [--pitch P] [--roll R] [--drift D]\n"
+    "                          [--sweeps-per-file N] [--rays-per-sweep N] [--midnight]\n"
+    "                          [--editor-jobs] [--disc] [--fourier] [--ragged-gates]\n"
+    "Writes a synthetic tail-radar flight through a known storm into DIR (default\n"
+    "sample_flight): the IRIS files of one straight leg, the first-guess wind files and the\n"
+    "job files.\n"
+    "  --out DIR             the flight directory\n"
+    "  --leg-km L            length of the leg through the storm centre, km (default 40)\n"
+    "  --offset-km D         the leg passes D km right of the centre (default 0)\n"
+    "  --seed N              seed of the velocity noise (default 1)\n"
+    "  --nyquist V           wanted Nyquist velocity, m/s (default 25.6)\n"
+    "  --pitch P, --roll R, --drift D\n"
+    "                        the aircraft's attitude, degrees (default 1, 0, 2.5)\n"
+    "  --sweeps-per-file N   sweeps in each IRIS file, 1 to 50 (default 4)\n"
+    "  --rays-per-sweep N    rays in one turn of the antenna, 20 to 1000 (default 240)\n"
+    "  --midnight            the leg starts just before midnight\n"
+    "  --editor-jobs         the flight on the job-file editor's grid, its job files\n"
+    "                        written by the editor from its parameter files\n"
+    "  --disc                the rays also as the older processor's disc file radarfb.dat\n"
+    "  --fourier             (with --editor-jobs) the Fourier solver's stand-in files\n"
+    "                        diverfile, solution and indexnorm\n"
+    "  --ragged-gates        rays of differing gate counts\n"
+    "  --help                this text\n";
 
 // Sets the switch named a; false when a names none.
 bool take_switch(const std::string& a, MakeRequest& r) {
@@ -439,7 +466,7 @@ void take_value(const std::string& a, const std::string& val, MakeRequest& r) {
             "unknown option " + a +
             " (options: --out DIR --leg-km L --offset-km D --seed N --nyquist V --pitch P "
             "--roll R --drift D --sweeps-per-file N --rays-per-sweep N --midnight "
-            "--editor-jobs --disc --fourier --ragged-gates)");
+            "--editor-jobs --disc --fourier --ragged-gates --help)");
     }
 }
 
@@ -447,6 +474,10 @@ MakeRequest make_request(std::span<const std::string> args) {
     MakeRequest r;
     for (std::size_t k = 0; k < args.size(); ++k) {
         const std::string& a = args[k];
+        if (a == "--help" || a == "-h") {
+            r.help = true;
+            return r;
+        }
         if (take_switch(a, r)) continue;
         if (k + 1 >= args.size()) throw InputError("option " + a + " needs a value");
         take_value(a, args[++k], r);
@@ -463,6 +494,10 @@ MakeRequest make_request(std::span<const std::string> args) {
 int run_make_sample_flight(std::span<const std::string> args, Io& io) {
     return guarded_run("make_sample_flight", io, [&]() {
         const MakeRequest r = make_request(args);
+        if (r.help) {
+            io.out << kUsage;
+            return kExitOk;
+        }
         const SampleFlightOptions& o = r.o;
         const SampleFlight f = r.editor_jobs ? plan_editor_sample_flight(o) : plan_sample_flight(o);
         write_sample_flight(r.out_dir, f);

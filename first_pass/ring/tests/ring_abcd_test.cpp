@@ -385,6 +385,54 @@ TEST(RingAbcd, WindowAcrossMidnight) {
     EXPECT_EQ(r.outcome.rays_summed, 1);
 }
 
+// Three sweeps of six rays one second apart, each in the order of its antenna rotation
+// (the fourth ray the earliest), then a ray past the window; the window's start is the
+// row's (as the Cartesian and leg interpolations' cases).
+struct WindowStartCase {
+    const char* name;
+    float first;      // time of the first sweep's earliest ray (the second's 10 s later, ...)
+    float start;      // TSTART
+    float end;        // TEND
+    int rays_summed;  // the rays of the sweeps the window covers
+};
+
+class RingWindowStart : public ::testing::TestWithParam<WindowStartCase> {};
+
+TEST_P(RingWindowStart, SumsEveryRayOfTheSweepsItCovers) {
+    const WindowStartCase& c = GetParam();
+    AbcdSettings s = test_settings();
+    s.TSTART = c.start;
+    s.TEND = c.end;
+    s.TCENTER = c.start;
+    auto rotated = [](float t0) {
+        // The reader's ray times after midnight may come back on the day's own scale.
+        auto at = [](float t) {
+            TestRay r = ray_with(2, 40, 5.0f, 20.0f);
+            r.time = t >= 86400.0f ? t - 86400.0f : t;
+            return r;
+        };
+        return TestSweep{{at(t0 + 3), at(t0 + 4), at(t0 + 5), at(t0), at(t0 + 1), at(t0 + 2)}};
+    };
+    TestRay past = ray_with(2, 40, 5.0f, 20.0f);
+    past.time = c.end + 100.0f;
+    const RayRun r =
+        run(s, {rotated(c.first), rotated(c.first + 10), rotated(c.first + 20), TestSweep{{past}}});
+    EXPECT_EQ(r.outcome.rays_summed, c.rays_summed);
+    EXPECT_FALSE(r.outcome.data_ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RingAbcd, RingWindowStart,
+    ::testing::Values(WindowStartCase{"on_a_sweep_start", 43100.0f, 43110.0f, 43150.0f, 12},
+                      WindowStartCase{"inside_a_sweep", 43100.0f, 43102.0f, 43150.0f, 16},
+                      WindowStartCase{"between_two_sweeps", 43100.0f, 43107.0f, 43150.0f, 12},
+                      WindowStartCase{"across_midnight", 86380.0f, 86390.0f, 86430.0f, 12},
+                      WindowStartCase{"across_midnight_inside_a_sweep", 86380.0f, 86382.0f,
+                                      86430.0f, 16},
+                      WindowStartCase{"inside_a_sweep_over_midnight", 86395.0f, 86397.0f,
+                                      86460.0f, 16}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The 13-sum set forms the first 13 sums exactly as the 24-sum set does.
 TEST(RingAbcd, ThirteenSumsEqualTheFirstThirteenOfTwentyFour) {
     TestRay a = ray_with(2, 60, 7.5f, 33.0f), b = ray_with(5, 80, -3.0f, 12.0f);

@@ -161,6 +161,12 @@ std::vector<ProgramCase> ring_gridder_cases() {
          .status = 2,
          .err = contains({"jobfile_radar_rt, line 7: the grid spacings must be greater than 0"}),
          .outputs = {absent(kAftSumFile)}},
+        {.name = "azimuths that are not a whole circle",
+         .setup = flight([](RingJobFile& j) { j.dtheta = 10.0; }),
+         .status = 2,
+         .err = contains({"jobfile_radar_rt, line 7: 24 azimuths (line 9) of 10.00 degrees cover "
+                          "240.00 degrees, not the whole circle of 360"}),
+         .outputs = {absent(kAftSumFile), absent(kForeSumFile), absent("lastsweep.txt")}},
         {.name = "bad line 4",
          .setup = flight_with_line(4, "  fast"),
          .status = 2,

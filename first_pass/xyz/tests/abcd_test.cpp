@@ -214,7 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WindowStartCase{"on_a_sweep_start", 43100.0f, 43110.0f, 43150.0f, 12},
                       WindowStartCase{"inside_a_sweep", 43100.0f, 43102.0f, 43150.0f, 16},
                       WindowStartCase{"between_two_sweeps", 43100.0f, 43107.0f, 43150.0f, 12},
-                      WindowStartCase{"across_midnight", 86380.0f, 86390.0f, 86430.0f, 12}),
+                      WindowStartCase{"across_midnight", 86380.0f, 86390.0f, 86430.0f, 12},
+                      WindowStartCase{"across_midnight_inside_a_sweep", 86380.0f, 86382.0f,
+                                      86430.0f, 16},
+                      WindowStartCase{"inside_a_sweep_over_midnight", 86395.0f, 86397.0f,
+                                      86460.0f, 16}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A ray that may not be used while the held elevation lies between -5 and -1 degrees is

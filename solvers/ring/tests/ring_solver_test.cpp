@@ -213,12 +213,20 @@ const ProgramCase kRingSolver24Cases[] = {
      .out = lacks({"kmax2 = "}),
      .err = contains({"jobfile_radar_fourier, line 7"}),
      .check = nothing_written},
+    {.name = "azimuths that are not a whole circle",
+     .setup = ring_job_with([](RingJobFile& j) { j.dtheta = 10.0; }),
+     .status = 2,
+     .out = lacks({"kmax2 = "}),
+     .err = contains({"jobfile_radar_fourier, line 7: 24 azimuths (line 9) of 10.00 degrees "
+                      "cover 240.00 degrees, not the whole circle of 360"}),
+     .check = nothing_written},
     {.name = "6 is thirteen terms",
      .args = {"6"},
      .setup = [](const fs::path&) {
          RingJobFile j = testing::ring_case_job();
          j.IRMAX = 5;
          j.ITMAX = 8;
+         j.dtheta = 45.0;
          j.KMAX = 5;
          j.FACTZ = 0.0f;
          testing::write_ring_case(j);

@@ -247,7 +247,9 @@ RingAnalysis read_ring_analysis(const fs::path& dir, std::int32_t NUMWAVE,
     f.indexnorm = in_dir(dir, file_names::kIndexNorm);
     f.solution = in_dir(dir, file_names::kSolution);
     RingAnalysis a;
-    a.grid = storm_files::grid_of_job(read_ring_job_file(f.job));
+    const RingJobFile job = read_ring_job_file(f.job);
+    storm_files::check_whole_circle(job, f.job);
+    a.grid = storm_files::grid_of_job(job);
     a.NUMWAVE = NUMWAVE;
     const storm_files::StormGrid& g = a.grid;
     const SlotLayout l{2 * NUMWAVE + 1, g.IRMAX, g.KMAX};
