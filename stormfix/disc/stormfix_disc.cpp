@@ -18,8 +18,8 @@ constexpr float kMinSearchSpeed = 999.9f;  // m/s
 
 // The tail radar's rays of the disc file: each with its reflectivity and velocity decoded,
 // as the program has always read them, though the centre finder uses only the
-// flight-level words.
-// A file whose last record is cut ends there, with a warning on `warnings`.
+// flight-level words.  A file whose last record is cut short ends there, with a warning
+// naming the file and the cut on `warnings`.
 class DiscFlightSource final : public FlightRaySource {
   public:
     DiscFlightSource(std::ostream& out, std::ostream& warnings)
