@@ -1,5 +1,6 @@
 #include "converters/grid_exporter.hpp"
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -23,10 +24,12 @@ using fortran::list_print;
 constexpr std::int32_t kMaxSide = 200;
 constexpr std::int64_t kMaxPoints = 1000000;
 
-// The lines of a list, each its first 80 characters without trailing blanks.
+// The lines of a list, each its first 80 characters without trailing blanks.  A list that
+// does not open is refused (IoError naming it): nothing is made of a list that is not there.
 std::vector<std::string> list_names(const char* file) {
     std::vector<std::string> names;
     std::ifstream in(file);
+    if (!in) throw IoError(file, errno, "cannot open");
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -11,7 +11,8 @@
 // netCDF call that fails, an output that cannot be written) gets a message naming the file
 // on standard error and no output; the next pair is processed and the run ends with status
 // 2.  A keyword other than "WIND", "wind", "RUV " or "ruv " prints "KEYWORD IS <kw>....STOPPING"
-// and ends the run with status 2.  Missing lists are empty lists.
+// and ends the run with status 2.  A missing "infiles" or "outfiles" is refused with status
+// 2 and a message naming it, before anything is read or written.
 #pragma once
 
 #include <span>

@@ -1,16 +1,55 @@
 #include "radar_input/disc_records.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <fstream>
 #include <ostream>
 
 #include "foundation/byte_io.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
+#include "radar_input/disc_format.hpp"
 
 namespace eyewall::radar_input {
 
 // ---- Disc records -------------------------------------------------------------------
+
+namespace {
+
+// Whether the bytes from unit.offset() to the end of the file are the start of a record
+// that the end of the file cut short: a partial length marker, or the marker of a disc
+// record (0 to 8192 bytes) announcing more bytes than are left.  A marker beyond that is
+// broken framing, not a cut.
+bool cut_by_end_of_file(const RecordReader& unit) {
+    const std::int64_t left = unit.file_size() - unit.offset();
+    if (left <= 0) return false;
+    if (left < 4) return true;
+    std::ifstream file(unit.path(), std::ios::binary);
+    std::array<char, 4> marker{};
+    if (!file.seekg(unit.offset()) || !file.read(marker.data(), 4)) return false;
+    std::uint32_t u = 0;
+    for (int k = 3; k >= 0; --k)
+        u = (u << 8) | static_cast<std::uint8_t>(marker[static_cast<std::size_t>(k)]);
+    const auto length = static_cast<std::int32_t>(u);
+    return length >= 0 && length <= kDiscMaxRecordBytes && std::int64_t{length} + 8 > left;
+}
+
+}  // namespace
+
+std::string disc_record_size_line(std::span<const std::int16_t> words, std::int32_t length) {
+    const bool data = words.size() >= static_cast<std::size_t>(kDiscDataHeaderWords) &&
+                      disc_word_at(words, disc_word::kId) == kDiscDataRecordId;
+    if (!data) {
+        return fortran::format("(' radar(1=LF,2=TA):',i1,' corrupted record size= ',i6,a)",
+                               {0, length, std::string(" record skipped")});
+    }
+    const DiscDataHeader d = decode_disc_data_header(words);
+    return fortran::format(
+        "(' radar(1=LF,2=TA):',i1,' corrupted record size= ',i6,' rec#= ',i6,' sweep#= ',i6,"
+        "1x,a,' skipped')",
+        {d.antenna, length, d.record_number, d.sweep, std::string("record")});
+}
 
 DiskReadStatus diskread1(RecordReader& unit, std::vector<std::int16_t>& record,
                          std::int32_t& length, std::ostream& msg) {
@@ -25,6 +64,9 @@ DiskReadStatus diskread1(RecordReader& unit, std::vector<std::int16_t>& record,
         try {
             if (!unit.next(payload)) return DiskReadStatus::end_of_file;
         } catch (const FormatError& e) {
+            // The end of a file copied while it was being written: its records up to the
+            // cut are whole.
+            if (cut_by_end_of_file(unit)) return DiskReadStatus::cut_short;
             // Broken framing: there is no next record to go on to.
             msg << " diskread1: " << e.what() << '\n';
             return DiskReadStatus::unreadable;
@@ -35,7 +77,15 @@ DiskReadStatus diskread1(RecordReader& unit, std::vector<std::int16_t>& record,
         const std::int16_t id = r.i16le();
         const std::int16_t bytes = r.i16le();
         const std::int32_t words = bytes / 2;
-        if (words < 2 || static_cast<std::size_t>(words) * 2 > payload.size()) continue;
+        if (words < 2 || static_cast<std::size_t>(words) * 2 > payload.size()) {
+            // Its words cannot be read as its length announces them: reported and skipped.
+            std::vector<std::int16_t> head = {id, bytes};
+            while (head.size() < static_cast<std::size_t>(kDiscDataHeaderWords) &&
+                   r.remaining() >= 2)
+                head.push_back(r.i16le());
+            msg << disc_record_size_line(head, bytes) << '\n';
+            continue;
+        }
         record.assign(static_cast<std::size_t>(words), 0);
         record[0] = id;
         record[1] = bytes;

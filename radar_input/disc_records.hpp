@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "foundation/record_file.hpp"
@@ -25,6 +26,10 @@ namespace eyewall::radar_input {
 enum class DiskReadStatus {
     good,         // record and length set
     end_of_file,  // clean end: record and length left as they were
+    cut_short,    // the file ends inside its last record (a file copied while it was still
+                  // being recorded): nothing is written; record and length unchanged, and
+                  // unit.offset() is where the cut record starts.  The unit cannot be read
+                  // on; the records before the cut are whole.
     unreadable,   // the file cannot be read on (broken framing, or too many bad records
                   // in a row); a message has been written, record and length unchanged
 };
@@ -34,9 +39,19 @@ inline constexpr int kDiskReadMaxRetries = 16;
 
 // Reads the next record: record receives words 1 to length/2, length the byte count of
 // word 2.  A record that does not hold the words its length announces (or announces
-// fewer than its two leading words) is skipped and the next one read.
+// fewer than its two leading words) is reported on msg (disc_record_size_line) and
+// skipped, and the next one read.  A record cut short by the end of the file whose leading
+// marker announces at most 8192 bytes is cut_short; any other broken framing is unreadable.
 DiskReadStatus diskread1(RecordReader& unit, std::vector<std::int16_t>& record,
                          std::int32_t& length, std::ostream& msg);
+
+// The line that reports a record skipped for its length word (over 8192 bytes, or other
+// than the record holds), given the record's leading words as far as it has them:
+//   " radar(1=LF,2=TA):2 corrupted record size=   9000 rec#=      2 sweep#=      1 record
+//   skipped" for a data record of five words or more (antenna, record number and sweep
+//   from its header), " radar(1=LF,2=TA):0 corrupted record size=   9000 record skipped"
+//   for any other.
+std::string disc_record_size_line(std::span<const std::int16_t> words, std::int32_t length);
 
 // Splits each word into two byte values, the high-order byte first.
 std::vector<std::int32_t> unpk81(std::span<const std::int16_t> words);

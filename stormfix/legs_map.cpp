@@ -131,12 +131,12 @@ void labels_and_scale(MapPage& m) {
     const int c = m.r.i_centre;
     text(m, kMiddle, kMargin - 2.5f * kH, "Inbound start:" + time_of(s.time(m.r.i_in)));
     text(m, kMiddle, kMargin - 4.0f * kH,
-         "Center: " + time_of(s.time(c)) + " " + fortran::edit_F(s.lat(c), 5, 2) + " " +
-             fortran::edit_F(s.lon(c), 7, 2));
+         "Center: " + time_of(s.time(c)) + " " + legs_map::position_text(s.lat(c), 5, 2) + " " +
+             legs_map::position_text(s.lon(c), 7, 2));
     text(m, kMiddle, kMargin - 5.5f * kH, "Outbound end: " + time_of(s.time(m.r.i_out)));
     text(m, kMargin, kFar + 3.0f * kH,
-         "Center Lat: " + fortran::edit_F(m.r.centre_lat, 5, 2) +
-             " Lon: " + fortran::edit_F(m.r.centre_lon, 7, 2));
+         "Center Lat: " + legs_map::position_text(m.r.centre_lat, 5, 2) +
+             " Lon: " + legs_map::position_text(m.r.centre_lon, 7, 2));
     comment(m, " Labels and dcale end");
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 #include "foundation/fortran_read.hpp"
+#include "foundation/fortran_write.hpp"
 #include "foundation/output_file.hpp"
 #include "stormfix/iris_flight_source.hpp"
 #include "stormfix/storm_motion.hpp"
@@ -65,6 +66,38 @@ std::string report_name(const std::string& arg) {
     return fortran::trim_right(arg.substr(0, std::min(kNameLength, arg.size())));
 }
 
+// The build's source as the ray loop reads it, remembering whether any ray reached the
+// start of the window and the last ray read before the data ended.
+class WindowWatch final : public FlightRaySource {
+  public:
+    WindowWatch(FlightRaySource& source, float start) : source_(&source), start_(start) {}
+
+    void search(float start) override { source_->search(start); }
+
+    std::int32_t read(FlightLevelRay& ray) override {
+        const std::int32_t status = source_->read(ray);
+        if (status == kRayRead || status == kRayEmpty || status == kRayReadError) {
+            last_ = ray;
+            if (ray.rtime >= start_) reached_window_ = true;
+        } else {
+            data_ended_ = true;
+        }
+        return status;
+    }
+
+    // The data ended before any ray of the window was read: whatever was sampled lies
+    // before the window.
+    bool ended_before_window() const { return data_ended_ && !reached_window_; }
+    const FlightLevelRay& last_ray() const { return last_; }
+
+  private:
+    FlightRaySource* source_;
+    float start_;
+    bool reached_window_ = false;
+    bool data_ended_ = false;
+    FlightLevelRay last_;
+};
+
 void call_legs_map(const StormfixBuild& build, const SampleSeries& s, const LegEstimate& e,
                    const FittedCentre& fit, Io& io) {
     list_print(io.out, "rlat_min, rlon_min = ", e.centre.lat, e.centre.lon);
@@ -104,17 +137,27 @@ int find_centre(const StormfixBuild& build, std::span<const std::string> args, I
     std::optional<OutputFile> listing_file;
     if (build.sample_listing) listing_file.emplace(std::string(kSampleListingName));
 
-    source->search(tbeg);
+    WindowWatch watched(*source, tbeg);
+    watched.search(tbeg);
     std::string listing;
-    const SampleSeries series = read_flight_series(*source, tend, build.loop, io.out,
+    const SampleSeries series = read_flight_series(watched, tend, build.loop, io.out,
                                                    build.sample_listing ? &listing : nullptr);
+    list_print(io.out, "FINISHED READING FILE");
+    // The searched file is read from its first ray, so a window after the end of the data
+    // would find its legs among rays from before the window.
+    if (watched.ended_before_window() && series.n_smpl() > 0) {
+        const FlightLevelRay& last = watched.last_ray();
+        fortran::format_print(io.out,
+                              "(' the data end at ',3i2.2,', before the window: no legs found')",
+                              {last.ihr, last.imin, last.isec});
+        throw FatalStop("the data end before the window");
+    }
+
+    const LegEstimate e = estimate_legs(series, build.estimate, io.out);
     if (listing_file) {
         listing_file->write(listing);
         listing_file->commit();
     }
-    list_print(io.out, "FINISHED READING FILE");
-
-    const LegEstimate e = estimate_legs(series, build.estimate, io.out);
     report.write(format_report({start.hh, start.mm, end.hh, end.mm}, series, e));
     report.commit();
 

@@ -17,10 +17,11 @@
 // characters asks for the data directory's full path).
 //
 // Exit statuses: 0 done; 1 no steady wind maximum in the window (" no steady wind maximum:
-// no legs found"; the result files keep what they held); 2 a directory without IRIS raw
-// files, a time that is not hhmm, no answer on standard input, a file that cannot be
-// written, a missing "buoys_file", buoy list or prologue template (the result files are
-// written by then; the page is not).
+// no legs found"), or data that end before the window starts, so that every ray read lies
+// before it (" the data end at hhmmss, before the window: no legs found"); the result files
+// keep what they held; 2 a directory without IRIS raw files, a time that is not hhmm, no
+// answer on standard input, a file that cannot be written, a missing "buoys_file", buoy
+// list or prologue template (the result files are written by then; the page is not).
 #pragma once
 
 #include <functional>

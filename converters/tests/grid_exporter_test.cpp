@@ -304,11 +304,27 @@ const ProgramCase kExporterCases[] = {
      .status = 2,
      .err = contains({"grid_exporter: no_such_dir/a.nc"}),
      .outputs = {exists("b.nc")}},
-    {.name = "missing lists write nothing",
+    {.name = "missing lists are refused and not made",
+     .status = 2,
+     .out = empty(),
+     .err = lines({"grid_exporter: infiles: cannot open: No such file or directory"}),
+     .outputs = {absent("infiles"), absent("outfiles"), absent("fort.81")}},
+    {.name = "a missing outfiles is refused before anything is read",
+     .files = {{"infiles", "a.w\n"}},
+     .setup =
+         [](const std::filesystem::path&) {
+             write_wind("a.w", small_header("WIND", 1, 1, 1), {{0, 0, 0, 0, 0}});
+         },
+     .status = 2,
+     .out = empty(),
+     .err = lines({"grid_exporter: outfiles: cannot open: No such file or directory"}),
+     .outputs = {absent("outfiles"), absent("fort.81")}},
+    {.name = "an empty list is a list of no pairs",
+     .files = {{"infiles", ""}, {"outfiles", ""}},
      .status = 0,
      .out = empty(),
      .err = empty(),
-     .outputs = {absent("infiles"), absent("fort.81")}},
+     .outputs = {absent("fort.81")}},
 };
 EYEWALL_PROGRAM_TABLE(GridExporterProgram, run_grid_exporter, kExporterCases);
 

@@ -173,7 +173,7 @@ TEST(Diskread1, ReadsRecordsAndSkipsUnreadableOnes) {
     EXPECT_EQ(rec, (Words{9, 8, 21, 22}));
     EXPECT_EQ(diskread1(unit, rec, length, msg), DiskReadStatus::end_of_file);
     EXPECT_EQ(length, 8) << "the end of the file leaves the length unchanged";
-    EXPECT_EQ(msg.str(), "");
+    EXPECT_EQ(msg.str(), " radar(1=LF,2=TA):0 corrupted record size=     40 record skipped\n");
 }
 
 TEST(Diskread1, GivesUpAfterTooManyBadRecordsOrBrokenFraming) {
@@ -192,12 +192,39 @@ TEST(Diskread1, GivesUpAfterTooManyBadRecordsOrBrokenFraming) {
 
     std::vector<std::uint8_t> broken;
     append_record(broken, disc_record(3, {1, 2}));
-    broken.resize(broken.size() - 2);  // trailer cut short
+    broken[broken.size() - 4] = 9;  // the trailing length disagrees with the leading one
+    append_record(broken, disc_record(4, {1}));
     test_support::write_bytes(dir / "broken.fb", broken);
     RecordReader unit2("broken.fb");
     msg.str("");
     EXPECT_EQ(diskread1(unit2, rec, length, msg), DiskReadStatus::unreadable);
     EXPECT_NE(msg.str().find("broken.fb"), std::string::npos) << msg.str();
+}
+
+// The end of a file copied while it was being written: a record cut anywhere after its
+// first byte is the end of the file, once the records before it have been read.
+TEST(Diskread1, ACutLastRecordIsCutShort) {
+    test_support::ScratchDir dir;
+    std::vector<std::uint8_t> whole;
+    append_record(whole, disc_record(1, {11}));
+    const std::size_t first = whole.size();
+    append_record(whole, disc_record(2, {21, 22}));
+    for (std::size_t keep = first + 1; keep < whole.size(); ++keep) {
+        SCOPED_TRACE(keep);
+        std::vector<std::uint8_t> cut(whole.begin(),
+                                      whole.begin() + static_cast<std::ptrdiff_t>(keep));
+        test_support::write_bytes(dir / "cut.fb", cut);
+        RecordReader unit("cut.fb");
+        std::vector<std::int16_t> rec;
+        std::int32_t length = -5;
+        std::ostringstream msg;
+        ASSERT_EQ(diskread1(unit, rec, length, msg), DiskReadStatus::good);
+        EXPECT_EQ(rec, (Words{1, 6, 11}));
+        EXPECT_EQ(diskread1(unit, rec, length, msg), DiskReadStatus::cut_short);
+        EXPECT_EQ(unit.offset(), static_cast<std::int64_t>(first));
+        EXPECT_EQ(length, 6);
+        EXPECT_EQ(msg.str(), "");
+    }
 }
 
 TEST(TapeEntryPoints, ReadNothingAndLeaveTheirArgumentsAlone) {

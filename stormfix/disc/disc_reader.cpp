@@ -30,11 +30,18 @@ std::string record_place(std::int32_t record, std::int32_t sweep, const char* wh
 
 }  // namespace
 
+std::string cut_warning(const DiscCut& cut) {
+    return "Warning: disc file " + cut.file + " ends inside its last record, at byte " +
+           std::to_string(cut.offset) + ": the records before it are used";
+}
+
 DiscReader::DiscReader(std::ostream& messages) : out_(&messages) {}
 
 DiscOpen DiscReader::openradarfile(const std::string& name, std::ostream& msg) {
     path_ = name;
     unit_.reset();
+    at_cut_ = false;
+    cut_.reset();
     try {
         unit_.emplace(name);
     } catch (const IoError& e) {
@@ -121,21 +128,24 @@ DiscStatus DiscReader::end_of_data() {
 // The next record that holds rays of the wanted antenna, decoding the tape headers on the
 // way; false at the end of the file.
 bool DiscReader::next_record(const ReadRequest& request) {
-    if (!unit_) return false;  // the file did not open
+    if (!unit_ || at_cut_) return false;  // the file did not open, or ended at a cut
     for (;;) {
         std::int32_t length = 0;
         const rin::DiskReadStatus st = rin::diskread1(*unit_, record_, length, *out_);
         if (st == rin::DiskReadStatus::end_of_file) return false;
+        if (st == rin::DiskReadStatus::cut_short) {
+            // A file copied while it was still being recorded: its end.
+            at_cut_ = true;
+            cut_ = DiscCut{path_, unit_->offset()};
+            return false;
+        }
         if (st == rin::DiskReadStatus::unreadable) {
             throw FormatError(path_, unit_->offset(),
                               "the record framing is broken; the disc file cannot be read on");
         }
         const rin::DiscRecordKind kind = rin::disc_record_kind(record_);
         if (length > rin::kDiscMaxRecordBytes) {
-            const bool data = kind == rin::DiscRecordKind::data && record_.size() >= 5;
-            corrupted_value(data ? rin::high_byte(record_[4]) : 0, "record size", length,
-                            data ? record_place(record_[3], record_[2], "record")
-                                 : std::string(" record skipped"));
+            *out_ << rin::disc_record_size_line(record_, length) << '\n';
             continue;
         }
         if (kind == rin::DiscRecordKind::tape_header) {

@@ -17,8 +17,12 @@
 // Sizes read from the file are checked before they are used: a record longer than 8192
 // bytes, a data record of another antenna than 1 or 2, a ray whose length or end word lies
 // beyond its record, a coded run past the end of its ray, and a tape header with more than
-// 512 gates or the dual-PRF index 3 are reported and skipped, and reading goes on.  A file
-// whose record framing is broken cannot be read on: the read throws FormatError naming it.
+// 512 gates or the dual-PRF index 3 are reported and skipped, and reading goes on, as is a
+// record whose length word announces more than its framing holds.  A file whose last
+// record is cut short by the end of the file (copied while it was still being recorded)
+// ends there: the reads report the end of the file and cut() says where.  A file whose
+// record framing is broken anywhere else cannot be read on: the read throws FormatError
+// naming it.
 // More than 1024 LF or 4096 TA sweeps after one tape header end the run with the reader's
 // message (FatalStop).
 #pragma once
@@ -65,6 +69,17 @@ struct DiscOpen {
     bool ok() const { return iostat == 0; }
 };
 
+// Where a file ended inside its last record: the file and the byte offset at which the
+// cut record starts.
+struct DiscCut {
+    std::string file;
+    std::int64_t offset = 0;
+};
+
+// "Warning: disc file <file> ends inside its last record, at byte <offset>: the records
+// before it are used".
+std::string cut_warning(const DiscCut& cut);
+
 class DiscReader {
   public:
     explicit DiscReader(std::ostream& messages);
@@ -103,6 +118,8 @@ class DiscReader {
     const tsearch& position() const { return tsearch_; }
     std::int32_t ierrinone() const { return ierrinone_; }
     const std::string& path() const { return path_; }
+    // Where the file ended inside its last record, once a read has met the cut.
+    const std::optional<DiscCut>& cut() const { return cut_; }
 
   private:
     struct ReadRequest {
@@ -148,6 +165,8 @@ class DiscReader {
     std::ostream* out_;
     std::string path_;
     std::optional<RecordReader> unit_;
+    bool at_cut_ = false;  // the unit stopped at a cut record; a rewind reopens it
+    std::optional<DiscCut> cut_;
     std::vector<std::int16_t> record_;  // diskread1's record, before it is taken
     DayChange day_;
     radar_input::DecodedDiscRay bytes_;

@@ -71,6 +71,7 @@ void DiscReader::savesweep_disc(std::span<const std::int16_t> record) {
 
 void DiscReader::rewind_unit() {
     header_only_pending_ = false;
+    at_cut_ = false;
     if (unit_) unit_.emplace(path_);
 }
 

@@ -18,10 +18,12 @@ constexpr float kMinSearchSpeed = 999.9f;  // m/s
 
 // The tail radar's rays of the disc file: each with its reflectivity and velocity decoded,
 // as the program has always read them, though the centre finder uses only the
-// flight-level words.
+// flight-level words.  A file whose last record is cut short ends there, with a warning
+// naming the file and the cut on `warnings`.
 class DiscFlightSource final : public FlightRaySource {
   public:
-    explicit DiscFlightSource(std::ostream& out) : reader_(out) {}
+    DiscFlightSource(std::ostream& out, std::ostream& warnings)
+        : reader_(out), warnings_(&warnings) {}
 
     disc::DiscReader& reader() { return reader_; }
 
@@ -32,7 +34,13 @@ class DiscFlightSource final : public FlightRaySource {
     std::int32_t read(FlightLevelRay& ray) override {
         const disc::DiscStatus st =
             reader_.radardiscread1(disc::kTaAntenna, 0, disc::kFieldDbz + disc::kFieldVel);
-        if (st != disc::DiscStatus::ray) return static_cast<std::int32_t>(st);
+        if (st != disc::DiscStatus::ray) {
+            if (reader_.cut() && !cut_reported_) {
+                *warnings_ << disc::cut_warning(*reader_.cut()) << '\n';
+                cut_reported_ = true;
+            }
+            return static_cast<std::int32_t>(st);
+        }
         const disc::rayheader& h = reader_.ray();
         ray.rtime = h.rtime;
         ray.ihr = h.ihr;
@@ -49,6 +57,8 @@ class DiscFlightSource final : public FlightRaySource {
 
   private:
     disc::DiscReader reader_;
+    std::ostream* warnings_;
+    bool cut_reported_ = false;
 };
 
 bool blank(const std::string& s) {
@@ -82,7 +92,7 @@ std::unique_ptr<FlightRaySource> open_disc_flight(const std::string& file_argume
         name = fortran::trim_right(
             file_argument.substr(0, std::min(kNameLength, file_argument.size())));
     }
-    auto source = std::make_unique<DiscFlightSource>(io.out);
+    auto source = std::make_unique<DiscFlightSource>(io.out, io.err);
     TerminalMessage message(unit, io);
     const disc::DiscOpen opened = source->reader().openradarfile(name, message.stream());
     if (!opened.ok()) throw InputError(opened.reason);

@@ -6,7 +6,9 @@
 // Without a file name it prints " Radar disc file: " and reads "radarfb.dat" in the
 // working directory; a missing or blank time is asked for on standard input.  It reads the
 // tail radar's rays from the first at or after the start time to the first at or past the
-// end time (or to the end of the file: " eot." and the estimation on the rays read), takes
+// end time (or to the end of the file: " eot." and the estimation on the rays read; a last
+// record cut short, as in a file copied while still being recorded, is the end of the
+// file, with a warning on standard error naming the file and the byte offset), takes
 // one sample a second, and finds the centre, legs, motion and fitted centre as stormfix
 // does, with these differences: no position test and no minute lines in the loop, no
 // sample listing, fewer diagnostic lines, and the minimum-wind centre taken among the
@@ -15,8 +17,9 @@
 // Exit statuses: 0 done; 1 no steady wind maximum or no speed for a centre (the result
 // files keep what they held), or more sweeps after one tape header than the reader's index
 // holds; 2 a disc file that cannot be opened (the reader's "Error opening file: " on the
-// terminal, or on standard error where there is none) or whose record framing is broken,
-// a time that is not hhmm, no answer on standard input, a file that cannot be written.
+// terminal, or on standard error where there is none) or whose record framing is broken
+// before its last record, a time that is not hhmm, no answer on standard input, a file
+// that cannot be written.
 #pragma once
 
 #include <memory>

@@ -45,7 +45,8 @@ struct GridLines {
     float h;
 
     void parallel(float lat) const {
-        const std::string text = fortran::edit_I(static_cast<std::int32_t>(lat), 2);
+        const std::string text = position_text(static_cast<std::int32_t>(lat), 2);
+        const float left = box.xmin - (static_cast<float>(text.size()) + 0.5f) * h;
         int crossings = 0;
         ConePoint start = t.page(lat, g.D + g.step);
         for (std::int32_t j = 1; j <= g.nlon; ++j) {
@@ -54,7 +55,7 @@ struct GridLines {
             const auto r = draw_clipped(pen, start, end, box);
             if (r.visible == 1 && r.status == 1) {
                 ++crossings;
-                if (crossings == 1) label(pen, box.xmin - 2.5f * h, end.y, h, text);
+                if (crossings == 1) label(pen, left, end.y, h, text);
                 if (crossings == 2) label(pen, box.xmax + h, end.y, h, text);
             }
             start = end;  // the end as clipped starts the next piece
@@ -72,7 +73,7 @@ struct GridLines {
             text = fortran::edit_I(degrees, 2);
             fortran::list_print(pen.io->out, "start_lon,istart_lon = ", lon, degrees);
         } else {
-            text = fortran::edit_I(static_cast<std::int32_t>(lon), 3);
+            text = position_text(static_cast<std::int32_t>(lon), 3);
         }
         const float half_width = static_cast<float>(text.size()) * h / 2.0f;
         int crossings = 0;
@@ -144,7 +145,26 @@ void frame_ticks(float first, float last, float inc, const Tick& tick) {
     }
 }
 
+// The narrow form, widened column by column while it shows asterisks.
+template <class Edit>
+std::string widened(int w, const Edit& edit) {
+    constexpr int kWidest = 6;  // columns beyond w; more than any position needs
+    for (int extra = 0; extra < kWidest; ++extra) {
+        std::string text = edit(w + extra);
+        if (text.find('*') == std::string::npos) return text;
+    }
+    return edit(w);
+}
+
 }  // namespace
+
+std::string position_text(std::int32_t v, int w) {
+    return widened(w, [v](int width) { return fortran::edit_I(v, width); });
+}
+
+std::string position_text(float v, int w, int d) {
+    return widened(w, [v, d](int width) { return fortran::edit_F(v, width, d); });
+}
 
 std::int32_t line_count(float v) {
     if (!(v > 0.0f)) return 0;

@@ -6,12 +6,20 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 #include "stormfix/legs_map/map_transform.hpp"
 #include "stormfix/pen_plot/pen_plot.hpp"
 
 namespace eyewall::legs_map {
+
+// The text of a latitude or longitude on the map: Iw (Fw.d) as the map's layouts give it,
+// one column wider for each column the value needs beyond w, so that no position shows
+// asterisks (a latitude of -10 or south in F5.2 or I2, a longitude of -100 or west in
+// I3).  A value that no width holds (not a number) keeps the narrow form.
+std::string position_text(std::int32_t v, int w);
+std::string position_text(float v, int w, int d);
 
 // A scale bar of n tens of kilometres from (x, y), half_in inches standing for half_km
 // kilometres: ticks every 10 km (tall and labelled every 50 km, or 100 km when n is 20 or
@@ -51,7 +59,8 @@ std::int32_t line_count(float v);
 // parallel with its latitude in 2 columns left of the box at its first crossing and right
 // of it at its second, a meridian with its longitude in 3 columns (2 without a sign when
 // it is below 10 in size, with the line "start_lon,istart_lon = " on out) above the box
-// and below it; a label too wide for its columns shows asterisks.  With inc > 1, ticks
+// and below it; a label that needs more columns (-10 or south, -100 or west) gets them,
+// the left label moving left by the extra width.  With inc > 1, ticks
 // every whole degree across the lines; with inc < 1, fine crosses every inc degrees in
 // the pen given (which stays selected).  Nothing is drawn unless inc > 0.
 void short_grid_lines(pen_plot::PenPlot& pen, const MapTransform& t, const GridRange& range,

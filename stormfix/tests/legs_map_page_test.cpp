@@ -105,6 +105,57 @@ TEST(LegsMapPage, Labels) {
         EXPECT_NE(std::find(got.begin(), got.end(), want), got.end()) << want;
 }
 
+// A storm south of the equator or west of 100 W: every position on the page reads as a
+// number (the centre's latitude, the parallels' and meridians' labels), in the narrow form
+// wherever the value fits it.
+TEST(LegsMapPage, SouthernAndWesternPositionsReadAsNumbers) {
+    const struct {
+        float lat, lon;
+        std::string centre;      // the centre line's position
+        std::string centre_lat;  // the line over the box
+        std::string parallel;    // a parallel's label, left of the box
+        std::string meridian;    // a meridian's label
+    } cases[] = {
+        {-12.34f, 144.97f, "-12.34  144.97", "Center Lat: -12.34 Lon:  144.97", "-12", "145"},
+        {25.0f, -102.5f, "25.00 -102.50", "Center Lat: 25.00 Lon: -102.50", "25", "-102"},
+        {-33.9f, -151.2f, "-33.90 -151.20", "Center Lat: -33.90 Lon: -151.20", "-34", "-151"},
+        {-5.5f, -60.0f, "-5.50  -60.00", "Center Lat: -5.50 Lon:  -60.00", "-5", "-60"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.centre);
+        MapRun run;
+        SampleSeries s;
+        for (int k = 0; k < 3; ++k)
+            (void)s.add({k1225 + static_cast<float>(k), c.lat, c.lon, 90.0f, 20.0f, 90.0f});
+        LegsMapRequest r = map_request(s, {2, 1, 3, 1, 3});
+        r.centre_lat = c.lat;
+        r.centre_lon = c.lon;
+        r.fit_lat = r.fit_lon = -999.9f;
+        const testing::PageSections p = sections_of(run.draw(r));
+        std::vector<std::string> labels;
+        for (const auto& t : p.drawing(" Labels and scale begin").texts) labels.push_back(t.text);
+        EXPECT_NE(std::find(labels.begin(), labels.end(), "Center: 122501 " + c.centre),
+                  labels.end());
+        EXPECT_NE(std::find(labels.begin(), labels.end(), c.centre_lat), labels.end());
+        const auto grid = p.drawing(" Grid begin").texts;
+        std::vector<std::string> lines;
+        for (const auto& t : grid) {
+            EXPECT_EQ(t.text.find('*'), std::string::npos) << t.text;
+            lines.push_back(t.text);
+        }
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.parallel), lines.end());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.meridian), lines.end());
+        // A wider parallel label moves left by its extra width: it ends where a 2-column one
+        // would.
+        for (const auto& t : grid) {
+            if (t.text == c.parallel && t.x < 1.05f) {
+                EXPECT_NEAR(t.x, 1.05f - 0.1f * (static_cast<float>(t.text.size()) + 0.5f),
+                            1.0f / 72.0f);
+            }
+        }
+    }
+}
+
 TEST(LegsMapPage, BuoysOfTheList) {
     std::vector<std::string> hundred_and_one;
     for (int k = 0; k < 101; ++k) {

@@ -19,6 +19,7 @@ using test_support::contains;
 using test_support::exists;
 using test_support::file_contains;
 using test_support::InputFile;
+using test_support::lacks;
 using test_support::lines;
 using test_support::ProgramCase;
 
@@ -27,11 +28,13 @@ const std::vector<InputFile> kEarlierResults = {
     {"radar_legs.dat", "earlier legs\n"},
     {"stm_centers.dat", "110000 19.90  -70.10\n"},
     {"radar_legs_estimate.txt", "earlier report\n"},
+    {"fort.33", "earlier listing\n"},
 };
 const std::vector<test_support::OutputCheck> kEarlierResultsKept = {
     bytes("radar_legs.dat", "earlier legs\n"),
     bytes("stm_centers.dat", "110000 19.90  -70.10\n"),
     bytes("radar_legs_estimate.txt", "earlier report\n"),
+    bytes("fort.33", "earlier listing\n"),
 };
 
 // The flight's own "radar_legs.dat" (the editor's parameter file) gives way to a row's
@@ -186,6 +189,19 @@ const ProgramCase kCases[] = {
      .setup = short_flight,
      .status = 1,
      .out = contains({" n_smpl =            1\n", "\n no steady wind maximum: no legs found\n"}),
+     .err = test_support::empty(),
+     .outputs = kEarlierResultsKept},
+    // The searched file is read from its first ray: over a window after the end of the data
+    // every ray read lies before the window, and no legs are found among them.
+    {.name = "window after the data",
+     .args = {"short", "1215", "1230"},
+     .input = "iris/\n",
+     .files = kEarlierResults,
+     .setup = short_flight,
+     .status = 1,
+     .out = contains({" eot.\n FINISHED READING FILE\n the data end at 1200",
+                      ", before the window: no legs found\n"}) +
+            lacks({"n_smpl = ", "before close"}),
      .err = test_support::empty(),
      .outputs = kEarlierResultsKept},
     // The legs map's inputs: the result files are written before the map is drawn, and

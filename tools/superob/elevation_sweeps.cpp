@@ -10,7 +10,9 @@
 // beam (digit 1), otherwise aft (0).
 #include <cmath>
 #include <ostream>
+#include <string>
 
+#include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 #include "tools/superob/sweep_splitter.hpp"
 
@@ -29,6 +31,11 @@ constexpr float kDegreesPerRadian = 57.295826f;
 }  // namespace
 
 void ElevationSplitter::split() {
+    read_rays();
+    if (sweeps_written_ == 0) report_nothing_written();
+}
+
+void ElevationSplitter::read_rays() {
     const int gates = sweep_.gates();
     for (;;) {
         const RecordEnd end = in_.read_record(gates, rec_);
@@ -43,6 +50,7 @@ void ElevationSplitter::split() {
         }
         const float t = record_time(rec_);
         add_ray(sweep_, rec_, t);
+        ++rays_read_;
         const RayHead& ray = sweep_.head(sweep_.rays() - 1);
         const float elapsed = timerad1_ > 0.0f ? t - timerad1_ : 0.0f;
         if (opens_sweep(ray, elapsed)) close_sweep(sweep_.rays(), elapsed);
@@ -84,9 +92,38 @@ void ElevationSplitter::close_sweep(int ray_count, float elapsed) {
         if (build_.printout == Printout::scan_divider_fr)
             list_print(io_.out, "after outfile print");
         write_sweep(sweep_, closing, name);
+        ++sweeps_written_;
+    } else {
+        rays_in_short_sweeps_ += closing;
+        ++short_sweeps_;
     }
+    ++boundaries_;
     timerad1_ = opening.time;
     sweep_.keep_last();
+}
+
+// No sweep file came of the whole file: which rays were not written and why, and the run
+// ends with status 1.
+void ElevationSplitter::report_nothing_written() {
+    const long open_rays = sweep_.rays();
+    if (boundaries_ == 0) {
+        const char* rule = build_.boundary == SweepBoundary::elevation_crossing
+                               ? "the elevation never crossed 80 degrees upwards"
+                               : "the elevation never passed a peak above 80 degrees";
+        list_print(io_.out, "no sweep file written: " + std::string(rule) + ", so none of the " +
+                                std::to_string(open_rays) +
+                                " rays read ended a sweep, and the rays after the last sweep "
+                                "boundary are never written");
+    } else {
+        list_print(io_.out, "no sweep file written: " + std::to_string(rays_read_) +
+                                " rays not written, " + std::to_string(rays_in_short_sweeps_) +
+                                " of them in " + std::to_string(short_sweeps_) +
+                                (short_sweeps_ == 1 ? " sweep" : " sweeps") + " of fewer than " +
+                                std::to_string(kFewestRays) + " rays and " +
+                                std::to_string(open_rays) +
+                                " after the last sweep boundary, which are never written");
+    }
+    throw FatalStop("no sweep file written");
 }
 
 // The beam digit of the closing sweep from the track of the queued positions.

@@ -20,11 +20,12 @@
 // a sweep of 18 rays or fewer is dropped.
 //
 // Statuses: 0 when the file has been read to its end (also when it ends inside a record, as
-// a file still being written does: a message names the line); 2 with a message naming the
-// file and line for a missing input, a bad header, a gate count above the build's limit, a
-// field that does not convert, a line that does not fit the record being read, or a date
-// directory that does not exist (sweep files written before stay); 2 with the usage line
-// without an argument.
+// a file still being written does: a message names the line); 1 for scan_divider_fr and
+// scan_divider_orva when no sweep file came of it (" no sweep file written: ", how many
+// rays were not written and why); 2 with a message naming the file and line for a missing
+// input, a bad header, a gate count above the build's limit, a field that does not
+// convert, a line that does not fit the record being read, or a date directory that does
+// not exist (sweep files written before stay); 2 with the usage line without an argument.
 #pragma once
 
 #include <span>

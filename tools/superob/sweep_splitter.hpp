@@ -90,9 +90,11 @@ class ElevationSplitter : public SplitterCore {
     void split() override;
 
   private:
+    void read_rays();
     bool opens_sweep(const RayHead& ray, float elapsed) const;
     void close_sweep(int ray_count, float elapsed);
     int track_beam(int ray_count);
+    [[noreturn]] void report_nothing_written();
 
     float previous_elevation_ = 85.0f;
     float elevation_before_ = 60.0f;  // orva: the elevation of the ray before the previous
@@ -104,6 +106,13 @@ class ElevationSplitter : public SplitterCore {
     };
     std::array<Position, 4> track_{};  // oldest first
     bool track_filled_ = false;
+    // What came of the rays: sweeps written, sweeps dropped for their size and their rays,
+    // sweep boundaries met and rays read.
+    int sweeps_written_ = 0;
+    int short_sweeps_ = 0;
+    long rays_in_short_sweeps_ = 0;
+    int boundaries_ = 0;
+    long rays_read_ = 0;
 };
 
 }  // namespace eyewall::tools::superob

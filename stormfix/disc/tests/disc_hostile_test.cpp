@@ -125,6 +125,15 @@ const HostileCase kCases[] = {
      },
      " coded run past end of ray",
      {43200, 43260, 43300}},
+    {"length word beyond the record's framing",
+     [](DiscFileWriter& w) {
+         DiscWords r = record_of({good_ray(43250)});
+         r[1] = 4000;  // more words than the record holds
+         w.record(r);
+     },
+     " radar(1=LF,2=TA):2 corrupted record size=   4000 rec#=      2 sweep#=      1 record "
+     "skipped\n",
+     {43200, 43300}},
     {"record of antenna 7",
      [](DiscFileWriter& w) { w.record(record_of({good_ray(43250)}, 7)); },
      " radar(1=LF,2=TA):7 corrupted antenna=      7 rec#=      2 sweep#=      1 record "
@@ -184,23 +193,66 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileDisc, ::testing::ValuesIn(kCases),
                              return n;
                          });
 
-// Framing that does not hold (a record cut short by the end of the file) leaves no next
-// record to go on to: the read stops with an error naming the file.
+// A last record cut short by the end of the file (a file copied while it was still being
+// recorded) is the end of the file: the rays before it are delivered, and the reader says
+// where the cut record starts.
+TEST(HostileDisc, ACutLastRecordIsTheEndOfTheFile) {
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> tail;
+    } cases[] = {
+        {"payload cut", {0x10, 0x00, 0x00, 0x00, 1, 0, 16, 0}},
+        {"trailing marker cut", {0x04, 0x00, 0x00, 0x00, 5, 0, 4, 0, 0x04, 0x00}},
+        {"leading marker cut", {0x10, 0x00}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::ScratchDir dir;
+        DiscFileWriter w;
+        w.tape_header(header_at(12, 0, 0));
+        w.record(record_of({good_ray(43200)}));
+        const auto whole = static_cast<std::int64_t>(w.bytes().size());
+        w.raw(c.tail);
+        OpenDisc d(w);
+        EXPECT_EQ(read_all_times(d.reader), std::vector<float>{43200});
+        ASSERT_TRUE(d.reader.cut().has_value());
+        EXPECT_EQ(d.reader.cut()->file, "fix.dat");
+        EXPECT_EQ(d.reader.cut()->offset, whole);
+        EXPECT_EQ(cut_warning(*d.reader.cut()),
+                  "Warning: disc file fix.dat ends inside its last record, at byte " +
+                      std::to_string(whole) + ": the records before it are used");
+        EXPECT_EQ(d.reader.radardiscread1(kTa, 0, 6), DiscStatus::end_of_data) << "and stays";
+    }
+}
+
+// Framing that does not hold elsewhere (lengths that disagree, a length beyond any disc
+// record) leaves no next record to go on to: the read stops with an error naming the file.
 TEST(HostileDisc, BrokenFramingNamesTheFile) {
-    test_support::ScratchDir dir;
-    DiscFileWriter w;
-    w.tape_header(header_at(12, 0, 0));
-    w.record(record_of({good_ray(43200)}));
-    const std::vector<std::uint8_t> cut = {0x10, 0x00, 0x00, 0x00, 1, 0, 16, 0};
-    w.raw(cut);
-    OpenDisc d(w);
-    ASSERT_EQ(d.reader.radardiscread1(kTa, 0, 6), DiscStatus::ray);
-    try {
-        (void)d.reader.radardiscread1(kTa, 0, 6);
-        ADD_FAILURE() << "no error";
-    } catch (const FormatError& e) {
-        EXPECT_EQ(e.file(), "fix.dat");
-        EXPECT_NE(std::string(e.what()).find("fix.dat"), std::string::npos) << e.what();
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> tail;
+    } cases[] = {
+        {"lengths that disagree", {0x04, 0, 0, 0, 5, 0, 4, 0, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a length beyond any disc record", {0x00, 0x40, 0x00, 0x00, 1, 0, 16, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::ScratchDir dir;
+        DiscFileWriter w;
+        w.tape_header(header_at(12, 0, 0));
+        w.record(record_of({good_ray(43200)}));
+        w.raw(c.tail);
+        w.record(record_of({good_ray(43300)}));
+        OpenDisc d(w);
+        ASSERT_EQ(d.reader.radardiscread1(kTa, 0, 6), DiscStatus::ray);
+        try {
+            (void)d.reader.radardiscread1(kTa, 0, 6);
+            ADD_FAILURE() << "no error";
+        } catch (const FormatError& e) {
+            EXPECT_EQ(e.file(), "fix.dat");
+            EXPECT_NE(std::string(e.what()).find("fix.dat"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(d.reader.cut().has_value());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "analysis_files/file_names.hpp"
 #include "foundation/fortran_read.hpp"
@@ -156,13 +157,43 @@ const ProgramCase kCases[] = {
      .out = lines({"  Radar disc file: "}),
      .err = contains({"stormfix_disc: radarfb.dat: cannot open: No such file or directory"}),
      .outputs = kEarlierResultsKept},
-    {.name = "broken record framing",
+    {.name = "a file copied while still being recorded: its cut last record ends it",
      .args = {"fix.dat", "1800", "1830"},
      .files = kEarlierResults,
      .setup =
          [](const fs::path& dir) {
              pass_as(dir, "fix.dat");
              fs::resize_file(dir / "fix.dat", fs::file_size(dir / "fix.dat") - 100);
+         },
+     .out = contains({"  -2 End of disc file occurred:18", "          -2  eot.\n",
+                      " after returning from fltlvl_map_sub\n"}),
+     .err = contains({"Warning: disc file fix.dat ends inside its last record, at byte "}) +
+            lacks({"stormfix_disc:"}),
+     .outputs = {file_contains("radar_legs.dat", {"180730 Center time\n"}),
+                 file_contains("radar_legs_estimate.txt", {"Searched 180000 183000\n"}),
+                 exists("legs_diagram.ps")},
+     .check =
+         [](const fs::path& dir, const test_support::RunResult& r) {
+             // Named once, at the start of the cut record, which lies within the file.
+             const std::string key = "at byte ";
+             const std::size_t at = r.err.find(key);
+             ASSERT_NE(at, std::string::npos);
+             EXPECT_EQ(r.err.find(key, at + 1), std::string::npos);
+             const auto offset = std::stoll(r.err.substr(at + key.size()));
+             EXPECT_GT(offset, 0);
+             EXPECT_LT(offset, static_cast<long long>(fs::file_size(dir / "fix.dat")));
+         }},
+    {.name = "broken record framing",
+     .args = {"fix.dat", "1800", "1830"},
+     .files = kEarlierResults,
+     .setup =
+         [](const fs::path& dir) {
+             pass_as(dir, "fix.dat");
+             // The tape header's trailing length (4 + 2048 bytes in) disagrees with its
+             // leading one.
+             std::fstream f(dir / "fix.dat", std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(4 + 2048);
+             f.put(static_cast<char>(0x7f));
          },
      .status = 2,
      .err = contains({"stormfix_disc: fix.dat: the record framing is broken; the disc file "

@@ -138,7 +138,26 @@ TEST(ShortGridLines, LabelsOfSmallAndWideLongitudes) {
     short_grid_lines(wide.pen, wide.t, GridRange{1.0f, 22.8f, 27.2f, -104.7f, -100.3f}, kMapBox, 1,
                      0.1f);
     const auto wide_labels = texts_of(wide.drawing());
-    EXPECT_EQ(std::count(wide_labels.begin(), wide_labels.end(), "***"), 8);  // -101 to -104
+    for (const char* lon : {"-101", "-102", "-103", "-104"})  // 4 columns, above and below
+        EXPECT_EQ(std::count(wide_labels.begin(), wide_labels.end(), lon), 2) << lon;
+    for (const std::string& label : wide_labels) EXPECT_EQ(label.find('*'), std::string::npos);
+
+    // Parallels south of 10 S in 3 columns, the left label moved left by the extra column.
+    MapFixture south(-12.0f, 145.0f);
+    short_grid_lines(south.pen, south.t, GridRange{1.0f, -14.2f, -9.8f, 142.8f, 147.2f}, kMapBox, 1,
+                     0.1f);
+    const PageDrawing d = south.drawing();
+    std::vector<std::string> parallels;
+    for (const auto& text : d.texts) {
+        if (text.text.size() == 3 && text.text[0] == '-') {
+            parallels.push_back(text.text);
+            EXPECT_NEAR(text.x, text.x < 4.0f ? 1.05f - 0.35f : 7.05f + 0.1f, 1.0f / 72.0f);
+        }
+    }
+    EXPECT_EQ(parallels, (std::vector<std::string>{"-10", "-10", "-11", "-11", "-12", "-12", "-13",
+                                                   "-13", "-14", "-14"}));
+    const auto south_labels = texts_of(d);
+    EXPECT_EQ(std::count(south_labels.begin(), south_labels.end(), "145"), 2);
 }
 
 TEST(ShortGridLines, TicksBetweenWideLinesAndCrossesBetweenNarrowOnes) {

@@ -99,6 +99,19 @@ EditRays time_zero() {
     return e.add(20.0, 81.0).add(20.025, 10.0);
 }
 
+// Beams that never pass 80 degrees, as in an edit file of a flight whose tail radar scans
+// no higher: 40 rays rising from 30 to 69 degrees.
+EditRays below_eighty() {
+    EditRays e;
+    return e.run(40, 100.0, 30.0, 1.0);
+}
+
+// A sweep of 9 rays ended by a crossing (79.5 then 80.5), then 6 rays after it.
+EditRays one_short_sweep() {
+    EditRays e;
+    return e.run(10, 100.0, 71.5, 1.0).run(5, 100.25, 70.0, 1.0);
+}
+
 // The sweep files in the date directory.
 std::vector<std::string> sweep_files(const fs::path& dir) {
     std::vector<std::string> names;
@@ -158,6 +171,24 @@ const ProgramCase kFrCases[] = {
                kDateDirectory},
      .status = 0,
      .outputs = {exists(kDay + "090823000140_0.swp")}},
+    {.name = "beams that never cross 80 degrees write no sweep",
+     .args = {"e"},
+     .files = {{kRaw, below_eighty().text()}, kDateDirectory},
+     .status = 1,
+     .out = lines({" no sweep file written: the elevation never crossed 80 degrees upwards, so "
+                   "none of the 40 rays read ended a sweep, and the rays after the last sweep "
+                   "boundary are never written"}),
+     .check = [](const fs::path& dir,
+                 const RunResult&) { EXPECT_EQ(sweep_files(dir), std::vector<std::string>{}); }},
+    {.name = "sweeps too short to be written",
+     .args = {"e"},
+     .files = {{kRaw, one_short_sweep().text()}, kDateDirectory},
+     .status = 1,
+     .out = contains({"\n no sweep file written: 15 rays not written, 9 of them in 1 sweep of "
+                      "fewer than 19 rays and 6 after the last sweep boundary, which are never "
+                      "written\n"}),
+     .check = [](const fs::path& dir,
+                 const RunResult&) { EXPECT_EQ(sweep_files(dir), std::vector<std::string>{}); }},
     {.name = "a gate count above 512",
      .args = {"e"},
      .files = {{kRaw, "090823 513\n"}, kDateDirectory},
@@ -185,6 +216,17 @@ const ProgramCase kOrvaCases[] = {
              EXPECT_EQ(sweep_files(dir), std::vector<std::string>{"090823000320_1.swp"});
              EXPECT_EQ(read_text(dir / kDay / "090823000320_1.swp"), peak().sweep(0, 27));
          }},
+    {.name = "beams that never pass a peak above 80 degrees write no sweep",
+     .args = {"e"},
+     .files = {{kRaw, below_eighty().text()}, kDateDirectory},
+     .status = 1,
+     .out = lines({"           9           8          23           3",
+                   "     0.150     0.300     0.450",
+                   " no sweep file written: the elevation never passed a peak above 80 degrees, "
+                   "so none of the 40 rays read ended a sweep, and the rays after the last sweep "
+                   "boundary are never written"}),
+     .check = [](const fs::path& dir,
+                 const RunResult&) { EXPECT_EQ(sweep_files(dir), std::vector<std::string>{}); }},
 };
 EYEWALL_PROGRAM_TABLE(ScanDividerOrvaProgram, orva_in_work, kOrvaCases);
 
