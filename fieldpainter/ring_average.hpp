@@ -8,7 +8,7 @@
 // - xz on a cell-centred grid, at x = i*sx - xz on the others, and row j likewise; with
 // the shift on, the shifts are added to every point.  Ring r covers the distances
 // rmin + r*dr up to rmin + (r + 1)*dr.  The ring of a column is the distance's offset from
-// rmin divided by dr, rounded down when the spec asks for whole rings (a distance below
+// rmin divided by dr, rounded down when the RingSpec asks for whole rings (a distance below
 // rmin then lies in no ring), otherwise truncated toward zero, so that the distances from
 // rmin - dr up to rmin + dr all fall in ring 0.
 //
