@@ -11,6 +11,7 @@
 #include "converters/solution_file.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
+#include "foundation/output_file.hpp"
 
 namespace eyewall::converters {
 
@@ -211,6 +212,9 @@ float fun(std::int32_t t, std::int32_t j, float SY, std::ostream& out) {
 
 void newwind(analysis_files::WindFields& f, const ExpansionGrid& g, std::ostream& out) {
     list_print(out, "ENTERED NEWWIND,IMAX,JMAX,KMAX = ", g.IMAX, g.JMAX, g.KMAX);
+    // "solution" and "indexnorm" are read as one run's pair: a Fourier solve killed while
+    // it put its files in place is completed first.
+    complete_output_sets(".");
     Solution sol = read_solution(file_names::kSolution);
     list_print(out, "n1 = ", sol.N());
     list_print(out, "NUMWAVE = ", g.NUMWAVE);

@@ -4,9 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "foundation/errors.hpp"
@@ -15,23 +22,107 @@ namespace eyewall {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr std::size_t kBufferSize = std::size_t{1} << 18;
+constexpr std::size_t kTempChars = 6;  // what mkstemp puts after ".tmp"
+constexpr std::string_view kJournalHeading = "eyewall output set: ";
+
+// What this process holds: the temporaries of its open outputs and of its sets, which no
+// removal of stale temporaries may touch, and the open sets.
+struct Registry {
+    std::mutex mutex;
+    std::set<std::string> live;  // by key_of
+    std::vector<OutputSet*> sets;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+// A path made absolute and normal, so that two names of one file match.
+std::string key_of(const std::string& path) {
+    std::error_code ec;
+    fs::path p = fs::absolute(path, ec);
+    if (ec) p = path;
+    return p.lexically_normal().string();
+}
+
+void note_live(const std::string& temp) {
+    Registry& r = registry();
+    const std::scoped_lock lock(r.mutex);
+    r.live.insert(key_of(temp));
+}
+
+void forget_live(const std::string& temp) {
+    Registry& r = registry();
+    const std::scoped_lock lock(r.mutex);
+    r.live.erase(key_of(temp));
+}
+
+bool is_live(const std::string& temp) {
+    Registry& r = registry();
+    const std::scoped_lock lock(r.mutex);
+    return r.live.contains(key_of(temp));
+}
+
+bool is_temporary_of(std::string_view name, std::string_view stem) {
+    if (name.size() != stem.size() + kTempChars || !name.starts_with(stem)) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool is_journal_name(std::string_view name) {
+    return name.size() > kOutputSetJournalSuffix.size() && name.ends_with(kOutputSetJournalSuffix);
+}
+
+// The journals of a directory, and the temporaries of stem (empty: none) in it.
+struct DirectoryScan {
+    std::vector<fs::path> journals;
+    std::vector<fs::path> temporaries;
+};
+
+DirectoryScan scan_directory(const fs::path& dir, const std::string& stem) {
+    DirectoryScan found;
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (ec) return found;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        const std::string name = it->path().filename().string();
+        const bool journal = is_journal_name(name);
+        const bool temporary = !stem.empty() && is_temporary_of(name, stem);
+        if (!journal && !temporary) continue;
+        std::error_code type_ec;
+        if (!it->is_regular_file(type_ec)) continue;
+        (journal ? found.journals : found.temporaries).push_back(it->path());
+    }
+    return found;
+}
+
+fs::path folder_of(const fs::path& path) {
+    return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
 
 }  // namespace
 
 OutputFile::OutputFile(std::string path)
     : path_(std::move(path)), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {
+    remove_stale_temporaries(path_);
     std::vector<char> name(path_.begin(), path_.end());
     const char suffix[] = ".tmpXXXXXX";
     name.insert(name.end(), suffix, suffix + sizeof suffix);  // includes the terminator
     int fd = ::mkstemp(name.data());
     if (fd < 0) throw IoError(path_, errno, "cannot create output");
     temp_.assign(name.data());
+    note_live(temp_);
     file_ = ::fdopen(fd, "wb");
     if (file_ == nullptr) {
         int e = errno;
         ::close(fd);
         ::unlink(temp_.c_str());
+        forget_live(temp_);
         throw IoError(path_, e, "cannot create output");
     }
     // mkstemp creates the file with mode 0600; outputs are ordinary files of the flight
@@ -68,6 +159,7 @@ void OutputFile::discard() noexcept {
     }
     if (!committed_ && !temp_.empty()) {
         ::unlink(temp_.c_str());
+        forget_live(temp_);
         temp_.clear();
     }
 }
@@ -96,16 +188,20 @@ int sync_descriptor(int fd) {
     return errno == EINVAL || errno == ENOTSUP ? 0 : errno;
 }
 
-// The directory that holds path, so that a rename in it survives a power loss.
-int sync_directory_of(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    const std::string dir =
-        slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+// A directory, so that a rename in it survives a power loss.
+int sync_folder(const std::string& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
     const int e = sync_descriptor(fd);
     ::close(fd);
     return e;
+}
+
+// The directory that holds path.
+int sync_directory_of(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return sync_folder(slash == std::string::npos ? std::string(".")
+                                                  : path.substr(0, slash == 0 ? 1 : slash));
 }
 
 }  // namespace
@@ -123,34 +219,192 @@ void OutputFile::commit() {
         discard();
         throw IoError(path_, e, "cannot complete output");
     }
+    {
+        Registry& r = registry();
+        const std::scoped_lock lock(r.mutex);
+        for (OutputSet* set : r.sets) {
+            if (set->hold(path_, temp_)) {
+                committed_ = true;
+                temp_.clear();
+                return;
+            }
+        }
+    }
     if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
         e = errno;
         discard();
         throw IoError(path_, e, "cannot rename output into place");
     }
     committed_ = true;
+    forget_live(temp_);
     temp_.clear();
     e = sync_directory_of(path_);
     if (e != 0) throw IoError(path_, e, "written, but its directory could not be synced to disc");
 }
 
 void remove_stale_temporaries(const std::string& path) {
-    namespace fs = std::filesystem;
     const fs::path target(path);
-    const std::string stem = target.filename().string() + ".tmp";
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::error_code ec;
-    fs::directory_iterator it(dir, ec);
-    if (ec) return;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) return;
-        const std::string name = it->path().filename().string();
-        if (name.size() != stem.size() + 6 || name.compare(0, stem.size(), stem) != 0) continue;
-        std::error_code type_ec;
-        if (!it->is_regular_file(type_ec)) continue;
+    const DirectoryScan found = scan_directory(folder_of(target), target.filename().string() + ".tmp");
+    for (const fs::path& journal : found.journals) complete_output_set(journal.string());
+    for (const fs::path& temp : found.temporaries) {
+        if (is_live(temp.string())) continue;
         std::error_code remove_ec;
-        fs::remove(it->path(), remove_ec);
+        fs::remove(temp, remove_ec);
     }
+}
+
+namespace {
+
+struct Placement {
+    fs::path temp;
+    fs::path target;
+};
+
+// Renames every temporary onto its target in order (one already renamed, by an earlier
+// attempt or another process, is passed over), then syncs the targets' folders.
+void place_all(const std::vector<Placement>& placements, const std::string& journal,
+               const std::function<void(std::size_t)>& after_each) {
+    std::set<std::string> folders;
+    std::size_t placed = 0;
+    for (const Placement& p : placements) {
+        if (std::rename(p.temp.c_str(), p.target.c_str()) != 0) {
+            const int e = errno;
+            if (e != ENOENT)
+                throw IoError(p.target.string(), e, "cannot put in place the output set of " + journal);
+        }
+        forget_live(p.temp.string());
+        folders.insert(folder_of(p.target).string());
+        if (after_each) after_each(++placed);
+    }
+    for (const std::string& folder : folders) {
+        const int e = sync_folder(folder);
+        if (e != 0) throw IoError(folder, e, "cannot sync the folder of an output set to disc");
+    }
+}
+
+void remove_journal(const std::string& journal) {
+    if (::unlink(journal.c_str()) != 0 && errno != ENOENT)
+        throw IoError(journal, errno, "cannot remove the journal of an output set");
+    const int e = sync_directory_of(journal);
+    if (e != 0) throw IoError(journal, e, "removed, but its folder could not be synced to disc");
+}
+
+// The journal's lines as placements, resolved against its folder.  Empty when the file is
+// missing or is no journal.
+std::vector<Placement> read_journal(const std::string& journal) {
+    std::ifstream in(journal);
+    std::vector<Placement> placements;
+    std::string line;
+    if (!in || !std::getline(in, line) || !line.starts_with(kJournalHeading)) return placements;
+    const std::string count = line.substr(kJournalHeading.size());
+    const std::size_t digits = count.find_first_not_of("0123456789");
+    if (digits == 0 || digits > 6 || count.substr(digits == std::string::npos ? count.size() : digits) != " outputs")
+        throw FormatError(journal, 0, "the heading of an output-set journal is malformed");
+    const std::size_t n = std::stoul(count.substr(0, digits));
+    const fs::path base = fs::path(journal).parent_path();
+    std::string temp;
+    while (placements.size() < n && std::getline(in, temp) && std::getline(in, line))
+        placements.push_back({base / temp, base / line});
+    if (placements.size() != n)
+        throw FormatError(journal, 0,
+                          "an output-set journal that names " + std::to_string(placements.size()) +
+                              " of its " + std::to_string(n) + " outputs");
+    return placements;
+}
+
+}  // namespace
+
+void complete_output_set(const std::string& journal) {
+    const std::vector<Placement> placements = read_journal(journal);
+    if (placements.empty()) return;
+    place_all(placements, journal, {});
+    remove_journal(journal);
+}
+
+void complete_output_sets(const std::string& dir) {
+    for (const fs::path& journal : scan_directory(dir.empty() ? fs::path(".") : fs::path(dir), "").journals)
+        complete_output_set(journal.string());
+}
+
+OutputSet::OutputSet(std::string journal, std::vector<std::string> names)
+    : journal_(std::move(journal)) {
+    for (std::string& name : names) {
+        const std::string key = key_of(name);
+        const bool seen = std::any_of(entries_.begin(), entries_.end(),
+                                      [&](const Entry& e) { return e.key == key; });
+        if (!seen) entries_.push_back({std::move(name), key, {}});
+    }
+    Registry& r = registry();
+    const std::scoped_lock lock(r.mutex);
+    r.sets.push_back(this);
+}
+
+OutputSet::~OutputSet() {
+    Registry& r = registry();
+    const std::scoped_lock lock(r.mutex);
+    std::erase(r.sets, this);
+    if (!done_) release_all();
+}
+
+void OutputSet::release_all() noexcept {
+    Registry& r = registry();
+    for (Entry& e : entries_) {
+        if (e.temp.empty()) continue;
+        ::unlink(e.temp.c_str());
+        r.live.erase(key_of(e.temp));
+        e.temp.clear();
+    }
+}
+
+bool OutputSet::hold(const std::string& path, const std::string& temp) {
+    if (done_) return false;
+    const std::string key = key_of(path);
+    for (Entry& e : entries_) {
+        if (e.key != key) continue;
+        if (!e.temp.empty()) {
+            ::unlink(e.temp.c_str());
+            registry().live.erase(key_of(e.temp));
+        }
+        e.temp = temp;
+        return true;
+    }
+    return false;
+}
+
+std::size_t OutputSet::held() const {
+    Registry& r = registry();
+    const std::scoped_lock lock(r.mutex);
+    return static_cast<std::size_t>(std::count_if(
+        entries_.begin(), entries_.end(), [](const Entry& e) { return !e.temp.empty(); }));
+}
+
+void OutputSet::commit(const std::function<void(std::size_t)>& after_each) {
+    std::vector<Placement> placements;
+    {
+        Registry& r = registry();
+        const std::scoped_lock lock(r.mutex);
+        if (done_) throw std::logic_error("an output set committed twice");
+        done_ = true;  // from here the temporaries are the journal's
+        for (const Entry& e : entries_)
+            if (!e.temp.empty()) placements.push_back({e.temp, e.target});
+    }
+    if (placements.empty()) return;
+    const fs::path base = fs::absolute(folder_of(journal_));
+    std::string text = std::string(kJournalHeading) + std::to_string(placements.size()) + " outputs\n";
+    for (const Placement& p : placements) {
+        for (const fs::path& name : {p.temp, p.target})
+            text += fs::absolute(name).lexically_normal().lexically_relative(base).string() + '\n';
+    }
+    try {
+        write_file_atomically(journal_, text);
+    } catch (...) {
+        // Nothing renamed: the earlier files stay, and the set's temporaries go.
+        const std::scoped_lock lock(registry().mutex);
+        release_all();
+        throw;
+    }
+    place_all(placements, journal_, after_each);
+    remove_journal(journal_);
 }
 
 void write_file_atomically(const std::string& path, std::string_view content) {

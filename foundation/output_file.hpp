@@ -3,19 +3,31 @@
 // commit(), which then syncs the directory so that the new name is on disc as well.  An
 // output that is never committed (a failed run, an exception) is removed, and the
 // previous good file stays in place.
+//
+// Outputs that belong together (a solver's wind file, index file and solution, which the
+// next programs read as one run's) are put in place together through an OutputSet.
+//
+// A run that is killed leaves its temporaries behind.  Every new output first removes the
+// stale temporaries of its own name in its directory (never one that an output of this
+// process still holds), so the next run of a program clears what its killed runs left.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eyewall {
 
 class OutputFile {
   public:
+    // Removes the stale temporaries of path (remove_stale_temporaries), then creates the
+    // temporary beside it.
     explicit OutputFile(std::string path);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -28,7 +40,9 @@ class OutputFile {
     // Flush, sync, close and rename onto the target, then sync the directory.  Throws
     // IoError on any failure: before the rename the temporary file is removed and the
     // target stays as it was; a directory that cannot be synced after the rename is
-    // reported too, with the new file in place.  Further writes are errors.
+    // reported too, with the new file in place.  Further writes are errors.  While an
+    // OutputSet holding path is open, the complete temporary is handed to the set instead
+    // of being renamed (the set puts it in place with the others).
     void commit();
     // Drops the output: the temporary is removed and the target is left as it was.
     void discard() noexcept;
@@ -50,9 +64,71 @@ class OutputFile {
 void write_file_atomically(const std::string& path, std::string_view content);
 
 // Removes the temporaries that an OutputFile of path left behind when its run was killed
-// (regular files named path + ".tmp" and six more characters, beside path).  What cannot
-// be removed is left as it is.
+// (regular files named path + ".tmp" and six letters or digits, beside path), except those
+// that an output or an OutputSet of this process still holds.  An OutputSet commit that was
+// interrupted in that directory is completed first (its temporaries are a decided
+// result, not stale ones).  What cannot be removed is left as it is.
 void remove_stale_temporaries(const std::string& path);
+
+// Outputs put in place together: while the set is open, the outputs of its names that this
+// process commits are held back, complete and synced to disc, under their temporary names;
+// commit() then puts them all in place, and a set that is destroyed uncommitted (a run that
+// fails) removes them, so the earlier files of every name stay as they were.
+//
+// Renaming several files cannot be one step.  commit() therefore first writes the journal,
+// a small file naming every temporary and its target, synced to disc; only then does it
+// rename the temporaries in the order of the names, and it removes the journal last.  A run
+// killed during the renames leaves the journal, and complete_output_sets() (which every new
+// output of the directory and the readers of a set call first) finishes the renames: every
+// temporary named there is whole, so the set becomes the new run's complete set.  Before
+// the journal is in place nothing has been renamed and the earlier set is whole.
+//
+// Journal: a text file named <something>.commit, the line "eyewall output set: N outputs",
+// then N pairs of lines, the temporary and its target, relative to the journal's folder.
+class OutputSet {
+  public:
+    OutputSet(std::string journal, std::vector<std::string> names);
+    ~OutputSet();
+    OutputSet(const OutputSet&) = delete;
+    OutputSet& operator=(const OutputSet&) = delete;
+
+    // Puts the held outputs in place as described above; names not written are left as they
+    // are.  after_each (tests stop a commit there) is called after each rename with the
+    // number of outputs in place.  Throws IoError; once the journal is written, a failed
+    // rename leaves the journal for complete_output_sets() to finish.
+    void commit(const std::function<void(std::size_t)>& after_each = {});
+
+    // The outputs held so far.
+    std::size_t held() const;
+
+  private:
+    friend class OutputFile;
+    struct Entry {
+        std::string target;  // as the program names it
+        std::string key;     // absolute and normal, for matching
+        std::string temp;    // the held temporary, empty while none
+    };
+    // For OutputFile::commit, with the registry of outputs locked: takes over temp, the
+    // complete temporary of path, when path is one of the set's names (an earlier one held
+    // for path is removed).
+    bool hold(const std::string& path, const std::string& temp);
+    void release_all() noexcept;
+
+    std::string journal_;
+    std::vector<Entry> entries_;
+    bool done_ = false;
+};
+
+// The suffix of a journal's name.
+inline constexpr std::string_view kOutputSetJournalSuffix = ".commit";
+
+// Completes the interrupted commit that journal records (nothing when there is none, or
+// when the file is not a journal).  IoError when a rename fails; FormatError for a journal
+// whose lines do not follow its form.
+void complete_output_set(const std::string& journal);
+
+// Completes every interrupted commit in dir.
+void complete_output_sets(const std::string& dir);
 
 // Refuses (InputError naming line 22 of job_file) a wind-file name from a job file that
 // cannot be written as a regular file: empty, an existing entry that is not a regular file,

@@ -60,6 +60,32 @@ std::vector<OutputCheck> untouched(const std::vector<std::string>& paths) {
 
 namespace {
 
+// Another program's temporary, beside the first of own.
+std::string others_temporary(const std::vector<std::string>& own) {
+    const std::filesystem::path first(own.empty() ? std::string("x") : own.front());
+    return (first.parent_path() / kOthersTemporary).string();
+}
+
+}  // namespace
+
+std::function<void(const std::filesystem::path& dir)> with_stale_temporaries(
+    std::function<void(const std::filesystem::path& dir)> setup, std::vector<std::string> own) {
+    return [setup = std::move(setup), own = std::move(own)](const std::filesystem::path& dir) {
+        if (setup) setup(dir);
+        for (const std::string& name : own) write_text(name + kStaleTemporary, "left by a killed run\n");
+        write_text(others_temporary(own), "another program's, still running\n");
+    };
+}
+
+std::vector<OutputCheck> stale_temporaries_removed(const std::vector<std::string>& own) {
+    std::vector<OutputCheck> checks;
+    for (const std::string& name : own) checks.push_back(absent(name + kStaleTemporary));
+    checks.push_back(exists(others_temporary(own)));
+    return checks;
+}
+
+namespace {
+
 std::string quoted_lines(const std::vector<std::string>& lines) {
     std::ostringstream s;
     for (const std::string& l : lines) s << "\n    |" << l << "|";

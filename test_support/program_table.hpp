@@ -93,6 +93,15 @@ inline constexpr const char* kEarlierOutput = "an earlier run's output\n";
 void write_earlier_outputs(const std::vector<std::string>& paths);
 std::vector<OutputCheck> untouched(const std::vector<std::string>& paths);
 
+// Temporaries that killed runs left in the working directory: the row's setup, then
+// "<name>.tmpKi11ed" for each of own (the program's outputs) and one for another program's
+// output beside the first of them; and the checks that the run removed its own and left the other's.
+inline constexpr const char* kStaleTemporary = ".tmpKi11ed";
+inline constexpr const char* kOthersTemporary = "another_programs_output.tmpKi11ed";
+std::function<void(const std::filesystem::path& dir)> with_stale_temporaries(
+    std::function<void(const std::filesystem::path& dir)> setup, std::vector<std::string> own);
+std::vector<OutputCheck> stale_temporaries_removed(const std::vector<std::string>& own);
+
 struct ProgramCase {
     std::string name{};
     std::vector<std::string> args{};

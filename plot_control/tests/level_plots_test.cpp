@@ -107,6 +107,10 @@ std::vector<ProgramCase> level_cases() {
                      file_contains(level_file("04.5"), {"\n#PLOTS\n10\n"}),
                      file_contains(level_file("10.0"), {"\n#PLOTS\n21\n"})},
          .check = levels_read_back(37)},
+        {.name = "the next run removes its own stale temporaries and no other's",
+         .files = job_with("  81  81  37"),
+         .setup = test_support::with_stale_temporaries({}, {level_file("04.5"), level_file("18.0")}),
+         .outputs = test_support::stale_temporaries_removed({level_file("04.5"), level_file("18.0")})},
         // The height counts 0.5 km a level whatever the grid's spacing.
         {.name = "height from the index",
          .files = job_with("  81  81   3", {{7, "    2.00    2.00    1.00"}}),

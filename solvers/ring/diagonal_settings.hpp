@@ -15,8 +15,9 @@
 //
 // The file is the largest output of a run (hundreds of megabytes on a large grid), so the
 // lines are laid out in one reused buffer without allocation and written in large blocks
-// through the safe-output layer: the listing appears under its name when close() has
-// written it all; a run that fails before leaves the previous listing in place.
+// through the safe-output layer: the listing is complete when close() has written it all,
+// and the solver's driver puts it in place with the run's other files (a run that fails
+// leaves the previous listing in place).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,5 @@
 #include "solvers/ring/ring_solve.hpp"
 
-#include <filesystem>
 #include <ostream>
 #include <utility>
 
@@ -24,10 +23,6 @@ RingSolution solve_rings(RingSystem& sys, const RingBuild& build,
         throw InputError(std::string(build.program) + ": " + std::to_string(vels.size()) +
                          " coefficients for " + std::to_string(slots) + " slots");
     }
-    std::error_code ec;
-    std::filesystem::remove(files.solution, ec);
-    if (ec) throw IoError(files.solution, ec.value(), "cannot remove the earlier solution");
-
     fortran::list_print(out, "entered solvesparse_fourier_auto");
     const Unknowns& u = sys.unknowns;
     const variational::SolveSystem system(

@@ -16,8 +16,9 @@
 // NTOTAL, -1e10 where a slot has no unknown.  The level slots (ring_solver24) are not
 // copied back; their values are in "solution".
 //
-// A "solution" left by an earlier run is removed first, so a run that fails never leaves
-// old coefficients beside a new "indexnorm".  The package's statuses 41, 42, 401, 402
+// The driver puts "indexnorm" and "solution" in place with the run's other files when the
+// run completes (an OutputSet), so a run that fails never leaves old coefficients beside a
+// new "indexnorm", nor removes the earlier run's.  The package's statuses 41, 42, 401, 402
 // (and any but 0 and 43) end the run (FatalStop, status 1); 43 is a warning and the last
 // iterate is the result.
 #pragma once

@@ -246,6 +246,17 @@ AssemblySettings assembly_settings(const RingJob& r, const RingBuild& build, std
     return s;
 }
 
+// Every file of a run, put in place together when the run completes: the converters and
+// the scoring read them as one run's set, so a run that fails or is killed leaves the
+// earlier run's set whole.
+std::vector<std::string> run_outputs(const RingJob& r, const RingBuild& build,
+                                     const AssemblySettings& s) {
+    std::vector<std::string> names{file_names::kDiverFile, file_names::kIndexNorm,
+                                   file_names::kSolution, r.output_file};
+    if (build.assembly == RingAssembly::sums13) names.push_back(s.diagonal_file);
+    return names;
+}
+
 int ring_main(const RingBuild& build, std::span<const std::string> args, Io& io) {
     std::ostream& out = io.out;
     const std::int32_t NUMWAVE = numwave_argument(args, build);
@@ -255,6 +266,8 @@ int ring_main(const RingBuild& build, std::span<const std::string> args, Io& io)
     list_print(out, "NUMWAVE = ", NUMWAVE);
     const StormGrid& g = r.grid;
     const AssemblySettings s = assembly_settings(r, build, NUMWAVE);
+    OutputSet outputs(std::string(build.program) + std::string(kOutputSetJournalSuffix),
+                      run_outputs(r, build, s));
 
     analysis_files::SumGrids sums(g.IRMAX, g.ITMAX, g.KMAX, 1, 0.0f, build.sums.words);
     std::vector<float> sumdbz(g.points(), analysis_files::kGridMissing);
@@ -279,6 +292,7 @@ int ring_main(const RingBuild& build, std::span<const std::string> args, Io& io)
     (void)solve_rings(sys, build, mask.index4save, vels, ring_solve_files(), out);
     write_wind_file(r, r.output_file, "RUV ", mask.uxyz, sumdbz, out);
     write_wind_file(r, r.output_file, "RUV ", mask.uxyz, sumdbz, out);
+    outputs.commit();
     return 0;
 }
 

@@ -10,10 +10,14 @@
 //   "indexnorm"  the slot-to-unknown map, the scales and the ring mask
 //   "solution"   the solver's checkpoint: the solved unknowns
 //   <line 22>    the template wind file (RUV): u = v = -1e10, w 0, the reflectivity,
-//                written after the solve and once more at the end
+//                written after the solve and once more at the end (the second replaces the
+//                first)
 //   "DIAGONALSETTINGS"  (ring_solver13) the listing of the continuity equations
 //                (diagonal_settings.hpp)
 // The coefficients leave only through "solution" and "indexnorm".
+// All of them are held back under temporary names and put in place together when the run
+// completes (an OutputSet with the journal "ring_solver24.commit" or "ring_solver13.commit"):
+// a run that fails or is killed leaves the earlier run's set as it was.
 //
 // Exit status 0 after the last file; 1 for the system's fatal conditions (a sum file of
 // another grid, no usable point, in ring_solver24 no point that passes the radial-velocity

@@ -108,6 +108,11 @@ std::vector<ProgramCase> ring_gridder_cases() {
          .err = ts::empty(),
          .outputs = {exists("lastsweep.txt"), absent(kSumsListingFile)},
          .check = sum_files(28)},
+        {.name = "the next run removes its own stale temporaries and no other's",
+         .setup = ts::with_stale_temporaries(
+             flight(), {kAftSumFile, kForeSumFile, "lastsweep.txt", "fort.96", "fort.97", "fort.77"}),
+         .outputs = ts::stale_temporaries_removed(
+             {kAftSumFile, kForeSumFile, "lastsweep.txt", "fort.96", "fort.97", "fort.77"})},
         {.name = "display switch without a display runs on",
          .args = {"G"},
          .setup =

@@ -12,6 +12,7 @@
 #include "foundation/byte_io.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
+#include "foundation/output_file.hpp"
 #include "foundation/program.hpp"
 #include "solvers/ring/ring_solve.hpp"
 #include "solvers/ring/tests/ring_forward_model.hpp"
@@ -255,13 +256,17 @@ TEST(RingSolve, AnUnknownWithoutDiagonalIsListedAndTheSolveEndsTheRun) {
     storm_files::writeabcd24(RecordWriter(file_names::kRingAftSumFile), s, 1, quiet);
     storm_files::writeabcd24(RecordWriter(file_names::kRingForeSumFile), s, 2, quiet);
     test_support::write_text(file_names::kSolution, "old coefficients");
+    test_support::write_text(file_names::kIndexNorm, "old index");
 
+    // As in the driver, the run's files are put in place together only when it completes.
     test_support::CapturedIo cap;
     const int status = guarded_run("ring_solver24", cap.io, [&] {
+        OutputSet outputs("ring_solver24.commit", {file_names::kIndexNorm, file_names::kSolution});
         Assembled a = assemble(g, library_settings(g, 0, 0.0f, 0.0f), cap.io.out);
         std::vector<float> vels(static_cast<std::size_t>(a.sys.layout.slots()), 0.0f);
         (void)solve_rings(a.sys, kRingSolver24, a.mask.index4save, vels, ring_solve_files(),
                           cap.io.out);
+        outputs.commit();
         return 0;
     });
     EXPECT_EQ(status, kExitFatal);
@@ -272,7 +277,9 @@ TEST(RingSolve, AnUnknownWithoutDiagonalIsListedAndTheSolveEndsTheRun) {
     EXPECT_NE(out.find(fortran::list_line("LOOKER NE 0 AT ", 17)), std::string::npos);
     EXPECT_EQ(out.find(fortran::list_line("LOOKER NE 0 AT ", 18)), std::string::npos);
     EXPECT_NE(out.find("IER = 40"), std::string::npos) << out;
-    EXPECT_FALSE(std::filesystem::exists(file_names::kSolution));
+    // The earlier run's pair stays whole: no new index beside the old coefficients.
+    EXPECT_EQ(test_support::read_text(file_names::kSolution), "old coefficients");
+    EXPECT_EQ(test_support::read_text(file_names::kIndexNorm), "old index");
 }
 
 TEST(RingSolve, IndexFileAndCheckpointOfATenByTwentyFourByNineteenGrid) {

@@ -14,6 +14,7 @@
 #include "converters/solution_file.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/job_file.hpp"
+#include "foundation/output_file.hpp"
 #include "solvers/ring/data_mask.hpp"
 
 namespace eyewall::test_support {
@@ -242,6 +243,7 @@ RingAnalysis read_ring_analysis(const fs::path& dir, std::int32_t NUMWAVE,
                                 const StormModel& truth) {
     if (NUMWAVE < 0 || NUMWAVE > 6)
         throw InputError("NUMWAVE " + std::to_string(NUMWAVE) + " lies outside 0 to 6");
+    complete_output_sets(dir.empty() ? std::string(".") : dir.string());  // a killed solve's set
     AnalysisFiles f;
     f.job = in_dir(dir, kFourierJobFileName);
     f.indexnorm = in_dir(dir, file_names::kIndexNorm);

@@ -74,6 +74,12 @@ DiscWords bad_tape_header() {
 
 const ProgramCase kCases[] = {
     mend("good file copied byte for byte", full_disc(), lines(kGoodLines), full_disc()),
+    {.name = "the next run removes its own stale temporaries and no other's",
+     .args = {"disc.dat"},
+     .input = "copy.dat\n",
+     .files = {{"disc.dat", full_disc()}},
+     .setup = test_support::with_stale_temporaries({}, {"copy.dat"}),
+     .outputs = test_support::stale_temporaries_removed({"copy.dat"})},
     {.name = "input name from standard input",
      .input = "disc.dat\ncopy.dat\n",
      .files = {{"disc.dat", full_disc()}},

@@ -1,0 +1,163 @@
+#include "foundation/output_file.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/errors.hpp"
+#include "test_support/test_support.hpp"
+
+namespace eyewall {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::read_text;
+using test_support::ScratchDir;
+using test_support::write_text;
+
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A new output removes what killed runs left of its own name, and nothing else: not the
+// temporaries of other names, not a name that only looks like one, not a temporary that an
+// output of this process still holds.
+TEST(StaleTemporaries, ANewOutputRemovesOnlyItsOwnNamesStaleTemporaries) {
+    ScratchDir dir;
+    fs::create_directory("sub");
+    for (const char* name : {"out.tmpAb12Cd", "out.tmp000000", "sub/out.tmpXyZ789", "other.tmpAb12Cd",
+                             "out.tmpAb12C", "out.tmpAb12Cd7", "out.tmpAb-2Cd", "out.bak"})
+        write_text(name, "left behind\n");
+    fs::create_directory("out.tmpDirect");
+    const std::vector<std::string> before = names_in(dir.path());
+    OutputFile held("out");  // this process's own temporary, still open
+    write_file_atomically("out", "new\n");
+    EXPECT_EQ(read_text("out"), "new\n");
+    std::vector<std::string> removed;
+    for (const std::string& n : before)
+        if (!fs::exists(n)) removed.push_back(n);
+    EXPECT_EQ(removed, (std::vector<std::string>{"out.tmp000000", "out.tmpAb12Cd"}));
+    EXPECT_EQ(names_in(dir.path()).size(), before.size());  // less two, and "out" and held's
+    held.write("held\n");
+    held.commit();
+    EXPECT_EQ(read_text("out"), "held\n");
+    EXPECT_TRUE(fs::exists("sub/out.tmpXyZ789"));  // another folder's
+    write_file_atomically("sub/out", "x");
+    EXPECT_FALSE(fs::exists("sub/out.tmpXyZ789"));
+}
+
+// The files of the earlier run, and a run that writes a new set of them.
+void write_earlier_set() {
+    for (const char* name : {"first", "second", "third"}) write_file_atomically(name, "earlier\n");
+}
+
+void write_new_outputs() {
+    write_file_atomically("second", "new\n");
+    write_file_atomically("unrelated", "");
+    write_file_atomically("first", "draft\n");
+    write_file_atomically("first", "new\n");  // replaces the draft held before
+    write_file_atomically("third", "new\n");
+}
+
+std::vector<std::string> set_contents() {
+    return {read_text("first"), read_text("second"), read_text("third")};
+}
+
+const std::vector<std::string> kEarlier(3, "earlier\n");
+const std::vector<std::string> kNew(3, "new\n");
+
+TEST(OutputSet, HoldsItsOutputsUntilCommitAndDropsThemWhenNotCommitted) {
+    ScratchDir dir;
+    write_earlier_set();
+    {
+        OutputSet set("run.commit", {"first", "second", "third"});
+        write_new_outputs();
+        EXPECT_EQ(set.held(), 3u);
+        EXPECT_EQ(set_contents(), kEarlier);
+        EXPECT_EQ(read_text("unrelated"), "");  // not one of the set's names: in place at once
+    }  // a run that fails
+    EXPECT_EQ(set_contents(), kEarlier);
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"first", "second", "third", "unrelated"}));
+
+    OutputSet set("run.commit", {"first", "second", "third"});
+    write_new_outputs();
+    set.commit();
+    EXPECT_EQ(set_contents(), kNew);
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"first", "second", "third", "unrelated"}));
+    write_file_atomically("first", "later\n");  // a committed set holds nothing more
+    EXPECT_EQ(read_text("first"), "later\n");
+}
+
+// A commit killed after 0, 1 or 2 of its 3 renames leaves the journal, and the next output
+// in the directory, or a reader's complete_output_sets(), completes it: the set is the new
+// run's whole, never a mix.  Killed before the journal, the earlier set stays whole.
+TEST(OutputSet, ACommitKilledDuringItsRenamesIsCompletedFromItsJournal) {
+    for (int stop = -1; stop <= 2; ++stop) {
+        for (const bool by_reader : {false, true}) {
+            ScratchDir dir;
+            write_earlier_set();
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                OutputSet set("run.commit", {"first", "second", "third"});
+                write_new_outputs();
+                if (stop < 0) ::_exit(0);  // killed before the commit
+                set.commit([&](std::size_t placed) {
+                    if (static_cast<int>(placed) == stop + 1) ::_exit(0);
+                });
+                ::_exit(1);
+            }
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            if (stop < 0) {
+                EXPECT_FALSE(fs::exists("run.commit"));
+                EXPECT_EQ(set_contents(), kEarlier);
+            } else {
+                EXPECT_TRUE(fs::exists("run.commit")) << stop;
+            }
+            if (by_reader) {
+                complete_output_sets(".");
+            } else {
+                write_file_atomically("another", "x");
+            }
+            EXPECT_FALSE(fs::exists("run.commit"));
+            EXPECT_EQ(set_contents(), stop < 0 ? kEarlier : kNew) << "stopped after " << stop;
+            // The temporaries of the killed run go with the next output of each name.
+            for (const char* name : {"first", "second", "third"})
+                write_file_atomically(name, stop < 0 ? "earlier\n" : "new\n");
+            for (const std::string& n : names_in(dir.path()))
+                EXPECT_EQ(n.find(".tmp"), std::string::npos) << n << ", stopped after " << stop;
+        }
+    }
+}
+
+// A journal names its files relative to its own folder: a flight directory moved or read
+// from elsewhere completes as well; a file of the suffix that is no journal is left alone.
+TEST(OutputSet, JournalsAreReadRelativeToTheirFolder) {
+    ScratchDir dir;
+    fs::create_directory("flight");
+    write_text("flight/a.tmpQwErTy", "new a\n");
+    write_text("flight/a", "old a\n");
+    write_text("flight/b", "new b\n");  // already renamed before the kill
+    write_text("flight/run.commit", "eyewall output set: 2 outputs\na.tmpQwErTy\na\nb.tmpAsDfGh\nb\n");
+    write_text("flight/notes.commit", "a user's notes\n");
+    fs::rename("flight", "moved");
+    complete_output_sets("moved");
+    EXPECT_EQ(read_text("moved/a"), "new a\n");
+    EXPECT_EQ(read_text("moved/b"), "new b\n");
+    EXPECT_EQ(names_in("moved"), (std::vector<std::string>{"a", "b", "notes.commit"}));
+
+    write_text("moved/bad.commit", "eyewall output set: 2 outputs\na.tmpQwErTy\na\n");
+    EXPECT_THROW(complete_output_sets("moved"), FormatError);
+}
+
+}  // namespace
+}  // namespace eyewall
