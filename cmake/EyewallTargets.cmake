@@ -1,6 +1,7 @@
 # One library per subsystem folder.  Sources and headers sit in the folder itself and are
 # included as "<folder>/name.hpp" from the project root; tests are <folder>/tests/*.cpp,
-# benchmarks <folder>/bench/*.cpp and thin program mains <folder>/programs/<name>.cpp.
+# benchmarks <folder>/bench/*.cpp, libFuzzer targets <folder>/fuzz/*.cpp (EYEWALL_FUZZ) and
+# thin program mains <folder>/programs/<name>.cpp.
 #
 #   eyewall_library(<target> DEPS <targets...>)
 function(eyewall_library target)
@@ -49,6 +50,18 @@ function(eyewall_library target)
       gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
         PROPERTIES ${_labels} ENVIRONMENT "EYEWALL_BINARY_DIR=${PROJECT_BINARY_DIR}")
     endif()
+  endif()
+
+  # Fuzz targets: <folder>/fuzz/<name>.cpp becomes the libFuzzer program <name>.
+  if(EYEWALL_FUZZ)
+    file(GLOB _fuzz CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+    foreach(_f ${_fuzz})
+      get_filename_component(_name ${_f} NAME_WE)
+      add_executable(${_name} ${_f})
+      target_link_libraries(${_name} PRIVATE ${target} ${ARG_TEST_DEPS} test_support)
+      target_link_options(${_name} PRIVATE -fsanitize=fuzzer)
+      set_property(GLOBAL APPEND PROPERTY EYEWALL_FUZZ_TARGETS ${_name})
+    endforeach()
   endif()
 
   if(EYEWALL_BENCHMARKS)
