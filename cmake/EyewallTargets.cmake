@@ -5,7 +5,7 @@
 #
 #   eyewall_library(<target> DEPS <targets...>)
 function(eyewall_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;TEST_LABELS;FUZZ_DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(_src)
     add_library(${target} STATIC ${_src})
@@ -52,13 +52,14 @@ function(eyewall_library target)
     endif()
   endif()
 
-  # Fuzz targets: <folder>/fuzz/<name>.cpp becomes the libFuzzer program <name>.
+  # Fuzz targets: <folder>/fuzz/<name>.cpp becomes the libFuzzer program <name>, linked with
+  # the folder's library, the test support and FUZZ_DEPS.
   if(EYEWALL_FUZZ)
     file(GLOB _fuzz CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
     foreach(_f ${_fuzz})
       get_filename_component(_name ${_f} NAME_WE)
       add_executable(${_name} ${_f})
-      target_link_libraries(${_name} PRIVATE ${target} ${ARG_TEST_DEPS} test_support)
+      target_link_libraries(${_name} PRIVATE ${target} test_support ${ARG_FUZZ_DEPS})
       target_link_options(${_name} PRIVATE -fsanitize=fuzzer)
       set_property(GLOBAL APPEND PROPERTY EYEWALL_FUZZ_TARGETS ${_name})
     endforeach()
