@@ -29,7 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::write_input("w.w", parts[0]);
     fuzz::write_input("infiles", parts[1]);
     fuzz::write_input("outfiles", parts[2]);
-    fuzz::expect_typed_outcome(converters::run_grid_exporter, {}, "",
-                               {"w.w", "infiles", "outfiles"});
+    // A refusal may name any file the lists name.
+    std::vector<std::string> files = {"w.w", "infiles", "outfiles"};
+    for (const std::string& list : {parts[1], parts[2]})
+        for (const std::string& line : test_support::lines_of(list)) {
+            const std::size_t end = line.find_last_not_of(' ');
+            if (end != std::string::npos) files.push_back(line.substr(0, end + 1));
+        }
+    fuzz::expect_typed_outcome(converters::run_grid_exporter, {}, "", files);
     return 0;
 }
