@@ -1,10 +1,11 @@
 # One library per subsystem folder.  Sources and headers sit in the folder itself and are
 # included as "<folder>/name.hpp" from the project root; tests are <folder>/tests/*.cpp,
-# benchmarks <folder>/bench/*.cpp and thin program mains <folder>/programs/<name>.cpp.
+# benchmarks <folder>/bench/*.cpp, libFuzzer targets <folder>/fuzz/*.cpp (EYEWALL_FUZZ) and
+# thin program mains <folder>/programs/<name>.cpp.
 #
 #   eyewall_library(<target> DEPS <targets...>)
 function(eyewall_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;TEST_LABELS;FUZZ_DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(_src)
     add_library(${target} STATIC ${_src})
@@ -49,6 +50,19 @@ function(eyewall_library target)
       gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
         PROPERTIES ${_labels} ENVIRONMENT "EYEWALL_BINARY_DIR=${PROJECT_BINARY_DIR}")
     endif()
+  endif()
+
+  # Fuzz targets: <folder>/fuzz/<name>.cpp becomes the libFuzzer program <name>, linked with
+  # the folder's library, the test support and FUZZ_DEPS.
+  if(EYEWALL_FUZZ)
+    file(GLOB _fuzz CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+    foreach(_f ${_fuzz})
+      get_filename_component(_name ${_f} NAME_WE)
+      add_executable(${_name} ${_f})
+      target_link_libraries(${_name} PRIVATE ${target} test_support ${ARG_FUZZ_DEPS})
+      target_link_options(${_name} PRIVATE -fsanitize=fuzzer)
+      set_property(GLOBAL APPEND PROPERTY EYEWALL_FUZZ_TARGETS ${_name})
+    endforeach()
   endif()
 
   if(EYEWALL_BENCHMARKS)

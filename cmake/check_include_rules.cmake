@@ -2,8 +2,9 @@
 #   cmake -DSOURCE_DIR=<project> -P cmake/check_include_rules.cmake
 # Each rule names the files it covers and the include prefixes they may not use (check) or
 # the only ones they may use (check_only).  A product file is any file outside tests/,
-# bench/ and test_support/.  Benchmarks are left out of the rules: the chain benchmark of
-# solvers/xyz times the first pass before the solver on purpose.
+# bench/, fuzz/ and test_support/.  Benchmarks are left out of the rules: the chain
+# benchmark of solvers/xyz times the first pass before the solver on purpose.  So are the
+# fuzz targets, which run the programs through the test support's harness.
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_include_rules: SOURCE_DIR is not set")
 endif()
@@ -18,7 +19,7 @@ function(rule_files out folder scope)
        ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.hpp)
   set(kept "")
   foreach(f IN LISTS files)
-    if(f MATCHES "(^|/)bench/")
+    if(f MATCHES "(^|/)(bench|fuzz)/")
       continue()
     endif()
     if(NOT scope STREQUAL "all" AND f MATCHES "(^|/)tests/")

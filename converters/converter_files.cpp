@@ -159,9 +159,11 @@ WindWords first_guess_words(float u, float v, float w, float div, float dbz) {
 }
 
 void check_polar_grid(const std::string& file, const WindHeader& h) {
-    const std::int64_t points = static_cast<std::int64_t>(h.IMAX) * h.JMAX * h.KMAX;
+    // The sizes each within their capacity before their product is taken (absurd sizes
+    // would overflow it).
     if (h.IMAX < 1 || h.JMAX < 1 || h.KMAX < 1 || h.IMAX > kMaxRadii || h.JMAX > kMaxAzimuths ||
-        h.KMAX > kMaxLevels || points > kMaxPolarPoints) {
+        h.KMAX > kMaxLevels ||
+        static_cast<std::int64_t>(h.IMAX) * h.JMAX * h.KMAX > kMaxPolarPoints) {
         throw InputError(file + ": polar grid " + std::to_string(h.IMAX) + " x " +
                          std::to_string(h.JMAX) + " x " + std::to_string(h.KMAX) +
                          " is outside 1 .. 200 radii, 1 .. 360 azimuths, 1 .. 200 levels and "

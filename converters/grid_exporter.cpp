@@ -166,7 +166,13 @@ int run_grid_exporter(std::span<const std::string> /*args*/, Io& io) {
             fortran::format_print(io.out, "('OUTPUT FILE NAME IS ',A80)",
                                   {fortran::fixed_text(outs[n], 80)});
             try {
-                if (!export_pair(ins[n], outs[n], io.out)) return kExitInput;
+                if (!export_pair(ins[n], outs[n], io.out)) {
+                    // The system's stop line is on standard output; the refusal names the file.
+                    io.out.flush();
+                    io.err << "grid_exporter: " << ins[n]
+                           << ": the keyword is neither WIND nor RUV\n";
+                    return kExitInput;
+                }
             } catch (const SuiteError& e) {
                 io.out.flush();
                 io.err << "grid_exporter: " << e.what() << '\n';

@@ -44,8 +44,11 @@ WindFields read_ruv(WindHeader& h, std::ostream& out) {
     analysis_files::OpenedWindFile in = analysis_files::readheader(file_names::kFirstGuess);
     h = in.header;
     print_header_echo(h, out);
-    const std::int64_t points = static_cast<std::int64_t>(h.IMAX) * h.JMAX * h.KMAX;
-    if (h.IMAX < 1 || h.JMAX < 1 || h.KMAX < 1 || points > kMaxPoints)
+    // Each size within the limit before their product is taken (three sizes of up to
+    // 2,000,000 multiply without overflow); ldpln then checks the planes against the file.
+    const auto within = [](std::int32_t n) { return n >= 1 && n <= kMaxPoints; };
+    if (!within(h.IMAX) || !within(h.JMAX) || !within(h.KMAX) ||
+        static_cast<std::int64_t>(h.IMAX) * h.JMAX * h.KMAX > kMaxPoints)
         throw InputError(std::string(file_names::kFirstGuess) + ": grid " + std::to_string(h.IMAX) +
                          " x " + std::to_string(h.JMAX) + " x " + std::to_string(h.KMAX) +
                          " is outside 1 .. 2,000,000 points");

@@ -20,7 +20,7 @@ if [[ ! -f $build/compile_commands.json ]]; then
   exit 0
 fi
 
-product() { grep -E '\.cpp$' | grep -Ev '(^|/)(tests|bench)/|^test_support/|^build/' || true; }
+product() { grep -E '\.cpp$' | grep -Ev '(^|/)(tests|bench|fuzz)/|^test_support/|^build/' || true; }
 base=""
 if ((all)); then
   mapfile -t files < <(git ls-files '*.cpp' | product)

@@ -1,9 +1,11 @@
 #include "stormfix/storm_motion.hpp"
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <system_error>
 
+#include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 #include "foundation/fortran_line_reader.hpp"
 #include "foundation/fortran_read.hpp"
@@ -31,6 +33,17 @@ std::optional<PreviousCentre> parse_centre(const std::string& line) {
     return c;
 }
 
+// A centre that reads but lies nowhere on the earth (not a number, an infinity, a latitude
+// beyond the poles, a longitude beyond a full turn) would give a motion of no meaning: the
+// line is refused.
+void check_centre(const PreviousCentre& c, const fortran::LineReader& in) {
+    const bool lat_ok = std::isfinite(c.lat) && std::fabs(c.lat) <= 90.0f;
+    const bool lon_ok = std::isfinite(c.lon) && std::fabs(c.lon) <= 360.0f;
+    if (lat_ok && lon_ok) return;
+    throw InputError(in.where() + ": the centre's " + (lat_ok ? "longitude" : "latitude") +
+                     " is not a position on the earth");
+}
+
 int clock_seconds(int h, int m, int s) {
     return 3600 * h + 60 * m + s;
 }
@@ -47,6 +60,7 @@ CentreFile read_centre_file(const std::filesystem::path& path) {
     while (in.next(line)) {
         const std::optional<PreviousCentre> c = parse_centre(line);
         if (!c) break;
+        check_centre(*c, in);
         f.last = c;
     }
     return f;

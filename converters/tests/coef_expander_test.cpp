@@ -263,6 +263,21 @@ const ProgramCase kArgumentCases[] = {
      .status = 2,
      .err = lines({"coef_expander: diverfile: polar grid 4 x 361 x 5 is outside 1 .. 200 radii, "
                    "1 .. 360 azimuths, 1 .. 200 levels and 1,600,000 points"})},
+    // Sizes whose product overflows 64 bits are refused before they are multiplied.
+    {.name = "absurd polar grid sizes",
+     .setup =
+         [](const std::filesystem::path&) {
+             analysis_files::WindHeader h;
+             h.KEYWORD = "WIND";
+             h.IMAX = h.JMAX = h.KMAX = 2147483647;
+             std::vector<std::uint8_t> file;
+             append_record(file, analysis_files::encode_wind_header(h));
+             write_bytes("diverfile", file);
+         },
+     .status = 2,
+     .err = lines({"coef_expander: diverfile: polar grid 2147483647 x 2147483647 x 2147483647 is "
+                   "outside 1 .. 200 radii, 1 .. 360 azimuths, 1 .. 200 levels and 1,600,000 "
+                   "points"})},
 };
 EYEWALL_PROGRAM_TABLE(CoefExpanderProgram, run_coef_expander, kArgumentCases);
 

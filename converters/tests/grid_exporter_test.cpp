@@ -280,6 +280,7 @@ const ProgramCase kExporterCases[] = {
          },
      .status = 2,
      .out = contains({"KEYWORD IS Wind....STOPPING\n"}),
+     .err = lines({"grid_exporter: a.w: the keyword is neither WIND nor RUV"}),
      .outputs = {absent("a.nc"), absent("b.nc")}},
     {.name = "output equal to its input is refused",
      .setup =

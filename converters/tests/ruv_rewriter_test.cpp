@@ -123,6 +123,20 @@ const ProgramCase kRewriterCases[] = {
          [](const std::filesystem::path&, const RunResult&) {
              EXPECT_EQ(read_bytes(file_names::kFirstGuess), read_bytes("expected"));
          }},
+    // Sizes whose product overflows 64 bits are refused before they are multiplied.
+    {.name = "absurd grid sizes",
+     .setup =
+         [](const std::filesystem::path&) {
+             analysis_files::WindHeader h;
+             h.KEYWORD = "RUV ";
+             h.IMAX = h.JMAX = h.KMAX = 2147483647;
+             RecordWriter w(file_names::kFirstGuess);
+             w.write(analysis_files::encode_wind_header(h));
+             w.commit();
+         },
+     .status = 2,
+     .err = lines({"ruv_rewriter: first_guess_fourier_xy.w: grid 2147483647 x 2147483647 x "
+                   "2147483647 is outside 1 .. 2,000,000 points"})},
 };
 EYEWALL_PROGRAM_TABLE(RuvRewriterProgram, run_ruv_rewriter, kRewriterCases);
 

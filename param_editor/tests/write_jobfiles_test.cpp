@@ -157,6 +157,14 @@ const ProgramCase kAirborneCases[] = {
      .status = 2,
      .err = lines({"param_editor: radar_analysis_params.dat, line 8: bad real \"x\" for item 3"}),
      .outputs = earlier_files_unchanged()},
+    // A number that reads but is not finite is refused with the file, not written into job
+    // files that no program reads back.
+    {.name = "a parameter file holding a number that is not finite",
+     .files = with_line("radar_legs.dat", 9, " nan 4.25"),
+     .setup = write_earlier_files,
+     .status = 2,
+     .err = lines({"param_editor: radar_legs.dat, line 9: a value is not a finite number"}),
+     .outputs = earlier_files_unchanged()},
     {.name = "a job file that cannot be written leaves every file as it was",
      .files = fixtures::parameter_files(),
      .setup =

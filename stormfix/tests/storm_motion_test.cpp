@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "foundation/errors.hpp"
 #include "test_support/test_support.hpp"
 
 namespace eyewall::stormfix {
@@ -108,6 +109,37 @@ TEST(StormMotion, PreviousCentreTable) {
             EXPECT_EQ(r.motion.v, -999.9f) << c.name;
             EXPECT_NE(r.printed.find(" no previous file\n"), std::string::npos) << c.name;
         }
+    }
+}
+
+// A previous centre that reads but lies nowhere (not finite, beyond the poles or a full turn)
+// would give a motion of no meaning (an infinite one): the line is refused, naming the file
+// and the line, and the file is left as it was.
+TEST(StormMotion, AnAbsurdPreviousCentreIsRefused) {
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"0 -inf 0\n", "stm_centers.dat, line 1: the centre's latitude is not a position on the earth"},
+        {"110000 19.00  -60.00\n110000 19.00  nan\n",
+         "stm_centers.dat, line 2: the centre's longitude is not a position on the earth"},
+        {"110000 1e30  -60.00\n",
+         "stm_centers.dat, line 1: the centre's latitude is not a position on the earth"},
+        {"110000 19.00  -361\n",
+         "stm_centers.dat, line 1: the centre's longitude is not a position on the earth"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        write_text(dir / "stm_centers.dat", c.file);
+        std::ostringstream out;
+        try {
+            (void)update_storm_motion("stm_centers.dat", centre_at(12, 0, 0, 20.0f, -60.0f), out);
+            ADD_FAILURE() << c.file << ": accepted";
+        } catch (const InputError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_EQ(read_text(dir / "stm_centers.dat"), c.file);
     }
 }
 
