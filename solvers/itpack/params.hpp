@@ -98,14 +98,6 @@ struct itcom3 {
     double ZETA = 0.0;
 };
 
-// The stored half of a matrix by columns: column i's entries a(k, i), k < i, in increasing
-// k (the SSOR CG step's backward sweep reads them; ssor_step.hpp).
-struct LowerColumns {
-    std::vector<std::int32_t> start;  // from 0, N + 1 of them
-    std::vector<std::int32_t> row;    // from 0
-    std::vector<double> a;
-};
-
 // What a step routine keeps from one iteration to the next during one solve.
 struct StepMemory {
     bool settled = false;                 // the stopping test's settled flag (UNORM frozen)
@@ -121,16 +113,17 @@ struct StepMemory {
     bool change = false;       // a change step is due
     double omtarget = 0.0;     // the relaxation factor the change steps aim at
     // SSOR CG with symmetric storage and fixed parameters: a step that forms the next
-    // iterates also forms the next step's d = c + u.  The next step uses it when it is
-    // step `ready_step` on these buffers.
+    // iterates also forms the next step's d = c + u and wk = RHS - (lower part) d.  The
+    // next step uses them when it is step `ready_step` on these buffers.
     struct SsorPipeline {
-        bool checked = false;  // the matrix structure below has been examined
-        bool upper = false;    // every stored entry lies right of the diagonal
+        bool checked = false;    // the matrix structure below has been examined
+        bool upper = false;      // every stored entry lies right of the diagonal
+        std::int32_t reach = 0;  // largest column - row of a stored entry
         std::int32_t ready_step = -1;
         const double* u = nullptr;
         const double* c = nullptr;
         const double* d = nullptr;
-        LowerColumns lower;  // the stored half by columns, once examined
+        const double* wk = nullptr;
     } ssor;
 };
 

@@ -1,5 +1,7 @@
 #include "solvers/itpack/ssor_step.hpp"
 
+#include <algorithm>
+
 namespace eyewall::itpack::ssor_step {
 
 namespace {
@@ -14,17 +16,11 @@ double relaxed(double omega, double y) {
 }
 
 template <bool Unit>
-void backward_rows(const Rows& r, const Lower& lower, double omega, const double* rhs,
-                   const double* u, double* x, double* dl, double* wk) {
+void backward_rows(const Rows& r, double omega, const double* u, double* x, double* dl,
+                   double* wk) {
     const double omm1 = omega - 1.0;
-    const std::int32_t* cstart = lower.start.data();
-    const std::int32_t* crow = lower.row.data();
-    const double* ca = lower.a.data();
     double xnext = 0.0;  // x(i+1), the value the previous row has just formed
     for (std::int32_t i = r.n - 1; i >= 0; --i) {
-        // wk(i): the rows above subtract their x in increasing order, as a scatter would.
-        double w = rhs[i];
-        for (std::int32_t q = cstart[i]; q < cstart[i + 1]; ++q) w -= x[crow[q]] * ca[q];
         const std::int32_t e = r.ia[i + 1] - 1;
         double sum = 0.0;
         for (std::int32_t k = r.ia[i] - 1; k < e; ++k) {
@@ -33,7 +29,7 @@ void backward_rows(const Rows& r, const Lower& lower, double omega, const double
             const double xj = j == i + 1 ? xnext : x[j];
             sum += r.a[k] * xj;
         }
-        const double xi = relaxed<Unit>(omega, w - sum) - omm1 * x[i];
+        const double xi = relaxed<Unit>(omega, wk[i] - sum) - omm1 * x[i];
         x[i] = xi;
         xnext = xi;
         dl[i] = xi - u[i];
@@ -79,55 +75,56 @@ void forward_rows(const Rows& r, double omega, const double* c, double* v, doubl
     dd = s3;
 }
 
-// Pass 3 with the iterate updated and the next step prepared.  Three: T3 is not 0.
-template <bool Three>
-void update_rows(std::int32_t n, const Update& v) {
+// Rows [from, to) of pass 3 when the iterate is updated and the next step prepared; the
+// rows before N - ahead also set wk(i + ahead).  Three: T3 is not 0.
+template <bool Three, bool Ahead>
+void update_rows(const Rows& r, const Update& v, std::int32_t from, std::int32_t to,
+                 std::int32_t ahead) {
     const double t1 = v.t1;
     const double t2 = v.t2;
     const double t3 = v.t3;
     const double mt1 = -t1;
-    for (std::int32_t i = 0; i < n; ++i) {
+    for (std::int32_t i = from; i < to; ++i) {
         const double di = v.x[i] - v.u[i];
         const double nu = Three ? t1 * di + t2 * v.u[i] + t3 * v.u1[i] : t1 * di + t2 * v.u[i];
         v.u1[i] = nu;
         const double nc =
             Three ? mt1 * v.dl[i] + t2 * v.c[i] + t3 * v.c1[i] : mt1 * v.dl[i] + t2 * v.c[i];
         v.c1[i] = nc;
-        v.x[i] = nc + nu;
+        if (Ahead) v.wk[i + ahead] = v.rhs[i + ahead];
+        const double dn = nc + nu;
+        v.x[i] = dn;
+        for (std::int32_t k = r.ia[i] - 1; k < r.ia[i + 1] - 1; ++k)
+            v.wk[r.ja[k] - 1] -= dn * r.a[k];
     }
+}
+
+template <bool Three>
+void update_and_prepare(const Rows& r, const Update& v, std::int32_t ahead) {
+    const std::int32_t split = std::max<std::int32_t>(r.n - ahead, 0);
+    update_rows<Three, true>(r, v, 0, split, ahead);
+    update_rows<Three, false>(r, v, split, r.n, ahead);
 }
 
 }  // namespace
 
-Lower lower_of(const Rows& r) {
-    Lower t;
-    const auto n = static_cast<std::size_t>(r.n);
-    t.start.assign(n + 1, 0);
-    const std::int32_t nz = r.n > 0 ? r.ia[r.n] - 1 : 0;
-    for (std::int32_t k = 0; k < nz; ++k) ++t.start[static_cast<std::size_t>(r.ja[k])];
-    for (std::size_t i = 0; i < n; ++i) t.start[i + 1] += t.start[i];
-    t.row.resize(static_cast<std::size_t>(nz));
-    t.a.resize(static_cast<std::size_t>(nz));
-    std::vector<std::int32_t> at(t.start.begin(), t.start.end() - 1);
-    for (std::int32_t i = 0; i < r.n; ++i)
-        for (std::int32_t k = r.ia[i] - 1; k < r.ia[i + 1] - 1; ++k) {
-            const auto q = static_cast<std::size_t>(at[static_cast<std::size_t>(r.ja[k] - 1)]++);
-            t.row[q] = i;
-            t.a[q] = r.a[k];
-        }
-    return t;
+void start(const Rows& r, const double* rhs, const double* u, const double* c, double* x,
+           double* wk) {
+    for (std::int32_t i = 0; i < r.n; ++i) {
+        wk[i] = rhs[i];
+        x[i] = c[i] + u[i];
+    }
+    for (std::int32_t i = 0; i < r.n; ++i) {
+        const double xi = x[i];
+        for (std::int32_t k = r.ia[i] - 1; k < r.ia[i + 1] - 1; ++k) wk[r.ja[k] - 1] -= xi * r.a[k];
+    }
 }
 
-void start(std::int32_t n, const double* u, const double* c, double* x) {
-    for (std::int32_t i = 0; i < n; ++i) x[i] = c[i] + u[i];
-}
-
-void backward(const Rows& r, const Lower& lower, double omega, const double* rhs, const double* u,
-              double* x, double* dl, double* wk) {
+void backward(const Rows& r, double omega, const double* u, double* x, double* dl, double* wk) {
     if (omega == 1.0)
-        backward_rows<true>(r, lower, omega, rhs, u, x, dl, wk);
+        backward_rows<true>(r, omega, u, x, dl, wk);
     else
-        backward_rows<false>(r, lower, omega, rhs, u, x, dl, wk);
+        backward_rows<false>(r, omega, u, x, dl, wk);
 }
 
 void forward(const Rows& r, double omega, const double* c, double* dl, double* wk, double& cc,
@@ -138,17 +135,21 @@ void forward(const Rows& r, double omega, const double* c, double* dl, double* w
         forward_rows<false>(r, omega, c, dl, wk, cc, cdl, dd);
 }
 
-void update(std::int32_t n, const Update& v, bool update, bool prepare) {
+void update(const Rows& r, const Update& v, bool update, bool prepare, std::int32_t reach) {
+    const std::int32_t N = r.n;
+    const std::int32_t ahead = std::max<std::int32_t>(reach, 1);
+    if (prepare)
+        for (std::int32_t j = 0; j < std::min(ahead, N); ++j) v.wk[j] = v.rhs[j];
     const bool three = v.t3 != 0.0;
     if (update && prepare) {
         if (three)
-            update_rows<true>(n, v);
+            update_and_prepare<true>(r, v, ahead);
         else
-            update_rows<false>(n, v);
+            update_and_prepare<false>(r, v, ahead);
         return;
     }
     const double mt1 = -v.t1;
-    for (std::int32_t i = 0; i < n; ++i) {
+    for (std::int32_t i = 0; i < N; ++i) {
         double nu = v.u1[i];
         if (update) {
             const double di = v.x[i] - v.u[i];
@@ -158,7 +159,12 @@ void update(std::int32_t n, const Update& v, bool update, bool prepare) {
         const double nc =
             three ? mt1 * v.dl[i] + v.t2 * v.c[i] + v.t3 * v.c1[i] : mt1 * v.dl[i] + v.t2 * v.c[i];
         v.c1[i] = nc;
-        if (prepare) v.x[i] = nc + nu;
+        if (!prepare) continue;
+        if (i + ahead < N) v.wk[i + ahead] = v.rhs[i + ahead];
+        const double dn = nc + nu;
+        v.x[i] = dn;
+        for (std::int32_t k = r.ia[i] - 1; k < r.ia[i + 1] - 1; ++k)
+            v.wk[r.ja[k] - 1] -= dn * r.a[k];
     }
 }
 

@@ -34,17 +34,22 @@ void residual_dots(std::int32_t N, CVec d, Vec dl, CVec c, double& cc, double& c
     cdl = s2;
 }
 
-// Every stored entry right of the diagonal?  Then the stored half by columns as well: the
-// structure the fused step (ssor_step.hpp) needs.
+// Every stored entry right of the diagonal, and the largest column - row: the structure
+// the fused step (ssor_step.hpp) needs.
 void examine(const Csr& m, StepMemory::SsorPipeline& p) {
     const ssor_step::Rows r(m);
     p.checked = true;
-    p.upper = false;
-    for (std::int32_t i = 0; i < m.N; ++i)
-        for (std::int32_t k = r.ia[i] - 1; k < r.ia[i + 1] - 1; ++k)
-            if (r.ja[k] - 1 <= i) return;
     p.upper = true;
-    p.lower = ssor_step::lower_of(r);
+    p.reach = 0;
+    for (std::int32_t i = 0; i < m.N; ++i)
+        for (std::int32_t k = r.ia[i] - 1; k < r.ia[i + 1] - 1; ++k) {
+            const std::int32_t j = r.ja[k] - 1;
+            if (j <= i) {
+                p.upper = false;
+                return;
+            }
+            p.reach = std::max(p.reach, j - i);
+        }
 }
 
 }  // namespace
@@ -61,12 +66,11 @@ void itsrcg(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec 
     }
     if (s.ISYM == 0 && !s.ADAPT && N > 0 && pipe.upper) {
         const bool ready = pipe.ready_step == s.ITERNUM && pipe.u == u.data() &&
-                           pipe.c == c.data() && pipe.d == d.data();
+                           pipe.c == c.data() && pipe.d == d.data() && pipe.wk == wk.data();
         pipe.ready_step = -1;
         const ssor_step::Rows rows(m);
-        if (!ready) ssor_step::start(N, u.data(), c.data(), d.data());
-        ssor_step::backward(rows, pipe.lower, s.OMEGA, RHS.data(), u.data(), d.data(), dl.data(),
-                            wk.data());
+        if (!ready) ssor_step::start(rows, RHS.data(), u.data(), c.data(), d.data(), wk.data());
+        ssor_step::backward(rows, s.OMEGA, u.data(), d.data(), dl.data(), wk.data());
         double dnrm = 0.0;
         double dd = 0.0;
         ssor_step::forward(rows, s.OMEGA, c.data(), dl.data(), wk.data(), s.DELNORM, dnrm, dd);
@@ -77,18 +81,24 @@ void itsrcg(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec 
         }
         s.BDELNORM = dd;
         pstop(s, N, u, s.BDELNORM, s.SPECR, 1, k.settled);
-        const ssor_step::Update vectors{u.data(),  u1.data(), c.data(), c1.data(), d.data(),
-                                        dl.data(), k.t1,      k.t2,     k.t3};
+        const ssor_step::Update vectors{RHS.data(), u.data(), u1.data(), c.data(),
+                                        c1.data(),  d.data(), dl.data(), wk.data(),
+                                        k.t1,       k.t2,     k.t3};
         if (!s.HALT) {
-            ssor_step::update(N, vectors, update, true);
-            pipe.ready_step = s.ITERNUM + 1;
-            pipe.u = u1.data();
-            pipe.c = c1.data();
-            pipe.d = d.data();
+            // iterm writes the estimate into wk at LEVEL 4 and more.
+            const bool prepare = s.LEVEL < 4;
+            ssor_step::update(rows, vectors, update, prepare, pipe.reach);
+            if (prepare) {
+                pipe.ready_step = s.ITERNUM + 1;
+                pipe.u = u1.data();
+                pipe.c = c1.data();
+                pipe.d = d.data();
+                pipe.wk = wk.data();
+            }
         } else if (update) {
             // As in the general step, the step that meets the test has formed the next
             // iterate in u1 (a checkpoint written after the step holds it).
-            ssor_step::update(N, vectors, true, false);
+            ssor_step::update(rows, vectors, true, false, pipe.reach);
         }
         iterm(s, N, m.A, u, wk, SSORCG);
         return;

@@ -212,14 +212,14 @@ struct StepSystem {
         return Csr{n, std::span<std::int32_t>(ia), std::span<std::int32_t>(ja),
                    std::span<double>(a)};
     }
-    // Bytes a step moves at the least: the stored half read three times (pass 1 by rows
-    // and by columns, pass 2 by rows) and the vectors each pass reads or writes once (pass
-    // 1: the right-hand side, x read and written, u, dl, wk cleared; pass 2: dl read and
-    // written, wk read and written, c; pass 3: x read and written, u, u1, c, c1, dl).
+    // Bytes a step moves at the least: the stored half read by each of the three passes,
+    // and the vectors each pass reads or writes once (pass 1: x read and written, u, dl,
+    // wk read and cleared; pass 2: dl read and written, wk read and written, c; pass 3: x
+    // read and written, u, u1, c, c1, dl, the right-hand side and wk).
     double step_bytes() const {
         const double matrix =
             4.0 * static_cast<double>(ia.size()) + 12.0 * static_cast<double>(a.size());
-        return 3.0 * matrix + 18.0 * 8.0 * static_cast<double>(n);
+        return 3.0 * matrix + 20.0 * 8.0 * static_cast<double>(n);
     }
 };
 
@@ -304,8 +304,7 @@ struct StepVectors {
 
 // Seconds per step of `steps` steps of the passes of one form, the parameters held fixed
 // (T1 0.9, T2 0.1, T3 0: the step's vector work is that of a fixed-parameter step).
-double time_steps(StepForm form, StepSystem& sys, const ssor_step::Lower& lower, StepVectors& v,
-                  double omega, int steps) {
+double time_steps(StepForm form, StepSystem& sys, StepVectors& v, double omega, int steps) {
     const ssor_step::Rows r(sys.csr());
     double* u = v.u.data();
     double* u1 = v.u1.data();
@@ -314,28 +313,26 @@ double time_steps(StepForm form, StepSystem& sys, const ssor_step::Lower& lower,
     double* x = v.x.data();
     double* dl = v.dl.data();
     double* wk = v.wk.data();
-    if (form == StepForm::current)
-        ssor_step::start(r.n, u, c, x);
-    else
-        earlier::start(r, v.rhs.data(), u, c, x, wk);
+    ssor_step::start(r, v.rhs.data(), u, c, x, wk);
     double cc = 0.0, cdl = 0.0, dd = 0.0;
     const auto t0 = std::chrono::steady_clock::now();
     for (int s = 0; s < steps; ++s) {
-        if (form == StepForm::current) {
-            ssor_step::backward(r, lower, omega, v.rhs.data(), u, x, dl, wk);
-            ssor_step::forward(r, omega, c, dl, wk, cc, cdl, dd);
-            ssor_step::update(r.n, ssor_step::Update{u, u1, c, c1, x, dl, 0.9, 0.1, 0.0}, true,
-                              true);
-        } else {
-            if (form == StepForm::earlier) {
+        switch (form) {
+            case StepForm::current:
+                ssor_step::backward(r, omega, u, x, dl, wk);
+                ssor_step::forward(r, omega, c, dl, wk, cc, cdl, dd);
+                break;
+            case StepForm::earlier:
                 earlier::backward(r, omega, u, x, dl, wk);
                 earlier::forward(r, omega, c, dl, wk, nullptr, cc, cdl, dd);
-            } else {
+                break;
+            case StepForm::ahead:
                 ahead::backward(r, omega, u, x, dl, wk, v.fsum.data());
                 earlier::forward(r, omega, c, dl, wk, v.fsum.data(), cc, cdl, dd);
-            }
-            earlier::update(r, v.rhs.data(), u, u1, c, c1, x, dl, wk, 0.9, 0.1, sys.reach);
+                break;
         }
+        const ssor_step::Update up{v.rhs.data(), u, u1, c, c1, x, dl, wk, 0.9, 0.1, 0.0};
+        ssor_step::update(r, up, true, true, sys.reach);
         std::swap(u, u1);
         std::swap(c, c1);
     }
@@ -351,14 +348,13 @@ void BM_SsorStepForms(benchmark::State& state) {
     const double omega = static_cast<double>(state.range(1)) / 100.0;
     StepSystem sys = step_system(p.m);
     StepVectors v(static_cast<std::size_t>(sys.n));
-    const ssor_step::Lower lower = ssor_step::lower_of(ssor_step::Rows(sys.csr()));
     constexpr int kSteps = 10;
     double current = 0.0, earlier_t = 0.0, ahead_t = 0.0, bound = 0.0;
     for (auto _ : state) {
-        earlier_t += time_steps(StepForm::earlier, sys, lower, v, omega, kSteps);
-        const double now = time_steps(StepForm::current, sys, lower, v, omega, kSteps);
+        earlier_t += time_steps(StepForm::earlier, sys, v, omega, kSteps);
+        const double now = time_steps(StepForm::current, sys, v, omega, kSteps);
         current += now;
-        ahead_t += time_steps(StepForm::ahead, sys, lower, v, omega, kSteps);
+        ahead_t += time_steps(StepForm::ahead, sys, v, omega, kSteps);
         bound += sys.step_bytes() / triad_bandwidth();
         state.SetIterationTime(now);
     }

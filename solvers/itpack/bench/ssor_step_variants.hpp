@@ -1,10 +1,10 @@
-// Earlier forms of the passes of the fixed-parameter SSOR CG step, kept for the step
-// benchmark to compare with (same arithmetic, same results bit for bit):
-//   earlier: wk = RHS - (lower part) x scattered by rows in pass 3 (set ahead of the
-//            scatter by the largest column - row), the backward sweep and the forward sweep
-//            each forming their own row sums;
-//   ahead:   the same, the backward sweep also forming the forward sweep's row sums, each
-//            row's products from its last entry to its first, kept in a vector of N.
+// Earlier forms of the first two passes of the fixed-parameter SSOR CG step, kept for the
+// step benchmark to compare with (same arithmetic, same results bit for bit):
+//   earlier: the backward sweep and the forward sweep each forming their own row sums,
+//            OMEGA multiplied in also where it is 1;
+//   ahead:   the backward sweep also forming the forward sweep's row sums, each row's
+//            products from its last entry to its first, kept in a vector of N.
+// Pass 3 is the same in all forms (ssor_step::update).
 #pragma once
 
 #include <algorithm>
@@ -17,19 +17,6 @@
 namespace eyewall::itpack::bench::earlier {
 
 using ssor_step::Rows;
-
-// wk = RHS, x = c + u, then wk = wk - (lower part) x.
-inline void start(const Rows& r, const double* rhs, const double* u, const double* c, double* x,
-                  double* wk) {
-    for (std::int32_t i = 0; i < r.n; ++i) {
-        wk[i] = rhs[i];
-        x[i] = c[i] + u[i];
-    }
-    for (std::int32_t i = 0; i < r.n; ++i) {
-        const double xi = x[i];
-        for (std::int32_t k = r.ia[i] - 1; k < r.ia[i + 1] - 1; ++k) wk[r.ja[k] - 1] -= xi * r.a[k];
-    }
-}
 
 inline void backward(const Rows& r, double omega, const double* u, double* x, double* dl,
                      double* wk) {
@@ -89,27 +76,6 @@ inline void forward(const Rows& r, double omega, const double* c, double* v, dou
     cc = s1;
     cdl = s2;
     dd = s3;
-}
-
-// Pass 3 of a fixed-parameter step with T3 0, updating and preparing: u1, c1, the next
-// x = c1 + u1 and its scatter into wk = RHS.
-inline void update(const Rows& r, const double* rhs, const double* u, double* u1, const double* c,
-                   double* c1, double* x, const double* dl, double* wk, double t1, double t2,
-                   std::int32_t reach) {
-    const std::int32_t ahead = std::max<std::int32_t>(reach, 1);
-    for (std::int32_t j = 0; j < std::min(ahead, r.n); ++j) wk[j] = rhs[j];
-    const double mt1 = -t1;
-    for (std::int32_t i = 0; i < r.n; ++i) {
-        const double di = x[i] - u[i];
-        const double nu = t1 * di + t2 * u[i];
-        u1[i] = nu;
-        const double nc = mt1 * dl[i] + t2 * c[i];
-        c1[i] = nc;
-        if (i + ahead < r.n) wk[i + ahead] = rhs[i + ahead];
-        const double dn = nc + nu;
-        x[i] = dn;
-        for (std::int32_t k = r.ia[i] - 1; k < r.ia[i + 1] - 1; ++k) wk[r.ja[k] - 1] -= dn * r.a[k];
-    }
 }
 
 }  // namespace eyewall::itpack::bench::earlier

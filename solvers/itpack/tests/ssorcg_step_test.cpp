@@ -1,7 +1,7 @@
 // The SSOR CG step with symmetric storage and fixed parameters runs as three fused passes
-// (ssor_step.hpp), the backward sweep reading the stored half by rows and by columns.  Guard
-// against a fusion that changes the arithmetic: step after step the fused step must give, bit for
-// bit, what the step's plain sequence of kernels gives.
+// over the matrix (ssor_step.hpp).  Guard against a fusion that changes the arithmetic: step
+// after step the fused step must give, bit for bit, what the step's plain sequence of kernels
+// gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
