@@ -24,7 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kBufferSize = std::size_t{1} << 18;
+// The size of every write to the file.  Writing a large output costs the kernel least in
+// writes of 32 to 128 KiB: on a busy 8-core machine 256 MiB took 0.06 s of kernel time in
+// writes of 64 KiB, 0.07 s in writes of 32 or 128 KiB, 0.10 s in writes of 16 KiB and 0.2
+// to 0.5 s in writes of 256 KiB or 1 MiB (foundation_bench, BM_WriteBySize).
+constexpr std::size_t kBufferSize = std::size_t{1} << 16;
 constexpr std::size_t kTempChars = 6;  // what mkstemp puts after ".tmp"
 constexpr std::string_view kJournalHeading = "eyewall output set: ";
 
@@ -131,8 +135,8 @@ OutputFile::OutputFile(std::string path)
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
     // The buffer is ours: given none, the C library keeps to one of the file system's block
-    // size (4 KiB), and writes of a few kilobytes each cost the kernel twice what writes of
-    // 256 KiB do.
+    // size (4 KiB), and writes of a few kilobytes each cost the kernel more than writes of
+    // 64 KiB do (kBufferSize).
     std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
 }
 
@@ -166,11 +170,15 @@ void OutputFile::discard() noexcept {
 
 void OutputFile::write(std::span<const std::uint8_t> bytes) {
     if (file_ == nullptr) throw IoError(path_, 0, "write after the output was closed");
-    if (bytes.empty()) return;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-        int e = errno;
-        discard();
-        throw IoError(path_, e, "write failed");
+    // In pieces of at most the buffer's size: the C library writes a larger piece straight
+    // to the file in one write, whatever its size.
+    for (std::size_t at = 0; at < bytes.size(); at += kBufferSize) {
+        const std::size_t n = std::min(kBufferSize, bytes.size() - at);
+        if (std::fwrite(bytes.data() + at, 1, n, file_) != n) {
+            int e = errno;
+            discard();
+            throw IoError(path_, e, "write failed");
+        }
     }
     written_ += static_cast<std::int64_t>(bytes.size());
 }
@@ -207,12 +215,20 @@ int sync_directory_of(const std::string& path) {
 }  // namespace
 
 void OutputFile::commit() {
+    complete(true);
+}
+
+void OutputFile::commit_unsynced() {
+    complete(false);
+}
+
+void OutputFile::complete(bool sync) {
     if (file_ == nullptr) throw IoError(path_, 0, "output already closed");
     int e = 0;
     // The bytes reach the disc before the name does: a power loss leaves the earlier file
     // or the whole new one, never an empty or partial file under the good name.
     if (std::fflush(file_) != 0) e = errno;
-    if (e == 0) e = sync_descriptor(::fileno(file_));
+    if (e == 0 && sync) e = sync_descriptor(::fileno(file_));
     if (std::fclose(file_) != 0 && e == 0) e = errno;
     file_ = nullptr;
     if (e != 0) {
@@ -238,6 +254,7 @@ void OutputFile::commit() {
     committed_ = true;
     forget_live(temp_);
     temp_.clear();
+    if (!sync) return;
     e = sync_directory_of(path_);
     if (e != 0) throw IoError(path_, e, "written, but its directory could not be synced to disc");
 }
@@ -411,6 +428,12 @@ void write_file_atomically(const std::string& path, std::string_view content) {
     OutputFile f(path);
     f.write(content);
     f.commit();
+}
+
+void replace_file(const std::string& path, std::string_view content) {
+    OutputFile f(path);
+    f.write(content);
+    f.commit_unsynced();
 }
 
 void check_output_name(const std::string& name, const std::string& job_file) {

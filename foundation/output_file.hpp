@@ -44,6 +44,10 @@ class OutputFile {
     // OutputSet holding path is open, the complete temporary is handed to the set instead
     // of being renamed (the set puts it in place with the others).
     void commit();
+    // The same without syncing the file or its directory: the name changes from the old
+    // whole file to the new whole file at one moment, but after a power loss either may be
+    // found, or the new one empty.  For files rewritten again and again during a run.
+    void commit_unsynced();
     // Drops the output: the temporary is removed and the target is left as it was.
     void discard() noexcept;
 
@@ -52,6 +56,8 @@ class OutputFile {
     std::int64_t bytes_written() const { return written_; }
 
   private:
+    void complete(bool sync);
+
     std::string path_;
     std::string temp_;
     std::unique_ptr<char[]> buffer_;  // the stream's buffer, for writes of its whole size
@@ -62,6 +68,11 @@ class OutputFile {
 
 // Writes a whole text or byte content through OutputFile in one go.
 void write_file_atomically(const std::string& path, std::string_view content);
+
+// Replaces a file whole by content through a temporary renamed over it (commit_unsynced):
+// a reader finds the old or the new content at every moment, never a part.  For a progress
+// file that an operator reads during the run and that is rewritten at every step of it.
+void replace_file(const std::string& path, std::string_view content);
 
 // Removes the temporaries that an OutputFile of path left behind when its run was killed
 // (regular files named path + ".tmp" and six letters or digits, beside path), except those

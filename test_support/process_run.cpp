@@ -52,6 +52,11 @@ ProcessRun run_process(const std::filesystem::path& program, const std::vector<s
     ProcessRun r;
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // Linux: kilobytes
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+    };
+    r.user_seconds = seconds(usage.ru_utime);
+    r.system_seconds = seconds(usage.ru_stime);
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     r.out = read_text(output_file.is_absolute() ? output_file : cwd / output_file);
     return r;

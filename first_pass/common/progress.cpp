@@ -24,13 +24,13 @@ std::string processor_time_line(const std::tm& local) {
 }
 
 void write_progress_file(const std::string& done_line, const std::string& processor_line) {
-    write_file_atomically(kProgressFile, done_line + "\n" + processor_line + "\n");
+    replace_file(kProgressFile, done_line + "\n" + processor_line + "\n");
 }
 
 void write_progress_file(std::span<const std::string> lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
-    write_file_atomically(kProgressFile, text);
+    replace_file(kProgressFile, text);
 }
 
 radar_input::HourMinSec clock_of(float time) {

@@ -19,8 +19,10 @@ std::string processor_time_line();
 // The same line for a given local time (a reader's injected clock).
 std::string processor_time_line(const std::tm& local);
 
-// Rewrites "lastsweep.txt" with the two lines (each with its newline); IoError when it
-// cannot be written, the earlier file then staying as it was.
+// Rewrites "lastsweep.txt" with the two lines (each with its newline): the new file renamed
+// over the old one, not synced (the file is whole at every moment; it is only a report to
+// the operator during the run, rewritten at every sweep).  IoError when it cannot be
+// written, the earlier file then staying as it was.
 void write_progress_file(const std::string& done_line, const std::string& processor_line);
 // The same with any number of lines.
 void write_progress_file(std::span<const std::string> lines);

@@ -1,5 +1,7 @@
 #include "first_pass/ring/ring_sums.hpp"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -50,23 +52,6 @@ void check_settings(const StormGrid& g, const RingInfluence& in) {
                          std::to_string(half_width(in.azimuthal_radius, g.azimuth_step())) +
                          " is not smaller than the " + std::to_string(g.ITMAX) + " azimuths");
     }
-}
-
-// The bearing sums SUM14 .. SUM24 of one observation.
-inline void add_bearing_terms(float* p, float w, const RingGate& gate, float d) {
-    const float ws = w * gate.s;
-    const float wm = w * gate.m;
-    p[kSlotSum14] += ws * gate.a;
-    p[kSlotSum14 + 1] += ws * gate.s;
-    p[kSlotSum14 + 2] += ws * gate.m;
-    p[kSlotSum14 + 3] += ws * gate.b;
-    p[kSlotSum14 + 4] += ws * gate.c;
-    p[kSlotSum14 + 5] += wm * gate.a;
-    p[kSlotSum14 + 6] += wm * gate.b;
-    p[kSlotSum14 + 7] += wm * gate.m;
-    p[kSlotSum14 + 8] += wm * gate.c;
-    p[kSlotSum14 + 9] += ws * d;
-    p[kSlotSum14 + 10] += wm * d;
 }
 
 }  // namespace
@@ -214,11 +199,86 @@ void RingSums::fill_tables(const RingGate& gate, std::int32_t klo, std::int32_t 
     }
 }
 
+namespace {
+
+// One observation's additions to a point, slot by slot, as s(q) += (w A(q)) B(q): every sum
+// of add_velocity_terms, add_bearing_terms and the echo sums has that form (w a b, w b d,
+// ... ; a single factor has B 1, the weight itself A and B 1), so one product of vectors
+// gives them all, each slot's value the same float operations as the sums written out one
+// by one.  A slot a gate does not add to (its velocity or its echo missing, the spare
+// slots) has A 0 and receives +0 or -0, which leaves every sum as it is (a sum is never
+// -0: it starts at +0).
+struct SlotFactors {
+    static constexpr std::size_t kVectors = kRingSlotCount / 4;
+    alignas(16) float a[kRingSlotCount] = {};
+    alignas(16) float b[kRingSlotCount] = {};
+
+    void set(int slot, float fa, float fb) {
+        a[slot] = fa;
+        b[slot] = fb;
+    }
+
+    // The factors of a gate that do not change across its box.
+    SlotFactors(const RingGate& g, bool bearing_sums) {
+        for (float& v : b) v = 1.0f;
+        if (g.velocity) {
+            set(kSlotWeight, 1.0f, 1.0f);
+            set(1, g.a, g.b);
+            set(2, g.b, 0.0f);  // d: the level's
+            set(3, g.b, g.b);
+            set(4, g.a, 0.0f);  // d
+            set(5, g.a, g.a);
+            set(6, g.a, g.c);
+            set(7, g.b, g.c);
+            set(8, g.c, g.c);
+            set(9, g.c, 0.0f);  // d
+            set(10, g.a, 1.0f);
+            set(11, g.b, 1.0f);
+            set(12, g.c, 1.0f);
+            // 13 (d), kSlotVelsX .. kSlotVelsZ (dx, dy, dz): the level's, radius's, column's
+            if (bearing_sums) {
+                set(kSlotSum14, g.s, g.a);
+                set(kSlotSum14 + 1, g.s, g.s);
+                set(kSlotSum14 + 2, g.s, g.m);
+                set(kSlotSum14 + 3, g.s, g.b);
+                set(kSlotSum14 + 4, g.s, g.c);
+                set(kSlotSum14 + 5, g.m, g.a);
+                set(kSlotSum14 + 6, g.m, g.b);
+                set(kSlotSum14 + 7, g.m, g.m);
+                set(kSlotSum14 + 8, g.m, g.c);
+                set(kSlotSum14 + 9, g.s, 0.0f);   // d
+                set(kSlotSum14 + 10, g.m, 0.0f);  // d
+            }
+        }
+        if (g.reflectivity) {
+            set(kSlotDbz, g.echo, 1.0f);
+            set(kSlotEchoWeight, 1.0f, 1.0f);
+        }
+    }
+
+    // The level's density-weighted velocity d and vertical offset dz.
+    void level(const RingGate& g, float d, float dz) {
+        if (!g.velocity) return;
+        b[2] = b[4] = b[9] = d;
+        a[13] = d;
+        a[kSlotVelsZ] = dz;
+        b[kSlotSum14 + 9] = b[kSlotSum14 + 10] = d;
+    }
+
+    void radius(const RingGate& g, float dx) {
+        if (g.velocity) a[kSlotVelsX] = dx;
+    }
+};
+
+}  // namespace
+
 void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, std::int32_t last,
                           Counters& counters) {
     const StormGrid& g = grid_;
     const RingInfluence& in = influence_;
     const bool bearing_sums = set_ == SumSet::sums24;
+    // Vectors of four slots a point: 8 of the 32 slots, or 5 of the 20.
+    const std::size_t vectors = static_cast<std::size_t>(stride_) / 4;
     GateTables t;
     t.di.resize(static_cast<std::size_t>(g.IRMAX) + 1);
     t.ti.resize(t.di.size());
@@ -226,6 +286,9 @@ void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, s
     t.tk.resize(t.dk.size());
     t.dd.resize(t.dk.size());
     t.columns.reserve(static_cast<std::size_t>(2 * nj_ + 1));
+    std::vector<float> weights(static_cast<std::size_t>(2 * nj_ + 1));
+    // Lane 15 of the fourth vector (slot kSlotVelsY) takes the column's dy.
+    const __m128 dy_lane = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
 
     for (const RingGate& gate : gates) {
         const std::int32_t klo = std::max(gate.klo, first);
@@ -235,26 +298,41 @@ void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, s
                            static_cast<std::uint64_t>(gate.ihi - gate.ilo + 1) *
                            static_cast<std::uint64_t>(gate.jhi - gate.jlo + 1);
         fill_tables(gate, klo, khi, t);
-        const GridCosines cosines{gate.a, gate.b, gate.c};
+        SlotFactors f(gate, bearing_sums);
+        const bool dy_used = gate.velocity;
         for (std::int32_t k = klo; k <= khi; ++k) {
             const auto uk = static_cast<std::size_t>(k);
             if (std::fabs(t.dk[uk]) > in.vertical_radius) continue;
+            f.level(gate, t.dd[uk], t.dk[uk]);
             for (std::int32_t i = gate.ilo; i <= gate.ihi; ++i) {
                 const auto ui = static_cast<std::size_t>(i);
                 if (std::fabs(t.di[ui]) > in.radial_radius) continue;
+                f.radius(gate, t.di[ui]);
+                __m128 fa[SlotFactors::kVectors];
+                __m128 fb[SlotFactors::kVectors];
+                for (std::size_t v = 0; v < vectors; ++v) {
+                    fa[v] = _mm_load_ps(f.a + 4 * v);
+                    fb[v] = _mm_load_ps(f.b + 4 * v);
+                }
+                // The row's weights first, then its additions, so that the calls of exp
+                // do not come between the additions.
+                const std::size_t ncol = t.columns.size();
+                for (std::size_t q = 0; q < ncol; ++q)
+                    weights[q] = std::exp(-(t.ti[ui] + t.columns[q].t + t.tk[uk]));
                 float* row = sums_.data() + slot(i, 1, k, gate.beam);
-                for (const GateTables::Column& col : t.columns) {
-                    const float w = std::exp(-(t.ti[ui] + col.t + t.tk[uk]));
+                counters.pairs += ncol;
+                for (std::size_t q = 0; q < ncol; ++q) {
+                    const GateTables::Column& col = t.columns[q];
                     float* p = row + static_cast<std::size_t>(col.jj - 1) *
                                          static_cast<std::size_t>(stride_);
-                    ++counters.pairs;
-                    if (gate.reflectivity) {
-                        p[kSlotDbz] += w * gate.echo;
-                        p[kSlotEchoWeight] += w;
+                    const __m128 w = _mm_set1_ps(weights[q]);
+                    if (dy_used)
+                        fa[3] = _mm_or_ps(_mm_andnot_ps(dy_lane, fa[3]),
+                                          _mm_and_ps(dy_lane, _mm_set1_ps(col.d)));
+                    for (std::size_t v = 0; v < vectors; ++v) {
+                        const __m128 add = _mm_mul_ps(_mm_mul_ps(w, fa[v]), fb[v]);
+                        _mm_storeu_ps(p + 4 * v, _mm_add_ps(_mm_loadu_ps(p + 4 * v), add));
                     }
-                    if (!gate.velocity) continue;
-                    add_velocity_terms(p, w, cosines, t.dd[uk], t.di[ui], col.d, t.dk[uk]);
-                    if (bearing_sums) add_bearing_terms(p, w, gate, t.dd[uk]);
                 }
             }
         }

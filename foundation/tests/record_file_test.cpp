@@ -198,6 +198,44 @@ TEST(OutputFile, CommitsInTheWorkingNestedAndAbsoluteDirectories) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("a/b"), {}), 1);
 }
 
+// Writes of every size, small ones filling the buffer and large ones beyond it, come out
+// whole and in order.
+TEST(OutputFile, WritesLargerAndSmallerThanItsBufferComeOutInOrder) {
+    ScratchDir dir;
+    std::string expected;
+    {
+        OutputFile f("big");
+        for (const std::size_t n : {std::size_t{3}, std::size_t{1} << 20, std::size_t{65535},
+                                    std::size_t{1}, (std::size_t{1} << 16) + 7, std::size_t{81}}) {
+            std::string piece(n, ' ');
+            for (std::size_t i = 0; i < n; ++i)
+                piece[i] = static_cast<char>('a' + (i * 7 + expected.size()) % 26);
+            f.write(piece);
+            expected += piece;
+        }
+        EXPECT_EQ(f.bytes_written(), static_cast<std::int64_t>(expected.size()));
+        f.commit();
+    }
+    EXPECT_EQ(test_support::read_text("big"), expected);
+}
+
+// replace_file (the progress file's rewrite) puts the whole new content in place and leaves
+// no temporary; when it cannot (the target is a directory) the target stays as it was.
+TEST(OutputFile, ReplaceFileSwapsTheWholeContentOrLeavesTheOldOne) {
+    ScratchDir dir;
+    test_support::write_text("progress", "sweep 1\n");
+    replace_file("progress", "sweep 2\nPROCESSOR TIME\n");
+    EXPECT_EQ(test_support::read_text("progress"), "sweep 2\nPROCESSOR TIME\n");
+    replace_file("progress", "");
+    EXPECT_EQ(test_support::read_text("progress"), "");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+    std::filesystem::create_directory("busy");
+    test_support::write_text("busy/keep", "good");
+    EXPECT_THROW(replace_file("busy", "new"), IoError);
+    EXPECT_EQ(test_support::read_text("busy/keep"), "good");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 2);
+}
+
 TEST(OutputFile, UnwritableDirectoryIsAnIoError) {
     EXPECT_THROW(OutputFile("/nonexistent-dir/x"), IoError);
 }

@@ -124,7 +124,6 @@ struct StepMemory {
         const double* c = nullptr;
         const double* d = nullptr;
         const double* wk = nullptr;
-        std::vector<double> ahead_sums;  // per row: the forward sweep's sum, from pass 1
     } ssor;
 };
 

@@ -17,7 +17,10 @@ namespace {
 // NUMWAVE 6; the store grows when a term could overflow it.
 constexpr std::int64_t kStartEntriesPerUnknown = 64;
 // The plans kept at most, in pairs and in plans; beyond, they are dropped and made anew.
-constexpr std::size_t kPlannedVisits = std::size_t{8} << 20;
+// The assemblies reuse a plan only while they walk one ring or one level (a ring's
+// continuity terms, a level's smoothing terms: some ten thousand pairs at NUMWAVE 6), so
+// a million pairs (12 MB) keeps every plan that is used again.
+constexpr std::size_t kPlannedVisits = std::size_t{1} << 20;
 constexpr std::size_t kPlans = 400000;
 
 std::uint64_t hash_of(std::span<const std::int32_t> slots) {
@@ -92,7 +95,8 @@ void RingMatrix::sort_by(const TermPlan& plan, std::span<std::int32_t> slots,
 // that both have unknowns, value c_i c_j norm_i norm_j w added to (unknown of v_j, unknown
 // of v_i), a positive product of one slot clearing its looker.  The entries are looked up
 // row after row (pairs of one row in the walk's order), which gives each row's new entries
-// in the walk's order, as the plain walk creates them.
+// in the walk's order, as the plain walk creates them; the plan keeps the pairs in that
+// order, in which every entry still receives its additions in the walk's order.
 void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::span<double> coef,
                             float weight) {
     const auto n = plan.key.size();
@@ -110,35 +114,46 @@ void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::
         unknown[q] = s > 0 ? u_.index2[static_cast<std::size_t>(s - 1)] : 0;
         if (unknown[q] > 0) plan.scale[q] = u_.norm[static_cast<std::size_t>(unknown[q] - 1)];
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::int32_t vi = slots[i];
-        if (vi <= 0 || unknown[i] <= 0) continue;
-        for (std::size_t j = 0; j < n; ++j) {
-            const std::int32_t vj = slots[j];
-            if (vi < vj || vj <= 0 || unknown[j] <= 0) continue;
-            plan.visits.push_back({unknown[j], unknown[i], static_cast<std::int16_t>(i),
-                                   static_cast<std::int16_t>(j)});
-        }
-    }
-    // Row by row, each row's pairs in the walk's order: every entry receives its values in
-    // the walk's order, the first creating it.
-    std::vector<std::size_t> by_row(plan.visits.size());
-    for (std::size_t q = 0; q < by_row.size(); ++q) by_row[q] = q;
-    std::stable_sort(by_row.begin(), by_row.end(), [&](std::size_t x, std::size_t y) {
-        return plan.visits[x].row < plan.visits[y].row;
+    // The pairs row after row (rows increasing), each row's pairs in the walk's order: what
+    // the walk's pairs stably sorted by row give, made in that order.  A row's pairs have
+    // the positions j of its slot (sorted positions, so one run); the walk reaches them from
+    // every position i whose slot is not smaller, i outer and j inner.  The visits are
+    // counted first and stored without slack.
+    std::vector<std::int32_t> rows_at;  // positions with an unknown, by (row, position)
+    for (std::size_t q = 0; q < n; ++q)
+        if (slots[q] > 0 && unknown[q] > 0) rows_at.push_back(static_cast<std::int32_t>(q));
+    std::stable_sort(rows_at.begin(), rows_at.end(), [&](std::int32_t x, std::int32_t y) {
+        return unknown[static_cast<std::size_t>(x)] < unknown[static_cast<std::size_t>(y)];
     });
+    auto each_pair = [&](auto&& visit) {
+        for (std::size_t g = 0; g < rows_at.size();) {
+            std::size_t end = g + 1;
+            const std::int32_t row = unknown[static_cast<std::size_t>(rows_at[g])];
+            while (end < rows_at.size() && unknown[static_cast<std::size_t>(rows_at[end])] == row)
+                ++end;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::int32_t vi = slots[i];
+                if (vi <= 0 || unknown[i] <= 0) continue;
+                for (std::size_t q = g; q < end; ++q) {
+                    const auto j = static_cast<std::size_t>(rows_at[q]);
+                    if (vi >= slots[j]) visit(i, j);
+                }
+            }
+            g = end;
+        }
+    };
+    std::size_t pairs = 0;
+    each_pair([&](std::size_t, std::size_t) { ++pairs; });
+    plan.visits.reserve(pairs);
     const auto w = static_cast<double>(weight);
-    for (const std::size_t q : by_row) {
-        PairVisit& p = plan.visits[q];
-        const auto i = static_cast<std::size_t>(p.i);
-        const auto j = static_cast<std::size_t>(p.j);
+    each_pair([&](std::size_t i, std::size_t j) {
         const double v = coef[i] * coef[j] * plan.scale[i] * plan.scale[j] * w;
         const bool one_slot = slots[i] == slots[j];
         if (v > 0.0 && one_slot) looker_[static_cast<std::size_t>(slots[i] - 1)] = 0;
-        const EntryPlace at = rows_.add(p.row, p.index, v);
-        p.row = one_slot ? -at.row : at.row;
-        p.index = at.index;
-    }
+        const EntryPlace at = rows_.add(unknown[j], unknown[i], v);
+        plan.visits.push_back({one_slot ? -at.row : at.row, at.index, static_cast<std::int16_t>(i),
+                               static_cast<std::int16_t>(j)});
+    });
 }
 
 void RingMatrix::apply_plan(const TermPlan& plan, std::span<const double> coef, float weight) {

@@ -1,5 +1,7 @@
 #include "solvers/ring/row_entries.hpp"
 
+#include <malloc.h>
+
 #include <limits>
 #include <string>
 
@@ -71,6 +73,10 @@ void RowEntries::move_to(itpack::SparseMatrix& m) {
     }
     m.IA[static_cast<std::size_t>(N_)] = start;
     m.building = false;
+    // The rows were many small blocks of the heap, which the C library keeps for later
+    // allocations; the solve that follows allocates large blocks of its own, so they go
+    // back to the system (the assembly's peak need not stay resident through the solve).
+    ::malloc_trim(0);
 }
 
 }  // namespace eyewall::ring_solver

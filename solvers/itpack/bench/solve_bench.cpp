@@ -6,8 +6,16 @@
 // reaches is measured once and given to Eigen as its tolerance.  Counters: iterations and
 // the relative residual reached.  BM_SsorcgStep gives the time of one iteration; the
 // stream benchmarks read the matrix and six vectors once, for comparison.
+//
+// The step against memory: BM_SsorcgStep gives beside the step the triad bandwidth measured
+// in the same iteration (a = b + s c over arrays far larger than the caches) and the
+// streaming bound of the step, the bytes it must move (its three reads of the matrix's
+// stored half and the vectors each pass reads and writes) at that bandwidth.
+// BM_SsorStepForms runs the step's passes side by side, alternating, in their current form
+// and in the earlier forms kept in ssor_step_variants.hpp.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -15,6 +23,8 @@
 #include <vector>
 
 #include "solvers/itpack/bench/laplacian.hpp"
+#include "solvers/itpack/bench/ssor_step_variants.hpp"
+#include "solvers/itpack/ssor_step.hpp"
 #include "solvers/itpack/ssorcg.hpp"
 
 #ifdef EYEWALL_HAVE_EIGEN
@@ -32,7 +42,9 @@ struct Problem {
     double reached = 0.0;  // relative residual ssorcg reaches (fixed OMEGA 1)
 };
 
+// 0: 400,000 unknowns; 1: the same, anisotropic; 2: 2,000,000 unknowns.
 Grid grid_of(int variant) {
+    if (variant == 2) return Grid{200, 100, 100};
     Grid g{100, 100, 40};
     if (variant == 1) g.cz = 10.0;  // anisotropic: strong vertical coupling
     return g;
@@ -93,11 +105,6 @@ SsorRun solve(SolveInput& in, int iadapt, double omega, int itmax = 2000, double
     return r;
 }
 
-SsorRun run_ssorcg(const Problem& p, int iadapt, double omega) {
-    SolveInput in(p, 2000);
-    return solve(in, iadapt, omega);
-}
-
 Problem& problem(int variant) {
     static std::map<int, Problem> cache;
     auto it = cache.find(variant);
@@ -107,8 +114,6 @@ Problem& problem(int variant) {
     assemble(p.g, p.m);
     p.rhs.resize(p.m.N);
     for (int i = 0; i < p.m.N; ++i) p.rhs[i] = 1.0 + 0.5 * std::sin(0.001 * i);
-    const SsorRun r = run_ssorcg(p, 0, 1.0);
-    p.reached = relative_residual(p.m, p.rhs, r.u);
     return p;
 }
 
@@ -178,16 +183,84 @@ void BM_StreamOnceBandwidth(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamOnceBandwidth)->ArgName("aniso")->Arg(0)->Unit(benchmark::kMillisecond);
 
+// The triad a = b + s c over three arrays of 4 Mi values (96 MiB in all), the best of
+// three runs; bytes per second counting one read of b and c and one write of a.
+double triad_bandwidth() {
+    constexpr std::size_t n = std::size_t{1} << 22;
+    static std::vector<double> a(n, 0.0), b(n, 1.0), c(n, 2.0);
+    double best = 1e30;
+    for (int rep = 0; rep < 3; ++rep) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const double s = 1.0 + 1e-3 * rep;
+        for (std::size_t i = 0; i < n; ++i) a[i] = b[i] + s * c[i];
+        benchmark::DoNotOptimize(a.data());
+        benchmark::ClobberMemory();
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return 24.0 * static_cast<double>(n) / best;
+}
+
+// The system the step works on: the matrix scaled to unit diagonal, its strict upper part
+// in compressed rows (what ssorcg hands the step).
+struct StepSystem {
+    std::vector<std::int32_t> ia, ja;
+    std::vector<double> a;
+    std::int32_t n = 0;
+    std::int32_t reach = 0;
+    Csr csr() {
+        return Csr{n, std::span<std::int32_t>(ia), std::span<std::int32_t>(ja),
+                   std::span<double>(a)};
+    }
+    // Bytes a step moves at the least: the stored half read by each of the three passes,
+    // and the vectors each pass reads or writes once (pass 1: x read and written, u, dl,
+    // wk read and cleared; pass 2: dl read and written, wk read and written, c; pass 3: x
+    // read and written, u, u1, c, c1, dl, the right-hand side and wk).
+    double step_bytes() const {
+        const double matrix =
+            4.0 * static_cast<double>(ia.size()) + 12.0 * static_cast<double>(a.size());
+        return 3.0 * matrix + 20.0 * 8.0 * static_cast<double>(n);
+    }
+};
+
+StepSystem step_system(const SparseMatrix& m) {
+    StepSystem s;
+    s.n = m.N;
+    std::vector<double> diag(static_cast<std::size_t>(m.N), 1.0);
+    for (int i = 0; i < m.N; ++i)
+        for (int k = m.IA[i] - 1; k < m.IA[i + 1] - 1; ++k)
+            if (m.JA[k] - 1 == i) diag[static_cast<std::size_t>(i)] = m.A[k];
+    s.ia.push_back(1);
+    for (int i = 0; i < m.N; ++i) {
+        for (int k = m.IA[i] - 1; k < m.IA[i + 1] - 1; ++k) {
+            const int j = m.JA[k] - 1;
+            if (j == i) continue;
+            s.ja.push_back(j + 1);
+            s.a.push_back(m.A[k] / std::sqrt(diag[static_cast<std::size_t>(i)] *
+                                             diag[static_cast<std::size_t>(j)]));
+            s.reach = std::max(s.reach, j - i);
+        }
+        s.ia.push_back(static_cast<std::int32_t>(s.ja.size()) + 1);
+    }
+    return s;
+}
+
 // The time of one SSOR CG step: two solves that do not converge (ZETA at its floor), of
-// 10 and 50 steps, differ by 40 steps; set-up, scaling and restoring cancel out.
+// 10 and 50 steps, differ by 40 steps; set-up, scaling and restoring cancel out.  Each
+// iteration also measures the triad, for the streaming bound of the step.
 void BM_SsorcgStep(benchmark::State& state) {
     Problem& p = problem(static_cast<int>(state.range(0)));
     const double omega = static_cast<double>(state.range(1)) / 100.0;
+    const double bytes = step_system(p.m).step_bytes();
     constexpr int kShort = 10;
     constexpr int kLong = 50;
+    double steps = 0.0;
+    double bound = 0.0;
+    double bandwidth = 0.0;
     for (auto _ : state) {
         SolveInput a(p, kShort);
         SolveInput b(p, kLong);
+        const double bw = triad_bandwidth();
         const auto t0 = std::chrono::steady_clock::now();
         const SsorRun ra = solve(a, 0, omega, kShort, 1e-20);
         const auto t1 = std::chrono::steady_clock::now();
@@ -198,18 +271,124 @@ void BM_SsorcgStep(benchmark::State& state) {
                              std::chrono::duration<double>(t1 - t0).count()) /
                             (kLong - kShort);
         state.SetIterationTime(step);
+        steps += step;
+        bound += bytes / bw;
+        bandwidth += bw;
     }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["triad_GBs"] = bandwidth / n * 1e-9;
+    state.counters["bound_ms"] = bound / n * 1e3;
+    state.counters["step_over_bound"] = steps / bound;
 }
 BENCHMARK(BM_SsorcgStep)
-    ->ArgNames({"aniso", "omega100"})
+    ->ArgNames({"system", "omega100"})
     ->Args({0, 100})
     ->Args({0, 150})
+    ->Args({2, 100})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+enum class StepForm { current, earlier, ahead };
+
+struct StepVectors {
+    std::vector<double> rhs, u, u1, c, c1, x, dl, wk, fsum;
+    explicit StepVectors(std::size_t n)
+        : rhs(n), u(n, 0.0), u1(n, 0.0), c(n), c1(n, 0.0), x(n), dl(n), wk(n), fsum(n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            rhs[i] = 1.0 + 0.5 * std::sin(0.001 * static_cast<double>(i));
+            c[i] = 0.25 * rhs[i];
+        }
+    }
+};
+
+// Seconds per step of `steps` steps of the passes of one form, the parameters held fixed
+// (T1 0.9, T2 0.1, T3 0: the step's vector work is that of a fixed-parameter step).
+double time_steps(StepForm form, StepSystem& sys, StepVectors& v, double omega, int steps) {
+    const ssor_step::Rows r(sys.csr());
+    double* u = v.u.data();
+    double* u1 = v.u1.data();
+    double* c = v.c.data();
+    double* c1 = v.c1.data();
+    double* x = v.x.data();
+    double* dl = v.dl.data();
+    double* wk = v.wk.data();
+    ssor_step::start(r, v.rhs.data(), u, c, x, wk);
+    double cc = 0.0, cdl = 0.0, dd = 0.0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int s = 0; s < steps; ++s) {
+        switch (form) {
+            case StepForm::current:
+                ssor_step::backward(r, omega, u, x, dl, wk);
+                ssor_step::forward(r, omega, c, dl, wk, cc, cdl, dd);
+                break;
+            case StepForm::earlier:
+                earlier::backward(r, omega, u, x, dl, wk);
+                earlier::forward(r, omega, c, dl, wk, nullptr, cc, cdl, dd);
+                break;
+            case StepForm::ahead:
+                ahead::backward(r, omega, u, x, dl, wk, v.fsum.data());
+                earlier::forward(r, omega, c, dl, wk, v.fsum.data(), cc, cdl, dd);
+                break;
+        }
+        const ssor_step::Update up{v.rhs.data(), u, u1, c, c1, x, dl, wk, 0.9, 0.1, 0.0};
+        ssor_step::update(r, up, true, true, sys.reach);
+        std::swap(u, u1);
+        std::swap(c, c1);
+    }
+    benchmark::DoNotOptimize(cc + cdl + dd);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / steps;
+}
+
+// The step's passes in the current form and the earlier forms, alternating within every
+// iteration on the same system, and the triad between them: milliseconds per step of each
+// form and the current form's ratios.
+void BM_SsorStepForms(benchmark::State& state) {
+    Problem& p = problem(static_cast<int>(state.range(0)));
+    const double omega = static_cast<double>(state.range(1)) / 100.0;
+    StepSystem sys = step_system(p.m);
+    StepVectors v(static_cast<std::size_t>(sys.n));
+    constexpr int kSteps = 10;
+    double current = 0.0, earlier_t = 0.0, ahead_t = 0.0, bound = 0.0;
+    for (auto _ : state) {
+        earlier_t += time_steps(StepForm::earlier, sys, v, omega, kSteps);
+        const double now = time_steps(StepForm::current, sys, v, omega, kSteps);
+        current += now;
+        ahead_t += time_steps(StepForm::ahead, sys, v, omega, kSteps);
+        bound += sys.step_bytes() / triad_bandwidth();
+        state.SetIterationTime(now);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["current_ms"] = current / n * 1e3;
+    state.counters["earlier_ms"] = earlier_t / n * 1e3;
+    state.counters["ahead_ms"] = ahead_t / n * 1e3;
+    state.counters["bound_ms"] = bound / n * 1e3;
+    state.counters["current_over_earlier"] = current / earlier_t;
+    state.counters["current_over_bound"] = current / bound;
+}
+BENCHMARK(BM_SsorStepForms)
+    ->ArgNames({"system", "omega100"})
+    ->Args({0, 100})
+    ->Args({0, 150})
+    ->Args({2, 100})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 #ifdef EYEWALL_HAVE_EIGEN
 using SpMat = Eigen::SparseMatrix<double, Eigen::RowMajor>;
+
+SsorRun run_ssorcg(const Problem& p, int iadapt, double omega) {
+    SolveInput in(p, 2000);
+    return solve(in, iadapt, omega);
+}
+
+// The problem with the relative residual ssorcg reaches on it (one solve, on first use).
+Problem& solved_problem(int variant) {
+    Problem& p = problem(variant);
+    if (p.reached == 0.0) p.reached = relative_residual(p.m, p.rhs, run_ssorcg(p, 0, 1.0).u);
+    return p;
+}
 
 SpMat eigen_matrix(const SparseMatrix& m) {
     std::vector<Eigen::Triplet<double>> t;
@@ -226,7 +405,7 @@ SpMat eigen_matrix(const SparseMatrix& m) {
 
 template <class Solver>
 void eigen_bench(benchmark::State& state) {
-    Problem& p = problem(static_cast<int>(state.range(0)));
+    Problem& p = solved_problem(static_cast<int>(state.range(0)));
     const SpMat a = eigen_matrix(p.m);
     const Eigen::Map<const Eigen::VectorXd> b(p.rhs.data(), p.m.N);
     Eigen::VectorXd x;

@@ -1,6 +1,7 @@
 // The SSOR CG step with symmetric storage and fixed parameters runs as three fused passes
-// over the matrix.  Guard against a fusion that changes the arithmetic: step after step
-// the fused step must give, bit for bit, what the step's plain sequence of kernels gives.
+// over the matrix (ssor_step.hpp).  Guard against a fusion that changes the arithmetic: step
+// after step the fused step must give, bit for bit, what the step's plain sequence of kernels
+// gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,12 +90,12 @@ struct StepCase {
 
 systems::System system_of(Shape shape) {
     switch (shape) {
-    case Shape::random_rows:
-        return systems::random_spd(7, 150, false);
-    case Shape::long_rows:
-        return long_rows(5, 700);
-    case Shape::poisson:
-        break;
+        case Shape::random_rows:
+            return systems::random_spd(7, 150, false);
+        case Shape::long_rows:
+            return long_rows(5, 700);
+        case Shape::poisson:
+            break;
     }
     return systems::poisson2d(17, 12, false);
 }
@@ -165,15 +166,15 @@ TEST_P(FusedStep, MatchesTheKernelSequenceBitForBit) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, FusedStep,
-                         ::testing::Values(StepCase{"poisson_omega_1", Shape::poisson, 1.0, 0},
-                                           StepCase{"poisson_omega_1_6", Shape::poisson, 1.6, 2},
-                                           StepCase{"random_rows_omega_1_3", Shape::random_rows,
-                                                    1.3, 0},
-                                           StepCase{"report_uses_wk", Shape::random_rows, 1.3, 4},
-                                           StepCase{"long_rows_omega_1_2", Shape::long_rows, 1.2,
-                                                    0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FusedStep,
+    ::testing::Values(StepCase{"poisson_omega_1", Shape::poisson, 1.0, 0},
+                      StepCase{"poisson_omega_1_6", Shape::poisson, 1.6, 2},
+                      StepCase{"random_rows_omega_1_3", Shape::random_rows, 1.3, 0},
+                      StepCase{"random_rows_omega_1", Shape::random_rows, 1.0, 0},
+                      StepCase{"report_uses_wk", Shape::random_rows, 1.3, 4},
+                      StepCase{"long_rows_omega_1_2", Shape::long_rows, 1.2, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace eyewall::itpack

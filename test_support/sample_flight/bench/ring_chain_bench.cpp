@@ -1,16 +1,18 @@
-// The ring chain on the sample flight's ten-minute leg (make_sample_flight --leg-km 78, the
-// ring grid of its job files): the ring first pass and the Fourier solver each as a process
-// of their own (wall time and peak resident memory), and inside the solver the assembly (data
-// mask and normal equations) and the solve (iterations, time per iteration) apart.
+// The ring chain on the README's sample flight, the ten-minute leg on the editor's grid
+// (make_sample_flight --editor-jobs --leg-km 78, ring grid 30 x 24 x 37): the ring first
+// pass and the Fourier solver each as a process of their own (wall time, user and kernel CPU
+// time, peak resident memory), and inside the solver the assembly (data mask and normal
+// equations) and the solve (iterations, time per iteration) apart.
 //
 // Goals on 2 cores: the whole chain within a tenth of the leg's flight time (60 s); peak
-// memory at most 128 MB for the first pass and 256 MB for the solver.
+// memory at most 128 MB for the first pass and 200 MB for the solver.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "solvers/ring/ring_solve.hpp"
 #include "solvers/ring/ring_terms.hpp"
 #include "test_support/process_run.hpp"
+#include "test_support/sample_flight/editor_files.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
 #include "test_support/test_support.hpp"
 
@@ -52,7 +55,9 @@ const fs::path& flight_dir() {
             fs::temp_directory_path() / ("ring_chain_bench." + std::to_string(::getpid()));
         test_support::SampleFlightOptions o;
         o.leg_km = 78.0;
-        test_support::write_sample_flight(d, test_support::plan_sample_flight(o));
+        test_support::write_sample_flight(d, test_support::plan_editor_sample_flight(o));
+        std::ostringstream log;
+        test_support::write_editor_job_files(d, log);
         flight.dir = d;
     }
     return flight.dir;
@@ -62,6 +67,8 @@ void report_process(benchmark::State& state, const test_support::ProcessRun& r) 
     if (r.status != 0)
         state.SkipWithError(("status " + std::to_string(r.status) + "\n" + r.out).c_str());
     state.counters["seconds"] = r.seconds;
+    state.counters["user_s"] = r.user_seconds;
+    state.counters["sys_s"] = r.system_seconds;
     state.counters["peak_MB"] = r.peak_mb;
 }
 

@@ -1,0 +1,171 @@
+#include "solvers/itpack/ssor_step.hpp"
+
+#include <algorithm>
+
+namespace eyewall::itpack::ssor_step {
+
+namespace {
+
+// OMEGA y, left out where OMEGA is exactly 1 (1 y is y, bit for bit).
+template <bool Unit>
+double relaxed(double omega, double y) {
+    if constexpr (Unit)
+        return y;
+    else
+        return omega * y;
+}
+
+template <bool Unit>
+void backward_rows(const Rows& r, double omega, const double* u, double* x, double* dl,
+                   double* wk) {
+    const double omm1 = omega - 1.0;
+    double xnext = 0.0;  // x(i+1), the value the previous row has just formed
+    for (std::int32_t i = r.n - 1; i >= 0; --i) {
+        const std::int32_t e = r.ia[i + 1] - 1;
+        double sum = 0.0;
+        for (std::int32_t k = r.ia[i] - 1; k < e; ++k) {
+            // The neighbour just swept comes from the register, not back from memory.
+            const std::int32_t j = r.ja[k] - 1;
+            const double xj = j == i + 1 ? xnext : x[j];
+            sum += r.a[k] * xj;
+        }
+        const double xi = relaxed<Unit>(omega, wk[i] - sum) - omm1 * x[i];
+        x[i] = xi;
+        xnext = xi;
+        dl[i] = xi - u[i];
+        wk[i] = 0.0;
+    }
+}
+
+template <bool Unit>
+void forward_rows(const Rows& r, double omega, const double* c, double* v, double* w, double& cc,
+                  double& cdl, double& dd) {
+    const double omm1 = omega - 1.0;
+    double s1 = 0.0;
+    double s2 = 0.0;
+    double s3 = 0.0;
+    double wi = r.n > 0 ? w[0] : 0.0;  // w(i) as the sweep reaches row i
+    for (std::int32_t i = 0; i < r.n; ++i) {
+        const std::int32_t b = r.ia[i] - 1;
+        const std::int32_t e = r.ia[i + 1] - 1;
+        const double old = v[i];
+        // The row's sum reads dl right of the diagonal only, which this sweep has not yet
+        // changed: it does not wait for the rows before.
+        double sum = 0.0;
+        for (std::int32_t k = b; k < e; ++k) sum += r.a[k] * v[r.ja[k] - 1];
+        const double vi = relaxed<Unit>(omega, wi - sum) - omm1 * old;
+        // w(i+1) is final once this row has scattered into it; it goes on to the next
+        // row in a register rather than back through memory.
+        double wnext = i + 1 < r.n ? w[i + 1] : 0.0;
+        for (std::int32_t k = b; k < e; ++k) {
+            const std::int32_t j = r.ja[k] - 1;
+            const double now = w[j] - r.a[k] * vi;
+            w[j] = now;
+            if (j == i + 1) wnext = now;
+        }
+        wi = wnext;
+        const double diff = old - vi;
+        v[i] = diff;
+        s1 = s1 + c[i] * c[i];
+        s2 = s2 + c[i] * diff;
+        s3 = s3 + old * old;
+    }
+    cc = s1;
+    cdl = s2;
+    dd = s3;
+}
+
+// Rows [from, to) of pass 3 when the iterate is updated and the next step prepared; the
+// rows before N - ahead also set wk(i + ahead).  Three: T3 is not 0.
+template <bool Three, bool Ahead>
+void update_rows(const Rows& r, const Update& v, std::int32_t from, std::int32_t to,
+                 std::int32_t ahead) {
+    const double t1 = v.t1;
+    const double t2 = v.t2;
+    const double t3 = v.t3;
+    const double mt1 = -t1;
+    for (std::int32_t i = from; i < to; ++i) {
+        const double di = v.x[i] - v.u[i];
+        const double nu = Three ? t1 * di + t2 * v.u[i] + t3 * v.u1[i] : t1 * di + t2 * v.u[i];
+        v.u1[i] = nu;
+        const double nc =
+            Three ? mt1 * v.dl[i] + t2 * v.c[i] + t3 * v.c1[i] : mt1 * v.dl[i] + t2 * v.c[i];
+        v.c1[i] = nc;
+        if (Ahead) v.wk[i + ahead] = v.rhs[i + ahead];
+        const double dn = nc + nu;
+        v.x[i] = dn;
+        for (std::int32_t k = r.ia[i] - 1; k < r.ia[i + 1] - 1; ++k)
+            v.wk[r.ja[k] - 1] -= dn * r.a[k];
+    }
+}
+
+template <bool Three>
+void update_and_prepare(const Rows& r, const Update& v, std::int32_t ahead) {
+    const std::int32_t split = std::max<std::int32_t>(r.n - ahead, 0);
+    update_rows<Three, true>(r, v, 0, split, ahead);
+    update_rows<Three, false>(r, v, split, r.n, ahead);
+}
+
+}  // namespace
+
+void start(const Rows& r, const double* rhs, const double* u, const double* c, double* x,
+           double* wk) {
+    for (std::int32_t i = 0; i < r.n; ++i) {
+        wk[i] = rhs[i];
+        x[i] = c[i] + u[i];
+    }
+    for (std::int32_t i = 0; i < r.n; ++i) {
+        const double xi = x[i];
+        for (std::int32_t k = r.ia[i] - 1; k < r.ia[i + 1] - 1; ++k) wk[r.ja[k] - 1] -= xi * r.a[k];
+    }
+}
+
+void backward(const Rows& r, double omega, const double* u, double* x, double* dl, double* wk) {
+    if (omega == 1.0)
+        backward_rows<true>(r, omega, u, x, dl, wk);
+    else
+        backward_rows<false>(r, omega, u, x, dl, wk);
+}
+
+void forward(const Rows& r, double omega, const double* c, double* dl, double* wk, double& cc,
+             double& cdl, double& dd) {
+    if (omega == 1.0)
+        forward_rows<true>(r, omega, c, dl, wk, cc, cdl, dd);
+    else
+        forward_rows<false>(r, omega, c, dl, wk, cc, cdl, dd);
+}
+
+void update(const Rows& r, const Update& v, bool update, bool prepare, std::int32_t reach) {
+    const std::int32_t N = r.n;
+    const std::int32_t ahead = std::max<std::int32_t>(reach, 1);
+    if (prepare)
+        for (std::int32_t j = 0; j < std::min(ahead, N); ++j) v.wk[j] = v.rhs[j];
+    const bool three = v.t3 != 0.0;
+    if (update && prepare) {
+        if (three)
+            update_and_prepare<true>(r, v, ahead);
+        else
+            update_and_prepare<false>(r, v, ahead);
+        return;
+    }
+    const double mt1 = -v.t1;
+    for (std::int32_t i = 0; i < N; ++i) {
+        double nu = v.u1[i];
+        if (update) {
+            const double di = v.x[i] - v.u[i];
+            nu = three ? v.t1 * di + v.t2 * v.u[i] + v.t3 * nu : v.t1 * di + v.t2 * v.u[i];
+            v.u1[i] = nu;
+        }
+        const double nc =
+            three ? mt1 * v.dl[i] + v.t2 * v.c[i] + v.t3 * v.c1[i] : mt1 * v.dl[i] + v.t2 * v.c[i];
+        v.c1[i] = nc;
+        if (!prepare) continue;
+        if (i + ahead < N) v.wk[i + ahead] = v.rhs[i + ahead];
+        const double dn = nc + nu;
+        v.x[i] = dn;
+        for (std::int32_t k = r.ia[i] - 1; k < r.ia[i + 1] - 1; ++k)
+            v.wk[r.ja[k] - 1] -= dn * r.a[k];
+    }
+}
+
+}  // namespace eyewall::itpack::ssor_step

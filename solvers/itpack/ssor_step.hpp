@@ -1,0 +1,68 @@
+// The passes of the SSOR CG step with symmetric storage whose every stored entry lies right
+// of the diagonal (the scaled matrix without its diagonal) and fixed parameters.  The step
+// runs in three passes over the matrix, each carrying the step's vector work with it, in
+// the same operations and the same order as the step's plain sequence of kernels (the dot
+// products add their products one by one from the first, as ddot does):
+//   1. backward sweep of x = c + u against wk = RHS - (lower part) x, writing x - u into
+//      dl and clearing wk behind it;
+//   2. forward sweep of dl against wk = 0, writing d - (swept dl) into dl and adding up
+//      c.c, c.(that dl) and d.d;
+//   3. after the stopping test, the new iterate and residual, and the next step's
+//      x = c1 + u1 with its scatter into wk = RHS (set a row's reach ahead of the scatter).
+//
+// Speed.  The sweeps chain each row to the row before it: the time of a row in passes 1
+// and 2 is the latency of that chain (a multiplication and the additions after it), so
+// each sweep forms its own row sums (they do not wait for the chain) and moves no vector
+// it does not need; the neighbour just formed stays in a register; with OMEGA exactly 1
+// the multiplication by OMEGA (which changes no bit) is left off the chain.  Pass 3 has no
+// chain and streams.  (Forming pass 2's sums in pass 1 only adds a vector to write and
+// read; reading the stored half by columns in pass 1, to take the scatter out of pass 3,
+// wins on a 7-point Laplacian but loses on the wind solvers' wide rows, and needs a
+// second copy of the matrix.)
+#pragma once
+
+#include <cstdint>
+
+#include "solvers/itpack/params.hpp"
+
+namespace eyewall::itpack::ssor_step {
+
+struct Rows {
+    const std::int32_t* ia;  // row starts from 1, N + 1 of them
+    const std::int32_t* ja;  // columns from 1
+    const double* a;
+    std::int32_t n;
+    explicit Rows(const Csr& m) : ia(m.IA.data()), ja(m.JA.data()), a(m.A.data()), n(m.N) {}
+};
+
+// wk = RHS, x = c + u, then wk = wk - (lower part) x: what pass 3 leaves for the next
+// step, for a step that follows none.
+void start(const Rows& r, const double* rhs, const double* u, const double* c, double* x,
+           double* wk);
+
+// Pass 1.
+void backward(const Rows& r, double omega, const double* u, double* x, double* dl, double* wk);
+
+// Pass 2; returns c.c, c.dl and d.d (d the dl that pass 1 left).
+void forward(const Rows& r, double omega, const double* c, double* dl, double* wk, double& cc,
+             double& cdl, double& dd);
+
+// The vectors of pass 3: x holds the backward-swept d + u of this step (so d = x - u).
+struct Update {
+    const double* rhs;
+    const double* u;
+    double* u1;
+    const double* c;
+    double* c1;
+    double* x;
+    const double* dl;
+    double* wk;
+    double t1, t2, t3;
+};
+
+// Pass 3.  With `update` u1 = T1 d + T2 u + T3 u1; always c1 = -T1 dl + T2 c + T3 c1 (T3
+// exactly 0: the old u1 and c1 are not read).  With `prepare`, x receives the next step's
+// x = c1 + u1 and wk = RHS - (lower part) x, using reach (the largest column - row).
+void update(const Rows& r, const Update& v, bool update, bool prepare, std::int32_t reach);
+
+}  // namespace eyewall::itpack::ssor_step
