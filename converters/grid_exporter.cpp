@@ -28,7 +28,13 @@ std::vector<std::string> list_names(const char* file) {
     std::vector<std::string> names;
     std::ifstream in(file);
     std::string line;
+    std::size_t number = 0;
     while (std::getline(in, line)) {
+        ++number;
+        // No file has such a name, and no message could show it.
+        if (line.find('\0') != std::string::npos)
+            throw InputError(std::string(file) + ", line " + std::to_string(number) +
+                             ": a file name holds a NUL character");
         if (!line.empty() && line.back() == '\r') line.pop_back();
         line = line.substr(0, 80);
         const auto e = line.find_last_not_of(' ');

@@ -282,6 +282,12 @@ const ProgramCase kExporterCases[] = {
      .out = contains({"KEYWORD IS Wind....STOPPING\n"}),
      .err = lines({"grid_exporter: a.w: the keyword is neither WIND nor RUV"}),
      .outputs = {absent("a.nc"), absent("b.nc")}},
+    // A name that no message could show is refused with the list's name.
+    {.name = "a name holding a NUL character",
+     .files = {{"infiles", std::string("a\0w\n", 4)}, {"outfiles", "a.nc\n"}},
+     .status = 2,
+     .err = lines({"grid_exporter: infiles, line 1: a file name holds a NUL character"}),
+     .outputs = {absent("a.nc")}},
     {.name = "output equal to its input is refused",
      .setup =
          [](const std::filesystem::path&) {
