@@ -74,9 +74,9 @@ void read_point(const StoredPoint& s, std::int32_t IUV, ExportFields& f, std::si
 }
 
 void check_grid(const std::string& file, const WindHeader& h) {
-    const std::int64_t points = static_cast<std::int64_t>(h.IMAX) * h.JMAX * h.KMAX;
+    // Each side within its limit before their product is taken (absurd sizes overflowed it).
     if (h.IMAX < 1 || h.JMAX < 1 || h.KMAX < 1 || h.IMAX > kMaxSide || h.JMAX > kMaxSide ||
-        h.KMAX > kMaxSide || points > kMaxPoints)
+        h.KMAX > kMaxSide || static_cast<std::int64_t>(h.IMAX) * h.JMAX * h.KMAX > kMaxPoints)
         throw InputError(file + ": grid " + std::to_string(h.IMAX) + " x " +
                          std::to_string(h.JMAX) + " x " + std::to_string(h.KMAX) +
                          " is outside 1 .. 200 points a side and 1,000,000 points");
