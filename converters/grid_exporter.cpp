@@ -31,7 +31,13 @@ std::vector<std::string> list_names(const char* file) {
     std::ifstream in(file);
     if (!in) throw IoError(file, errno, "cannot open");
     std::string line;
+    std::size_t number = 0;
     while (std::getline(in, line)) {
+        ++number;
+        // No file has such a name, and no message could show it.
+        if (line.find('\0') != std::string::npos)
+            throw InputError(std::string(file) + ", line " + std::to_string(number) +
+                             ": a file name holds a NUL character");
         if (!line.empty() && line.back() == '\r') line.pop_back();
         line = line.substr(0, 80);
         const auto e = line.find_last_not_of(' ');
@@ -71,9 +77,9 @@ void read_point(const StoredPoint& s, std::int32_t IUV, ExportFields& f, std::si
 }
 
 void check_grid(const std::string& file, const WindHeader& h) {
-    const std::int64_t points = static_cast<std::int64_t>(h.IMAX) * h.JMAX * h.KMAX;
+    // Each side within its limit before their product is taken (absurd sizes overflowed it).
     if (h.IMAX < 1 || h.JMAX < 1 || h.KMAX < 1 || h.IMAX > kMaxSide || h.JMAX > kMaxSide ||
-        h.KMAX > kMaxSide || points > kMaxPoints)
+        h.KMAX > kMaxSide || static_cast<std::int64_t>(h.IMAX) * h.JMAX * h.KMAX > kMaxPoints)
         throw InputError(file + ": grid " + std::to_string(h.IMAX) + " x " +
                          std::to_string(h.JMAX) + " x " + std::to_string(h.KMAX) +
                          " is outside 1 .. 200 points a side and 1,000,000 points");

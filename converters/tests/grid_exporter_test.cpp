@@ -282,6 +282,27 @@ const ProgramCase kExporterCases[] = {
      .out = contains({"KEYWORD IS Wind....STOPPING\n"}),
      .err = lines({"grid_exporter: a.w: the keyword is neither WIND nor RUV"}),
      .outputs = {absent("a.nc"), absent("b.nc")}},
+    // Sizes whose product overflows 64 bits are refused before they are multiplied.
+    {.name = "absurd grid sizes",
+     .setup =
+         [](const std::filesystem::path&) {
+             std::vector<std::uint8_t> file;
+             append_record(file, analysis_files::encode_wind_header(
+                                     small_header("WIND", 2147483647, 2147483647, 2147483647)));
+             write_bytes("a.w", file);
+             write_text("infiles", "a.w\n");
+             write_text("outfiles", "a.nc\n");
+         },
+     .status = 2,
+     .err = lines({"grid_exporter: a.w: grid 2147483647 x 2147483647 x 2147483647 is outside "
+                   "1 .. 200 points a side and 1,000,000 points"}),
+     .outputs = {absent("a.nc")}},
+    // A name that no message could show is refused with the list's name.
+    {.name = "a name holding a NUL character",
+     .files = {{"infiles", std::string("a\0w\n", 4)}, {"outfiles", "a.nc\n"}},
+     .status = 2,
+     .err = lines({"grid_exporter: infiles, line 1: a file name holds a NUL character"}),
+     .outputs = {absent("a.nc")}},
     {.name = "output equal to its input is refused",
      .setup =
          [](const std::filesystem::path&) {
