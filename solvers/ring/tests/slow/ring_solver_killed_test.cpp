@@ -57,6 +57,7 @@ RingJobFile small_case() {
     RingJobFile j = testing::ring_case_job();
     j.IRMAX = 6;
     j.ITMAX = 12;
+    j.dtheta = 30.0;  // a whole circle
     j.KMAX = 6;
     return j;
 }
