@@ -320,8 +320,17 @@ std::vector<Placement> read_journal(const std::string& journal) {
     const std::size_t n = std::stoul(count.substr(0, digits));
     const fs::path base = fs::path(journal).parent_path();
     std::string temp;
-    while (placements.size() < n && std::getline(in, temp) && std::getline(in, line))
-        placements.push_back({base / temp, base / line});
+    while (placements.size() < n && std::getline(in, temp) && std::getline(in, line)) {
+        // Only a temporary of the target's own name beside it is put in place: a journal
+        // moves no other file.
+        const fs::path t(temp), target(line);
+        if (t.parent_path() != target.parent_path() ||
+            !is_temporary_of(t.filename().string(), target.filename().string() + ".tmp"))
+            throw FormatError(journal, 0,
+                              "an output-set journal names \"" + temp + "\", which is no temporary of \"" +
+                                  line + "\"");
+        placements.push_back({base / t, base / target});
+    }
     if (placements.size() != n)
         throw FormatError(journal, 0,
                           "an output-set journal that names " + std::to_string(placements.size()) +

@@ -159,5 +159,31 @@ TEST(OutputSet, JournalsAreReadRelativeToTheirFolder) {
     EXPECT_THROW(complete_output_sets("moved"), FormatError);
 }
 
+// A journal moves only a temporary of its target's own name beside it (the wind file of a
+// job line may lie in another folder): one naming any other file, or a temporary in
+// another folder than its target, is refused and nothing is renamed.
+TEST(OutputSet, AJournalMovesNoFileButATemporaryOfItsTarget) {
+    const char* const journals[] = {
+        "eyewall output set: 1 outputs\nkeep\nsolution\n",
+        "eyewall output set: 1 outputs\nsolution.tmpQwErTy\n../solution\n",
+        "eyewall output set: 1 outputs\nother.tmpQwErTy\nsolution\n",
+    };
+    for (const char* text : journals) {
+        ScratchDir dir;
+        fs::create_directory("flight");
+        write_text("keep", "outside\n");
+        write_text("keep.tmpQwErTy", "outside temporary\n");
+        write_text("flight/keep", "a user's file\n");
+        write_text("flight/solution.tmpQwErTy", "new\n");
+        write_text("flight/other.tmpQwErTy", "other\n");
+        write_text("flight/run.commit", text);
+        EXPECT_THROW(complete_output_sets("flight"), FormatError) << text;
+        EXPECT_EQ(read_text("keep"), "outside\n") << text;
+        EXPECT_EQ(read_text("flight/keep"), "a user's file\n") << text;
+        EXPECT_FALSE(fs::exists("flight/solution")) << text;
+        EXPECT_FALSE(fs::exists("solution")) << text;
+    }
+}
+
 }  // namespace
 }  // namespace eyewall
