@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "foundation/errors.hpp"
+#include "foundation/output_file.hpp"
 
 namespace eyewall::variational {
 
@@ -44,6 +45,17 @@ void refuse_run_file_as_output(const std::string& output, const RunFiles& run,
         if (same_file(output, name))
             throw InputError(head + "\"" + name +
                              "\", which the run writes itself; name another file");
+}
+
+std::string output_wind_file(const std::string& line22, const RunFiles& run,
+                             const std::string& job_file) {
+    const std::size_t first = line22.find_first_not_of(" \t");
+    const std::size_t last = line22.find_last_not_of(" \t");
+    std::string name =
+        first == std::string::npos ? std::string() : line22.substr(first, last - first + 1);
+    check_output_name(name, job_file);
+    refuse_run_file_as_output(name, run, job_file, 22);
+    return name;
 }
 
 }  // namespace eyewall::variational
