@@ -16,12 +16,15 @@ namespace fs = std::filesystem;
 
 // The path made absolute and normalised, the links of its existing part followed; the
 // plain normal form when the file system cannot say more.
+// The name is made absolute first: of a relative name none of whose folders exists
+// weakly_canonical keeps the relative path, which would set "./x" apart from "x" until x
+// exists.
 fs::path normal_path(const std::string& name) {
     std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::path(name), ec);
-    if (!ec) return p.lexically_normal();
-    p = fs::absolute(fs::path(name), ec);
-    return (ec ? fs::path(name) : p).lexically_normal();
+    fs::path p = fs::absolute(fs::path(name), ec);
+    if (ec) p = fs::path(name);
+    const fs::path c = fs::weakly_canonical(p, ec);
+    return (ec ? p : c).lexically_normal();
 }
 
 }  // namespace

@@ -170,5 +170,17 @@ TEST(OutputWindFile, BlanksAroundTheNameDroppedAndRunFilesRefused) {
     }
 }
 
+// Regression: "./diverfile" and "diverfile" were two files until diverfile existed, so a
+// first run let line 22 name the run's own output.
+TEST(OutputWindFile, NamesOfOneFileAgreeBeforeItExists) {
+    test_support::ScratchDir dir;
+    EXPECT_TRUE(same_file("./diverfile", "diverfile"));
+    EXPECT_TRUE(same_file("diverfile", "missing/../diverfile"));
+    EXPECT_FALSE(same_file("diverfile", "solution"));
+    const RunFiles run{{"job"}, {"diverfile"}};
+    EXPECT_THROW((void)output_wind_file("./diverfile", run, "job"), InputError);
+    EXPECT_FALSE(std::filesystem::exists("diverfile"));
+}
+
 }  // namespace
 }  // namespace eyewall::variational
