@@ -31,8 +31,11 @@ inline constexpr std::int32_t kIflagAntenna2 = 0xF000;
 
 using GateArray = std::array<float, kMaxGates>;
 
-// The current ray (6182 words).
-struct rayheader {
+// The current ray: 38 header words, then three gate arrays of Gates reals.  The IRIS
+// readers' builds hold 2048 gates (`rayheader`, 6182 words); stormfix_disc's disc reader
+// holds 512 (1574 words).
+template <int Gates>
+struct basic_rayheader {
     std::int32_t nbytes_rec = 0;  // 0  data-record length of the disc format
     std::int32_t isweep_lf = 0;   // 1  sweep number, antenna 1
     std::int32_t isweep_ta = 0;   // 2  sweep number, antenna 2 (+1 at every sweep read)
@@ -71,10 +74,15 @@ struct rayheader {
     float roll = 0;               // 35 deg
     float drift = 0;              // 36 deg
     float heading = 0;            // 37 deg
-    GateArray ray_dbz{};          // 38-2085    reflectivity, dBZ
-    GateArray ray_vel{};          // 2086-4133  Doppler velocity, m/s
-    GateArray ray_width{};        // 4134-6181  spectral width, m/s
+    // Words 38 on: the reflectivity (dBZ), Doppler velocity and spectral width (m/s) of
+    // each gate, Gates values each.
+    std::array<float, Gates> ray_dbz{};
+    std::array<float, Gates> ray_vel{};
+    std::array<float, Gates> ray_width{};
 };
+
+// The IRIS readers' current ray (6182 words).
+using rayheader = basic_rayheader<kMaxGates>;
 
 // The radar geometry of the current ray (4662 words).
 struct tapeheader {
@@ -120,6 +128,7 @@ struct tapeheader {
 };
 
 namespace detail {
+// The byte offset of 4-byte word n of a record.
 constexpr std::size_t word(std::size_t n) {
     return 4 * n;
 }

@@ -26,6 +26,8 @@
 #include "solvers/variational/flight_time.hpp"
 #include "solvers/variational/run_files.hpp"
 #include "solvers/variational/solve_driver.hpp"
+#include "solvers/variational/storm_job.hpp"
+#include "solvers/variational/wind_header.hpp"
 
 namespace eyewall::leg_solver {
 
@@ -37,8 +39,6 @@ using fortran::fixed_text;
 using fortran::format_print;
 using fortran::list_print;
 
-constexpr std::int32_t kWindUnit = 91;
-constexpr std::int32_t kInputFiles = 2;
 constexpr float kSmoothing = 0.02f;      // horizontal and vertical smoothing factors
 constexpr float kBoundaryFactor = 1.0f;  // bottom and top
 constexpr float kRadialWeight = 1.0f;
@@ -48,15 +48,11 @@ constexpr std::int32_t kViews = 2;      // independent radial velocities at a us
 constexpr float kZeroOutRadius = 0.0f;  // km
 constexpr const char* kProfileFullFile = "profile_full.w";
 
-std::string name80(const std::string& s) {
-    return fixed_text(s, 80);
-}
-
 // The job file, each line read and printed as leg_solver reads it.  The grid is checked
 // against the capacities right after line 9, before any other input is read.
 struct Job {
     ProfileJobFile j;
-    float STIME = 0.0f, ETIME_ = 0.0f, TEND = 0.0f;  // ETIME is a macro of <cerrno>
+    variational::StormWindow window;
 };
 
 // The capacities of the solver: the sum-file and wind-file rows, the assembly's density and
@@ -91,6 +87,16 @@ void check_grid(const JobFileReader& job, const ProfileJobFile& j) {
     if (f.any()) throw InputError(job.file_name() + ", line 9: " + refusal(j, f));
 }
 
+// The profile texts take their date from the flight id: refused after line 1 rather than
+// after the solve.
+void check_flight_line(const JobFileReader& job, const JobFileCommon& j) {
+    try {
+        variational::check_flight_id(j.flight_id);
+    } catch (const InputError& e) {
+        throw InputError(job.file_name() + ", line 1: " + e.what());
+    }
+}
+
 Job read_job(std::ostream& out) {
     list_print(out, "Would you like to use a command file?");
     list_print(out, "Enter command file name");
@@ -99,62 +105,15 @@ Job read_job(std::ostream& out) {
     ProfileJobFile& j = r.j;
     auto line = [&](int n) { job.require(n, read_job_line(job, n, j)); };
 
-    line(1);
-    format_print(out, "('FLIGHT ID IS ',A8)", {fixed_text(j.flight_id, 8)});
-    // The profile texts take their date from the flight id: refused now rather than after
-    // the solve.
-    try {
-        variational::check_flight_id(j.flight_id);
-    } catch (const InputError& e) {
-        throw InputError(job.file_name() + ", line 1: " + e.what());
-    }
-    line(2);
-    format_print(out, "('EXPERIMENT NAME IS ',A32)", {fixed_text(j.experiment, 32)});
-    format_print(out, "('NUMBER OF UF FILES TO BE INTERPOLATED IN THIS RUN '/  'WILL BE ',I3)",
-                 {kInputFiles});
-    line(3);
-    const ClockTime& b = j.time_window.begin;
-    const ClockTime& e = j.time_window.end;
-    format_print(out, "('BEGINNING TIME FOR FILE NO. ',I3,' WILL BE ',3I2)", {1, b.hh, b.mm, b.ss});
-    format_print(out, "('ENDING TIME FOR FILE NO. ',I3,' WILL BE ',3I2)", {1, e.hh, e.mm, e.ss});
-    r.STIME = b.seconds();
-    r.ETIME_ = e.seconds();
-    r.TEND = j.time_window.end_seconds();
-    list_print(out, "STIME,ETIME,TSTART,TEND = ", r.STIME, r.ETIME_, r.STIME, r.TEND);
-    const std::array<const char*, 2> sums = {kAftSumFile, kForeSumFile};
-    for (std::int32_t n = 1; n <= kInputFiles; ++n) {
-        list_print(out, "Fallspeed projection will not be subtracted from this file");
-        format_print(out, "('INPUT INTERPOLATION SUMFILE NO. ',I3/  'WILL BE ',A80)",
-                     {n, name80(sums[static_cast<std::size_t>(n - 1)])});
-    }
-    line(4);
-    line(5);
-    line(6);
-    format_print(out, "('LATITUDE AND LONGITUDE OF ORIGIN WILL BE ',2F8.3)", {j.OLAT, j.OLON});
-    line(7);
-    format_print(
-        out,
-        "('RADIAL-, AZIMUTHAL-, AND VERTICAL-DIRECTION GRID '/  'RESOLUTIONS ARE ',"
-        "F6.2,' KM, ',F6.2,' DEGREES, AND '/  F6.2,' KM, RESPECTIVELY')",
-        {static_cast<float>(j.dr), static_cast<float>(j.dtheta), static_cast<float>(j.dz)});
-    line(8);
-    format_print(out, "('MINIMUM RADIUS FROM STORM CENTER WILL BE ',F8.3)", {j.rmin});
-    format_print(out, "('MINIMUM AZIMUTH COUNTERCLOCKWISE FROM EAST WILL BE ',  F8.3,' DEGREES')",
-                 {j.azmin});
-    format_print(out, "('HEIGHT OF LEVEL 1 WILL BE ',F8.3,' KM')", {j.z0});
-    line(9);
-    format_print(out, "('RADIAL, AZIMUTHAL, AND VERTICAL DIMENSIONS OF ARRAYS '/  'WILL BE ',3I4)",
-                 {j.IRMAX, j.ITMAX, j.KMAX});
+    variational::StormJobEcho echo;
+    echo.after_line1 = check_flight_line;
+    echo.sum_note = "Fallspeed projection will not be subtracted from this file";
+    echo.sum_files = {kAftSumFile, kForeSumFile};
+    r.window = variational::read_storm_job_head(job, j, echo, out);
     check_grid(job, j);
-    const DisplacementLimits limits{0.5f * static_cast<float>(j.dr),
-                                    0.5f * static_cast<float>(j.dtheta),
-                                    0.5f * static_cast<float>(j.dz)};
-    format_print(out,
-                 "('MAXIMUM ALLOWABLE RADIAL, AZIMUTHAL, AND VERTICAL '/  'DISPLACEMENT OF "
-                 "WEIGHTED AVERAGE POSITION OF OBSERVATIONS '/  'FROM NOMINAL GRID POSITION "
-                 "WILL BE ',3F8.2,' KM')",
-                 {limits.radius, limits.azimuth, limits.height});
-    list_print(out, "Enter name of output file");
+    variational::echo_displacement_limits(0.5f * static_cast<float>(j.dr),
+                                          0.5f * static_cast<float>(j.dtheta),
+                                          0.5f * static_cast<float>(j.dz), out);
     for (int n = 10; n <= 19; ++n) line(n);
     line(20);
     format_print(out, "('Melting-band height, depth are ',2F8.3,' km')", {j.HTBB, j.DBB});
@@ -191,41 +150,13 @@ void print_fixed_settings(const ProfileJobFile& j, std::ostream& out) {
     list_print(out, "Enter maximum radius km to zero out");
 }
 
-// The header every wind file of the run carries (JMAX as given).
+// The header every wind file of the run carries (JMAX as given): the storm-centred
+// header with the centre time of line 5 as ETIME1.
 WindHeader make_header(const Job& job, std::int32_t JMAX) {
-    const ProfileJobFile& j = job.j;
-    WindHeader h;
-    h.KEYWORD = "WIND";
-    h.FLTNAME = fixed_text(j.flight_id, 8);
-    h.STMNAME = fixed_text(j.experiment, 12);
-    h.RADAR = "TAIL";
-    h.EXPERIMENT = fixed_text(j.experiment, 32);
-    h.CREATIME = fixed_text("unknown", 32);
-    h.EXTRA1 = std::string(28, ' ');
-    h.IMAX = j.IRMAX;
+    WindHeader h =
+        variational::storm_wind_header(job.j, variational::storm_header_grid(job.j, job.window));
     h.JMAX = JMAX;
-    h.KMAX = j.KMAX;
-    h.KOUNT = 0;
-    h.NMOSM = 0;
-    h.IUNFLD = 1;
-    h.IATTEN = 0;
-    h.FLAG = 0;
-    h.EXTRA2 = h.EXTRA3 = -999;
-    h.STIME = job.STIME;
-    h.ETIME_ = job.ETIME_;
-    h.OLAT = j.OLAT;
-    h.OLON = j.OLON;
-    h.SX = static_cast<float>(j.dr);
-    h.SY = static_cast<float>(j.dtheta);
-    h.SZ = static_cast<float>(j.dz);
-    h.XZ = j.rmin;
-    h.YZ = j.azmin;
-    h.ZZ = j.z0;
-    h.ROT = 0.0f;
-    for (float* f : {&h.RA, &h.CO1, &h.CO2, &h.AZMCOR, &h.ELCOR, &h.THRESH, &h.POWERT, &h.BIEL,
-                     &h.AZBIEL, &h.STIME2, &h.EXTRA6, &h.EXTRA7})
-        *f = -999.0f;
-    h.ETIME1 = j.center_time.seconds();
+    h.ETIME1 = job.j.center_time.seconds();
     return h;
 }
 
@@ -246,9 +177,7 @@ WindFields fields_of(const StormGrid& g, std::int32_t JMAX, std::span<const floa
 
 void write_wind_file(const std::string& name, const WindHeader& h, const WindFields& f,
                      const StormGrid& g, std::ostream& out) {
-    RecordWriter unit = storm_files::writeheader(kWindUnit, name, h, out);
-    storm_files::wrpln(unit, f, 0, g.z0, static_cast<float>(g.dz));
-    unit.commit();
+    variational::write_storm_wind_file(name, h, f, 0, g, out);
 }
 
 // All the grids of the run, IRMAX x ITMAX x KMAX each.
@@ -411,7 +340,7 @@ int run(const Options& o, Job& job, Io& io) {
     write_wind_file(kProfileFullFile, header, fields_of(g, g.ITMAX, W.u, W.v, W.w, W.div, W.dbzmax),
                     g, out);
     RecordWriter profile_file =
-        storm_files::writeheader(kWindUnit, j.output_file, make_header(job, 2), out);
+        storm_files::writeheader(variational::kWindUnit, j.output_file, make_header(job, 2), out);
 
     // 8. Despeckling, the fall speed and the profiles.
     list_print(out, "calling INOROUT");

@@ -19,6 +19,8 @@
 #include "solvers/ring/ring_solve.hpp"
 #include "solvers/ring/unknowns.hpp"
 #include "solvers/variational/run_files.hpp"
+#include "solvers/variational/storm_job.hpp"
+#include "solvers/variational/wind_header.hpp"
 
 namespace eyewall::ring_solver {
 
@@ -31,15 +33,13 @@ using fortran::format_print;
 using fortran::list_print;
 using storm_files::StormGrid;
 
-constexpr std::int32_t kWindUnit = 91;
-constexpr float kDay = 86400.0f;
 constexpr std::int32_t kMaxAzimuths = 360;
 constexpr std::int32_t kMinEach = 5;
 
 struct RingJob {
     RingJobFile j;
     StormGrid grid;
-    float STIME = 0.0f, ETIME_ = 0.0f, TEND = 0.0f;
+    variational::StormWindow window;
     std::string output_file;
 };
 
@@ -69,32 +69,6 @@ void check_grid(const JobFileReader& job, const RingJobFile& j, const RingBuild&
         throw InputError(job.file_name() + ", line 7: the grid spacings must be greater than 0");
 }
 
-void read_window(RingJob& r, std::ostream& out) {
-    const ClockTime& b = r.j.time_window.begin;
-    const ClockTime& e = r.j.time_window.end;
-    format_print(out, "('BEGINNING TIME FOR FILE NO. ',I3,' WILL BE ',3I2)", {1, b.hh, b.mm, b.ss});
-    format_print(out, "('ENDING TIME FOR FILE NO. ',I3,' WILL BE ',3I2)", {1, e.hh, e.mm, e.ss});
-    r.STIME = b.seconds();
-    r.ETIME_ = e.seconds();
-    r.TEND = r.STIME > r.ETIME_ ? r.ETIME_ + kDay : r.ETIME_;
-    list_print(out, "STIME,ETIME,TSTART,TEND = ", r.STIME, r.ETIME_, r.STIME, r.TEND);
-    for (std::int32_t n = 1; n <= 2; ++n) {
-        list_print(out, "VT projection will be subtracted");
-        format_print(out, "('INPUT INTERPOLATION SUMFILE NO. ',I3/  'WILL BE ',A80)",
-                     {n, fixed_text(n == 1 ? file_names::kRingAftSumFile
-                                           : file_names::kRingForeSumFile,
-                                    80)});
-    }
-}
-
-void print_grid(const RingJobFile& j, std::ostream& out) {
-    format_print(
-        out,
-        "('RADIAL-, AZIMUTHAL-, AND VERTICAL-DIRECTION GRID '/  'RESOLUTIONS ARE ',"
-        "F6.2,' KM, ',F6.2,' DEGREES, AND '/  F6.2,' KM, RESPECTIVELY')",
-        {static_cast<float>(j.dr), static_cast<float>(j.dtheta), static_cast<float>(j.dz)});
-}
-
 // The run's files besides the template wind file of line 22: the job file and the sum
 // files it reads, "diverfile", "indexnorm", "solution" and ring_solver13's listing.
 variational::RunFiles run_files(const RingBuild& build, const std::string& job_file) {
@@ -112,57 +86,33 @@ RingJob read_job(const RingBuild& build, std::int32_t NUMWAVE, std::ostream& out
     JobFileReader job(kFourierJobFileName);
     RingJob r;
     RingJobFile& j = r.j;
-    auto line = [&](int n) { job.require(n, read_job_line(job, n, j)); };
-    line(1);
-    format_print(out, "('FLIGHT ID IS ',A8)", {fixed_text(j.flight_id, 8)});
-    line(2);
-    format_print(out, "('EXPERIMENT NAME IS ',A32)", {fixed_text(j.experiment, 32)});
-    format_print(out, "('NUMBER OF UF FILES TO BE INTERPOLATED IN THIS RUN '/  'WILL BE ',I3)", {2});
-    list_print(out, "Enter beginning and ending times to use data in HHMMSS HHMMSS");
-    line(3);
-    read_window(r, out);
-    for (int n = 4; n <= 6; ++n) line(n);
-    format_print(out, "('LATITUDE AND LONGITUDE OF ORIGIN WILL BE ',2F8.3)", {j.OLAT, j.OLON});
-    line(7);
-    print_grid(j, out);
-    line(8);
-    format_print(out, "('MINIMUM RADIUS FROM STORM CENTER WILL BE ',F8.3)", {j.rmin});
-    format_print(out, "('MINIMUM AZIMUTH COUNTERCLOCKWISE FROM EAST WILL BE ',  F8.3,' DEGREES')",
-                 {j.azmin});
-    format_print(out, "('HEIGHT OF LEVEL 1 WILL BE ',F8.3,' KM')", {j.z0});
-    line(9);
-    format_print(out, "('RADIAL, AZIMUTHAL, AND VERTICAL DIMENSIONS OF ARRAYS '/  'WILL BE ',3I4)",
-                 {j.IRMAX, j.ITMAX, j.KMAX});
+    variational::StormJobEcho echo;
+    echo.window_question = "Enter beginning and ending times to use data in HHMMSS HHMMSS";
+    echo.sum_note = "VT projection will be subtracted";
+    echo.sum_files = {file_names::kRingAftSumFile, file_names::kRingForeSumFile};
+    r.window = variational::read_storm_job_head(job, j, echo, out);
     check_grid(job, j, build, NUMWAVE);
     storm_files::check_whole_circle(j, job.file_name());
     r.grid = storm_files::grid_of_job(j);
-    format_print(out,
-                 "('MAXIMUM ALLOWABLE RADIAL, AZIMUTHAL, AND VERTICAL '/  'DISPLACEMENT OF "
-                 "WEIGHTED AVERAGE POSITION OF OBSERVATIONS '/  'FROM NOMINAL GRID POSITION WILL "
-                 "BE ',3F8.2,' KM')",
-                 {static_cast<float>(j.dr), build.azimuthal_limit, static_cast<float>(2.0 * j.dz)});
-    list_print(out, "Enter name of output file");
-    for (int n = 10; n <= 22; ++n) line(n);
+    variational::echo_displacement_limits(static_cast<float>(j.dr), build.azimuthal_limit,
+                                          static_cast<float>(2.0 * j.dz), out);
+    for (int n = 10; n <= 22; ++n) job.require(n, read_job_line(job, n, j));
     if (j.rmin <= 0.0f && j.FACTZ > 0.0f) {
         throw InputError(job.file_name() + ", lines 8 and 19: a minimum radius of " +
                          std::to_string(j.rmin) +
                          " km with the continuity factor positive (the continuity term divides "
                          "by the radius)");
     }
-    const std::size_t first = j.output_file.find_first_not_of(" \t");
-    const std::size_t last = j.output_file.find_last_not_of(" \t");
-    r.output_file =
-        first == std::string::npos ? std::string() : j.output_file.substr(first, last - first + 1);
-    check_output_name(r.output_file, job.file_name());
-    variational::refuse_run_file_as_output(r.output_file, run_files(build, job.file_name()),
-                                           job.file_name(), 22);
+    r.output_file = variational::output_wind_file(j.output_file, run_files(build, job.file_name()),
+                                                  job.file_name());
     return r;
 }
 
 void print_settings(const RingJob& r, const RingBuild& build, std::ostream& out) {
     const RingJobFile& j = r.j;
     list_print(out, "Enter kmin and kmax for computation");
-    format_print(out, "('MINIMUM AND MAXIMUM LEVELS OF INTERPOLATION FILE ','TO BE FILLED ARE ',2I4)",
+    format_print(out,
+                 "('MINIMUM AND MAXIMUM LEVELS OF INTERPOLATION FILE ','TO BE FILLED ARE ',2I4)",
                  {1, j.KMAX});
     format_print(out, "('HORIZONTAL AND VERTICAL SMOOTHING FACTORS ARE ',2F8.4)",
                  {build.smoothing, build.smoothing});
@@ -179,46 +129,21 @@ void print_settings(const RingJob& r, const RingBuild& build, std::ostream& out)
     list_print(out, "wind solution (should be greater than or equal to 2)");
 }
 
+// The storm-centred header with the keyword given, EXTRA1 "SVN VERSION 68" and NMOSM 1.
 WindHeader header_of(const RingJob& r, const char* keyword) {
-    const RingJobFile& j = r.j;
-    WindHeader h;
+    WindHeader h =
+        variational::storm_wind_header(r.j, variational::storm_header_grid(r.j, r.window));
     h.KEYWORD = keyword;
-    h.FLTNAME = fixed_text(j.flight_id, 8);
-    h.STMNAME = fixed_text(j.experiment, 12);
-    h.RADAR = "TAIL";
-    h.EXPERIMENT = fixed_text(j.experiment, 32);
-    h.CREATIME = fixed_text("unknown", 32);
     h.EXTRA1 = fixed_text("SVN VERSION 68", 28);
-    h.IMAX = j.IRMAX;
-    h.JMAX = j.ITMAX;
-    h.KMAX = j.KMAX;
-    h.KOUNT = 0;
     h.NMOSM = 1;
-    h.IUNFLD = 1;
-    h.IATTEN = 0;
-    h.FLAG = 0;
-    h.EXTRA2 = h.EXTRA3 = -999;
-    h.STIME = r.STIME;
-    h.ETIME_ = r.ETIME_;
-    h.OLAT = j.OLAT;
-    h.OLON = j.OLON;
-    h.SX = static_cast<float>(j.dr);
-    h.SY = static_cast<float>(j.dtheta);
-    h.SZ = static_cast<float>(j.dz);
-    h.XZ = j.rmin;
-    h.YZ = j.azmin;
-    h.ZZ = j.z0;
-    h.ROT = 0.0f;
-    for (float* f : {&h.RA, &h.CO1, &h.CO2, &h.AZMCOR, &h.ELCOR, &h.THRESH, &h.POWERT, &h.BIEL,
-                     &h.AZBIEL, &h.ETIME1, &h.STIME2, &h.EXTRA6, &h.EXTRA7})
-        *f = -999.0f;
     return h;
 }
 
 // The planes both wind files carry: u the ring presence, v and w 0 (the template's u and v
 // missing), the merged reflectivity.
 void write_wind_file(const RingJob& r, const std::string& name, const char* keyword,
-                     std::span<const float> uxyz, std::span<const float> sumdbz, std::ostream& out) {
+                     std::span<const float> uxyz, std::span<const float> sumdbz,
+                     std::ostream& out) {
     const StormGrid& g = r.grid;
     const bool ruv = std::string(keyword) == "RUV ";
     WindFields f(g.IRMAX, g.ITMAX, g.KMAX, 0.0f);
@@ -229,9 +154,7 @@ void write_wind_file(const RingJob& r, const std::string& name, const char* keyw
         f.u.assign(uxyz.begin(), uxyz.end());
     }
     f.dBZ.assign(sumdbz.begin(), sumdbz.end());
-    RecordWriter unit = storm_files::writeheader(kWindUnit, name, header_of(r, keyword), out);
-    storm_files::wrpln(unit, f, ruv ? 1 : 0, g.z0, static_cast<float>(g.dz));
-    unit.commit();
+    variational::write_storm_wind_file(name, header_of(r, keyword), f, ruv ? 1 : 0, g, out);
 }
 
 AssemblySettings assembly_settings(const RingJob& r, const RingBuild& build, std::int32_t NUMWAVE) {
@@ -303,9 +226,9 @@ std::int32_t numwave_argument(std::span<const std::string> args, const RingBuild
     const std::size_t first = a.find_first_not_of(' ');
     if (first == std::string::npos) return 0;
     const std::size_t last = a.find_last_not_of(' ');
-    if (first == last && a[first] >= '0' && a[first] <= '0' + kMaxWavenumber)
-        return a[first] - '0';
-    throw InputError(std::string(build.program) + ": the highest wavenumber must be one digit 0 to " +
+    if (first == last && a[first] >= '0' && a[first] <= '0' + kMaxWavenumber) return a[first] - '0';
+    throw InputError(std::string(build.program) +
+                     ": the highest wavenumber must be one digit 0 to " +
                      std::to_string(kMaxWavenumber) + ", not \"" + a + "\"");
 }
 

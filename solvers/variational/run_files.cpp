@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "foundation/errors.hpp"
+#include "foundation/output_file.hpp"
 
 namespace eyewall::variational {
 
@@ -15,12 +16,15 @@ namespace fs = std::filesystem;
 
 // The path made absolute and normalised, the links of its existing part followed; the
 // plain normal form when the file system cannot say more.
+// The name is made absolute first: of a relative name none of whose folders exists
+// weakly_canonical keeps the relative path, which would set "./x" apart from "x" until x
+// exists.
 fs::path normal_path(const std::string& name) {
     std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::path(name), ec);
-    if (!ec) return p.lexically_normal();
-    p = fs::absolute(fs::path(name), ec);
-    return (ec ? fs::path(name) : p).lexically_normal();
+    fs::path p = fs::absolute(fs::path(name), ec);
+    if (ec) p = fs::path(name);
+    const fs::path c = fs::weakly_canonical(p, ec);
+    return (ec ? p : c).lexically_normal();
 }
 
 }  // namespace
@@ -44,6 +48,17 @@ void refuse_run_file_as_output(const std::string& output, const RunFiles& run,
         if (same_file(output, name))
             throw InputError(head + "\"" + name +
                              "\", which the run writes itself; name another file");
+}
+
+std::string output_wind_file(const std::string& line22, const RunFiles& run,
+                             const std::string& job_file) {
+    const std::size_t first = line22.find_first_not_of(" \t");
+    const std::size_t last = line22.find_last_not_of(" \t");
+    std::string name =
+        first == std::string::npos ? std::string() : line22.substr(first, last - first + 1);
+    check_output_name(name, job_file);
+    refuse_run_file_as_output(name, run, job_file, 22);
+    return name;
 }
 
 }  // namespace eyewall::variational

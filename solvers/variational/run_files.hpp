@@ -32,4 +32,11 @@ bool same_file(const std::string& a, const std::string& b);
 void refuse_run_file_as_output(const std::string& output, const RunFiles& run,
                                const std::string& job_file, int line);
 
+// The output wind file of line 22 as xyz_solver and the ring solvers take it: a plain path,
+// no expansion of any kind, the blanks and tabs around it dropped; refused (InputError
+// naming line 22 of job_file) when it cannot be written as a regular file
+// (check_output_name) or when it is one of the run's files (as above).
+std::string output_wind_file(const std::string& line22, const RunFiles& run,
+                             const std::string& job_file);
+
 }  // namespace eyewall::variational

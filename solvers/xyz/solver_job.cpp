@@ -11,6 +11,7 @@
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
 #include "solvers/variational/run_files.hpp"
+#include "solvers/variational/wind_header.hpp"
 #include "solvers/xyz/xyz_solver.hpp"
 
 namespace eyewall::xyz_solver {
@@ -148,17 +149,11 @@ void read_analysis(JobFileReader& in, SolverJob& s, std::ostream& out) {
     format_print(out, "('Reflecitivity below which all water at T<0 is ',F8.3)", {j.dbz_all_water});
     a.obs.fall = FallSpeedLaw{j.HTBB, j.DBB, kRainLaw, j.dbz_all_ice, j.dbz_all_water};
     for (int n = 22; n <= 26; ++n) in.require(n, read_job_line(in, n, j));
-    // A plain path: no expansion of any kind, blanks around it dropped.
-    const std::size_t first = j.output_file.find_first_not_of(" \t");
-    const std::size_t last = j.output_file.find_last_not_of(" \t");
-    s.output_file =
-        first == std::string::npos ? std::string() : j.output_file.substr(first, last - first + 1);
-    check_output_name(s.output_file, in.file_name());
     variational::RunFiles run{
         {in.file_name(), kFirstGuessFile},
         {kDiverFile, file_names::kIndexNorm, file_names::kSolution, file_names::kProgressFile}};
     run.inputs.insert(run.inputs.end(), s.sumfile_names.begin(), s.sumfile_names.end());
-    variational::refuse_run_file_as_output(s.output_file, run, in.file_name(), 22);
+    s.output_file = variational::output_wind_file(j.output_file, run, in.file_name());
 }
 
 }  // namespace
@@ -190,18 +185,12 @@ analysis_files::WindHeader output_header(const SolverJob& s,
     analysis_files::WindHeader h = first_guess;
     const JobFile& j = s.job;
     h.KEYWORD = "WIND";
-    h.IMAX = j.IMAX;
-    h.JMAX = j.JMAX;
-    h.KMAX = j.KMAX;
-    h.STIME = s.STIME;
-    h.ETIME_ = s.ETIME_;
-    h.SX = static_cast<float>(j.SX);
-    h.SY = static_cast<float>(j.SY);
-    h.SZ = static_cast<float>(j.SZ);
-    h.XZ = j.XZ;
-    h.YZ = j.YZ;
-    h.ZZ = j.ZZ;
-    h.ROT = j.ROT;
+    const auto f = [](double step) { return static_cast<float>(step); };
+    variational::set_header_grid(h, {{j.IMAX, j.JMAX, j.KMAX},
+                                     {s.STIME, s.ETIME_},
+                                     {f(j.SX), f(j.SY), f(j.SZ)},
+                                     {j.XZ, j.YZ, j.ZZ},
+                                     j.ROT});
     return h;
 }
 

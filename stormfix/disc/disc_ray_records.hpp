@@ -1,6 +1,8 @@
-// The records that stormfix_disc's disc-file reader fills: `rayheader` and `tapeheader` in
-// the 512-gate build of this program (the IRIS readers' builds hold 2048 gates) and the
-// reader's own position and sweep index, `tsearch`.
+// The records that stormfix_disc's disc-file reader fills: `rayheader` (the radar reader's
+// ray record, radar_input/ray_records.hpp, in its 512-gate build) and `tapeheader` in the
+// 512-gate build of this program (the IRIS readers' builds hold 2048 gates; words 6 to 32
+// and the raw copy hold the disc tape header's own words here), and the reader's own
+// position and sweep index, `tsearch`.
 //
 // Every word is 4 bytes (int32 or IEEE single) and the word numbers of the records are
 // kept: each struct is standard-layout with its members in word order, pinned by the
@@ -12,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "radar_input/ray_records.hpp"
+
 namespace eyewall::stormfix::disc {
 
 inline constexpr int kGates = 512;  // gates per ray and per range table
@@ -21,56 +25,19 @@ inline constexpr float kNoDbz = -32.0f;         // a gate without reflectivity
 inline constexpr float kNoVelocity = -888.88f;  // a gate without velocity
 inline constexpr float kUnset = -999.0f;        // a gate spacing or range not set yet
 
-// The current ray (1574 words).  Paired values are LF (antenna 1) first, TA (2) second.
-struct rayheader {
-    std::int32_t nbytes_rec = 0;              // 0  data-record length, bytes
-    std::int32_t isweep_lf = 0;               // 1  sweep number of the latest LF data record
-    std::int32_t isweep_ta = 0;               // 2  sweep number of the latest TA data record
-    std::int32_t irecw4 = 0;                  // 3  record word 4 (record number)
-    std::int32_t irecw5 = 0;                  // 4  low byte of record word 5
-    std::int32_t iradar = 0;                  // 5  antenna of the data record: 1 LF, 2 TA
-    std::int32_t nbytes_ray = 0;              // 6  ray length, bytes
-    std::int32_t iflag = 0;                   // 7  ray flag word
-    std::int32_t iantenna = 0;                // 8  flag-word bits 11-12
-    std::int32_t itseries = 0;                // 9  flag-word bit 10: a time-series ray
-    std::int32_t iyear = 0;                   // 10 flag-word bits 0-9
-    std::int32_t imonth = 0;                  // 11
-    std::int32_t iday = 0;                    // 12
-    std::int32_t irayw4 = 0;                  // 13 high byte of ray word 4
-    float rtime = 0;                          // 14 s of day, +86400 after a midnight
-    std::int32_t ihr = 0;                     // 15 hours of rtime (24 and more after a midnight)
-    std::int32_t imin = 0;                    // 16
-    std::int32_t isec = 0;                    // 17
-    std::int32_t ihsec = 0;                   // 18 hundredths of a second
-    float rlat = 0;                           // 19 aircraft latitude, deg
-    float rlon = 0;                           // 20 aircraft longitude, deg
-    float ralt = 0;                           // 21 aircraft altitude, m
-    float gse = 0;                            // 22 ground speed east, m/s
-    float gsn = 0;                            // 23 ground speed north, m/s
-    float gs = 0;                             // 24 ground speed, m/s
-    float vgs = 0;                            // 25 vertical ground speed, m/s
-    float ucom = 0;                           // 26 flight-level wind east, m/s
-    float vcom = 0;                           // 27 flight-level wind north, m/s
-    float wd = 0;                             // 28 flight-level wind direction (from), deg 0-360
-    float ws = 0;                             // 29 flight-level wind speed, m/s
-    float vws = 0;                            // 30 vertical wind, m/s
-    std::int32_t IRCU = 0;                    // 31 antenna control code
-    float angle1 = 0;                         // 32 deg
-    float angle2 = 0;                         // 33 deg, 0-360
-    float pitch = 0;                          // 34 deg
-    float roll = 0;                           // 35 deg
-    float drift = 0;                          // 36 deg
-    float heading = 0;                        // 37 deg, 0-360
-    GateArray ray_dbz = filled(kNoDbz);       // 38-549    dBZ
-    GateArray ray_vel = filled(kNoVelocity);  // 550-1061  m/s
-    GateArray ray_width{};                    // 1062-1573 m/s
+// The current ray (1574 words): the radar reader's ray record in the 512-gate build.
+// Paired values are LF (antenna 1) first, TA (2) second; word 14 `raytime` is seconds of
+// day, +86400 after a midnight, and `ihr` its hours (24 and more after a midnight).
+using rayheader = radar_input::basic_rayheader<kGates>;
 
-    static constexpr GateArray filled(float v) {
-        GateArray a{};
-        for (float& x : a) x = v;
-        return a;
-    }
-};
+// The ray record as the reader starts it: every reflectivity gate kNoDbz, every velocity
+// gate kNoVelocity, every other word 0.
+inline rayheader fresh_rayheader() {
+    rayheader r;
+    r.ray_dbz.fill(kNoDbz);
+    r.ray_vel.fill(kNoVelocity);
+    return r;
+}
 
 // The radar geometry of the latest tape header (1078 words and the raw copy).
 struct tapeheader {
@@ -141,12 +108,10 @@ struct tsearch {
 };
 
 namespace detail {
-constexpr std::size_t word(std::size_t n) {
-    return 4 * n;
-}
+using radar_input::detail::word;
 }  // namespace detail
 
-static_assert(offsetof(rayheader, rtime) == detail::word(14));
+static_assert(offsetof(rayheader, raytime) == detail::word(14));
 static_assert(offsetof(rayheader, rlat) == detail::word(19));
 static_assert(offsetof(rayheader, wd) == detail::word(28));
 static_assert(offsetof(rayheader, IRCU) == detail::word(31));

@@ -223,7 +223,7 @@ DiscReader::RayStep DiscReader::take_ray_time() {
     day_.chktm1(t, *out_);
     if (t > kShiftedTooFar) t -= kDay;
     if (t >= kDay) rayheader_.ihr += 24;
-    rayheader_.rtime = t;
+    rayheader_.raytime = t;
     tsearch_.itime[at(rayheader_.iradar)] = static_cast<std::int32_t>(t);
 
     if (h.time_series) {

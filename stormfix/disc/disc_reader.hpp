@@ -93,7 +93,7 @@ class DiscReader {
     // header that passes into `rawhdr`; fields as above.
     [[nodiscard]] DiscStatus radardiscread1(std::int32_t antenna, std::int32_t header_copy,
                                             std::int32_t fields);
-    // The next ray's time (`rtime`, `ihr` .. `ihsec`, `itime`), without navigation or
+    // The next ray's time (`raytime`, `ihr` .. `ihsec`, `itime`), without navigation or
     // gates; with peek 1 the ray is read again by the next call.  With `ierrinone` 20
     // every call starts with a fresh record.
     [[nodiscard]] DiscStatus discentry(std::int32_t antenna, std::int32_t header_copy,
@@ -157,7 +157,7 @@ class DiscReader {
     void corrupted_value(std::int32_t antenna, const char* what, std::int32_t value,
                          const std::string& where);
 
-    rayheader rayheader_;
+    rayheader rayheader_ = fresh_rayheader();
     tapeheader tapeheader_;
     tsearch tsearch_;
     std::int32_t ierrinone_ = 0;

@@ -42,7 +42,7 @@ class DiscFlightSource final : public FlightRaySource {
             return static_cast<std::int32_t>(st);
         }
         const disc::rayheader& h = reader_.ray();
-        ray.rtime = h.rtime;
+        ray.rtime = h.raytime;
         ray.ihr = h.ihr;
         ray.imin = h.imin;
         ray.isec = h.isec;

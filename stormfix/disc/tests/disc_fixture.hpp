@@ -67,7 +67,7 @@ struct OpenDisc {
 // data.
 inline std::vector<float> read_all_times(DiscReader& r, std::int32_t fields = 6) {
     std::vector<float> t;
-    while (r.radardiscread1(kTa, 0, fields) == DiscStatus::ray) t.push_back(r.ray().rtime);
+    while (r.radardiscread1(kTa, 0, fields) == DiscStatus::ray) t.push_back(r.ray().raytime);
     return t;
 }
 

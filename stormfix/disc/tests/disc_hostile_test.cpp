@@ -174,7 +174,7 @@ TEST_P(HostileDisc, ReportedSkippedAndReadOn) {
     OpenDisc d(w);
     std::vector<float> times;
     while (d.reader.radardiscread1(kTa, 0, 6) == DiscStatus::ray) {
-        times.push_back(d.reader.ray().rtime);
+        times.push_back(d.reader.ray().raytime);
         EXPECT_EQ(d.reader.ray().ray_dbz[0], 3.0f) << times.back();
         EXPECT_EQ(d.reader.ray().ray_dbz[2], -32.0f);
         EXPECT_FLOAT_EQ(d.reader.ray().ray_vel[1], 1.2f);

@@ -63,7 +63,7 @@ TEST(DiscReader, HeaderWordsOfARay) {
     EXPECT_EQ(h.imonth, 9);
     EXPECT_EQ(h.iday, 1);
     EXPECT_EQ(h.irayw4, 3);
-    EXPECT_EQ(h.rtime, 0.78f + 56.0f + 3600.0f * 12 + 60.0f * 34);
+    EXPECT_EQ(h.raytime, 0.78f + 56.0f + 3600.0f * 12 + 60.0f * 34);
     EXPECT_EQ(h.ihr, 12);
     EXPECT_EQ(h.imin, 34);
     EXPECT_EQ(h.isec, 56);
@@ -172,14 +172,14 @@ TEST(DiscReader, HeaderOnlyReadThenTheGates) {
     OpenDisc d(w);
     const rayheader& h = d.reader.ray();
     ASSERT_EQ(d.reader.radardiscread1(kTa, 0, 0), DiscStatus::ray);
-    EXPECT_EQ(h.rtime, 43200.0f);
+    EXPECT_EQ(h.raytime, 43200.0f);
     EXPECT_EQ(h.ray_dbz[0], -32.0f);
     d.reader.radardata_disc(6);
     EXPECT_EQ(h.ray_dbz[0], 3.0f);
     EXPECT_FLOAT_EQ(h.ray_vel[0], 0.2f);
     d.reader.radardata_disc(6);  // nothing pending
     ASSERT_EQ(d.reader.radardiscread1(kTa, 0, 6), DiscStatus::ray);
-    EXPECT_EQ(h.rtime, 43201.0f);
+    EXPECT_EQ(h.raytime, 43201.0f);
     EXPECT_EQ(h.ray_dbz[0], 4.0f);
     EXPECT_EQ(d.reader.radardiscread1(kTa, 0, 6), DiscStatus::end_of_data);
 }
@@ -341,7 +341,7 @@ TEST(DiscReader, TimesAcrossMidnight) {
         {86399.5f, 23}, {86400.5f, 24}, {86401.0f, 24}, {122400.0f, 34}, {36001.0f, 10}};
     for (const Expected& e : expected) {
         ASSERT_EQ(d.reader.radardiscread1(kTa, 0, 6), DiscStatus::ray);
-        EXPECT_EQ(d.reader.ray().rtime, e.rtime);
+        EXPECT_EQ(d.reader.ray().raytime, e.rtime);
         EXPECT_EQ(d.reader.ray().ihr, e.ihr);
         EXPECT_EQ(d.reader.position().itime[1], static_cast<std::int32_t>(e.rtime));
     }
@@ -400,7 +400,7 @@ TEST(DiscReader, DataBeforeAHeaderAndTheOtherAntenna) {
     EXPECT_EQ(h.ray_dbz[0], -32.0f);
     EXPECT_EQ(h.ray_vel[0], -888.88f);
     ASSERT_EQ(d.reader.radardiscread1(kTa, 0, 6), DiscStatus::ray);
-    EXPECT_EQ(h.rtime, 43202.0f);
+    EXPECT_EQ(h.raytime, 43202.0f);
     EXPECT_EQ(h.isweep_lf, 9);
     EXPECT_EQ(h.isweep_ta, 4);
     EXPECT_EQ(d.reader.position().isweep[0], 9);
@@ -432,7 +432,7 @@ TEST(DiscReader, RaysSteppedOverAndTheEnd) {
     w.rays(1, kTa, std::vector<DiscRaySpec>{series, ray_at(43203.0)});
     OpenDisc d(w);
     ASSERT_EQ(d.reader.radardiscread1(kTa, 0, 6), DiscStatus::ray);
-    EXPECT_EQ(d.reader.ray().rtime, 43203.0f);
+    EXPECT_EQ(d.reader.ray().raytime, 43203.0f);
     const std::size_t bad_words = test_support::disc_ray_words(bad_end).size();
     char line[128];
     std::snprintf(line, sizeof line,

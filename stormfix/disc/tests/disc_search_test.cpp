@@ -42,13 +42,13 @@ TEST(DiscSearch, ByTimeOnwardAndBackward) {
                                 " 120000 radar (1=lf,2=ta):2 sweep#     1\n"
                                 " 120100 radar (1=lf,2=ta):2 sweep#     2\n");
     ASSERT_EQ(d.reader.radardiscread1(kTa, 0, 6), DiscStatus::ray);
-    EXPECT_EQ(d.reader.ray().rtime, 43280.0f);  // the first ray at or after 12:01:15
+    EXPECT_EQ(d.reader.ray().raytime, 43280.0f);  // the first ray at or after 12:01:15
 
     // A later target goes on from the current position: the ray just read is peeked again.
     ASSERT_EQ(d.reader.discsearch(kTa, kSearchTime, 43330.0f, 0), DiscStatus::ray);
     EXPECT_EQ(d.messages(), " 120200 radar (1=lf,2=ta):2 sweep#     3\n");
     ASSERT_EQ(d.reader.radardiscread1(kTa, 0, 6), DiscStatus::ray);
-    EXPECT_EQ(d.reader.ray().rtime, 43330.0f);
+    EXPECT_EQ(d.reader.ray().raytime, 43330.0f);
 
     // An earlier one rewinds and searches from the start.
     ASSERT_EQ(d.reader.discsearch(kTa, kSearchTime, 43205.0f, 0), DiscStatus::ray);
@@ -67,14 +67,14 @@ TEST(DiscSearch, BySweepNumber) {
     OpenDisc d(four_sweeps());
     ASSERT_EQ(d.reader.discsearch(kTa, kSearchSweep, 3.0f, 0), DiscStatus::ray);
     ASSERT_EQ(d.reader.radardiscread1(kTa, 0, 6), DiscStatus::ray);
-    EXPECT_EQ(d.reader.ray().rtime, 43320.0f);
+    EXPECT_EQ(d.reader.ray().raytime, 43320.0f);
     EXPECT_EQ(d.reader.ray().isweep_ta, 3);
     (void)d.messages();
 
     // Back to sweep 2: from the start again.
     ASSERT_EQ(d.reader.discsearch(kTa, kSearchSweep, 2.0f, 0), DiscStatus::ray);
     ASSERT_EQ(d.reader.radardiscread1(kTa, 0, 6), DiscStatus::ray);
-    EXPECT_EQ(d.reader.ray().rtime, 43260.0f);
+    EXPECT_EQ(d.reader.ray().raytime, 43260.0f);
 
     // Before the first sweep after the header: said, and from the start.
     (void)d.messages();
@@ -82,7 +82,7 @@ TEST(DiscSearch, BySweepNumber) {
     EXPECT_EQ(d.messages().substr(0, 66),
               " searching for=     0 sweep#      2 1st sweep after header=     1\n");
     ASSERT_EQ(d.reader.radardiscread1(kTa, 0, 6), DiscStatus::ray);
-    EXPECT_EQ(d.reader.ray().rtime, 43200.0f);
+    EXPECT_EQ(d.reader.ray().raytime, 43200.0f);
 }
 
 // The record-by-record search (status 20): each peek starts with a fresh record, so the
@@ -93,7 +93,7 @@ TEST(DiscSearch, RecordByRecord) {
     ASSERT_EQ(d.reader.discsearch(kTa, kSearchTime, 43215.0f, kRecordByRecord), DiscStatus::ray);
     EXPECT_EQ(d.reader.ierrinone(), kRecordByRecord);
     ASSERT_EQ(d.reader.radardiscread1(kTa, 0, 6), DiscStatus::ray);
-    EXPECT_EQ(d.reader.ray().rtime, 43220.0f);  // the second record's first ray
+    EXPECT_EQ(d.reader.ray().raytime, 43220.0f);  // the second record's first ray
 }
 
 TEST(DiscSearch, MultipleOfASweepNumber) {
@@ -101,7 +101,7 @@ TEST(DiscSearch, MultipleOfASweepNumber) {
     OpenDisc d(four_sweeps());
     ASSERT_EQ(d.reader.getsweepn_disc(kTa, 2), DiscStatus::ray);
     ASSERT_EQ(d.reader.radardiscread1(kTa, 0, 6), DiscStatus::ray);
-    EXPECT_EQ(d.reader.ray().rtime, 43260.0f);
+    EXPECT_EQ(d.reader.ray().raytime, 43260.0f);
     (void)d.messages();
     EXPECT_EQ(d.reader.getsweepn_disc(kTa, 7), DiscStatus::end_of_data);
     EXPECT_NE(d.messages().find(" end of data:     -2\n"), std::string::npos);
@@ -116,12 +116,12 @@ TEST(DiscSearch, IllegalRequestsLeaveTheFileWhereItIs) {
     EXPECT_EQ(d.reader.discsearch(3, kSearchTime, 43300.0f, 0), DiscStatus::ray);
     EXPECT_EQ(d.messages(), " illegal search option=      3\n wrong radar id specified\n");
     ASSERT_EQ(d.reader.radardiscread1(kTa, 0, 6), DiscStatus::ray);
-    EXPECT_EQ(d.reader.ray().rtime, 43210.0f);
+    EXPECT_EQ(d.reader.ray().raytime, 43210.0f);
 
     d.reader.radardiscrewind();
     EXPECT_EQ(d.messages(), " rewinding file!!\n");
     ASSERT_EQ(d.reader.radardiscread1(kTa, 0, 6), DiscStatus::ray);
-    EXPECT_EQ(d.reader.ray().rtime, 43200.0f);
+    EXPECT_EQ(d.reader.ray().raytime, 43200.0f);
 }
 
 TEST(DiscSearch, SweepIndex) {

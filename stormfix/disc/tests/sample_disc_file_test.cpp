@@ -29,7 +29,7 @@ TEST_P(SampleDiscFile, ReadsBackTheFlight) {
         ASSERT_LT(k, f.rays.size());
         const test_support::FlightRay& want = f.rays[k];
         const rayheader& got = reader.ray();
-        ASSERT_NEAR(got.rtime, want.time, 0.011) << k;
+        ASSERT_NEAR(got.raytime, want.time, 0.011) << k;
         EXPECT_EQ(got.isweep_ta, want.sweep + 1);
         EXPECT_NEAR(got.rlat, want.aircraft.lat, 0.003);
         EXPECT_NEAR(got.rlon, want.aircraft.lon, 0.003);
