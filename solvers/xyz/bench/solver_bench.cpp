@@ -312,6 +312,5 @@ void BM_ProgramPeakMemory200x200x40(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgramPeakMemory200x200x40)->Unit(benchmark::kSecond)->Iterations(1);
 
-
 }  // namespace
 }  // namespace eyewall::xyz_solver::bench

@@ -164,5 +164,4 @@ void SuperobMakerHour(benchmark::State& state) {
 }
 BENCHMARK(SuperobMakerHour)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-
 }  // namespace
