@@ -59,6 +59,76 @@ std::size_t choose_stencil(Window window) {
     return kNoStencil;
 }
 
+// The stencils of diver3 at one point along x, y and z.
+struct PointStencils {
+    std::size_t sx, sy, sz;
+    bool usable() const { return sx != kNoStencil && sy != kNoStencil && sz != kNoStencil; }
+    bool centred() const { return sx == kCentred && sy == kCentred && sz == kCentred; }
+};
+
+// The stencils the present values of u about (i, j, k) allow.
+PointStencils stencils_at(std::span<const float> u, const GridDims& dims, std::int32_t i,
+                          std::int32_t j, std::int32_t k) {
+    const auto u_present = [&](std::int32_t ii, std::int32_t jj, std::int32_t kk) {
+        return present(u[dims.index(ii, jj, kk)]);
+    };
+    Window wx = 0, wy = 0, wz = 0;
+    for (std::int32_t o = -4; o <= 4; ++o) {
+        const unsigned bit = 1u << (o + 4);
+        const std::int32_t ii = i + o, jj = j + o, kk = k + o;
+        if (ii >= 1 && ii <= dims.IMAX && u_present(ii, j, k)) wx |= bit;
+        if (jj >= 1 && jj <= dims.JMAX && u_present(i, jj, k)) wy |= bit;
+        // Level 0, below level 1, is present with w = 0.
+        if (kk == 0 || (kk >= 1 && kk <= dims.KMAX && u_present(i, j, kk))) {
+            wz |= bit;
+        }
+    }
+    return {choose_stencil(wx), choose_stencil(wy), choose_stencil(wz)};
+}
+
+// The divergence at (i, j, k) by the stencils `s`, with the spacings in metres.
+float stencil_divergence(std::span<const float> u, std::span<const float> v,
+                         std::span<const float> w, const GridDims& dims, const PointStencils& s,
+                         std::int32_t i, std::int32_t j, std::int32_t k, double mx, double my,
+                         double mz) {
+    double ax = 0.0, ay = 0.0, az = 0.0;
+    for (std::int32_t n = 0; n < 5; ++n) {
+        const std::int32_t ox = kStencils[s.sx].first_offset + n;
+        const std::int32_t oy = kStencils[s.sy].first_offset + n;
+        const std::int32_t oz = kStencils[s.sz].first_offset + n;
+        ax += static_cast<double>(kStencils[s.sx].weights[n]) *
+              static_cast<double>(u[dims.index(i + ox, j, k)]);
+        ay += static_cast<double>(kStencils[s.sy].weights[n]) *
+              static_cast<double>(v[dims.index(i, j + oy, k)]);
+        if (k + oz >= 1) {  // the term at level 0 is left out: w is 0 there
+            az += static_cast<double>(kStencils[s.sz].weights[n]) *
+                  static_cast<double>(w[dims.index(i, j, k + oz)]);
+        }
+    }
+    const float dudx = static_cast<float>(ax / mx);
+    const float dvdy = static_cast<float>(ay / my);
+    const float dwdz = static_cast<float>(az / mz);
+    return (dudx + dvdy) + dwdz;
+}
+
+// The sums of the divergences formed, over all points and over the inner ones.
+struct DivergenceSums {
+    double sum = 0.0, sumsq = 0.0, inner_sum = 0.0, inner_sumsq = 0.0;
+    std::size_t count = 0, inner_count = 0;
+
+    void add(float d, bool inner) {
+        const double dd = d;
+        sum += dd;
+        sumsq += dd * dd;
+        ++count;
+        if (inner) {
+            inner_sum += dd;
+            inner_sumsq += dd * dd;
+            ++inner_count;
+        }
+    }
+};
+
 }  // namespace
 
 void diver(std::span<const float> u, std::span<const float> v, std::span<float> div,
@@ -104,84 +174,38 @@ Diver3Stats diver3(std::span<const float> u, std::span<const float> v, std::span
     const double my = spacing.SY * 1000.0;
     const double mz = spacing.SZ * 1000.0;
 
-    double sum = 0.0, sumsq = 0.0, inner_sum = 0.0, inner_sumsq = 0.0;
-    std::size_t count = 0, inner_count = 0;
-
     // A zero or unusable spacing gives no defined derivative: no point is formed.
     const bool spacing_usable = std::isfinite(mx) && std::isfinite(my) && std::isfinite(mz) &&
                                 mx != 0.0 && my != 0.0 && mz != 0.0;
 
-    const auto u_present = [&](std::int32_t i, std::int32_t j, std::int32_t k) {
-        return present(u[dims.index(i, j, k)]);
-    };
-
+    DivergenceSums sums;
     const std::int32_t kmax = spacing_usable ? dims.KMAX : 0;
     for (std::int32_t k = 1; k <= kmax; ++k) {
         for (std::int32_t j = 1; j <= dims.JMAX; ++j) {
             for (std::int32_t i = 1; i <= dims.IMAX; ++i) {
-                if (!u_present(i, j, k)) continue;
-
-                Window wx = 0, wy = 0, wz = 0;
-                for (std::int32_t o = -4; o <= 4; ++o) {
-                    const unsigned bit = 1u << (o + 4);
-                    const std::int32_t ii = i + o, jj = j + o, kk = k + o;
-                    if (ii >= 1 && ii <= dims.IMAX && u_present(ii, j, k)) wx |= bit;
-                    if (jj >= 1 && jj <= dims.JMAX && u_present(i, jj, k)) wy |= bit;
-                    // Level 0, below level 1, is present with w = 0.
-                    if (kk == 0 || (kk >= 1 && kk <= dims.KMAX && u_present(i, j, kk))) {
-                        wz |= bit;
-                    }
-                }
-                const std::size_t sx = choose_stencil(wx);
-                const std::size_t sy = choose_stencil(wy);
-                const std::size_t sz = choose_stencil(wz);
-                if (sx == kNoStencil || sy == kNoStencil || sz == kNoStencil) continue;
-
-                double ax = 0.0, ay = 0.0, az = 0.0;
-                for (std::int32_t n = 0; n < 5; ++n) {
-                    const std::int32_t ox = kStencils[sx].first_offset + n;
-                    const std::int32_t oy = kStencils[sy].first_offset + n;
-                    const std::int32_t oz = kStencils[sz].first_offset + n;
-                    ax += static_cast<double>(kStencils[sx].weights[n]) *
-                          static_cast<double>(u[dims.index(i + ox, j, k)]);
-                    ay += static_cast<double>(kStencils[sy].weights[n]) *
-                          static_cast<double>(v[dims.index(i, j + oy, k)]);
-                    if (k + oz >= 1) {  // the term at level 0 is left out: w is 0 there
-                        az += static_cast<double>(kStencils[sz].weights[n]) *
-                              static_cast<double>(w[dims.index(i, j, k + oz)]);
-                    }
-                }
-                const float dudx = static_cast<float>(ax / mx);
-                const float dvdy = static_cast<float>(ay / my);
-                const float dwdz = static_cast<float>(az / mz);
-                const float d = (dudx + dvdy) + dwdz;
+                if (!present(u[dims.index(i, j, k)])) continue;
+                const PointStencils stencils = stencils_at(u, dims, i, j, k);
+                if (!stencils.usable()) continue;
+                const float d = stencil_divergence(u, v, w, dims, stencils, i, j, k, mx, my, mz);
                 // Values so large that the sum overflows give no defined divergence.
                 if (!std::isfinite(d)) continue;
 
                 div[dims.index(i, j, k)] = d;
-                const double dd = d;
-                sum += dd;
-                sumsq += dd * dd;
-                ++count;
-                if (sx == kCentred && sy == kCentred && sz == kCentred) {
-                    inner_sum += dd;
-                    inner_sumsq += dd * dd;
-                    ++inner_count;
-                }
+                sums.add(d, stencils.centred());
             }
         }
     }
 
     Diver3Stats st;
-    st.count = count;
-    st.inner_count = inner_count;
-    if (count > 0) {
-        st.mean = sum / static_cast<double>(count);
-        st.rms = std::sqrt(sumsq / static_cast<double>(count));
+    st.count = sums.count;
+    st.inner_count = sums.inner_count;
+    if (sums.count > 0) {
+        st.mean = sums.sum / static_cast<double>(sums.count);
+        st.rms = std::sqrt(sums.sumsq / static_cast<double>(sums.count));
     }
-    if (inner_count > 0) {
-        st.inner_mean = inner_sum / static_cast<double>(inner_count);
-        st.inner_rms = std::sqrt(inner_sumsq / static_cast<double>(inner_count));
+    if (sums.inner_count > 0) {
+        st.inner_mean = sums.inner_sum / static_cast<double>(sums.inner_count);
+        st.inner_rms = std::sqrt(sums.inner_sumsq / static_cast<double>(sums.inner_count));
     }
     fortran::list_print(out, "MEAN VOLUME DIVERGENCE IS ", st.mean);
     fortran::list_print(out, "RMS VOLUME DIVERGENCE IS ", st.rms);

@@ -2,9 +2,12 @@
 #   cmake -DSOURCE_DIR=<project> -P cmake/check_include_rules.cmake
 # Each rule names the files it covers and the include prefixes they may not use (check) or
 # the only ones they may use (check_only).  A product file is any file outside tests/,
-# bench/, fuzz/ and test_support/.  Benchmarks are left out of the rules: the chain
-# benchmark of solvers/xyz times the first pass before the solver on purpose.  So are the
-# fuzz targets, which run the programs through the test support's harness.
+# bench/, fuzz/ and test_support/.  The fuzz targets are left out of the rules: they run the
+# programs through the test support's harness.  Benchmarks have a rule of their own (at
+# the end): a product folder's benchmark uses its own library and what every library stands
+# on, never another program's; the chain benchmarks, which run several programs, are in
+# test_support/sample_flight/bench.
+cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_include_rules: SOURCE_DIR is not set")
 endif()
@@ -120,6 +123,51 @@ foreach(folder IN LISTS top)
   if(IS_DIRECTORY ${SOURCE_DIR}/${folder} AND NOT folder MATCHES "^(\\.|build|test_support$)")
     check("product code never uses the test support" ${folder} product "test_support/")
   endif()
+endforeach()
+
+# The library folder a source or header belongs to: the nearest folder above it with a
+# CMakeLists.txt of its own (a tests/ or bench/ folder belongs to its library).
+function(library_of out path)
+  get_filename_component(dir ${SOURCE_DIR}/${path} DIRECTORY)
+  while(NOT EXISTS ${dir}/CMakeLists.txt AND NOT dir STREQUAL "${SOURCE_DIR}")
+    get_filename_component(dir ${dir} DIRECTORY)
+  endwhile()
+  file(RELATIVE_PATH rel ${SOURCE_DIR} ${dir})
+  set(${out} "${rel}" PARENT_SCOPE)
+endfunction()
+
+# The benchmarks of a product folder (<folder>/bench/) include only their own library's
+# headers (its tests' fixtures among them), the foundation, the file libraries
+# (analysis_files and analysis_files/storm) and the test support, with the floor their
+# library stands on: first_pass/common for a first pass, the solver package
+# (solvers/variational, solvers/itpack) for a solver.
+set(bench_files "")
+foreach(folder IN LISTS top)
+  if(IS_DIRECTORY ${SOURCE_DIR}/${folder} AND NOT folder MATCHES "^(\\.|build|test_support$)")
+    file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}
+         ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.hpp)
+    list(FILTER files INCLUDE REGEX "(^|/)bench/")
+    list(APPEND bench_files ${files})
+  endif()
+endforeach()
+foreach(f IN LISTS bench_files)
+  library_of(owner ${f})
+  set(allowed "${owner}" foundation analysis_files analysis_files/storm)
+  if(owner MATCHES "^first_pass/")
+    list(APPEND allowed first_pass/common)
+  elseif(owner MATCHES "^solvers/")
+    list(APPEND allowed solvers/variational solvers/itpack)
+  endif()
+  file_includes(headers ${f})
+  foreach(header IN LISTS headers)
+    if(NOT header MATCHES "/" OR NOT EXISTS ${SOURCE_DIR}/${header})
+      continue()  # a header beside the file, or none of the project's
+    endif()
+    library_of(lib ${header})
+    if(NOT lib IN_LIST allowed AND NOT lib MATCHES "^test_support(/|$)")
+      set(broken "${broken}\n  ${f} includes ${header} (a benchmark uses only its own library, the foundation, the file libraries and the test support)")
+    endif()
+  endforeach()
 endforeach()
 
 if(broken)

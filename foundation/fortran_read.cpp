@@ -91,6 +91,43 @@ Outcome to_integer(std::string_view s, std::int64_t lo, std::int64_t hi, std::in
     return {};
 }
 
+// The mantissa of a real from s[i]: its digits, whether it has a point and the digits
+// after it.  Returns the position after it.
+std::size_t read_mantissa(std::string_view s, std::size_t i, std::string& digits, bool& point,
+                          int& after_point) {
+    for (; i < s.size(); ++i) {
+        char c = s[i];
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            digits += c;
+            if (point) ++after_point;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+// The exponent of a real, s[i] to the end: a letter E, D or Q and a signed integer, or
+// the signed integer alone.  False where it is not one.
+bool read_exponent(std::string_view s, std::size_t i, long long& exponent) {
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s[i])));
+    if (c == 'E' || c == 'D' || c == 'Q')
+        ++i;
+    else if (c != '+' && c != '-')
+        return false;
+    bool exp_negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) exp_negative = s[i++] == '-';
+    if (i == s.size()) return false;
+    for (; i < s.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+        if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
+    }
+    if (exp_negative) exponent = -exponent;
+    return true;
+}
+
 // A real in Fortran syntax.  implied >= 0: a mantissa without a point has that many
 // decimals.  scale: the kP factor, applied when there is no exponent.
 template <class T>
@@ -111,37 +148,11 @@ Outcome to_real(std::string_view s, int implied, int scale, T& out) {
     std::string digits;
     bool point = false;
     int after_point = 0;
-    for (; i < s.size(); ++i) {
-        char c = s[i];
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-            digits += c;
-            if (point) ++after_point;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
+    i = read_mantissa(s, i, digits, point, after_point);
     if (digits.empty()) return {ReadStatus::bad_value, "real"};
     long long exponent = 0;
-    bool has_exponent = false;
-    if (i < s.size()) {
-        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s[i])));
-        if (c == 'E' || c == 'D' || c == 'Q')
-            ++i;
-        else if (c != '+' && c != '-')
-            return {ReadStatus::bad_value, "real"};
-        bool exp_negative = false;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) exp_negative = s[i++] == '-';
-        if (i == s.size()) return {ReadStatus::bad_value, "real"};
-        for (; i < s.size(); ++i) {
-            if (!std::isdigit(static_cast<unsigned char>(s[i])))
-                return {ReadStatus::bad_value, "real"};
-            if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
-        }
-        if (exp_negative) exponent = -exponent;
-        has_exponent = true;
-    }
+    const bool has_exponent = i < s.size();
+    if (has_exponent && !read_exponent(s, i, exponent)) return {ReadStatus::bad_value, "real"};
     long long e10 = exponent - (point ? after_point : (implied > 0 ? implied : 0));
     if (!has_exponent) e10 -= scale;
     std::string text = (negative ? "-" : "") + digits + "e" + std::to_string(e10);
@@ -288,17 +299,7 @@ class ListInput {
             }
             auto [value, quoted] = token();
             if (!quoted && value.empty()) return bad({ReadStatus::bad_value, "value"}, done(), "");
-            for (std::size_t k = 0; k < repeat && item_ < targets_.size(); ++k) {
-                const auto& t = targets_[item_].get();
-                if (is_text(t)) {
-                    assign_text(t, value, false);
-                } else {
-                    if (quoted) return bad({ReadStatus::bad_value, type_word(t)}, done(), value);
-                    Outcome o = assign_value(t, value, -1, 0, ReadStatus::bad_value);
-                    if (o.status != ReadStatus::ok) return bad(o, done(), value);
-                }
-                ++item_;
-            }
+            if (auto failed = store(value, quoted, repeat)) return *failed;
             need_separator = true;
         }
         return ok();
@@ -312,6 +313,22 @@ class ListInput {
     std::size_t item_ = 0;
 
     int done() const { return static_cast<int>(std::min(item_, targets_.size())); }
+    // A value into the next `repeat` items (as many as are left); the result of a value
+    // that does not fit its item.
+    std::optional<ReadResult> store(const std::string& value, bool quoted, std::size_t repeat) {
+        for (std::size_t k = 0; k < repeat && item_ < targets_.size(); ++k) {
+            const auto& t = targets_[item_].get();
+            if (is_text(t)) {
+                assign_text(t, value, false);
+            } else {
+                if (quoted) return bad({ReadStatus::bad_value, type_word(t)}, done(), value);
+                Outcome o = assign_value(t, value, -1, 0, ReadStatus::bad_value);
+                if (o.status != ReadStatus::ok) return bad(o, done(), value);
+            }
+            ++item_;
+        }
+        return std::nullopt;
+    }
     ReadResult ok() const {
         ReadResult r;
         r.items = done();

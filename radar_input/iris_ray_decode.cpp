@@ -586,6 +586,57 @@ void print_min_max(std::ostream& out, int type, int bins, std::span<const float>
     out << buf;
 }
 
+// The ray's extended header, from the words of its field of type 0.
+void load_extended_header(IrisRayStream& stream, TdrRay& ray) {
+    const DecodedRay& scratch = stream.scratch;
+    if (stream.print) stream.out << "Loading TDR hdr \n";
+    load_TDR_hdr(std::span<const std::int16_t>(scratch.words.data(), scratch.count), ray.xhdr,
+                 stream.swap, stream.print ? &stream.out : nullptr);
+    ray.xhdr_loaded = true;
+}
+
+// A field read with the print flag: converted, copied into its wanted array if it has one,
+// and its least and greatest values printed.
+void print_field(IrisRayStream& stream, const TdrSweepFields& sweep, int type, int bits, int bins,
+                 int slot, std::span<float> wanted, TdrRay& ray) {
+    DecodedRay& scratch = stream.scratch;
+    const int n = convert_words(scratch, field_words(scratch, bits, bins), type, bits, bins, sweep,
+                                std::span<float>(scratch.values));
+    if (slot >= 0) {
+        ray.written[slot] = std::min<int>(n, static_cast<int>(wanted.size()));
+        std::copy_n(scratch.values.begin(), ray.written[slot], wanted.begin());
+    }
+    print_min_max(stream.out, type, bins, std::span<const float>(scratch.values.data(), n));
+}
+
+// A one-byte field decoded into the store at `into`, kept for later as decoded: the words
+// the ray did not carry are 0 (no data).
+void keep_decoded(IrisRayStream& stream, int type, int bits, int bins, int slot, std::int16_t* into,
+                  TdrRay& ray) {
+    const int n = std::max(word_count_of(bits, bins), 0);
+    const int count = stream.scratch.count;
+    if (n > count) std::fill(into + std::max(count, 0), into + n, 0);
+    KeptWords& store = *stream.kept_words;
+    ray.kept[slot] = KeptField{store.used(), 0, -1, type, bits, bins, true};
+    store.commit(static_cast<std::size_t>(n));
+}
+
+// A two-byte field kept for later: its literal words and its runs from first_run (the
+// words beyond them are 0); an empty ray keeps no run.
+void keep_runs(IrisRayStream& stream, int type, int bits, int bins, int slot, std::size_t first_run,
+               bool empty, TdrRay& ray) {
+    KeptWords& store = *stream.kept_words;
+    std::vector<KeptRun>& runs = store.runs();
+    if (empty) runs.resize(first_run);
+    std::size_t literal = 0;
+    for (std::size_t r = first_run; r < runs.size(); ++r) {
+        if (runs[r].literal) literal += static_cast<std::size_t>(runs[r].words);
+    }
+    ray.kept[slot] = KeptField{
+        store.used(), first_run, static_cast<int>(runs.size() - first_run), type, bits, bins, true};
+    store.commit(literal);
+}
+
 }  // namespace
 
 int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay& ray) {
@@ -626,44 +677,15 @@ int read_iris_tdr_ray(IrisRayStream& stream, const TdrSweepFields& sweep, TdrRay
         }
         const int bins = std::max<int>(rhdr.num_bins, 0);
         if (type == 0) {
-            if (bins == 1) {
-                if (print) out << "Loading TDR hdr \n";
-                load_TDR_hdr(std::span<const std::int16_t>(scratch.words.data(), scratch.count),
-                             ray.xhdr, stream.swap, print ? &out : nullptr);
-                ray.xhdr_loaded = true;
-            }
+            if (bins == 1) load_extended_header(stream, ray);
         } else if (print) {
-            const int n =
-                convert_words(scratch, field_words(scratch, idh.bits_per_bin, bins), type,
-                              idh.bits_per_bin, bins, sweep, std::span<float>(scratch.values));
-            if (slot >= 0) {
-                ray.written[slot] = std::min<int>(n, static_cast<int>(gates[slot].size()));
-                std::copy_n(scratch.values.begin(), ray.written[slot], gates[slot].begin());
-            }
-            print_min_max(out, type, bins, std::span<const float>(scratch.values.data(), n));
+            const std::span<float> wanted = slot >= 0 ? gates[slot] : std::span<float>();
+            print_field(stream, sweep, type, idh.bits_per_bin, bins, slot, wanted, ray);
         } else if (to_store && !with_runs) {
-            // Kept for later as decoded: the words the ray did not carry are 0 (no data).
-            const int n = std::max(word_count_of(idh.bits_per_bin, bins), 0);
-            if (n > scratch.count) std::fill(into + std::max(scratch.count, 0), into + n, 0);
-            KeptWords& store = *stream.kept_words;
-            ray.kept[slot] = KeptField{store.used(), 0, -1, type, idh.bits_per_bin, bins, true};
-            store.commit(static_cast<std::size_t>(n));
+            keep_decoded(stream, type, idh.bits_per_bin, bins, slot, into, ray);
         } else if (to_store) {
-            // Kept for later: its literal words and its runs (the words beyond them are 0).
-            KeptWords& store = *stream.kept_words;
-            if (st == kGetRayEmpty) runs->resize(first_run);
-            std::size_t literal = 0;
-            for (std::size_t r = first_run; r < runs->size(); ++r) {
-                if ((*runs)[r].literal) literal += static_cast<std::size_t>((*runs)[r].words);
-            }
-            ray.kept[slot] = KeptField{store.used(),
-                                       first_run,
-                                       static_cast<int>(runs->size() - first_run),
-                                       type,
-                                       idh.bits_per_bin,
-                                       bins,
-                                       true};
-            store.commit(literal);
+            keep_runs(stream, type, idh.bits_per_bin, bins, slot, first_run, st == kGetRayEmpty,
+                      ray);
         } else if (slot >= 0) {
             ray.written[slot] = convert_words(scratch, field_words(scratch, idh.bits_per_bin, bins),
                                               type, idh.bits_per_bin, bins, sweep, gates[slot]);

@@ -36,6 +36,44 @@ float max_ignoring_nan(float a, float b) {
     return (std::isnan(a) || b > a) ? b : a;
 }
 
+// raycor1's surface gate g and last gate of a beam at height h (m): the beam's end where
+// it does not look down.
+struct SurfaceGates {
+    std::int64_t g;
+    std::int64_t last;
+};
+
+SurfaceGates surface_gates(const params& par, const radar_input::tapeheader& tape, float h,
+                           float cos_th, float sin_th, float cos_ta, std::int32_t ibst) {
+    const std::int32_t n = tape.nbins;
+    std::int64_t g = n;
+    std::int64_t last = n;
+    if (cos_th < 0.0f) {
+        // The beam is taken 0.0002893865 rad nearer the horizontal.
+        const float rs = -h / ((0.99999994f * cos_th + 0.0002893865f * std::fabs(sin_th)) * cos_ta);
+        g = nint_gate((rs - 1000.0f * tape.RDEL) / (1000.0f * tape.GTLN1));
+        if (tape.ivar_ta != 0 && g > 256) {
+            // Variable spacing: 256 gates at GTLN1, 128 at twice it, the rest at four times.
+            g = g <= 512 ? (g - 255) / 2 + 256 : (g - 509) / 4 + 384;
+        }
+        last = g - ibst - 1;
+    }
+    last = std::min<std::int64_t>(last, par.MAXBINS);
+    return {g, last};
+}
+
+// Folds v into the Nyquist interval; false (v left as it is then) when kMaxFolds folds do
+// not bring it there.
+bool fold_velocity(float& v, float vnyq_ta, float vnyq) {
+    int folds = 0;
+    while (std::fabs(v) > vnyq_ta) {
+        if (v < -vnyq) v = v + 2.0f * vnyq;
+        if (v > vnyq) v = v - 2.0f * vnyq;
+        if (++folds > kMaxFolds) break;
+    }
+    return folds <= kMaxFolds;
+}
+
 }  // namespace
 
 BeamDirection convertangles(float track, float rotation, float tilt) {
@@ -77,19 +115,7 @@ Raycor1Result raycor1(std::span<float> vel, std::span<float> dbz, params& par,
 
     // 2. Surface gate g and last gate L.
     const float h = ray.ralt;  // m
-    std::int64_t g = n;
-    std::int64_t last = n;
-    if (cos_th < 0.0f) {
-        // The beam is taken 0.0002893865 rad nearer the horizontal.
-        const float rs = -h / ((0.99999994f * cos_th + 0.0002893865f * std::fabs(sin_th)) * cos_ta);
-        g = nint_gate((rs - 1000.0f * tape.RDEL) / (1000.0f * tape.GTLN1));
-        if (tape.ivar_ta != 0 && g > 256) {
-            // Variable spacing: 256 gates at GTLN1, 128 at twice it, the rest at four times.
-            g = g <= 512 ? (g - 255) / 2 + 256 : (g - 509) / 4 + 384;
-        }
-        last = g - ibst - 1;
-    }
-    last = std::min<std::int64_t>(last, par.MAXBINS);
+    const auto [g, last] = surface_gates(par, tape, h, cos_th, sin_th, cos_ta, ibst);
 
     // 3. Altitude gate.
     const std::int64_t alt_gate = nint_gate((h / 1000.0f - tape.RDEL) / tape.GTLN1);
@@ -146,17 +172,11 @@ Raycor1Result raycor1(std::span<float> vel, std::span<float> dbz, params& par,
             continue;
         }
         float v = v_in + motion;
-        int folds = 0;
-        while (std::fabs(v) > tape.vnyq_ta) {
-            if (v < -par.VNYQ) v = v + 2.0f * par.VNYQ;
-            if (v > par.VNYQ) v = v - 2.0f * par.VNYQ;
-            if (++folds > kMaxFolds) break;
-        }
-        if (folds > kMaxFolds) {
+        if (fold_velocity(v, tape.vnyq_ta, par.VNYQ)) {
+            vel[k] = v;
+        } else {
             vel[k] = kVelocityRemoved;
             dbz[k] = kNoEcho;
-        } else {
-            vel[k] = v;
         }
     }
 

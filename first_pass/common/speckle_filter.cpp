@@ -301,6 +301,42 @@ std::pair<int, int> changed_window(const std::vector<int>& low, const std::vecto
     return {std::max(g_first, 1), std::min(g_last, nbins)};
 }
 
+// Judges gates g_first .. g_last of ray t (velocities v, mean differences mean) against the
+// threshold: a gate above it, or with no neighbour, is removed in the work sweep and widens
+// the ray's changed range lo .. hi.  Returns the number removed above the threshold (those
+// without a neighbour are not counted).
+int judge_ray(const float* v, const float* mean, int t, int g_first, int g_last, float threshold,
+              Sweep& work, int& lo, int& hi) {
+    int removed = 0;
+    for (int i = g_first; i <= g_last; ++i) {
+        if (!(v[i - 1] > kValid)) continue;
+        const float m = mean[i - 1];
+        if (m == kNoNeighbour) {
+            // removed without counting
+        } else if (m > threshold) {
+            ++removed;
+        } else {
+            continue;
+        }
+        work(i, t) = kVelocityRemoved;
+        lo = std::min(lo, i);
+        hi = std::max(hi, i);
+    }
+    return removed;
+}
+
+// The work sweep differs from the velocities only by a pass's removals, in the changed
+// range lo .. hi of each ray: copies those back into the velocities.
+void copy_removals(int ray_count, const std::vector<int>& lo, const std::vector<int>& hi,
+                   Sweep& work, Sweep& velocity) {
+    for (int t = 1; t <= ray_count; ++t) {
+        const auto ti = static_cast<std::size_t>(t - 1);
+        if (lo[ti] > hi[ti]) continue;
+        const float* from = &work(1, t);
+        std::copy(from + (lo[ti] - 1), from + hi[ti], &velocity(lo[ti], t));
+    }
+}
+
 }  // namespace
 
 // A pass reads the velocities as they were at its start and writes its removals into
@@ -358,34 +394,12 @@ void defreckle(int nbins, int ray_count, std::span<const float> angles, Sweep& v
                 float* mean = means.data() + static_cast<std::size_t>(t - 1) *
                                                  static_cast<std::size_t>(nbins);
                 if (w_first <= w_last) freckle_means(view, t, w_first, w_last, mean);
-                const float* v = &velocity(1, t);
-                for (int i = g_first; i <= g_last; ++i) {
-                    if (!(v[i - 1] > kValid)) continue;
-                    const float m = mean[i - 1];
-                    if (m == kNoNeighbour) {
-                        // removed without counting
-                    } else if (m > threshold) {
-                        ++removed;
-                    } else {
-                        continue;
-                    }
-                    work(i, t) = kVelocityRemoved;
-                    const auto ti = static_cast<std::size_t>(t - 1);
-                    new_low[ti] = std::min(new_low[ti], i);
-                    new_high[ti] = std::max(new_high[ti], i);
-                    changed = true;
-                }
+                const auto ti = static_cast<std::size_t>(t - 1);
+                removed += judge_ray(&velocity(1, t), mean, t, g_first, g_last, threshold, work,
+                                     new_low[ti], new_high[ti]);
+                if (new_low[ti] <= new_high[ti]) changed = true;
             }
-            if (changed) {
-                // The work sweep differs from the velocities only by this pass's removals.
-                for (int t = 1; t <= ray_count; ++t) {
-                    const auto ti = static_cast<std::size_t>(t - 1);
-                    if (new_low[ti] > new_high[ti]) continue;
-                    const float* from = &work(1, t);
-                    std::copy(from + (new_low[ti] - 1), from + new_high[ti],
-                              &velocity(new_low[ti], t));
-                }
-            }
+            if (changed) copy_removals(ray_count, new_low, new_high, work, velocity);
             low.swap(new_low);
             high.swap(new_high);
             first_pass = false;

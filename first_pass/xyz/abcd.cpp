@@ -26,6 +26,29 @@ constexpr float kGuessPresent = -999.0f;       // a first-guess u above it is pr
 constexpr float kEmptyDisplacement = 1000.0f;  // mean displacement of an empty point, km
 constexpr float kNoReflectivityWeight = 2.0f;  // reflectivity kept above this weight alone
 
+// Point n of the sum grids from the sums p of one grid point: the normalised sums where
+// the point has weight, echo and a first guess (`present`), else the empty point (with the
+// reflectivity where enough echo weight came).
+void normalise_point(std::span<const float, kSlotCount> p, std::size_t n, bool present,
+                     const std::array<std::vector<float>*, analysis_files::kSumValues>& fields,
+                     AbcdGrids& grids) {
+    const float weight = p[kSlotWeight];
+    const float summer = p[kSlotEchoWeight];
+    grids.summer[n] = summer;
+    if (weight > 0.0f && summer > 0.0f && present) {
+        (*fields[13])[n] = p[kSlotDbz] / summer;
+        for (int v = 0; v < 13; ++v) (*fields[v])[n] = p[kSlotSum1 + v] / weight;
+        for (int v = 0; v < 3; ++v) (*fields[14 + v])[n] = p[kSlotVelsX + v] / weight;
+        grids.SUMWTSAVE[n] = weight;
+        return;
+    }
+    (*fields[13])[n] =
+        summer > kNoReflectivityWeight ? p[kSlotDbz] / summer : analysis_files::kGridMissing;
+    for (int v = 0; v < 13; ++v) (*fields[v])[n] = 0.0f;
+    for (int v = 0; v < 3; ++v) (*fields[14 + v])[n] = kEmptyDisplacement;
+    grids.SUMWTSAVE[n] = 0.0f;
+}
+
 // Reads the first guess and makes sure it lies on the job grid.
 FirstGuess read_first_guess(const AbcdSettings& s, std::ostream& out) {
     list_print(out, "ZLOW,ZHIGH,HB2,DPB2 = ", s.fall.dbz_ice, s.fall.dbz_rain, s.fall.HTBB,
@@ -250,27 +273,10 @@ void normalise_sums(const AbcdSettings& s, const GaussianSums& sums, const Guess
         for (std::int32_t k = s.level_min; k <= s.level_max; ++k) {
             for (std::int32_t j = 1; j <= g.JMAX; ++j) {
                 for (std::int32_t i = 1; i <= g.IMAX; ++i) {
-                    const auto p = sums.point(i, j, k, half);
-                    const std::size_t n = sg.index(i, j, k, half);
-                    const float weight = p[kSlotWeight];
-                    const float summer = p[kSlotEchoWeight];
                     const bool present =
                         have_guess && guess.u[guess.index(i, j, k)] > kGuessPresent;
-                    grids.summer[n] = summer;
-                    if (weight > 0.0f && summer > 0.0f && present) {
-                        (*fields[13])[n] = p[kSlotDbz] / summer;
-                        for (int v = 0; v < 13; ++v) (*fields[v])[n] = p[kSlotSum1 + v] / weight;
-                        for (int v = 0; v < 3; ++v)
-                            (*fields[14 + v])[n] = p[kSlotVelsX + v] / weight;
-                        grids.SUMWTSAVE[n] = weight;
-                        continue;
-                    }
-                    (*fields[13])[n] = summer > kNoReflectivityWeight
-                                           ? p[kSlotDbz] / summer
-                                           : analysis_files::kGridMissing;
-                    for (int v = 0; v < 13; ++v) (*fields[v])[n] = 0.0f;
-                    for (int v = 0; v < 3; ++v) (*fields[14 + v])[n] = kEmptyDisplacement;
-                    grids.SUMWTSAVE[n] = 0.0f;
+                    normalise_point(sums.point(i, j, k, half), sg.index(i, j, k, half), present,
+                                    fields, grids);
                 }
                 listing.row(half, k, j, grids, sg.index(1, j, k, half));
             }

@@ -119,6 +119,35 @@ void remove_fall_speed(Sweep& vrswp, const Sweep& refswp, const Sweep& height,
     }
 }
 
+namespace {
+
+// average_gates' ranges of its `count` returned gates of m input gates each (the mean of
+// the input ranges under 200 km, 1000 where none is; 1000 beyond the count).  The range
+// table is used whatever the gate count: the ranges do not depend on which gates of a
+// sweep hold data.
+void average_ranges(int count, int m, int limit, std::span<const float> ranges,
+                    std::span<float> ranges_out) {
+    for (int i = 1; i <= count; ++i) {
+        const int first = (i - 1) * m + 1;
+        const int last = limit >= 0 && i > limit ? first - 1 : i * m;
+        float sum = 0.0f;
+        int n = 0;
+        for (int k = first; k <= last; ++k) {
+            const float r = ranges[static_cast<std::size_t>(k - 1)];
+            if (r < 200.0f) {
+                sum += r;
+                ++n;
+            }
+        }
+        ranges_out[static_cast<std::size_t>(i - 1)] = n > 0 ? sum / static_cast<float>(n) : 1000.0f;
+    }
+    for (std::size_t i = static_cast<std::size_t>(count); i < ranges_out.size(); ++i) {
+        ranges_out[i] = 1000.0f;
+    }
+}
+
+}  // namespace
+
 int average_gates(Sweep& vrswp, Sweep& refswp, int rays, int gates, int m, int limit,
                   std::span<const float> ranges, std::span<float> ranges_out) {
     const int dim = vrswp.gate_dim();
@@ -129,29 +158,7 @@ int average_gates(Sweep& vrswp, Sweep& refswp, int rays, int gates, int m, int l
         last = std::min(i * m, gates);
         if (limit >= 0 && i > limit) last = first - 1;
     };
-    if (!ranges_out.empty()) {
-        for (int i = 1; i <= count; ++i) {
-            int first = 0, last = 0;
-            inputs_of(i, first, last);
-            // The range table is used whatever the gate count: the ranges do not depend
-            // on which gates of this sweep hold data.
-            last = limit >= 0 && i > limit ? first - 1 : i * m;
-            float sum = 0.0f;
-            int n = 0;
-            for (int k = first; k <= last; ++k) {
-                const float r = ranges[static_cast<std::size_t>(k - 1)];
-                if (r < 200.0f) {
-                    sum += r;
-                    ++n;
-                }
-            }
-            ranges_out[static_cast<std::size_t>(i - 1)] =
-                n > 0 ? sum / static_cast<float>(n) : 1000.0f;
-        }
-        for (std::size_t i = static_cast<std::size_t>(count); i < ranges_out.size(); ++i) {
-            ranges_out[i] = 1000.0f;
-        }
-    }
+    if (!ranges_out.empty()) average_ranges(count, m, limit, ranges, ranges_out);
     // Returned gates from the first without input gates on are cleared.
     int with_inputs = gates <= 0 ? 0 : std::min(count, (gates - 1) / m + 1);
     if (limit >= 0) with_inputs = std::min(with_inputs, limit);

@@ -1,6 +1,7 @@
 #include "solvers/xyz/observation_pass.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "analysis_files/fall_speed.hpp"
 #include "foundation/errors.hpp"
@@ -61,72 +62,50 @@ struct LevelTerms {
         RHS[static_cast<std::size_t>(unknown - 1)] += static_cast<double>(value);
     }
 
-    void point(std::int32_t i, std::int32_t j, std::int32_t k, float z, float wa) {
-        const auto& d = in.dims;
-        const std::size_t at = d.index(i, j, k);
-        const std::size_t col = d.index(i, j, 1);
-        const std::int32_t p = static_cast<std::int32_t>(at) + 1;
-        const std::array<std::int32_t, 3> var = {p, in.nn + p, 2 * in.nn + p};
-        std::array<std::int32_t, 3> unk{};
+    using Vars = std::array<std::int32_t, 3>;
+
+    // b. Anchoring of the valid point `at` to the first guess (w alone where there is
+    // none), weighted by wa inside the data and its column and 10 outside.
+    void anchor(std::size_t at, bool inside, float wa, const Vars& var, const Vars& unk) {
+        std::array<float, 3> f;
         for (std::size_t m = 0; m < 3; ++m)
-            unk[m] = in.index2[static_cast<std::size_t>(var[m] - 1)];
-        const std::int32_t kt = in.columns->kt[col];
-        const std::int32_t kttop = in.columns->kttop[col];
-        const float s3 = S.SUM3[at] + S.SUM5[at] + S.SUM8[at];
-        const bool valid = in.mask[at] > kGridMissing;
-
-        // a. Active marks without a continuity pass.
-        if (s3 > 0.0f && !s.continuity_ran)
-            for (std::int32_t u : unk)
-                if (u > 0) marks[static_cast<std::size_t>(u - 1)] = 1.0f;
-
-        // b. Anchoring.
-        if (valid) {
-            std::array<float, 3> f;
-            const bool inside = in.pointflag[at] > 0 || s3 > 0.0f || k <= kttop;
-            for (std::size_t m = 0; m < 3; ++m)
-                f[m] = inside ? wa * s.anchfac[m] : 10.0f * s.anchfac[m];
-            if (in.ufirst[at] > kGridMissing) {
-                const std::array<float, 3> guess = {in.ufirst[at], in.vfirst[at], in.wfirst[at]};
-                // A guess without w (beside a direction) leaves the w term out.
-                const std::size_t anchored = guess[2] > kGridMissing ? 3 : 2;
-                for (std::size_t m = 0; m < anchored; ++m) {
-                    diagonal(var[m], f[m]);
-                    if (unk[m] > 0) rhs(unk[m], f[m] * guess[m]);
-                }
-            } else {
-                diagonal(var[2], f[2]);
+            f[m] = inside ? wa * s.anchfac[m] : 10.0f * s.anchfac[m];
+        if (in.ufirst[at] > kGridMissing) {
+            const std::array<float, 3> guess = {in.ufirst[at], in.vfirst[at], in.wfirst[at]};
+            // A guess without w (beside a direction) leaves the w term out.
+            const std::size_t anchored = guess[2] > kGridMissing ? 3 : 2;
+            for (std::size_t m = 0; m < anchored; ++m) {
+                diagonal(var[m], f[m]);
+                if (unk[m] > 0) rhs(unk[m], f[m] * guess[m]);
             }
+        } else {
+            diagonal(var[2], f[2]);
         }
+    }
 
-        // c. Bottom penalty.
-        if (valid && (k == 1 || !s.continuity_ran)) {
-            const float cm = in.cmean[at];
-            const float w = boundary_taper(in.cspread[at]) * s.bottom_factor * (1.0f - cm * cm);
-            if (w > 0.0f) diagonal(var[2], w);
+    // d. Top penalty on w at level k of column (i, j), whose top of data is level kt.
+    void top_penalty(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t kt,
+                     std::int32_t w_var) {
+        float g = 1.0f, c = 1.0f;
+        if (kt > 0) {
+            const std::size_t top = in.dims.index(i, j, kt);
+            const float cm = in.cmean[top];
+            g = boundary_taper(in.cspread[top]);
+            c = 1.0f - cm * cm;
         }
+        const float rho = in.rho[static_cast<std::size_t>(k - 1)];
+        const float w = g * std::max(s.top_factor, 0.0f) * c / rho / rho;
+        if (w > 0.0f) diagonal(w_var, w);
+    }
 
-        // d. Top penalty.
-        if (k == d.KMAX || k == kttop) {
-            float g = 1.0f, c = 1.0f;
-            if (kt > 0) {
-                const std::size_t top = d.index(i, j, kt);
-                const float cm = in.cmean[top];
-                g = boundary_taper(in.cspread[top]);
-                c = 1.0f - cm * cm;
-            }
-            const float rho = in.rho[static_cast<std::size_t>(k - 1)];
-            const float w = g * std::max(s.top_factor, 0.0f) * c / rho / rho;
-            if (w > 0.0f) diagonal(var[2], w);
-        }
-
-        // e. Radial velocities.
-        if (!(k <= kttop || s3 > 0.0f)) return;
-        const std::int32_t l = (k > kt && s3 <= 0.0f && s.top_factor > 0.0f) ? kt : k;
+    // e. The radial velocities' terms of level l of column (i, j) (at the height z of the
+    // point's level) on the unknowns unk, where all three are active.
+    void radial_terms(std::int32_t i, std::int32_t j, std::int32_t l, float z, float wa,
+                      const Vars& unk) {
         if (unk[0] <= 0 || unk[1] <= 0 || unk[2] <= 0) return;
         for (std::int32_t u : unk)
             if (!(marks[static_cast<std::size_t>(u - 1)] > 0.0f)) return;
-        const std::size_t q = d.index(i, j, l);
+        const std::size_t q = in.dims.index(i, j, l);
         sink.add_entry(unk[0], unk[0], static_cast<double>(wa * S.SUM5[q]));
         sink.add_entry(unk[1], unk[1], static_cast<double>(wa * S.SUM3[q]));
         sink.add_entry(unk[2], unk[2], static_cast<double>(wa * S.SUM8[q]));
@@ -142,6 +121,44 @@ struct LevelTerms {
         rhs(unk[0], wa * (S.SUM4[q] - vt * S.SUM6[q] * rl));
         rhs(unk[1], wa * (S.SUM2[q] - vt * S.SUM7[q] * rl));
         rhs(unk[2], wa * (S.SUM9[q] - vt * S.SUM8[q] * rl));
+    }
+
+    void point(std::int32_t i, std::int32_t j, std::int32_t k, float z, float wa) {
+        const auto& d = in.dims;
+        const std::size_t at = d.index(i, j, k);
+        const std::size_t col = d.index(i, j, 1);
+        const std::int32_t p = static_cast<std::int32_t>(at) + 1;
+        const Vars var = {p, in.nn + p, 2 * in.nn + p};
+        Vars unk{};
+        for (std::size_t m = 0; m < 3; ++m)
+            unk[m] = in.index2[static_cast<std::size_t>(var[m] - 1)];
+        const std::int32_t kt = in.columns->kt[col];
+        const std::int32_t kttop = in.columns->kttop[col];
+        const float s3 = S.SUM3[at] + S.SUM5[at] + S.SUM8[at];
+        const bool valid = in.mask[at] > kGridMissing;
+
+        // a. Active marks without a continuity pass.
+        if (s3 > 0.0f && !s.continuity_ran)
+            for (std::int32_t u : unk)
+                if (u > 0) marks[static_cast<std::size_t>(u - 1)] = 1.0f;
+
+        // b. Anchoring.
+        if (valid) anchor(at, in.pointflag[at] > 0 || s3 > 0.0f || k <= kttop, wa, var, unk);
+
+        // c. Bottom penalty.
+        if (valid && (k == 1 || !s.continuity_ran)) {
+            const float cm = in.cmean[at];
+            const float w = boundary_taper(in.cspread[at]) * s.bottom_factor * (1.0f - cm * cm);
+            if (w > 0.0f) diagonal(var[2], w);
+        }
+
+        // d. Top penalty.
+        if (k == d.KMAX || k == kttop) top_penalty(i, j, k, kt, var[2]);
+
+        // e. Radial velocities.
+        if (!(k <= kttop || s3 > 0.0f)) return;
+        const std::int32_t l = (k > kt && s3 <= 0.0f && s.top_factor > 0.0f) ? kt : k;
+        radial_terms(i, j, l, z, wa, unk);
     }
 };
 

@@ -90,6 +90,104 @@ bool qualifies_for_mode(std::int32_t mark, std::int32_t mode) {
     }
 }
 
+void check_characteristic_grids(const GridDims& d, const CharacteristicGrids& g, float dx, float dy,
+                                float dz) {
+    const std::size_t n = d.points();
+    const std::size_t cols = static_cast<std::size_t>(d.IMAX) * static_cast<std::size_t>(d.JMAX);
+    if (g.u.size() != n || g.v.size() != n || g.w.size() != n || g.mark.size() != n ||
+        g.index_mask.size() != n || g.count.size() != n || g.start.size() != cols)
+        throw InputError("characteristic: a grid does not fit " + std::to_string(d.IMAX) + " x " +
+                         std::to_string(d.JMAX) + " x " + std::to_string(d.KMAX));
+    if (!(dx > 0.0f && dy > 0.0f && dz > 0.0f))
+        throw InputError("characteristic: grid spacings must be positive");
+}
+
+// The grid the paths of characteristic run through, and their starts at half steps.
+struct PathSpace {
+    const GridDims& d;
+    float dx, dy, dz;
+    float start_x(std::int32_t it) const { return static_cast<float>(it - 1) * dx / 2.0f; }
+    float start_y(std::int32_t jt) const { return static_cast<float>(jt - 1) * dy / 2.0f; }
+};
+
+// 2. Paths from the bottom, backward (L = 1) then forward (L = 2).
+void bottom_paths(const PathSpace& ps, CharacteristicGrids& g, std::ostream& out) {
+    const GridDims& d = ps.d;
+    for (std::int32_t L = 1; L <= 2; ++L)
+        for (std::int32_t jt = 1; jt <= 2 * d.JMAX - 1; ++jt)
+            for (std::int32_t it = 1; it <= 2 * d.IMAX - 1; ++it) {
+                if (it == 1) list_print(out, "jt,it,lx = ", jt, it, L);
+                trace(d, g, ps.dx, ps.dy, ps.dz, ps.start_x(it), ps.start_y(jt), 0.0f,
+                      L == 1 ? -1.0f : 1.0f, [&](std::size_t at) {
+                          std::int32_t& m = g.mark[at];
+                          if (L == 1)
+                              m = 1;
+                          else
+                              m = (m == 1 || m == 11) ? 11 : 2;
+                      });
+            }
+}
+
+// 3. Paths from the top of each column's data.
+void top_paths(const PathSpace& ps, CharacteristicGrids& g, const CharacteristicSettings& s,
+               std::ostream& out) {
+    const GridDims& d = ps.d;
+    for (std::int32_t jt = 1; jt <= 2 * d.JMAX - 1; ++jt)
+        for (std::int32_t it = 1; it <= 2 * d.IMAX - 1; ++it) {
+            if (it == 1) list_print(out, "jt,it = ", jt, it);
+            const float x = ps.start_x(it), y = ps.start_y(jt);
+            const std::int32_t il = lower_index(x, ps.dx), jl = lower_index(y, ps.dy);
+            if (il < 1 || il > d.IMAX || jl < 1 || jl > d.JMAX) continue;
+            std::int32_t top = 0;
+            for (std::int32_t k = d.KMAX; k >= 1 && top == 0; --k)
+                if (g.u[d.index(il, jl, k)] > kGridMissing) top = k;
+            const float z = static_cast<float>(top - 1) * ps.dz - 0.1f;
+            for (std::int32_t L = 1; L <= 2; ++L) {
+                if (z < s.lowest_start) continue;
+                g.start[d.index(il, jl, 1)] = 1;
+                trace(d, g, ps.dx, ps.dy, ps.dz, x, y, z, L == 1 ? -1.0f : 1.0f,
+                      [&](std::size_t at) {
+                          if (g.mark[at] <= 99) g.mark[at] += 100;
+                      });
+            }
+        }
+}
+
+// 4. Resolve the marks level by level.
+void resolve_marks(const PathSpace& ps, CharacteristicGrids& g, const CharacteristicSettings& s) {
+    const GridDims& d = ps.d;
+    for (std::int32_t k = 1; k <= d.KMAX; ++k) {
+        const float h = static_cast<float>(k - 1) * ps.dz - 0.1f;
+        for (std::int32_t j = 1; j <= d.JMAX; ++j)
+            for (std::int32_t i = 1; i <= d.IMAX; ++i) {
+                std::int32_t& m = g.mark[d.index(i, j, k)];
+                if (m == 2) m = 1;
+                if (m == 1 && h > s.bottom_limit) m = 0;
+                if (m == 100) m = h >= s.top_limit ? 10 : 0;
+                if (s.mode == 20 && m > 0) m = 20;
+            }
+    }
+}
+
+// 5. Count and mask.
+void count_and_mask(CharacteristicGrids& g, const CharacteristicSettings& s, std::ostream& out) {
+    std::int32_t numindex = 0, numindex3 = 0;
+    for (std::size_t p = 0; p < g.mark.size(); ++p) {
+        if (qualifies_for_mode(g.mark[p], s.mode)) ++g.count[p];
+        if (g.count[p] > 0 && (s.top_switch != 0.0f || s.mode == 1 || g.count[p] > 1)) {
+            g.index_mask[p] = 1;
+            ++numindex;
+            g.u[p] = 0.0f;
+            g.v[p] = 0.0f;
+        } else {
+            g.u[p] = kGridMissing;
+            g.v[p] = kGridMissing;
+        }
+        if (g.mark[p] != 0) ++numindex3;
+    }
+    list_print(out, "NUMINDEX,NUMINDEX3 = ", numindex, numindex3);
+}
+
 }  // namespace
 
 WcheckResult wcheck(std::span<const std::string> sumfile_names, std::int32_t levels, float XACC,
@@ -126,92 +224,19 @@ WcheckResult wcheck(std::span<const std::string> sumfile_names, std::int32_t lev
 
 void characteristic(const GridDims& d, CharacteristicGrids& g, float dx, float dy, float dz,
                     const CharacteristicSettings& s, std::ostream& out) {
-    const std::size_t n = d.points();
-    const std::size_t cols = static_cast<std::size_t>(d.IMAX) * static_cast<std::size_t>(d.JMAX);
-    if (g.u.size() != n || g.v.size() != n || g.w.size() != n || g.mark.size() != n ||
-        g.index_mask.size() != n || g.count.size() != n || g.start.size() != cols)
-        throw InputError("characteristic: a grid does not fit " + std::to_string(d.IMAX) + " x " +
-                         std::to_string(d.JMAX) + " x " + std::to_string(d.KMAX));
-    if (!(dx > 0.0f && dy > 0.0f && dz > 0.0f))
-        throw InputError("characteristic: grid spacings must be positive");
+    check_characteristic_grids(d, g, dx, dy, dz);
 
     list_print(out, "IMAX,JMAX,KMAX = ", d.IMAX, d.JMAX, d.KMAX);
     std::fill(g.start.begin(), g.start.end(), 0);
     std::fill(g.mark.begin(), g.mark.end(), 0);
     list_print(out, "GOT TO BOTTOM BOUNDARY CONDITION");
 
-    auto start_x = [&](std::int32_t it) { return static_cast<float>(it - 1) * dx / 2.0f; };
-    auto start_y = [&](std::int32_t jt) { return static_cast<float>(jt - 1) * dy / 2.0f; };
-
-    // 2. Paths from the bottom, backward (L = 1) then forward (L = 2).
-    if (s.bottom_switch > 0.0f) {
-        for (std::int32_t L = 1; L <= 2; ++L)
-            for (std::int32_t jt = 1; jt <= 2 * d.JMAX - 1; ++jt)
-                for (std::int32_t it = 1; it <= 2 * d.IMAX - 1; ++it) {
-                    if (it == 1) list_print(out, "jt,it,lx = ", jt, it, L);
-                    trace(d, g, dx, dy, dz, start_x(it), start_y(jt), 0.0f, L == 1 ? -1.0f : 1.0f,
-                          [&](std::size_t at) {
-                              std::int32_t& m = g.mark[at];
-                              if (L == 1)
-                                  m = 1;
-                              else
-                                  m = (m == 1 || m == 11) ? 11 : 2;
-                          });
-                }
-    }
-
-    // 3. Paths from the top of each column's data.
+    const PathSpace space{d, dx, dy, dz};
+    if (s.bottom_switch > 0.0f) bottom_paths(space, g, out);
     list_print(out, "GOT TO TOP BOUNDARY CONDITION");
-    if (s.top_switch > 0.0f || s.mode != 1) {
-        for (std::int32_t jt = 1; jt <= 2 * d.JMAX - 1; ++jt)
-            for (std::int32_t it = 1; it <= 2 * d.IMAX - 1; ++it) {
-                if (it == 1) list_print(out, "jt,it = ", jt, it);
-                const float x = start_x(it), y = start_y(jt);
-                const std::int32_t il = lower_index(x, dx), jl = lower_index(y, dy);
-                if (il < 1 || il > d.IMAX || jl < 1 || jl > d.JMAX) continue;
-                std::int32_t top = 0;
-                for (std::int32_t k = d.KMAX; k >= 1 && top == 0; --k)
-                    if (g.u[d.index(il, jl, k)] > kGridMissing) top = k;
-                const float z = static_cast<float>(top - 1) * dz - 0.1f;
-                for (std::int32_t L = 1; L <= 2; ++L) {
-                    if (z < s.lowest_start) continue;
-                    g.start[d.index(il, jl, 1)] = 1;
-                    trace(d, g, dx, dy, dz, x, y, z, L == 1 ? -1.0f : 1.0f, [&](std::size_t at) {
-                        if (g.mark[at] <= 99) g.mark[at] += 100;
-                    });
-                }
-            }
-    }
-
-    // 4. Resolve the marks level by level.
-    for (std::int32_t k = 1; k <= d.KMAX; ++k) {
-        const float h = static_cast<float>(k - 1) * dz - 0.1f;
-        for (std::int32_t j = 1; j <= d.JMAX; ++j)
-            for (std::int32_t i = 1; i <= d.IMAX; ++i) {
-                std::int32_t& m = g.mark[d.index(i, j, k)];
-                if (m == 2) m = 1;
-                if (m == 1 && h > s.bottom_limit) m = 0;
-                if (m == 100) m = h >= s.top_limit ? 10 : 0;
-                if (s.mode == 20 && m > 0) m = 20;
-            }
-    }
-
-    // 5. Count and mask.
-    std::int32_t numindex = 0, numindex3 = 0;
-    for (std::size_t p = 0; p < n; ++p) {
-        if (qualifies_for_mode(g.mark[p], s.mode)) ++g.count[p];
-        if (g.count[p] > 0 && (s.top_switch != 0.0f || s.mode == 1 || g.count[p] > 1)) {
-            g.index_mask[p] = 1;
-            ++numindex;
-            g.u[p] = 0.0f;
-            g.v[p] = 0.0f;
-        } else {
-            g.u[p] = kGridMissing;
-            g.v[p] = kGridMissing;
-        }
-        if (g.mark[p] != 0) ++numindex3;
-    }
-    list_print(out, "NUMINDEX,NUMINDEX3 = ", numindex, numindex3);
+    if (s.top_switch > 0.0f || s.mode != 1) top_paths(space, g, s, out);
+    resolve_marks(space, g, s);
+    count_and_mask(g, s, out);
 }
 
 }  // namespace eyewall::xyz_solver

@@ -3,9 +3,9 @@
 // whole `sparse`, which reads both sum files again, and the continuity pass alone into the
 // structured build), the SSOR CG solve of such a system (a uniform wind with the first
 // guess equal to it, and a vortex with a first guess 20 % weak), and the peak resident
-// memory of a run through screening, assembly and a few solve iterations at 200 x 200 x 40;
-// the program xyz_solver itself at 200 x 200 x 40 (time and peak memory), and the whole
-// first analysis chain (xyz_gridder, then xyz_solver) on a 10-minute sample flight leg.
+// memory of a run through screening, assembly and a few solve iterations at 200 x 200 x 40,
+// and the program xyz_solver itself at 200 x 200 x 40 (time and peak memory).  The chain
+// benchmarks that run xyz_gridder first are in test_support/sample_flight/bench.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,7 +21,6 @@
 
 #include "analysis_files/wind_header.hpp"
 #include "analysis_files/wind_planes.hpp"
-#include "first_pass/xyz/xyz_gridder.hpp"
 #include "foundation/job_file.hpp"
 #include "solvers/variational/continuity_pass.hpp"
 #include "solvers/variational/solve_driver.hpp"
@@ -29,8 +28,6 @@
 #include "solvers/xyz/sum_screening.hpp"
 #include "solvers/xyz/tests/synthetic_run.hpp"
 #include "solvers/xyz/xyz_solver.hpp"
-#include "test_support/sample_flight/diagnostics/wind_score.hpp"
-#include "test_support/sample_flight/sample_flight.hpp"
 
 namespace eyewall::xyz_solver::bench {
 namespace {
@@ -314,47 +311,6 @@ void BM_ProgramPeakMemory200x200x40(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ProgramPeakMemory200x200x40)->Unit(benchmark::kSecond)->Iterations(1);
-
-// The first analysis chain on a 10-minute leg (78 km at 130 m/s): xyz_gridder, then
-// xyz_solver, in the flight directory written beforehand.  Run it under `taskset -c 0,1`
-// for the time on two cores.  Reports each program's time, the peak resident memory of the
-// chain per grid point (and what the process held before it: the flight itself), and the
-// analysis's score against the flight's truth with the first guess's at the same points.
-void BM_ChainTenMinuteLeg(benchmark::State& state) {
-    Scratch scratch;
-    test_support::SampleFlightOptions o;
-    o.leg_km = 78.0;
-    const test_support::SampleFlight f = test_support::plan_sample_flight(o);
-    test_support::write_sample_flight(".", f);
-    const double points = static_cast<double>(f.grid.imax) * f.grid.jmax * f.grid.kmax;
-    for (auto _ : state) {
-        const bool reset = reset_peak_resident();
-        const std::int64_t before = peak_resident();
-        const double gridder = timed_run(first_pass::xyz::run_xyz_gridder, state);
-        const double solver = timed_run(run_xyz_solver, state);
-        const std::int64_t peak = peak_resident();
-        state.counters["gridder_s"] = gridder;
-        state.counters["solver_s"] = solver;
-        state.counters["chain_s"] = gridder + solver;
-        state.counters["leg_s"] = f.t_end - f.t_start;
-        state.counters["points"] = points;
-        state.counters["peak_bytes_per_point"] = static_cast<double>(peak) / points;
-        state.counters["baseline_bytes_per_point"] = static_cast<double>(before) / points;
-        state.counters["peak_reset"] = reset ? 1 : 0;
-    }
-    const std::string analysis = read_job_file().output_file;
-    const test_support::WindScore s = test_support::score_wind(analysis, "truth_ruv.w");
-    const test_support::WindScore g = test_support::score_wind(kFirstGuessFile, "truth_ruv.w",
-                                                               test_support::wind_points(analysis));
-    state.counters["u_rms"] = s.u.rms;
-    state.counters["v_rms"] = s.v.rms;
-    state.counters["w_rms"] = s.w.rms;
-    state.counters["guess_u_rms"] = g.u.rms;
-    state.counters["guess_v_rms"] = g.v.rms;
-    state.counters["guess_w_rms"] = g.w.rms;
-    state.counters["compared"] = static_cast<double>(s.u.points);
-}
-BENCHMARK(BM_ChainTenMinuteLeg)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace eyewall::xyz_solver::bench
