@@ -289,16 +289,16 @@ __attribute__((target("avx"))) void add_row_avx(float* row, const Column* column
                                                 std::int32_t stride, const SlotFactors& f,
                                                 bool dy_used) {
     const auto n = static_cast<std::size_t>(stride);
-    const std::size_t wide = n / 8;             // 4 of 32 slots, 2 of 20
-    const bool tail = n % 8 != 0;               // slots 16 .. 19 of 20
+    const std::size_t wide = n / 8;  // 4 of 32 slots, 2 of 20
+    const bool tail = n % 8 != 0;    // slots 16 .. 19 of 20
     __m256 fa[kRingSlotCount / 8];
     __m256 fb[kRingSlotCount / 8];
     for (std::size_t v = 0; v < wide; ++v) {
         fa[v] = _mm256_loadu_ps(f.a + 8 * v);
         fb[v] = _mm256_loadu_ps(f.b + 8 * v);
     }
-    const __m128 ta = _mm_load_ps(f.a + 8 * wide);
-    const __m128 tb = _mm_load_ps(f.b + 8 * wide);
+    const __m128 ta = tail ? _mm_load_ps(f.a + 8 * wide) : _mm_setzero_ps();
+    const __m128 tb = tail ? _mm_load_ps(f.b + 8 * wide) : _mm_setzero_ps();
     const __m256 dy_lane = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, -1));
     for (std::size_t q = 0; q < ncol; ++q) {
         float* p = row + static_cast<std::size_t>(columns[q].jj - 1) * n;
