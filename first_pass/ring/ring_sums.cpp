@@ -3,7 +3,6 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <string>
 
@@ -178,7 +177,6 @@ struct RingSums::GateTables {
     std::vector<float> di, ti;      // radius index
     std::vector<float> dk, tk, dd;  // level index
     std::vector<Column> columns;    // in box order
-    std::vector<float> column_t;    // the columns' weight terms, in box order
 };
 
 void RingSums::fill_tables(const RingGate& gate, std::int32_t klo, std::int32_t khi,
@@ -195,7 +193,6 @@ void RingSums::fill_tables(const RingGate& gate, std::int32_t klo, std::int32_t 
         t.ti[ui] = t.di[ui] * t.di[ui] / er2_;
     }
     t.columns.clear();
-    t.column_t.clear();
     const std::int32_t jmax = grid_.ITMAX;
     for (std::int32_t j = gate.jlo; j <= gate.jhi; ++j) {
         const std::int32_t jj = j <= 0 ? j + jmax : (j > jmax ? j - jmax : j);
@@ -204,7 +201,6 @@ void RingSums::fill_tables(const RingGate& gate, std::int32_t klo, std::int32_t 
             gate.azimuth - (grid_.azmin + static_cast<float>(j - 1) * grid_.azimuth_step()));
         if (std::fabs(d) > influence_.azimuthal_radius) continue;
         t.columns.push_back(GateTables::Column{jj, d, d * d / et2_});
-        t.column_t.push_back(t.columns.back().t);
     }
 }
 
@@ -319,106 +315,6 @@ __attribute__((target("avx"))) void add_row_avx(float* row, const Column* column
 }  // namespace
 
 
-namespace {
-
-// The C library's single-precision exp on x86-64 processors with AVX2 and FMA (its variant
-// for them, chosen when the library loads): with N = 32,
-//   k = round(x N / ln 2) (by adding and taking away 1.5 2^52), r = x N / ln 2 - k,
-//   s = 2^(k / N) from a table of 2^(i / N) with the exponent added in,
-//   exp x = (float) (s ((C0 r + C1) r^2 + (C2 r + 1)))
-// in double precision, every a b + c one fused multiply-add, as the library's own code
-// does; arguments of magnitude about 87 and above (sign-less top 12 bits 0x42a or more),
-// infinities and NaNs go to the library.  Four at a time here, the same operations lane by lane, so each
-// weight is the library's bit for bit; a check at first use compares the two on 65536
-// arguments and keeps to the library's exp when any differs (another library, another
-// variant).
-constexpr std::uint64_t kExpTable[32] = {
-    0x3ff0000000000000, 0x3fefd9b0d3158574, 0x3fefb5586cf9890f, 0x3fef9301d0125b51,
-    0x3fef72b83c7d517b, 0x3fef54873168b9aa, 0x3fef387a6e756238, 0x3fef1e9df51fdee1,
-    0x3fef06fe0a31b715, 0x3feef1a7373aa9cb, 0x3feedea64c123422, 0x3feece086061892d,
-    0x3feebfdad5362a27, 0x3feeb42b569d4f82, 0x3feeab07dd485429, 0x3feea47eb03a5585,
-    0x3feea09e667f3bcd, 0x3fee9f75e8ec5f74, 0x3feea11473eb0187, 0x3feea589994cce13,
-    0x3feeace5422aa0db, 0x3feeb737b0cdc5e5, 0x3feec49182a3f090, 0x3feed503b23e255d,
-    0x3feee89f995ad3ad, 0x3feeff76f2fb5e47, 0x3fef199bdd85529c, 0x3fef3720dcef9069,
-    0x3fef5818dcfba487, 0x3fef7c97337b9b5f, 0x3fefa4afa2a490da, 0x3fefd0765b6e4540};
-constexpr std::uint64_t kExpInvLn2N = 0x40471547652b82fe;  // 32 / ln 2
-constexpr std::uint64_t kExpShift = 0x4338000000000000;    // 1.5 2^52
-constexpr std::uint64_t kExpC0 = 0x3ebc6af84b912394;
-constexpr std::uint64_t kExpC1 = 0x3f2ebfce50fac4f3;
-constexpr std::uint64_t kExpC2 = 0x3f962e42ff0c52d6;
-constexpr std::int32_t kExpTopLimit = 0x42a;
-
-// exp of four arguments, or false when one of them is beyond the common path.
-__attribute__((target("avx2,fma"))) bool exp4(const float* x, float* out) {
-    const __m128 xf = _mm_loadu_ps(x);
-    const __m128i top = _mm_and_si128(_mm_srli_epi32(_mm_castps_si128(xf), 20),
-                                      _mm_set1_epi32(0x7ff));
-    if (_mm_movemask_epi8(_mm_cmpgt_epi32(top, _mm_set1_epi32(kExpTopLimit - 1))) != 0)
-        return false;
-    const __m256d xd = _mm256_cvtps_pd(xf);
-    const __m256d inv = _mm256_castsi256_pd(_mm256_set1_epi64x(kExpInvLn2N));
-    const __m256d shift = _mm256_castsi256_pd(_mm256_set1_epi64x(kExpShift));
-    __m256d kd = _mm256_fmadd_pd(inv, xd, shift);
-    const __m256i ki = _mm256_castpd_si256(kd);
-    kd = _mm256_sub_pd(kd, shift);
-    const __m256d r = _mm256_fmsub_pd(inv, xd, kd);
-    const __m256i index = _mm256_and_si256(ki, _mm256_set1_epi64x(31));
-    __m256i t = _mm256_i64gather_epi64(reinterpret_cast<const long long*>(kExpTable), index, 8);
-    t = _mm256_add_epi64(t, _mm256_slli_epi64(ki, 47));
-    const __m256d s = _mm256_castsi256_pd(t);
-    const __m256d z = _mm256_fmadd_pd(_mm256_castsi256_pd(_mm256_set1_epi64x(kExpC0)), r,
-                                      _mm256_castsi256_pd(_mm256_set1_epi64x(kExpC1)));
-    const __m256d r2 = _mm256_mul_pd(r, r);
-    __m256d y = _mm256_fmadd_pd(_mm256_castsi256_pd(_mm256_set1_epi64x(kExpC2)), r,
-                                _mm256_set1_pd(1.0));
-    y = _mm256_fmadd_pd(z, r2, y);
-    y = _mm256_mul_pd(y, s);
-    _mm_storeu_ps(out, _mm256_cvtpd_ps(y));
-    return true;
-}
-
-// Whether exp4 may stand for std::exp here: the processor has AVX2 and FMA, and the two
-// agree on 65536 arguments from 0 down to -100 and a few beyond.
-bool vector_exp_usable() {
-    static const bool usable = [] {
-        if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) return false;
-        for (std::uint32_t q = 0; q < 65536; q += 4) {
-            float x[4];
-            float y[4];
-            for (std::uint32_t l = 0; l < 4; ++l)
-                x[l] = -100.0f * static_cast<float>(q + l) / 65536.0f -
-                       static_cast<float>((q + l) % 7) * 1e-7f;
-            if (!exp4(x, y)) continue;
-            for (std::uint32_t l = 0; l < 4; ++l)
-                if (std::bit_cast<std::uint32_t>(y[l]) != std::bit_cast<std::uint32_t>(std::exp(x[l])))
-                    return false;
-        }
-        return true;
-    }();
-    return usable;
-}
-
-}  // namespace
-
-bool gaussian_row_weights_vectorised() {
-    return vector_exp_usable();
-}
-
-void gaussian_row_weights(float a, std::span<const float> b, float c, std::span<float> w,
-                          bool vector) {
-    const std::size_t n = b.size();
-    std::size_t q = 0;
-    if (vector && vector_exp_usable()) {
-        float x[4];
-        for (; q + 4 <= n; q += 4) {
-            for (std::size_t l = 0; l < 4; ++l) x[l] = -(a + b[q + l] + c);
-            if (!exp4(x, &w[q]))
-                for (std::size_t l = 0; l < 4; ++l) w[q + l] = std::exp(x[l]);
-        }
-    }
-    for (; q < n; ++q) w[q] = std::exp(-(a + b[q] + c));
-}
-
 void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, std::int32_t last,
                           Counters& counters) {
     const StormGrid& g = grid_;
@@ -465,7 +361,8 @@ void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, s
                 // The row's weights first, then its additions, so that the calls of exp
                 // do not come between the additions.
                 const std::size_t ncol = t.columns.size();
-                gaussian_row_weights(t.ti[ui], t.column_t, t.tk[uk], weights, wide);
+                for (std::size_t q = 0; q < ncol; ++q)
+                    weights[q] = std::exp(-(t.ti[ui] + t.columns[q].t + t.tk[uk]));
                 float* row = sums_.data() + slot(i, 1, k, gate.beam);
                 counters.pairs += ncol;
                 if (wide) {

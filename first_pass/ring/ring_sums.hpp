@@ -64,14 +64,6 @@ inline constexpr int kRingSlotCount = 32;  // with one spare: two cache lines a 
 // Density factor of level k (from 1): exp(-0.10437052 z(k)).
 float ring_level_density(const StormGrid& grid, std::int32_t k);
 
-// The Gaussian weights of a row of columns: w[q] = exp(-(a + b[q] + c)) (the terms added in
-// that order), each as std::exp gives it, bit for bit.  With vector, four at a time where
-// the processor has AVX2 and FMA and a check at first use finds the C library's exp matched.
-void gaussian_row_weights(float a, std::span<const float> b, float c, std::span<float> w,
-                          bool vector = true);
-// Whether the weights go four at a time in this process.
-bool gaussian_row_weights_vectorised();
-
 // Reach and weighting of the summation.
 struct RingInfluence {
     float radial_radius = 0.0f;     // Rr, km

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -526,36 +524,6 @@ TEST(RingAbcd, WideRowsGiveTheSameSumsAsFourSlotRows) {
                         ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size_bytes()), 0)
                             << i << " " << j << " " << k << " " << beam;
                     }
-    }
-}
-
-// The row weights four at a time are std::exp's bit for bit: every 4093rd float bit pattern
-// of either sign (the common path, the library's own cases beyond about 87, infinities and
-// NaNs), in rows whose length is not a multiple of four.  On a processor with AVX2 and FMA
-// they go four at a time unless the check at first use found them apart from the library's.
-TEST(RingAbcd, RowWeightsAreTheLibrarysExpBitForBit) {
-    if (!gaussian_row_weights_vectorised()) {
-        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-            ADD_FAILURE() << "the four-at-a-time weights differ from this C library's exp";
-        GTEST_SKIP() << "the weights go one at a time here";
-    }
-    std::vector<float> b;
-    for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 4093)
-        b.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
-    b.insert(b.end(), {0.0f, -0.0f, 87.5f, 88.7f, 103.9f, 104.0f, -88.7f, 1e-30f});
-    std::vector<float> w(b.size());
-    for (const std::size_t row : {std::size_t{1} << 16, std::size_t{7}}) {
-        for (std::size_t at = 0; at < b.size(); at += row) {
-            const std::size_t n = std::min(row, b.size() - at);
-            gaussian_row_weights(0.5f, std::span(b).subspan(at, n), 0.25f,
-                                 std::span(w).subspan(at, n));
-        }
-        for (std::size_t q = 0; q < b.size(); ++q) {
-            const float e = std::exp(-(0.5f + b[q] + 0.25f));
-            ASSERT_TRUE(std::bit_cast<std::uint32_t>(e) == std::bit_cast<std::uint32_t>(w[q]) ||
-                        (std::isnan(e) && std::isnan(w[q])))
-                << std::hexfloat << b[q] << " " << e << " " << w[q];
-        }
     }
 }
 
