@@ -3,11 +3,10 @@
 // "jobfile_radar_rt": the gates of every sweep as the ring sweep reader hands them over,
 // placed once, then summed onto the radius-azimuth-height grid, 24 and 13 sums, with 1, 2,
 // 4 and 8 threads at work on every sweep (and with one thread, the third argument 0: the
-// additions four slots at a time and the weights one std::exp call at a time, as before the
-// wide rows and the four-at-a-time weights); and the whole interpolation (reader, location,
-// summation with the program's choice of threads, normalisation) of the same leg.  Reports
-// the time per sweep, per gate and per grid-point visit, beside the leg summation's
-// benchmark (first_pass/leg/bench/leg_summation_bench.cpp).
+// additions four slots at a time, as before the wide rows); and the whole interpolation
+// (reader, location, summation with the program's choice of threads, normalisation) of the
+// same leg.  Reports the time per sweep, per gate and per grid-point visit, beside the leg
+// summation's benchmark (first_pass/leg/bench/leg_summation_bench.cpp).
 #include <benchmark/benchmark.h>
 
 #include <sstream>
