@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include "foundation/errors.hpp"
@@ -96,7 +97,10 @@ RecordWriter::RecordWriter(RecordWriter&& other) noexcept
       records_(other.records_),
       stage_(std::move(other.stage_)),
       stage_capacity_(std::exchange(other.stage_capacity_, 0)),
-      staged_(std::exchange(other.staged_, 0)) {}
+      staged_(std::exchange(other.staged_, 0)),
+      part_left_(std::exchange(other.part_left_, 0)),
+      in_record_(std::exchange(other.in_record_, false)),
+      marker_(other.marker_) {}
 
 void RecordWriter::check_length(std::size_t n) const {
     if (n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
@@ -113,6 +117,7 @@ void RecordWriter::flush_staged() {
 
 std::span<std::uint8_t> RecordWriter::add_record(std::size_t n) {
     check_length(n);
+    if (in_record_) throw InputError(out_.path() + ": a record begun inside another");
     if (out_.committed())
         throw IoError(out_.path(), 0, "record written after the file was put in place");
     const std::size_t framed = n + 8;
@@ -136,6 +141,7 @@ std::span<std::uint8_t> RecordWriter::add_record(std::size_t n) {
 
 void RecordWriter::write(std::span<const std::uint8_t> payload) {
     check_length(payload.size());
+    if (in_record_) throw InputError(out_.path() + ": a record begun inside another");
     if (payload.size() + 8 > kStageBytes) {
         // A large record goes to the file directly, after what is staged.
         flush_staged();
@@ -152,7 +158,52 @@ void RecordWriter::write(std::span<const std::uint8_t> payload) {
     if (!payload.empty()) std::copy(payload.begin(), payload.end(), to.begin());
 }
 
+void RecordWriter::begin_record(std::size_t n) {
+    check_length(n);
+    if (in_record_) throw InputError(out_.path() + ": a record begun inside another");
+    flush_staged();
+    const auto len = static_cast<std::uint32_t>(n);
+    for (std::size_t i = 0; i < 4; ++i) marker_[i] = static_cast<std::uint8_t>(len >> (8 * i));
+    out_.write(marker_);
+    part_left_ = n;
+    in_record_ = true;
+}
+
+void RecordWriter::write_part(std::span<const std::uint8_t> part) {
+    if (!in_record_ || part.size() > part_left_)
+        throw InputError(out_.path() + ": record part beyond the record's length");
+    out_.write(part);
+    part_left_ -= part.size();
+}
+
+void RecordWriter::write_repeated(std::span<const std::uint8_t> pattern, std::size_t count) {
+    constexpr std::size_t kChunk = std::size_t{1} << 16;
+    if (pattern.empty() || pattern.size() > 4096)
+        throw InputError(out_.path() + ": record pattern of " + std::to_string(pattern.size()) +
+                         " bytes");
+    const std::size_t per_chunk = kChunk / pattern.size();
+    std::vector<std::uint8_t> chunk(per_chunk * pattern.size());
+    for (std::size_t q = 0; q < per_chunk; ++q)
+        std::copy(pattern.begin(), pattern.end(),
+                  chunk.begin() + static_cast<std::ptrdiff_t>(q * pattern.size()));
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t n = std::min(per_chunk, count - done);
+        write_part(std::span<const std::uint8_t>(chunk.data(), n * pattern.size()));
+        done += n;
+    }
+}
+
+void RecordWriter::end_record() {
+    if (!in_record_ || part_left_ != 0)
+        throw InputError(out_.path() + ": record ended " + std::to_string(part_left_) +
+                         " bytes short of its length");
+    in_record_ = false;
+    ++records_;
+    out_.write(marker_);
+}
+
 void RecordWriter::commit() {
+    if (in_record_) throw InputError(out_.path() + ": file put in place inside a record");
     flush_staged();
     out_.commit();
 }

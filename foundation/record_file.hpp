@@ -7,6 +7,7 @@
 // the file, the record number (from 1) and the byte offset.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -69,6 +70,15 @@ class RecordWriter {
     // place (bulk rows are encoded straight into the output, without a copy).  The span is
     // valid until the next call on this writer; its bytes are undefined until filled.
     std::span<std::uint8_t> add_record(std::size_t n);
+    // A record of n payload bytes written in parts straight to the file, after what is
+    // staged: begin_record(n), then parts adding up to n bytes, then end_record() (which
+    // throws InputError when they do not).  For records of tens of megabytes gathered from
+    // several arrays, without a copy of the whole record in memory.
+    void begin_record(std::size_t n);
+    void write_part(std::span<const std::uint8_t> part);
+    // count copies of the pattern (whose size must be 1 .. 4096 bytes).
+    void write_repeated(std::span<const std::uint8_t> pattern, std::size_t count);
+    void end_record();
     // Flushes the records, closes the file and puts it in place (OutputFile::commit).
     void commit();
     const std::string& path() const { return out_.path(); }
@@ -86,6 +96,9 @@ class RecordWriter {
     std::unique_ptr<std::uint8_t[]> stage_;
     std::size_t stage_capacity_ = 0;
     std::size_t staged_ = 0;
+    std::size_t part_left_ = 0;  // payload bytes still due of the record begun
+    bool in_record_ = false;
+    std::array<std::uint8_t, 4> marker_{};  // the length marker of the record begun
 };
 
 // Frames one payload as a record in memory (for building expected bytes in tests and

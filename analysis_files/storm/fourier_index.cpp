@@ -1,5 +1,6 @@
 #include "analysis_files/storm/fourier_index.hpp"
 
+#include <array>
 #include <bit>
 #include <limits>
 #include <stdexcept>
@@ -17,6 +18,12 @@ constexpr std::size_t kHeadBytes = 12;
 // Little-endian words straight into the payload (the record is tens of megabytes).
 void put_le(std::uint8_t* at, std::uint64_t v, std::size_t n) {
     for (std::size_t b = 0; b < n; ++b) at[b] = static_cast<std::uint8_t>(v >> (8 * b));
+}
+
+// The bytes of an array as they lie in memory.
+template <typename T>
+std::span<const std::uint8_t> bytes_of(std::span<const T> a) {
+    return {reinterpret_cast<const std::uint8_t*>(a.data()), a.size_bytes()};
 }
 
 }  // namespace
@@ -37,22 +44,42 @@ void write_fourier_index(const std::string& path, const FourierIndexSource& x) {
         throw InputError(path + ": index arrays too long for one record");
     const std::size_t bytes = kHeadBytes + 4 * n1 + 8 * n3 + 4 * m;
     RecordWriter w(path);
-    std::uint8_t* p = w.add_record(bytes).data();
-    put_le(p, static_cast<std::uint32_t>(n1), 4);
-    put_le(p + 4, static_cast<std::uint32_t>(x.nn), 4);
-    put_le(p + 8, static_cast<std::uint32_t>(n3), 4);
-    p += kHeadBytes;
-    for (std::size_t s = 0; s < n1; ++s) {
-        put_le(p, static_cast<std::uint32_t>(s < x.index2.size() ? x.index2[s] : 0), 4);
-        p += 4;
-    }
-    for (std::size_t v = 0; v < n3; ++v) {
-        put_le(p, std::bit_cast<std::uint64_t>(v < x.norm.size() ? x.norm[v] : 1.0), 8);
-        p += 8;
-    }
-    for (std::size_t q = 0; q < m; ++q) {
-        put_le(p, static_cast<std::uint32_t>(q < x.mask.size() ? x.mask[q] : 0), 4);
-        p += 4;
+    if constexpr (std::endian::native == std::endian::little) {
+        // The arrays straight from memory, each followed by its padding: the record is tens
+        // of megabytes, mostly padding, and is never gathered whole.
+        w.begin_record(bytes);
+        std::uint8_t head[kHeadBytes];
+        put_le(head, static_cast<std::uint32_t>(n1), 4);
+        put_le(head + 4, static_cast<std::uint32_t>(x.nn), 4);
+        put_le(head + 8, static_cast<std::uint32_t>(n3), 4);
+        w.write_part(head);
+        const auto zero = std::to_array<std::uint8_t>({0, 0, 0, 0});
+        w.write_part(bytes_of(x.index2));
+        w.write_repeated(zero, n1 - x.index2.size());
+        w.write_part(bytes_of(x.norm));
+        const auto one = std::bit_cast<std::array<std::uint8_t, 8>>(1.0);
+        w.write_repeated(one, n3 - x.norm.size());
+        w.write_part(bytes_of(x.mask));
+        w.write_repeated(zero, m - x.mask.size());
+        w.end_record();
+    } else {
+        std::uint8_t* p = w.add_record(bytes).data();
+        put_le(p, static_cast<std::uint32_t>(n1), 4);
+        put_le(p + 4, static_cast<std::uint32_t>(x.nn), 4);
+        put_le(p + 8, static_cast<std::uint32_t>(n3), 4);
+        p += kHeadBytes;
+        for (std::size_t s = 0; s < n1; ++s) {
+            put_le(p, static_cast<std::uint32_t>(s < x.index2.size() ? x.index2[s] : 0), 4);
+            p += 4;
+        }
+        for (std::size_t v = 0; v < n3; ++v) {
+            put_le(p, std::bit_cast<std::uint64_t>(v < x.norm.size() ? x.norm[v] : 1.0), 8);
+            p += 8;
+        }
+        for (std::size_t q = 0; q < m; ++q) {
+            put_le(p, static_cast<std::uint32_t>(q < x.mask.size() ? x.mask[q] : 0), 4);
+            p += 4;
+        }
     }
     w.commit();
 }

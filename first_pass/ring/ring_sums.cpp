@@ -101,6 +101,7 @@ RingSums::RingSums(const StormGrid& grid, const RingInfluence& influence, SumSet
     }
     sums_.assign(grid_.points() * 2 * static_cast<std::size_t>(stride_), 0.0f);
     counters_.resize(threads_);
+    use_wide_rows(true);
     if (threads_ > 1) workers_ = std::make_unique<SummationWorkers>(threads_);
 }
 
@@ -135,6 +136,10 @@ bool RingSums::place(const StormObservation& obs, const RingBeam& beam, std::int
     gate.m = beam.m;
     gate.beam = beam_index;
     return true;
+}
+
+void RingSums::use_wide_rows(bool on) {
+    wide_ = on && __builtin_cpu_supports("avx");
 }
 
 void RingSums::clear() {
@@ -270,7 +275,45 @@ struct SlotFactors {
     }
 };
 
+// The additions of one radius's row of columns with eight slots a vector: the same float
+// multiplications and additions, slot by slot, as the four-slot loop of add_levels (no
+// fused multiply-add: the target is AVX alone).  Slot kSlotVelsY (lane 7 of the second
+// vector) takes the column's offset when dy_used.
+template <typename Column>
+__attribute__((target("avx"))) void add_row_avx(float* row, const Column* columns,
+                                                const float* weights, std::size_t ncol,
+                                                std::int32_t stride, const SlotFactors& f,
+                                                bool dy_used) {
+    const auto n = static_cast<std::size_t>(stride);
+    const std::size_t wide = n / 8;  // 4 of 32 slots, 2 of 20
+    const bool tail = n % 8 != 0;    // slots 16 .. 19 of 20
+    __m256 fa[kRingSlotCount / 8];
+    __m256 fb[kRingSlotCount / 8];
+    for (std::size_t v = 0; v < wide; ++v) {
+        fa[v] = _mm256_loadu_ps(f.a + 8 * v);
+        fb[v] = _mm256_loadu_ps(f.b + 8 * v);
+    }
+    const __m128 ta = tail ? _mm_load_ps(f.a + 8 * wide) : _mm_setzero_ps();
+    const __m128 tb = tail ? _mm_load_ps(f.b + 8 * wide) : _mm_setzero_ps();
+    const __m256 dy_lane = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, -1));
+    for (std::size_t q = 0; q < ncol; ++q) {
+        float* p = row + static_cast<std::size_t>(columns[q].jj - 1) * n;
+        const __m256 w = _mm256_set1_ps(weights[q]);
+        if (dy_used)
+            fa[1] = _mm256_blendv_ps(fa[1], _mm256_set1_ps(columns[q].d), dy_lane);
+        for (std::size_t v = 0; v < wide; ++v) {
+            const __m256 add = _mm256_mul_ps(_mm256_mul_ps(w, fa[v]), fb[v]);
+            _mm256_storeu_ps(p + 8 * v, _mm256_add_ps(_mm256_loadu_ps(p + 8 * v), add));
+        }
+        if (tail) {
+            const __m128 add = _mm_mul_ps(_mm_mul_ps(_mm256_castps256_ps128(w), ta), tb);
+            _mm_storeu_ps(p + 8 * wide, _mm_add_ps(_mm_loadu_ps(p + 8 * wide), add));
+        }
+    }
+}
+
 }  // namespace
+
 
 void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, std::int32_t last,
                           Counters& counters) {
@@ -287,6 +330,7 @@ void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, s
     t.dd.resize(t.dk.size());
     t.columns.reserve(static_cast<std::size_t>(2 * nj_ + 1));
     std::vector<float> weights(static_cast<std::size_t>(2 * nj_ + 1));
+    const bool wide = wide_;
     // Lane 15 of the fourth vector (slot kSlotVelsY) takes the column's dy.
     const __m128 dy_lane = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
 
@@ -321,6 +365,10 @@ void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, s
                     weights[q] = std::exp(-(t.ti[ui] + t.columns[q].t + t.tk[uk]));
                 float* row = sums_.data() + slot(i, 1, k, gate.beam);
                 counters.pairs += ncol;
+                if (wide) {
+                    add_row_avx(row, t.columns.data(), weights.data(), ncol, stride_, f, dy_used);
+                    continue;
+                }
                 for (std::size_t q = 0; q < ncol; ++q) {
                     const GateTables::Column& col = t.columns[q];
                     float* p = row + static_cast<std::size_t>(col.jj - 1) *

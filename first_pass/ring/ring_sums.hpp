@@ -125,6 +125,11 @@ class RingSums {
     // Sets every sum to 0.
     void clear();
 
+    // The additions of a row of columns eight slots at a time where the processor has AVX
+    // (the default), or four at a time; the sums are the same bit for bit.
+    void use_wide_rows(bool on);
+    bool wide_rows() const { return wide_; }
+
     // Adds the gates, in order, with as many threads as the batch is worth.
     void add(std::span<const RingGate> gates);
 
@@ -182,6 +187,7 @@ class RingSums {
     std::int32_t stride_;
     unsigned threads_;
     std::size_t min_gates_per_thread_;
+    bool wide_ = false;
     float er2_ = 0.0f, et2_ = 0.0f, ez2_ = 0.0f;  // squared e-folding distances
     std::int32_t ni_ = 0, nj_ = 0, nk_ = 0;       // half-widths of the box
     std::vector<float> radius_, azimuth_, level_z_, density_;

@@ -89,6 +89,40 @@ TEST(RecordFile, RecordsFilledInPlaceAndWrittenKeepTheirOrderAndFraming) {
     EXPECT_EQ(test_support::read_bytes("mixed.bin"), framed_expected);
 }
 
+// A record written in parts (arrays, then patterns repeated past the writer's chunk) lies
+// between staged records exactly as the same payload written whole; parts that do not add
+// up to the record's length, or a record begun inside another, are refused.
+TEST(RecordFile, RecordInPartsEqualsTheWholeRecordBetweenStagedOnes) {
+    ScratchDir dir;
+    std::vector<std::uint8_t> head{1, 2, 3};
+    const std::vector<std::uint8_t> one{0, 0, 0, 0, 0, 0, 0xf0, 0x3f};
+    std::vector<std::uint8_t> whole = head;
+    for (std::size_t q = 0; q < 20000; ++q) whole.insert(whole.end(), one.begin(), one.end());
+    whole.insert(whole.end(), 5, 0);
+    {
+        RecordWriter w("parts.bin");
+        w.write(std::vector<std::uint8_t>{9, 9});
+        w.begin_record(whole.size());
+        w.write_part(head);
+        w.write_repeated(one, 20000);
+        w.write_repeated(std::vector<std::uint8_t>{0}, 5);
+        w.write_repeated(one, 0);
+        EXPECT_THROW(w.add_record(1), InputError);
+        w.end_record();
+        w.write(std::vector<std::uint8_t>{7});
+        EXPECT_EQ(w.records_written(), 3);
+        w.commit();
+    }
+    EXPECT_EQ(test_support::read_bytes("parts.bin"), framed({{9, 9}, whole, {7}}));
+
+    RecordWriter short_one("short.bin");
+    short_one.begin_record(10);
+    short_one.write_part(head);
+    EXPECT_THROW(short_one.end_record(), InputError);
+    EXPECT_THROW(short_one.write_part(std::vector<std::uint8_t>(8)), InputError);
+    EXPECT_THROW(short_one.commit(), InputError);
+}
+
 struct Corruption {
     const char* name;
     std::vector<std::uint8_t> bytes;

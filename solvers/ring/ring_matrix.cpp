@@ -151,7 +151,7 @@ void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::
         const bool one_slot = slots[i] == slots[j];
         if (v > 0.0 && one_slot) looker_[static_cast<std::size_t>(slots[i] - 1)] = 0;
         const EntryPlace at = rows_.add(unknown[j], unknown[i], v);
-        plan.visits.push_back({one_slot ? -at.row : at.row, at.index, static_cast<std::int16_t>(i),
+        plan.visits.push_back({one_slot ? -at.row : at.row, at.at, static_cast<std::int16_t>(i),
                                static_cast<std::int16_t>(j)});
     });
 }
@@ -163,12 +163,8 @@ void RingMatrix::apply_plan(const TermPlan& plan, std::span<const double> coef, 
         const auto i = static_cast<std::size_t>(p.i);
         const auto j = static_cast<std::size_t>(p.j);
         const double v = coef[i] * coef[j] * scale[i] * scale[j] * w;
-        std::int32_t row = p.row;
-        if (row < 0) {
-            row = -row;
-            if (v > 0.0) looker_[static_cast<std::size_t>(sorted_slots_[i] - 1)] = 0;
-        }
-        rows_.add_at({row, p.index}, v);
+        if (p.row < 0 && v > 0.0) looker_[static_cast<std::size_t>(sorted_slots_[i] - 1)] = 0;
+        rows_.add_at(p.at, v);
     }
 }
 
@@ -222,7 +218,7 @@ void RingMatrix::add_entry(std::int32_t slot_a, std::int32_t slot_b, double valu
         if (run_at_ < run_->entries.size()) {
             const RunEntry& e = run_->entries[run_at_];
             if (e.slot_a == slot_a && e.slot_b == slot_b) {
-                rows_.add_at(e.place, value);
+                rows_.add_at(e.place.at, value);
                 ++run_at_;
                 return;
             }

@@ -70,11 +70,11 @@ class RingMatrix {
     std::vector<double> take_rhs() { return std::move(rhs_); }
 
   private:
-    // A pair of a planned term: the entry's place (row negative for a pair of one slot,
-    // whose positive product clears looker) and the pair's positions in the sorted list.
+    // A pair of a planned term: the entry's row (negative for a pair of one slot, whose
+    // positive product clears looker) and place, and the pair's positions in the sorted list.
     struct PairVisit {
         std::int32_t row;
-        std::int32_t index;
+        std::int32_t at;
         std::int16_t i;
         std::int16_t j;
     };

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -10,25 +11,38 @@
 namespace eyewall::ring_solver {
 
 RowEntries::RowEntries(std::int32_t N)
-    : N_(N),
-      columns_(static_cast<std::size_t>(N)),
-      values_(static_cast<std::size_t>(N)),
-      where_(static_cast<std::size_t>(N), 0) {}
+    : N_(N), rows_(static_cast<std::size_t>(std::max(N, 0))), where_(rows_.size(), 0) {}
 
 void RowEntries::unscatter() {
     if (scattered_ == 0) return;
-    for (const std::int32_t c : columns_[static_cast<std::size_t>(scattered_ - 1)])
-        where_[static_cast<std::size_t>(c - 1)] = 0;
+    each_entry(rows_[static_cast<std::size_t>(scattered_ - 1)], [&](std::int32_t at) {
+        where_[static_cast<std::size_t>(column_at(at) - 1)] = 0;
+    });
     scattered_ = 0;
 }
 
 void RowEntries::scatter(std::int32_t row) {
     if (scattered_ == row) return;
     unscatter();
-    const std::vector<std::int32_t>& cols = columns_[static_cast<std::size_t>(row - 1)];
-    for (std::size_t k = 0; k < cols.size(); ++k)
-        where_[static_cast<std::size_t>(cols[k] - 1)] = static_cast<std::int32_t>(k + 1);
+    each_entry(rows_[static_cast<std::size_t>(row - 1)], [&](std::int32_t at) {
+        where_[static_cast<std::size_t>(column_at(at) - 1)] = at + 1;
+    });
     scattered_ = row;
+}
+
+std::int32_t RowEntries::new_block() {
+    const std::size_t blocks = next_.size();
+    if (blocks + 1 > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / kBlock))
+        throw InputError("the ring system needs more than " +
+                         std::to_string(std::numeric_limits<std::int32_t>::max() / kBlock *
+                                        kBlock) +
+                         " matrix entries");
+    if (blocks % (kSlab / kBlock) == 0) {
+        slabs_.push_back({std::make_unique_for_overwrite<std::int32_t[]>(kSlab),
+                          std::make_unique_for_overwrite<double[]>(kSlab)});
+    }
+    next_.push_back(-1);
+    return static_cast<std::int32_t>(blocks);
 }
 
 EntryPlace RowEntries::add(std::int32_t row, std::int32_t col, double value) {
@@ -37,17 +51,27 @@ EntryPlace RowEntries::add(std::int32_t row, std::int32_t col, double value) {
                          ") outside the " + std::to_string(N_) + " unknowns");
     scatter(row);
     std::int32_t& w = where_[static_cast<std::size_t>(col - 1)];
-    auto& vals = values_[static_cast<std::size_t>(row - 1)];
     if (w > 0) {
-        vals[static_cast<std::size_t>(w - 1)] += value;
+        value_at(w - 1) += value;
         return {row, w - 1};
     }
-    auto& cols = columns_[static_cast<std::size_t>(row - 1)];
-    cols.push_back(col);
-    vals.push_back(value);
-    w = static_cast<std::int32_t>(cols.size());
+    Row& r = rows_[static_cast<std::size_t>(row - 1)];
+    const std::int32_t in_block = r.count % kBlock;
+    if (r.count == 0 || in_block == 0) {
+        const std::int32_t b = new_block();
+        if (r.count == 0)
+            r.first = b;
+        else
+            next_[static_cast<std::size_t>(r.last)] = b;
+        r.last = b;
+    }
+    const std::int32_t at = r.last * kBlock + in_block;
+    column_at(at) = col;
+    value_at(at) = value;
+    ++r.count;
+    w = at + 1;
     ++stored_;
-    return {row, w - 1};
+    return {row, at};
 }
 
 void RowEntries::move_to(itpack::SparseMatrix& m) {
@@ -60,22 +84,32 @@ void RowEntries::move_to(itpack::SparseMatrix& m) {
     m.N = N_;
     m.NZ = static_cast<std::int32_t>(nz);
     m.IA.assign(static_cast<std::size_t>(N_) + 1, 0);
-    m.JA.reserve(nz);
-    m.A.reserve(nz);
+    m.JA.resize(nz);
+    m.A.resize(nz);
     std::int32_t start = 1;
-    for (std::size_t r = 0; r < columns_.size(); ++r) {
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
         m.IA[r] = start;
-        m.JA.insert(m.JA.end(), columns_[r].begin(), columns_[r].end());
-        m.A.insert(m.A.end(), values_[r].begin(), values_[r].end());
-        start += static_cast<std::int32_t>(columns_[r].size());
-        std::vector<std::int32_t>().swap(columns_[r]);
-        std::vector<double>().swap(values_[r]);
+        auto to = static_cast<std::size_t>(start - 1);
+        std::int32_t left = rows_[r].count;
+        for (std::int32_t b = rows_[r].first; left > 0; b = next_[static_cast<std::size_t>(b)]) {
+            const auto n = static_cast<std::size_t>(std::min(left, kBlock));
+            const std::int32_t from = b * kBlock;
+            std::copy_n(&column_at(from), n, m.JA.begin() + static_cast<std::ptrdiff_t>(to));
+            std::copy_n(&value_at(from), n, m.A.begin() + static_cast<std::ptrdiff_t>(to));
+            to += n;
+            left -= static_cast<std::int32_t>(n);
+        }
+        start += rows_[r].count;
     }
     m.IA[static_cast<std::size_t>(N_)] = start;
     m.building = false;
-    // The rows were many small blocks of the heap, which the C library keeps for later
-    // allocations; the solve that follows allocates large blocks of its own, so they go
-    // back to the system (the assembly's peak need not stay resident through the solve).
+    std::vector<Row>().swap(rows_);
+    std::vector<Slab>().swap(slabs_);
+    std::vector<std::int32_t>().swap(next_);
+    // The assembly's plans and runs were many small blocks of the heap, which the C library
+    // keeps for later allocations; the solve that follows allocates large blocks of its own,
+    // so they go back to the system (the assembly's peak need not stay resident through the
+    // solve).
     ::malloc_trim(0);
 }
 
