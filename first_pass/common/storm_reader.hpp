@@ -26,6 +26,7 @@
 #include "first_pass/common/sweep_detection.hpp"
 #include "first_pass/common/sweep_job.hpp"
 #include "first_pass/common/sweep_source.hpp"
+#include "foundation/output_file.hpp"
 #include "foundation/program.hpp"
 #include "radar_input/iris_reader.hpp"
 #include "radar_input/ray_records.hpp"
@@ -124,10 +125,14 @@ struct StormReaderState : StormReaderCore {
     StormReaderState& operator=(const StormReaderState&) = delete;
     virtual ~StormReaderState() = default;
 
-    // A call that may read: the set-up on the first, then one sweep.
-    virtual SweepStatus read_sweep(Buffers& buffers, Out& out) = 0;
-    // Puts the reader's outputs in place (nothing after a failed set-up).
-    virtual void commit() = 0;
+    // A call that may read: the set-up on the first, then one sweep (data_ended once the
+    // data have run out).
+    virtual void read_sweep(Buffers& buffers, Out& out) = 0;
+    // The reader's outputs, written as the run goes and put in place by finish() (none
+    // before the set-up).
+    virtual std::vector<OutputFile*> outputs() = 0;
+    // Drops the outputs of a failed set-up: the earlier files stay as they were.
+    virtual void drop_outputs() = 0;
     // Locates a ray's gates into column `column` (its heights, and its first guess's
     // radial velocity where the pass uses one).
     virtual void locate(Buffers& buffers, int column, const RayPosition& where,
@@ -199,7 +204,8 @@ class StormSweepReader {
     // A call after finish() throws; once the data have ended a call returns no rays.
     SweepStatus sweepin(Buffers& buffers, Out& out) {
         if (!state_->call_allowed(out.nrays)) return SweepStatus::end_of_data;
-        return state_->read_sweep(buffers, out);
+        state_->read_sweep(buffers, out);
+        return state_->data_ended ? SweepStatus::end_of_data : SweepStatus::sweep;
     }
 
     // Puts the reader's outputs in place (IoError on a failed write).  Once, at the end of
@@ -207,7 +213,11 @@ class StormSweepReader {
     void finish() {
         if (state_->finished) return;
         state_->finished = true;
-        state_->commit();
+        if (state_->spent) {
+            state_->drop_outputs();
+            return;
+        }
+        for (OutputFile* file : state_->outputs()) file->commit();
     }
 
   private:

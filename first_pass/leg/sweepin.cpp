@@ -145,7 +145,7 @@ void start_call(ReaderState& s, SweepOut& o) {
     std::fill(s.raw_rotation.begin(), s.raw_rotation.end(), 0.0f);
     std::fill(s.ray_vws.begin(), s.ray_vws.end(), fp::kVelocityFill);
     if (!s.set_up) {
-        s.outputs = std::make_unique<TrackOutputs>();
+        s.track_outputs = std::make_unique<TrackOutputs>();
         s.job.antenna_type = 0;
         s.last_track_time = 0.0f;
     }
@@ -178,9 +178,9 @@ bool read_accepted_ray(ReaderState& s, const SweepOut& o) {
         const fp::RayStatus status = read_ray(s);
         if (status == fp::RayStatus::read_error) return false;
         if (std::fabs(s.records.par.VREF) > 100.0f) r.vel.fill(fp::kVelocityFill);
-        append_gate_dump(s.outputs->text, o.nrays, s.settings.build.program, r.vel);
-        s.outputs->binout.write(s.outputs->text);
-        s.outputs->text.clear();
+        append_gate_dump(s.track_outputs->text, o.nrays, s.settings.build.program, r.vel);
+        s.track_outputs->binout.write(s.track_outputs->text);
+        s.track_outputs->text.clear();
         if (status == fp::RayStatus::empty || s.rays->tape.nbins == 0) continue;
         s.nbinsmax = std::max(s.nbinsmax, std::clamp(s.rays->tape.nbins, 0, kMaxBins));
         return true;
@@ -210,7 +210,7 @@ void write_track(ReaderState& s) {
     in.vgs = h.vgs;
     TrackPoint p = first_pass::storm_relative_position(in);
     p.flag = leg_flag(p.azimuth, s.job.aziin, s.job.aziout);
-    TrackOutputs& files = *s.outputs;
+    TrackOutputs& files = *s.track_outputs;
     first_pass::append_track_line(files.text, p);
     files.track.write(files.text);
     files.text.clear();
@@ -344,7 +344,7 @@ void ReaderState::locate(SweepBuffers& b, int column, const fp::RayPosition& whe
     locate_ray(*this, b, column, where, velocity);
 }
 
-SweepStatus ReaderState::read_sweep(SweepBuffers& b, SweepOut& o) {
+void ReaderState::read_sweep(SweepBuffers& b, SweepOut& o) {
     ReaderState& s = *this;
     start_call(s, o);
     if (s.set_up && s.carried) restore_carried_ray(s, b, o);
@@ -383,16 +383,15 @@ SweepStatus ReaderState::read_sweep(SweepBuffers& b, SweepOut& o) {
     reach_heights(s, in.rays, std::max({in.nbins, in.nbinsmax, kNearAircraftGates}));
     edit_sweep(s.settings.build, in, b, o, s.arrays->edit, s.io.out);
     o.nrays = std::max(o.nrays, 0);
-    return s.data_ended ? SweepStatus::end_of_data : SweepStatus::sweep;
 }
 
-void ReaderState::commit() {
-    ReaderState& s = *this;
-    if (s.spent) s.outputs.reset();  // a failed set-up leaves the earlier files in place
-    if (!s.outputs) return;
-    s.outputs->binout.commit();
-    s.outputs->track.commit();
-    s.outputs->aircraft.commit();
+std::vector<OutputFile*> ReaderState::outputs() {
+    if (!track_outputs) return {};
+    return {&track_outputs->binout, &track_outputs->track, &track_outputs->aircraft};
+}
+
+void ReaderState::drop_outputs() {
+    track_outputs.reset();
 }
 
 }  // namespace eyewall::first_pass::leg

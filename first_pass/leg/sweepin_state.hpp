@@ -40,10 +40,6 @@ struct TrackOutputs {
 struct ReaderState final : first_pass::StormReaderState<SweepBuffers, SweepOut> {
     ReaderState(const SweepinSettings& s, first_pass::FirstPassRecords& r, Io& i);
 
-    SweepStatus read_sweep(SweepBuffers& b, SweepOut& o) override;
-    void commit() override;
-    void locate(SweepBuffers& b, int column, const first_pass::RayPosition& where,
-                std::span<const float> velocity) override;
 
     SweepinSettings settings;
     JobSettings job;
@@ -71,9 +67,16 @@ struct ReaderState final : first_pass::StormReaderState<SweepBuffers, SweepOut> 
     std::vector<float> raw_rotation;
     std::vector<float> ray_rotation;  // corrected rotation, for the edits
 
-    std::unique_ptr<TrackOutputs> outputs;
+    std::unique_ptr<TrackOutputs> track_outputs;
 
     fortran::Format progress_format{"(\" Writing: \",3i2.2,1x,2(f8.3,1x),3(f12.4,1x))"};
+
+    // The reader's calls (first_pass/common/storm_reader.hpp).
+    void read_sweep(SweepBuffers& b, SweepOut& o) override;
+    std::vector<OutputFile*> outputs() override;
+    void drop_outputs() override;
+    void locate(SweepBuffers& b, int column, const first_pass::RayPosition& where,
+                std::span<const float> velocity) override;
 };
 
 // ---- gate location (sweepin.cpp) ------------------------------------------------------

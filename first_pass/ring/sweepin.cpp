@@ -417,7 +417,7 @@ void ReaderState::locate(SweepBuffers& b, int column, const fp::RayPosition& whe
     locate_ray(*this, b, column, where, velocity);
 }
 
-SweepStatus ReaderState::read_sweep(SweepBuffers& b, SweepOut& o) {
+void ReaderState::read_sweep(SweepBuffers& b, SweepOut& o) {
     ReaderState& s = *this;
     start_call(s, b, o);
     if (!s.set_up) {
@@ -434,16 +434,15 @@ SweepStatus ReaderState::read_sweep(SweepBuffers& b, SweepOut& o) {
 
     if (ray_loop(s, b, o) == LoopEnd::data_ended) s.data_ran_out();
     hand_over(s, b, o);
-    return s.data_ended ? SweepStatus::end_of_data : SweepStatus::sweep;
 }
 
-void ReaderState::commit() {
-    ReaderState& s = *this;
-    if (s.spent) s.dumps.reset();  // a failed set-up leaves the earlier files in place
-    if (!s.dumps) return;
-    s.dumps->aft.commit();
-    s.dumps->fore.commit();
-    s.dumps->right_changes.commit();
+std::vector<OutputFile*> ReaderState::outputs() {
+    if (!dumps) return {};
+    return {&dumps->aft, &dumps->fore, &dumps->right_changes};
+}
+
+void ReaderState::drop_outputs() {
+    dumps.reset();
 }
 
 }  // namespace eyewall::first_pass::ring

@@ -60,8 +60,10 @@ struct RayDumps {
 struct ReaderState final : first_pass::StormReaderState<SweepBuffers, SweepOut> {
     ReaderState(const SweepinSettings& s, first_pass::FirstPassRecords& r, Io& i);
 
-    SweepStatus read_sweep(SweepBuffers& b, SweepOut& o) override;
-    void commit() override;
+    // The reader's calls (first_pass/common/storm_reader.hpp).
+    void read_sweep(SweepBuffers& b, SweepOut& o) override;
+    std::vector<OutputFile*> outputs() override;
+    void drop_outputs() override;
     void locate(SweepBuffers& b, int column, const first_pass::RayPosition& where,
                 std::span<const float> velocity) override;
 
