@@ -7,6 +7,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "first_pass/common/storm_job_echo.hpp"
 #include "first_pass/leg/sweep_display.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
@@ -30,24 +31,6 @@ void touch_summings(const std::string& name) {
     if (name.empty()) return;
     std::ofstream f(name, std::ios::app);
     if (!f) throw IoError(name, errno, "cannot open");
-}
-
-void print_setup(const AbcdSettings& s, std::ostream& out) {
-    const StormGrid& g = s.grid;
-    const StormInfluence& in = s.influence;
-    list_print(out, "IMAXB,JMAXB,KMAXB = ", g.IRMAX, g.ITMAX, g.KMAX);
-    list_print(out, "MDIM = IMAXB*JMAXB*KMAXB = ", g.IRMAX * g.ITMAX * g.KMAX);
-    list_print(out, "entered abcd");
-    list_print(out, "IMAXB,JMAXB,KMAXB,SXB,SYB,SZB,ROTB");
-    list_print(out, g.IRMAX, g.ITMAX, g.KMAX, g.radius_step(), g.azimuth_step(), g.level_step(),
-               g.ROT);
-    list_print(out, "Entered ABCD");
-    list_print(out, "EHMAX,EZMAX,RXMAX,RYMAX,RZMAX");
-    list_print(out, in.radial_efold, in.vertical_efold, in.radial_radius, in.azimuthal_radius,
-               in.vertical_radius);
-    list_print(out, "XACC = ", s.XACC);
-    list_print(out, "YACC = ", s.YACC);
-    list_print(out, "ZACC = ", s.ZACC);
 }
 
 // NBINMAX, the highest gate whose range lies strictly between 0 and 200 km (at least 1).
@@ -141,35 +124,20 @@ AbcdGrids::AbcdGrids(const analysis_files::GridDims& dims)
 namespace {
 
 // The storm-centred pass's summation policy: its display, its ray loop and its sums.
-class StormCentredPolicy final : public SweepPolicy {
+class StormCentredPolicy final : public first_pass::StormPolicy<StormSums, StormGate> {
   public:
     StormCentredPolicy(const AbcdSettings& s, StormSums& sums, SweepDisplay& display,
                        std::ostream& out)
-        : s_(s), sums_(sums), display_(display), out_(out) {}
+        : StormPolicy(sums), s_(s), display_(display), out_(out) {}
 
     // An empty call after the end of the window is shown as well.
     void no_rays(const SweepView& sweep, const SweepLoopOutcome& so_far) override {
         if (so_far.sweeps > 0 && state.last_time >= s_.TEND) show(sweep);
     }
 
-    CollectedSweep collect(const SweepView& sweep, const SweepWindow& window) override {
-        (void)window;  // the reader works on the window's own day
-        show(sweep);
-        batch_.clear();
-        CollectedSweep got;
-        got.rays = collect_sweep(s_, sums_, sweep, capped_, state, batch_);
-        got.gates = static_cast<std::int64_t>(batch_.size());
-        got.finished = state.finished;
-        return got;
-    }
-
-    void add() override { sums_.add(batch_); }
-
-    RayLoopState state;
-
   private:
     // Shows the sweep with the ranges it carries (capped for the rings).
-    void show(const SweepView& sweep) {
+    void show(const SweepView& sweep) override {
         list_print(out_, "NBINMAX = ", highest_gate_in_range(sweep.gate_range));
         cap_ranges(sweep.gate_range, capped_);
         if (display_.active() && sweep.nrays > 0) {
@@ -178,11 +146,15 @@ class StormCentredPolicy final : public SweepPolicy {
         }
     }
 
+    std::int64_t collect_rays(const SweepView& sweep, const SweepWindow& window,
+                              std::vector<StormGate>& batch) override {
+        (void)window;  // the reader works on the window's own day
+        return collect_sweep(s_, sums(), sweep, capped_, state, batch);
+    }
+
     const AbcdSettings& s_;
-    StormSums& sums_;
     SweepDisplay& display_;
     std::ostream& out_;
-    std::vector<StormGate> batch_;
     std::vector<float> capped_;
     SweepPicture picture_;
 };
@@ -196,20 +168,14 @@ AbcdOutcome abcd(const AbcdSettings& s, SweepSource& source, SweepDisplay& displ
     const FirstGuess guess = readwind(s.guess_file, s.fall, out);
     touch_summings(s.summings_file);
     StormSums sums(s.grid, s.influence, table, s.threads);
-    print_setup(s, out);
+    const first_pass::StormReachEcho reach =
+        storm_reach_echo(s.influence, first_pass::kMaxAzimuthalDegrees, first_pass::kMaxElevation);
+    print_abcd_start(s, &reach, out);
 
     StormCentredPolicy policy(s, sums, display, out);
     source.start(
         SweepStart{&guess, guess.grid, {guess.OLAT, guess.OLON}, {s.ustorm, s.vstorm, s.TCENTER}});
-    AbcdOutcome outcome;
-    static_cast<SweepLoopOutcome&>(outcome) =
-        sweep_loop(source, policy, SweepWindow{s.TSTART, s.TEND, s.TCENTER});
-    outcome.last_time = policy.state.last_time;
-    outcome.last_beam = policy.state.last_beam;
-    outcome.visits = sums.visits();
-    outcome.pairs = sums.pairs();
-
-    list_print(out, "JUST FINISHED VR SUMMATION");
+    const AbcdOutcome outcome = run_storm_summation(source, policy, s, out);
     (void)sums.clear_points_without_octant_cover();
     list_print(out, "IN ABCD");
     const auto p = sums.point(1, 1, 1, 1);
@@ -250,9 +216,7 @@ void normalise_sums(const AbcdSettings& s, const StormSums& sums, AbcdGrids& gri
                 }
             }
         }
-        const std::size_t n = sg.index(1, 1, 1, beam);
-        list_print(out, "SUM1,SUM2,SUM3,SUMDBZ,SUMWTSAVE = ", sg.SUM1[n], sg.SUM2[n], sg.SUM3[n],
-                   sg.SUMDBZ[n], grids.SUMWTSAVE[n]);
+        print_sum_point(sg, grids.SUMWTSAVE, beam, out);
     }
 }
 

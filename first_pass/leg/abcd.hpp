@@ -15,6 +15,7 @@
 
 #include "analysis_files/sum_file.hpp"
 #include "first_pass/common/first_guess.hpp"
+#include "first_pass/common/storm_run.hpp"
 #include "first_pass/common/sweep_loop.hpp"
 #include "first_pass/common/sweep_picture.hpp"
 #include "first_pass/common/sweep_source.hpp"
@@ -30,27 +31,13 @@ using first_pass::SweepDisplay;
 inline constexpr const char* kSummingsFile = "SUMMINGS";  // made empty, never written
 inline constexpr int kLocatedGates = 300;  // gates of a ray located; gates 2 .. 300 summed
 
-// The run settings the main program hands to abcd.
-struct AbcdSettings {
-    StormGrid grid;
+// The run settings the main program hands to abcd: the common ones
+// (first_pass/common/storm_run.hpp) and the leg pass's own.
+struct AbcdSettings : first_pass::StormRunSettings {
     StormInfluence influence;  // radii, e-folding distances, dBZ factor, levels filled
-    float XACC = 99.0f;        // printed only
-    float YACC = 99.0f;
-    float ZACC = 99.0f;
-    float max_sin_elevation = 1.0f;  // sine of the largest usable beam elevation
-    float OLAT = 0.0f;               // storm centre at the centre time, degrees
-    float OLON = 0.0f;
-    float TSTART = 0.0f;  // time window, seconds of day; TEND past 86400 across midnight
-    float TEND = 0.0f;
-    float TCENTER = 0.0f;  // centre time, on the same scale
-    float ustorm = 0.0f;   // storm motion, m/s
-    float vstorm = 0.0f;
-    FallSpeedLimits fall;                 // for the first guess
     std::array<GateOffset, 2> offsets{};  // x and y offsets of the aft and fore beam, km
-    std::string guess_file = kFirstGuessFile;
     std::string table_file = kLegAzimuthFile;
     std::string summings_file = kSummingsFile;  // empty: none
-    unsigned threads = 1;                       // threads that share the summation
 };
 
 // The result arrays, (IRMAX, ITMAX, KMAX, 2) with i fastest and the beam last: the 17 sum
@@ -67,12 +54,7 @@ struct AbcdGrids {
 using AbcdOutcome = StormSummationOutcome;
 
 // What the ray loop keeps from ray to ray and sweep to sweep.
-struct RayLoopState {
-    bool summed = false;    // a ray inside the window has been summed
-    bool finished = false;  // a ray beyond the end of the window was examined
-    float last_time = 0.0f;
-    std::int32_t last_beam = 1;
-};
+using RayLoopState = first_pass::StormRayLoopState;
 
 // The gate ranges for location: every range above 200 km becomes 200.01.
 void cap_ranges(std::span<const float> ranges, std::vector<float>& capped);

@@ -8,6 +8,7 @@
 
 #include "first_pass/common/raster_sweep_display.hpp"
 #include "first_pass/common/storm_job_echo.hpp"
+#include "first_pass/common/storm_run.hpp"
 #include "first_pass/common/sweep_job.hpp"
 #include "first_pass/leg/sweep_display.hpp"
 #include "first_pass/leg/sweep_reader_source.hpp"
@@ -24,19 +25,11 @@ using fortran::list_print;
 
 namespace {
 
-constexpr float kDbzFactor = 1.0f;
+constexpr float kDbzFactor = first_pass::kStormDbzFactor;
 constexpr float kOffset = 0.0f;
-constexpr float kPrintedAccuracy = 99.0f;      // XACC, YACC, ZACC (printed only)
-constexpr float kMaxAzimuthalDegrees = 45.0f;  // printed only
-constexpr float kMaxElevation = 90.0f;         // degrees
 
 std::string name80(const char* name) {
     return fixed_text(name, 80);
-}
-
-// The sine of the largest usable elevation: exactly 1 from 90 degrees on.
-float sine_of_limit(float degrees) {
-    return degrees >= 90.0f ? 1.0f : std::sin(degrees * 3.14159f / 180.0f);
 }
 
 // The echo of lines 1 to 9: each input file named, scans "TA" aft and "TF" fore, and the
@@ -78,12 +71,8 @@ std::unique_ptr<GridderRun> read_settings(Io& io) {
     read_storm_job_head(job, j, kEchoStyle, out);
     check_job_grid(j);
     const float rtmax = read_rtmax();
-    print_storm_reach(storm_reach_echo(leg_gridder_settings(j, rtmax).influence,
-                                       kMaxAzimuthalDegrees, kMaxElevation),
-                      out);
-    // Lines 10 to 19 belong to other programs; they must be there.
-    require_lines(job, 10, 19);
-    for (int n = 20; n <= 21; ++n) job.require(n, read_job_line(job, n, j));
+    print_storm_influence(leg_gridder_settings(j, rtmax).influence, out);
+    read_storm_job_rest(job, j);
     return std::make_unique<StormCentredRun>(leg_gridder_settings(j, rtmax));
 }
 
@@ -97,32 +86,17 @@ void check_job_grid(const ProfileJobFile& j) {
                          " points cannot be processed (at least 1 point in each direction, at "
                          "most 200 radii and 2 IRMAX ITMAX KMAX at most 1000000)");
     }
-    if (!analysis_files::grid_spacings_positive(j.dr, j.dtheta, j.dz)) {
-        throw InputError(std::string(kProfileJobFileName) +
-                         ", line 7: the grid spacings must be greater than 0");
-    }
+    check_storm_spacings(j.dr, j.dtheta, j.dz, kProfileJobFileName);
 }
 
 AbcdSettings leg_gridder_settings(const ProfileJobFile& j, float rtmax) {
     AbcdSettings s;
-    s.TSTART = j.time_window.begin.seconds();
-    s.TEND = j.time_window.end_seconds();
-    s.TCENTER = j.center_time.seconds();
-    if (s.TCENTER < s.TSTART && s.TEND > kSecondsPerDay) s.TCENTER += kSecondsPerDay;
-    s.grid = storm_files::grid_of_job(j);
-    s.OLAT = j.OLAT;
-    s.OLON = j.OLON;
-    s.ustorm = j.storm_u;
-    s.vstorm = j.storm_v;
+    take_storm_job(j, s);
     const StormGrid& g = s.grid;
     const float dr = g.radius_step(), dtheta = g.azimuth_step(), dz = g.level_step();
     s.influence =
         StormInfluence{dr, rtmax, dz, 0.5f * dr, dtheta, 0.5f * dz, kDbzFactor, 1, g.KMAX};
-    s.XACC = s.YACC = s.ZACC = kPrintedAccuracy;
-    s.max_sin_elevation = sine_of_limit(kMaxElevation);
     s.offsets = {GateOffset{kOffset, kOffset}, GateOffset{kOffset, kOffset}};
-    s.fall = FallSpeedLimits{j.dbz_all_ice, j.dbz_all_water, j.HTBB, j.DBB};
-    s.threads = summation_threads();
     return s;
 }
 

@@ -1,7 +1,5 @@
 #include "first_pass/leg/sweep_reader_source.hpp"
 
-#include <stdexcept>
-
 #include "first_pass/common/progress.hpp"
 #include "first_pass/leg/track_files.hpp"
 #include "foundation/output_file.hpp"
@@ -9,46 +7,28 @@
 
 namespace eyewall::first_pass::leg {
 
-SweepView sweep_view(const SweepBuffers& buffers, const SweepOut& out) {
-    SweepView v;
-    v.vrswp = &buffers.vrswp;
-    v.refswp = &buffers.refswp;
-    v.nrays = out.nrays;
-    v.gates = kCutGates;
-    v.gate_range = out.gate_range;
-    v.rays = &out;
-    return v;
+namespace {
+
+SweepinSettings settings_of(const ReaderBuild& build) {
+    SweepinSettings s;
+    s.build = build;
+    return s;
 }
 
-SweepReaderSource::SweepReaderSource(const ReaderBuild& build, Io& io) : build_(build), io_(io) {}
+}  // namespace
 
-SweepReaderSource::~SweepReaderSource() = default;
+SweepView sweep_view(const SweepBuffers& buffers, const SweepOut& out) {
+    return first_pass::storm_sweep_view(buffers, out, kCutGates);
+}
 
-void SweepReaderSource::start(const SweepStart& start) {
+SweepReaderSource::SweepReaderSource(const ReaderBuild& build, Io& io)
+    : StormReaderSource(settings_of(build), "leg", io) {}
+
+void SweepReaderSource::prepare() {
     for (const char* name :
          {kGateDumpFile, kTrackFile, kAircraftFile, first_pass::kProgressFile,
           radar_input::kSweepsListFile})
         remove_stale_temporaries(name);
-    SweepinSettings s;
-    s.build = build_;
-    s.guess = start.guess;
-    s.ustorm = start.motion.u;
-    s.vstorm = start.motion.v;
-    s.center_time = start.motion.reference_time;
-    buffers_ = std::make_unique<SweepBuffers>();
-    reader_ = std::make_unique<Sweepin>(s, records_, io_);
-}
-
-SweepStatus SweepReaderSource::next(SweepView& sweep) {
-    if (!reader_)
-        throw std::logic_error("the leg sweep reader was asked for a sweep before its start");
-    const SweepStatus status = reader_->sweepin(*buffers_, out_);
-    sweep = sweep_view(*buffers_, out_);
-    return status;
-}
-
-void SweepReaderSource::finish() {
-    if (reader_) reader_->finish();
 }
 
 }  // namespace eyewall::first_pass::leg

@@ -38,11 +38,11 @@ std::size_t col(int j) {
 // with a velocity (the first guess), and the gates the sweep edits look at (the near-
 // aircraft gates and the gates of the rays read); `reach_heights` locates the rest of a
 // column should an edit reach beyond them.
-void locate_gates(Sweepin::State& s, const fp::RayPosition& where, int gates) {
+void locate_gates(ReaderState& s, const fp::RayPosition& where, int gates) {
     locate_gates(s, where, gates, s.gz);
 }
 
-void locate_gates(Sweepin::State& s, const fp::RayPosition& where, int gates,
+void locate_gates(ReaderState& s, const fp::RayPosition& where, int gates,
                   std::span<float> heights) {
     const SweepinSettings& set = s.settings;
     const FirstGuess& guess = *set.guess;
@@ -74,7 +74,7 @@ int last_measured_gate(std::span<const float> velocity) {
 
 }  // namespace
 
-void locate_ray(Sweepin::State& s, SweepBuffers& b, int column, const fp::RayPosition& where,
+void locate_ray(ReaderState& s, SweepBuffers& b, int column, const fp::RayPosition& where,
                 std::span<const float> velocity) {
     const int last_measured = last_measured_gate(velocity.first(kMaxBins));
     s.gates_seen = std::max(s.gates_seen, std::clamp(s.rays->tape.nbins, 0, kMaxBins));
@@ -92,7 +92,7 @@ void locate_ray(Sweepin::State& s, SweepBuffers& b, int column, const fp::RayPos
 }
 
 // Columns 1..rays of zrsweep located as far as gate `gates` (the sweep edits' reach).
-void reach_heights(Sweepin::State& s, int rays, int gates) {
+void reach_heights(ReaderState& s, int rays, int gates) {
     gates = std::clamp(gates, 0, kMaxBins);
     for (int j = 1; j <= rays; ++j) {
         if (s.arrays->located[col(j)] >= gates) continue;
@@ -105,7 +105,7 @@ namespace {
 
 // Column j of the sweep from a ray's gates: gates 1..IBST missing, IBST+1..nbins the ray's,
 // the rest missing.
-void store_gates(Sweepin::State& s, SweepBuffers& b, int j, std::span<const float> vel,
+void store_gates(ReaderState& s, SweepBuffers& b, int j, std::span<const float> vel,
                  std::span<const float> dbz) {
     const int ibst = std::clamp(s.records.par.IBST[0], 0, kMaxBins);
     const int nbins = std::clamp(s.rays->tape.nbins, 0, kMaxBins);
@@ -130,7 +130,7 @@ void store_gates(Sweepin::State& s, SweepBuffers& b, int j, std::span<const floa
 
 // Rays beyond those stored in this call that an earlier call wrote hold -888.8 and -32
 // again (the rays stored were written whole by store_gates).
-void clear_stale_rays(Sweepin::State& s, SweepBuffers& b) {
+void clear_stale_rays(ReaderState& s, SweepBuffers& b) {
     for (int j = s.rays_this_call + 1; j <= b.rays_stored; ++j) {
         std::ranges::fill(b.vrswp.ray(j), fp::kVelocityFill);
         std::ranges::fill(b.refswp.ray(j), fp::kNoEcho);
@@ -141,33 +141,29 @@ void clear_stale_rays(Sweepin::State& s, SweepBuffers& b) {
 
 // ---- the start of a call ----------------------------------------------------------------
 
-void start_call(Sweepin::State& s, SweepOut& o) {
+void start_call(ReaderState& s, SweepOut& o) {
     std::fill(s.raw_rotation.begin(), s.raw_rotation.end(), 0.0f);
     std::fill(s.ray_vws.begin(), s.ray_vws.end(), fp::kVelocityFill);
     if (!s.set_up) {
-        s.outputs = std::make_unique<TrackOutputs>();
+        s.track_outputs = std::make_unique<TrackOutputs>();
         s.job.antenna_type = 0;
         s.last_track_time = 0.0f;
     }
-    s.detection.phase = Phase::storing;
-    s.detection.previous_tilt = 0.0f;
-    o.nrays = 0;
+    s.start_sweep(o);
     // Rays left from the previous call are cleared by clear_stale_rays once this call's
     // rays have been stored: only those not written again.
     s.rays_this_call = 0;
 }
 
 // The ray that closed the previous sweep becomes ray 1.
-void restore_carried_ray(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
-    const fp::CarriedRay& c = *s.carried;
-    o.nrays = 1;
-    fp::restore_carried_ray(c, o);
+void restore_carried_ray(ReaderState& s, SweepBuffers& b, SweepOut& o) {
+    const fp::CarriedRay& c = s.restore_carried(o);
     s.raw_rotation[0] = c.raw_rotation;
     s.ray_vref[0] = c.VREF;
     s.ray_vws[0] = c.vws;
     s.ray_rotation[0] = c.rotation;
     store_gates(s, b, 1, c.vel, c.dbz);
-    locate_ray(s, b, 1, fp::ray_position(c), b.vrswp.ray(1));
+    s.locate_carried(b);
 }
 
 // ---- the ray loop ---------------------------------------------------------------------
@@ -176,15 +172,15 @@ enum class LoopEnd { sweep_closed, data_ended };
 
 // Reads rays until one is accepted: not empty and with gates.  Every ray read goes to
 // "BINOUT".  False when the data ended.
-bool read_accepted_ray(Sweepin::State& s, const SweepOut& o) {
+bool read_accepted_ray(ReaderState& s, const SweepOut& o) {
     fp::ReadtapeRay& r = *s.ray;
     for (;;) {
         const fp::RayStatus status = read_ray(s);
         if (status == fp::RayStatus::read_error) return false;
         if (std::fabs(s.records.par.VREF) > 100.0f) r.vel.fill(fp::kVelocityFill);
-        append_gate_dump(s.outputs->text, o.nrays, s.settings.build.program, r.vel);
-        s.outputs->binout.write(s.outputs->text);
-        s.outputs->text.clear();
+        append_gate_dump(s.track_outputs->text, o.nrays, s.settings.build.program, r.vel);
+        s.track_outputs->binout.write(s.track_outputs->text);
+        s.track_outputs->text.clear();
         if (status == fp::RayStatus::empty || s.rays->tape.nbins == 0) continue;
         s.nbinsmax = std::max(s.nbinsmax, std::clamp(s.rays->tape.nbins, 0, kMaxBins));
         return true;
@@ -192,7 +188,7 @@ bool read_accepted_ray(Sweepin::State& s, const SweepOut& o) {
 }
 
 // The storm-relative track of the aircraft, a line a second at most.
-void write_track(Sweepin::State& s) {
+void write_track(ReaderState& s) {
     const fp::ReadtapeRay& r = *s.ray;
     if (!(r.time - s.last_track_time >= 1.0f)) return;
     const radar_input::rayheader& h = s.rays->ray;
@@ -214,7 +210,7 @@ void write_track(Sweepin::State& s) {
     in.vgs = h.vgs;
     TrackPoint p = first_pass::storm_relative_position(in);
     p.flag = leg_flag(p.azimuth, s.job.aziin, s.job.aziout);
-    TrackOutputs& files = *s.outputs;
+    TrackOutputs& files = *s.track_outputs;
     first_pass::append_track_line(files.text, p);
     files.track.write(files.text);
     files.text.clear();
@@ -225,20 +221,12 @@ void write_track(Sweepin::State& s) {
 }
 
 // Ray storage: the ray becomes ray nrays + 1 of the sweep.
-void store_ray(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
+void store_ray(ReaderState& s, SweepBuffers& b, SweepOut& o) {
     fp::ReadtapeRay& r = *s.ray;
     const fp::params& par = s.records.par;
     radar_input::rayheader& h = s.rays->ray;
-    const int j = o.nrays + 1;
-    locate_ray(s, b, j, fp::ray_position(r), r.vel);
-    o.nrays = j;
-    const std::size_t k = col(j);
-    o.raylat[k] = r.latitude;
-    o.raylon[k] = r.longitude;
-    o.rayalt[k] = r.altitude;
-    o.rayaz[k] = r.azimuth;
-    o.rayel[k] = r.elevation;
-    o.raytime[k] = r.time;
+    const std::size_t k = s.store_position(b, o);
+    const int j = o.nrays;
     s.ray_vws[k] = h.vws;
     remove_surface_echo(h, s.rays->tape, par.ROTATION, s.settings.build.beam_width, par.IBST[0],
                         r.vel, r.dbz);
@@ -265,7 +253,7 @@ void store_ray(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
 }
 
 // The sweep close: "lastsweep.txt", and the ray that closed the sweep carried to the next.
-void close_sweep(Sweepin::State& s) {
+void close_sweep(ReaderState& s) {
     fp::ReadtapeRay& r = *s.ray;
     const fp::params& par = s.records.par;
     const radar_input::rayheader& h = s.rays->ray;
@@ -293,12 +281,7 @@ void close_sweep(Sweepin::State& s) {
     s.carried = c;
 }
 
-// The data ran out before the window did.
-void report_end_of_data(Sweepin::State& s) {
-    list_print(s.io.out, first_pass::end_of_data_message(s.ray->time));
-}
-
-LoopEnd ray_loop(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
+LoopEnd ray_loop(ReaderState& s, SweepBuffers& b, SweepOut& o) {
     const fp::area1& area = s.records.area;
     for (;;) {
         if (!read_accepted_ray(s, o)) return LoopEnd::data_ended;
@@ -339,50 +322,36 @@ LoopEnd ray_loop(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
 
 // ---- the reader --------------------------------------------------------------------------
 
-SweepBuffers::SweepBuffers()
-    : vrswp(kMaxBins, kMaxRays, fp::kVelocityFill),
-      refswp(kMaxBins, kMaxRays, fp::kNoEcho),
-      vrrad(kMaxBins, kMaxRays, 0.0f),
-      vnyq(kMaxBins, kMaxRays),
-      sweepsave(kMaxBins, kMaxRays, fp::kVelocityFill) {}
+SweepBuffers::SweepBuffers() : StormSweepBuffers(0.0f) {}
 
-SweepOut::SweepOut() : gate_range(kMaxBins, 1000.0f) {}
-
-Sweepin::State::State(const SweepinSettings& s, fp::FirstPassRecords& r, Io& i)
-    : settings(s),
-      records(r),
-      io(i),
-      report(i),
-      rdtaiin(kMaxBins, 1000.0f),
+ReaderState::ReaderState(const SweepinSettings& s, fp::FirstPassRecords& r, Io& i)
+    : StormReaderState(r, i, "leg"),
+      settings(s),
       ray_vref(kMaxRays),
       ray_vws(kMaxRays),
       raw_rotation(kMaxRays),
-      ray_rotation(kMaxRays),
-      gx(kMaxBins),
-      gy(kMaxBins),
-      gz(kMaxBins) {
+      ray_rotation(kMaxRays) {
     if (s.guess == nullptr) throw InputError("leg sweep reader: no first guess given");
 }
 
-Sweepin::Sweepin(const SweepinSettings& settings, fp::FirstPassRecords& records, Io& io)
-    : state_(std::make_unique<State>(settings, records, io)) {}
+std::unique_ptr<fp::StormReaderState<SweepBuffers, SweepOut>> make_reader_state(
+    const SweepinSettings& settings, fp::FirstPassRecords& records, Io& io) {
+    return std::make_unique<ReaderState>(settings, records, io);
+}
 
-Sweepin::~Sweepin() = default;
+void ReaderState::locate(SweepBuffers& b, int column, const fp::RayPosition& where,
+                         std::span<const float> velocity) {
+    locate_ray(*this, b, column, where, velocity);
+}
 
-SweepStatus Sweepin::sweepin(SweepBuffers& b, SweepOut& o) {
-    State& s = *state_;
-    if (s.spent) throw InputError("leg sweep reader: called again after its set-up failed");
-    if (s.finished) throw InputError("leg sweep reader: called after finish()");
-    if (s.data_ended) {
-        o.nrays = 0;
-        return SweepStatus::end_of_data;
-    }
+void ReaderState::read_sweep(SweepBuffers& b, SweepOut& o) {
+    ReaderState& s = *this;
     start_call(s, o);
     if (s.set_up && s.carried) restore_carried_ray(s, b, o);
     if (!s.set_up) {
         s.spent = true;
         set_up_reader(s);
-        s.arrays = std::make_unique<State::SweepArrays>();
+        s.arrays = std::make_unique<SweepArrays>();
         s.spent = false;
         s.set_up = true;
     }
@@ -392,15 +361,7 @@ SweepStatus Sweepin::sweepin(SweepBuffers& b, SweepOut& o) {
     const LoopEnd end = ray_loop(s, b, o);
     clear_stale_rays(s, b);
     if (end == LoopEnd::data_ended) {
-        if (!s.reached_window) {
-            // The data ran out before any ray reached the window: the start was never
-            // found, and the reader is spent like any other failed set-up.
-            s.spent = true;
-            start_time_not_found(s, static_cast<int>(radar_input::Rvp8Status::time_not_found),
-                                 "no ray of the data reaches the sweep window");
-        }
-        s.data_ended = true;
-        report_end_of_data(s);
+        s.data_ran_out();
     } else {
         o.nrays -= 1;  // the sweep closes one ray short
     }
@@ -422,18 +383,15 @@ SweepStatus Sweepin::sweepin(SweepBuffers& b, SweepOut& o) {
     reach_heights(s, in.rays, std::max({in.nbins, in.nbinsmax, kNearAircraftGates}));
     edit_sweep(s.settings.build, in, b, o, s.arrays->edit, s.io.out);
     o.nrays = std::max(o.nrays, 0);
-    return s.data_ended ? SweepStatus::end_of_data : SweepStatus::sweep;
 }
 
-void Sweepin::finish() {
-    State& s = *state_;
-    if (s.finished) return;
-    s.finished = true;
-    if (s.spent) s.outputs.reset();  // a failed set-up leaves the earlier files in place
-    if (!s.outputs) return;
-    s.outputs->binout.commit();
-    s.outputs->track.commit();
-    s.outputs->aircraft.commit();
+std::vector<OutputFile*> ReaderState::outputs() {
+    if (!track_outputs) return {};
+    return {&track_outputs->binout, &track_outputs->track, &track_outputs->aircraft};
+}
+
+void ReaderState::drop_outputs() {
+    track_outputs.reset();
 }
 
 }  // namespace eyewall::first_pass::leg

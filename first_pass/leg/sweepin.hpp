@@ -38,6 +38,7 @@
 #include "first_pass/common/first_guess.hpp"
 #include "first_pass/common/params.hpp"
 #include "first_pass/common/reader_build.hpp"
+#include "first_pass/common/storm_reader.hpp"
 #include "first_pass/common/sweep.hpp"
 #include "first_pass/common/sweep_source.hpp"
 #include "foundation/program.hpp"
@@ -69,64 +70,30 @@ struct SweepinSettings {
     float center_time = 0.0f;  // seconds of day at which the centre lies at OLAT, OLON
 };
 
-// Gate-by-ray buffers (gate fastest, kMaxBins by kMaxRays) owned by the caller and filled
-// by every call.  Columns 1..nrays hold the sweep.
-struct SweepBuffers {
+// The buffers every call fills (first_pass/common/storm_reader.hpp): the edited radial
+// velocity with the gates beyond 300 missing, the reflectivity (at or below -20 dBZ
+// delivered as -32), the first guess's radial velocity (0 before a ray's is made), and the
+// unfolded velocities before the 300-gate cut.  Each call writes the rays it stores whole
+// and refills just the rest of those an earlier call wrote.
+struct SweepBuffers : first_pass::StormSweepBuffers {
     SweepBuffers();
 
-    Sweep vrswp;      // edited radial velocity, m/s; -888.8 missing; gates beyond 300 missing
-    Sweep refswp;     // reflectivity, dBZ; -32 no echo (at or below -20 dBZ delivered as -32)
-    Sweep vrrad;      // first-guess radial velocity of each gate, m/s; -888.8 none
-    Sweep vnyq;       // Nyquist velocity of each gate, m/s
-    Sweep sweepsave;  // the unfolded velocities of the gates in use, before the 300-gate cut
-
-    // Rays 1..rays_stored of vrswp and refswp are the only ones the reader has written
-    // since they last held only -888.8 and -32; each call writes the rays it stores whole
-    // and refills just the rest of those.  Callers only read the buffers.
-    int rays_stored = 0;
     // Per ray (index j - 1): 1 while its gates beyond the 300-gate cut hold only -888.8
     // and -32 (set by the cut and by the clearing of an earlier call's rays, reset when a
     // ray is stored there), so that storing a ray need not fill them again.
     std::vector<std::uint8_t> filled_beyond_cut = std::vector<std::uint8_t>(kMaxRays, 0);
 };
 
-// What one call returns besides the buffers: the per-ray record (rays 1..nrays, index
-// 0..nrays-1, in the order read), kMaxRays entries each.
-struct SweepOut : first_pass::SweepRays {
-    SweepOut();
-
-    std::int32_t nrays = 0;         // rays of the sweep (0: none)
-    std::vector<float> gate_range;  // kMaxBins gate ranges, km (1000: not to be used)
-    std::int32_t done = 0;          // 1 once a sweep has been edited
-};
+// What one call returns besides the buffers; `done` is 1 once a sweep has been edited.
+using SweepOut = first_pass::StormSweepOut;
 
 using first_pass::SweepStatus;
 
-// The sweep reader: owns its state across calls (the settings read from the job file, the
-// radar input, the sweep detection, the ray that opened the next sweep, the open outputs).
-class Sweepin {
-  public:
-    // records: the program's `params` and `area1`, filled by the set-up and by every ray.
-    // io: messages (the report unit io.err until the job file's line 9 has been read).
-    Sweepin(const SweepinSettings& settings, first_pass::FirstPassRecords& records, Io& io);
-    ~Sweepin();
-    Sweepin(const Sweepin&) = delete;
-    Sweepin& operator=(const Sweepin&) = delete;
+// The leg reader's state (sweepin_state.hpp), made for a reader.
+std::unique_ptr<first_pass::StormReaderState<SweepBuffers, SweepOut>> make_reader_state(
+    const SweepinSettings& settings, first_pass::FirstPassRecords& records, Io& io);
 
-    // One sweep.  The first call does the set-up; a set-up failure ("jobfile_radar"
-    // missing, a bad line, the start time not found) prints the system's message and throws
-    // (IoError or InputError); the reader is then spent and every later call throws too.
-    SweepStatus sweepin(SweepBuffers& buffers, SweepOut& out);
-
-    // Puts "BINOUT", "inoutradazi.txt" and "aircraftdata.txt" in place (IoError on a
-    // failed write).  Once, at the end of a good run; the reader reads nothing after it.
-    void finish();
-
-    // The reader's state, defined and used only inside first_pass/leg.
-    struct State;
-
-  private:
-    std::unique_ptr<State> state_;
-};
+// The leg sweep reader.
+using Sweepin = first_pass::StormSweepReader<SweepinSettings, SweepBuffers, SweepOut>;
 
 }  // namespace eyewall::first_pass::leg

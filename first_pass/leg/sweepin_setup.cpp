@@ -57,15 +57,19 @@ JobSettings read_sweep_job(JobFileReader& job, fp::FirstPassRecords& records,
 
 namespace {
 
-void read_job(Sweepin::State& s) {
+void read_job(ReaderState& s) {
     list_print(s.io.out, "go to jobfile reading");
     s.detection.phase = Phase::first_ray;
     const std::unique_ptr<JobFileReader> job = fp::open_sweep_job(*s.report.lpr);
     s.job = read_sweep_job(*job, s.records, s.rays->tape, s.report);
+    s.radar_source = s.job.tape_switch == 1
+                         ? "radar tape (LUNRT " + std::to_string(s.job.LUNRT) +
+                               " on job line 10, which reads no data)"
+                         : "radar directory \"" + s.job.radarfile + "\"";
 }
 
 // The start-time search: the IRIS search, or the tape's, which finds nothing to refuse.
-int search_start(Sweepin::State& s) {
+int search_start(ReaderState& s) {
     if (s.job.tape_switch == 1) {
         std::int32_t status = 0;
         radar_input::tapesearch(s.records.area.lunr, 2, 2, s.records.area.tbeg, status);
@@ -76,7 +80,7 @@ int search_start(Sweepin::State& s) {
 
 }  // namespace
 
-fp::RayStatus read_ray(Sweepin::State& s) {
+fp::RayStatus read_ray(ReaderState& s) {
     return fp::readtape(*s.readtape_ctx, *s.ray, s.job.tape_switch, s.job.corrections);
 }
 
@@ -103,24 +107,8 @@ void check_flight(radar_input::rayheader& ray, std::int32_t aircraft, const std:
     if (job_id7 != data_id7) list_print(out, "flight id on jobfile inconsistent with tape");
 }
 
-void start_time_not_found(Sweepin::State& s, int status, const std::string& why) {
-    format_print(*s.report.lpr, "(1X,' Error searching for start time:',i6)", {status});
-    const std::string source = s.job.tape_switch == 1
-                                   ? "radar tape (LUNRT " + std::to_string(s.job.LUNRT) +
-                                         " on job line 10, which reads no data)"
-                                   : "radar directory \"" + s.job.radarfile + "\"";
-    throw InputError(source + ": start time not found (" + why + ")");
-}
-
-void set_up_reader(Sweepin::State& s) {
-    s.iris = std::make_unique<radar_input::IrisReader>(s.io.out);
-    s.rays = std::make_unique<radar_input::RayRecords>();
-    s.source = std::make_unique<fp::IrisRaySource>(*s.iris);
-    s.readtape_ctx = std::make_unique<fp::ReadtapeContext>(
-        fp::ReadtapeContext{s.records, *s.rays, *s.source, s.io.out});
-    s.readtape_ctx->warnings = &s.io.err;
-    s.ray = std::make_unique<fp::ReadtapeRay>();
-
+void set_up_reader(ReaderState& s) {
+    s.open_radar_input();
     read_job(s);
     fp::open_radar_source(s.job.LUNRT, s.job.radarfile, s.records.area, *s.iris, *s.rays, s.io.out);
     fp::set_sweep_window(s.job.window, s.records.area);
@@ -136,10 +124,10 @@ void set_up_reader(Sweepin::State& s) {
     list_print(out, "calling tapesearch");
     const int status = search_start(s);
     list_print(out, "CALLED RVP8_SEARCH");
-    if (status < 0) start_time_not_found(s, status, "the search failed");
+    if (status < 0) s.start_time_not_found(status, "the search failed");
     if (read_ray(s) == fp::RayStatus::read_error) {
-        start_time_not_found(s, static_cast<int>(radar_input::Rvp8Status::time_not_found),
-                             "the data hold no ray");
+        s.start_time_not_found(static_cast<int>(radar_input::Rvp8Status::time_not_found),
+                               "the data hold no ray");
     }
     if (s.ray->time - tbeg >= 1.0f) list_print(out, "TIME IS ", s.ray->time);
 }

@@ -46,13 +46,7 @@ std::optional<FirstGuess> start_up(const AbcdSettings& s, std::ostream& out) {
         guess = readwind(s.guess_file, s.fall, guess_capacity(s.sums), out);
         if (thirteen) list_print(out, "RETURNED FROM READWIND");
     }
-    const StormGrid& g = s.grid;
-    list_print(out, "MDIM = IMAXB*JMAXB*KMAXB = ", g.IRMAX * g.ITMAX * g.KMAX);
-    list_print(out, "entered abcd");
-    list_print(out, "Entered ABCD");
-    list_print(out, "XACC = ", s.XACC);
-    list_print(out, "YACC = ", s.YACC);
-    list_print(out, "ZACC = ", s.ZACC);
+    print_abcd_start(s, nullptr, out);
     return guess;
 }
 
@@ -81,33 +75,26 @@ void place_gates(const AbcdSettings& s, const RingSums& sums, const RayGates& ra
 }
 
 // The ring pass's summation policy: its display, its ray loop and its sums.
-class RingPolicy final : public SweepPolicy {
+class RingPolicy final : public first_pass::StormPolicy<RingSums, RingGate> {
   public:
     RingPolicy(const AbcdSettings& s, RingSums& sums, SweepDisplay& display)
-        : s_(s), sums_(sums), display_(display) {}
+        : StormPolicy(sums), s_(s), display_(display) {}
 
-    CollectedSweep collect(const SweepView& sweep, const SweepWindow& window) override {
+  private:
+    void show(const SweepView& sweep) override {
         if (display_.active()) {
             prepare_sweep_picture(sweep, picture_);
             display_.show(picture_);
         }
-        batch_.clear();
-        CollectedSweep got;
-        got.rays = collect_sweep(s_, sums_, sweep, window, state, batch_);
-        got.gates = static_cast<std::int64_t>(batch_.size());
-        got.finished = state.finished;
-        return got;
     }
 
-    void add() override { sums_.add(batch_); }
+    std::int64_t collect_rays(const SweepView& sweep, const SweepWindow& window,
+                              std::vector<RingGate>& batch) override {
+        return collect_sweep(s_, sums(), sweep, window, state, batch);
+    }
 
-    RayLoopState state;
-
-  private:
     const AbcdSettings& s_;
-    RingSums& sums_;
     SweepDisplay& display_;
-    std::vector<RingGate> batch_;
     SweepPicture picture_;
 };
 
@@ -227,22 +214,11 @@ AbcdOutcome abcd(const AbcdSettings& s, SweepSource& source, SweepDisplay& displ
     }
     start.motion = {s.ustorm, s.vstorm, s.TCENTER};
     announced.start(start);
-    AbcdOutcome outcome;
-    static_cast<SweepLoopOutcome&>(outcome) =
-        sweep_loop(announced, policy, SweepWindow{s.TSTART, s.TEND, s.TCENTER});
-    outcome.last_time = policy.state.last_time;
-    outcome.last_beam = policy.state.last_beam;
-    outcome.visits = sums.visits();
-    outcome.pairs = sums.pairs();
-
-    list_print(out, "JUST FINISHED VR SUMMATION");
+    const AbcdOutcome outcome = run_storm_summation(announced, policy, s, out);
     sums.normalise(grids.sums, grids.SUMWTSAVE);
     if (s.sums == SumSet::sums24) {
         for (std::int32_t half = 1; half <= 2; ++half) {
-            const analysis_files::SumGrids& g = grids.sums;
-            const std::size_t n = g.index(1, 1, 1, half);
-            list_print(out, "SUM1,SUM2,SUM3,SUMDBZ,SUMWTSAVE = ", g.SUM1[n], g.SUM2[n], g.SUM3[n],
-                       g.SUMDBZ[n], grids.SUMWTSAVE[n]);
+            print_sum_point(grids.sums, grids.SUMWTSAVE, half, out);
         }
     } else {
         write_sums_listing(s.listing_file, grids);

@@ -29,6 +29,7 @@
 
 #include "analysis_files/sum_file.hpp"
 #include "first_pass/common/first_guess.hpp"
+#include "first_pass/common/storm_run.hpp"
 #include "first_pass/common/sweep_loop.hpp"
 #include "first_pass/common/sweep_picture.hpp"
 #include "first_pass/common/sweep_source.hpp"
@@ -41,27 +42,13 @@ using first_pass::SweepDisplay;
 
 inline constexpr const char* kSumsListingFile = "SUMS";
 
-// The run settings the driver hands to abcd.
-struct AbcdSettings {
-    StormGrid grid;
+// The run settings the driver hands to abcd: the common ones
+// (first_pass/common/storm_run.hpp) and the ring pass's own.
+struct AbcdSettings : first_pass::StormRunSettings {
     RingInfluence influence;  // radii, e-folding distances, dBZ factor, levels filled
     SumSet sums = SumSet::sums24;
-    float XACC = 99.0f;  // printed only
-    float YACC = 99.0f;
-    float ZACC = 99.0f;
-    float max_sin_elevation = 1.0f;  // sine of the largest usable beam elevation
-    float OLAT = 0.0f;               // storm centre at the centre time, degrees
-    float OLON = 0.0f;
-    float TSTART = 0.0f;  // time window, seconds of day; TEND past 86400 across midnight
-    float TEND = 0.0f;
-    float TCENTER = 0.0f;  // centre time, on the same scale
-    float ustorm = 0.0f;   // storm motion, m/s
-    float vstorm = 0.0f;
     bool use_guess = false;  // IGUESS 1: read the first guess and hand it to the reader
-    FallSpeedLimits fall;    // for the first guess
-    std::string guess_file = kFirstGuessFile;
     std::string listing_file = kSumsListingFile;  // the 13-sum set's "SUMS"
-    unsigned threads = 1;                         // threads that share the summation
 };
 
 // The result: the sum-file grids of the set (IRMAX, ITMAX, KMAX, 2 halves; 28 or 17 words)
@@ -75,12 +62,8 @@ struct AbcdGrids {
 // How the summation ended, for the caller's report.
 using AbcdOutcome = StormSummationOutcome;
 
-// What the ray loop keeps from ray to ray and sweep to sweep.
-struct RayLoopState {
-    bool finished = false;  // a ray beyond the end of the window was examined
-    float last_time = 0.0f;
-    std::int32_t last_beam = 1;
-};
+// What the ray loop keeps from ray to ray and sweep to sweep (`summed` is not used).
+using RayLoopState = first_pass::StormRayLoopState;
 
 // The ray loop over one sweep (the window on the reader's scale): places the usable gates
 // of the rays inside the window, in order, into batch.  Returns the rays summed.

@@ -10,6 +10,7 @@
 #include "first_pass/common/gaussian_terms.hpp"
 #include "first_pass/common/raster_sweep_display.hpp"
 #include "first_pass/common/storm_job_echo.hpp"
+#include "first_pass/common/storm_run.hpp"
 #include "first_pass/common/sweep_job.hpp"
 #include "first_pass/ring/sweep_display.hpp"
 #include "first_pass/ring/sweep_reader_source.hpp"
@@ -23,15 +24,7 @@ using fortran::list_print;
 
 namespace {
 
-constexpr float kDbzFactor = 1.0f;
-constexpr float kPrintedAccuracy = 99.0f;      // XACC, YACC, ZACC (printed only)
-constexpr float kMaxAzimuthalDegrees = 45.0f;  // printed only
-constexpr float kMaxElevation = 90.0f;         // degrees
-
-// The sine of the largest usable elevation: exactly 1 from 90 degrees on.
-float sine_of_limit(float degrees) {
-    return degrees >= 90.0f ? 1.0f : std::sin(degrees * 0.01745328f);
-}
+constexpr float kDbzFactor = first_pass::kStormDbzFactor;
 
 // The echo of lines 1 to 9: no input file named, both scans "TF".
 constexpr StormEchoStyle kEchoStyle{
@@ -67,11 +60,9 @@ std::unique_ptr<GridderRun> read_settings(const RingGridderBuild& build, bool us
     read_storm_job_head(job, j, kEchoStyle, out);
     check_job_grid(j);
     storm_files::check_whole_circle(j, kRingJobFileName);
-    // Lines 10 to 19 belong to the sweep reader; they must be there.
-    require_lines(job, 10, 19);
-    for (int n = 20; n <= 21; ++n) job.require(n, read_job_line(job, n, j));
+    read_storm_job_rest(job, j);
     const AbcdSettings s = ring_gridder_settings(j, build.sums, use_guess);
-    print_storm_reach(storm_reach_echo(s.influence, kMaxAzimuthalDegrees, kMaxElevation), out);
+    print_storm_influence(s.influence, out);
     return std::make_unique<RingRun>(s);
 }
 
@@ -104,34 +95,19 @@ void check_job_grid(const RingJobFile& j) {
                          " points cannot be processed (1 to 100 radii, 5 to 200 azimuths, 1 to "
                          "50 levels and at most 800000 points)");
     }
-    if (!analysis_files::grid_spacings_positive(j.dr, j.dtheta, j.dz)) {
-        throw InputError(std::string(kRingJobFileName) +
-                         ", line 7: the grid spacings must be greater than 0");
-    }
+    check_storm_spacings(j.dr, j.dtheta, j.dz, kRingJobFileName);
 }
 
 AbcdSettings ring_gridder_settings(const RingJobFile& j, SumSet sums, bool use_guess) {
     AbcdSettings s;
-    s.TSTART = j.time_window.begin.seconds();
-    s.TEND = j.time_window.end_seconds();
-    s.TCENTER = j.center_time.seconds();
-    if (s.TCENTER < s.TSTART && s.TEND > kSecondsPerDay) s.TCENTER += kSecondsPerDay;
-    s.grid = storm_files::grid_of_job(j);
+    take_storm_job(j, s);
     s.sums = sums;
-    s.OLAT = j.OLAT;
-    s.OLON = j.OLON;
-    s.ustorm = j.storm_u;
-    s.vstorm = j.storm_v;
     const StormGrid& g = s.grid;
     const float dr = g.radius_step(), dtheta = g.azimuth_step(), dz = g.level_step();
     s.influence =
         RingInfluence{2.0f * dr, 3.0f * dtheta, 2.0f * dz, dr, dtheta, dz, kDbzFactor, 1, g.KMAX};
-    s.XACC = s.YACC = s.ZACC = kPrintedAccuracy;
-    s.max_sin_elevation = sine_of_limit(kMaxElevation);
     s.use_guess = use_guess;
-    s.fall = FallSpeedLimits{j.dbz_all_ice, j.dbz_all_water, j.HTBB, j.DBB};
     s.listing_file = sums == SumSet::sums13 ? kSumsListingFile : "";
-    s.threads = summation_threads();
     return s;
 }
 

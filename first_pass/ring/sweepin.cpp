@@ -43,7 +43,7 @@ int clamp_gates(int n) {
 // first-guess radial velocity into column `column` of vrrad.  With a guess the gates are
 // placed about the guess origin moved with the storm; without one about the aircraft
 // (only the heights are kept, which do not depend on the reference).
-void locate_ray(Sweepin::State& s, SweepBuffers& b, int column, const fp::RayPosition& where,
+void locate_ray(ReaderState& s, SweepBuffers& b, int column, const fp::RayPosition& where,
                 std::span<const float> velocity) {
     const SweepinSettings& set = s.settings;
     if (s.uses_guess()) {
@@ -65,7 +65,7 @@ void locate_ray(Sweepin::State& s, SweepBuffers& b, int column, const fp::RayPos
 
 // Column j of the sweep from a ray's gates: gates 1..IBST missing, IBST+1..nbins the
 // ray's, the rest missing.
-void store_gates(Sweepin::State& s, SweepBuffers& b, int j, std::span<const float> vel,
+void store_gates(ReaderState& s, SweepBuffers& b, int j, std::span<const float> vel,
                  std::span<const float> dbz, std::span<const float> width) {
     const int ibst = clamp_gates(s.records.par.IBST[0]);
     const int nbins = clamp_gates(s.rays->tape.nbins);
@@ -84,14 +84,12 @@ void store_gates(Sweepin::State& s, SweepBuffers& b, int j, std::span<const floa
 
 // ---- the start of a call ----------------------------------------------------------------
 
-void start_call(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
+void start_call(ReaderState& s, SweepBuffers& b, SweepOut& o) {
     list_print(s.io.out, "IUSEWIND = ", s.uses_guess() ? 1 : 0);
     std::fill(o.wind_speed.begin(), o.wind_speed.end(), kWindFill);
     std::fill(o.wind_direction.begin(), o.wind_direction.end(), kWindFill);
     std::fill(o.vertical_wind.begin(), o.vertical_wind.end(), kWindFill);
-    s.detection.phase = fp::Phase::storing;
-    s.detection.previous_tilt = 0.0f;
-    o.nrays = 0;
+    s.start_sweep(o);
     o.done = 0;
     b.vrswp.fill_rays(b.rays_stored, fp::kVelocityFill);
     b.refswp.fill_rays(b.rays_stored, fp::kNoEcho);
@@ -101,10 +99,8 @@ void start_call(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
 
 // The ray that ended the previous sweep becomes ray 1, with its own gate heights and
 // first-guess radial velocity in column 1.
-void restore_carried_ray(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
-    const fp::CarriedRay& c = *s.carried;
-    o.nrays = 1;
-    fp::restore_carried_ray(c, o);
+void restore_carried_ray(ReaderState& s, SweepBuffers& b, SweepOut& o) {
+    const fp::CarriedRay& c = s.restore_carried(o);
     o.vertical_wind[0] = c.vws;
     s.v0save[0] = c.VREF;
     s.trackstore[0] = c.track;
@@ -112,7 +108,7 @@ void restore_carried_ray(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
     s.pazm[0] = c.raw_rotation;
     store_gates(s, b, 1, c.vel, c.dbz, s.carried_width);
     o.current_time = c.time;
-    locate_ray(s, b, 1, fp::ray_position(c), b.vrswp.ray(1));
+    s.locate_carried(b);
 }
 
 // ---- the ray loop ---------------------------------------------------------------------
@@ -142,7 +138,7 @@ void append_two_digits(std::string& text, std::int32_t v) {
 // Four lines of a ray to "fort.96" (aft) or "fort.97" (fore): the time (3I2.2,F12.3), the
 // raw tilt and rotation (2F10.2), the flight-level wind direction, speed and vertical wind
 // (3F10.2), the pitch, roll and heading (3F10.2).
-void dump_ray(Sweepin::State& s) {
+void dump_ray(ReaderState& s) {
     const radar_input::rayheader& h = s.rays->ray;
     RayDumps& d = *s.dumps;
     std::string& t = d.text;
@@ -163,7 +159,7 @@ void dump_ray(Sweepin::State& s) {
 
 // Reads rays until one passes: read, the flight-level screens, the dump.  False when the
 // data ended.
-bool read_step(Sweepin::State& s) {
+bool read_step(ReaderState& s) {
     fp::ReadtapeRay& r = *s.ray;
     radar_input::rayheader& h = s.rays->ray;
     const fp::params& par = s.records.par;
@@ -194,7 +190,7 @@ bool read_step(Sweepin::State& s) {
 enum class Checked { skip, before_window, in_window };
 
 // The checks of a ray that passed the read step, in order.
-Checked check_ray(Sweepin::State& s, SweepOut& o) {
+Checked check_ray(ReaderState& s, SweepOut& o) {
     fp::ReadtapeRay& r = *s.ray;
     radar_input::rayheader& h = s.rays->ray;
     radar_input::tapeheader& tape = s.rays->tape;
@@ -228,20 +224,12 @@ Checked check_ray(Sweepin::State& s, SweepOut& o) {
 
 // Ray storage: the ray becomes ray nrays + 1 of the sweep, with its own gate heights and
 // first-guess radial velocity.
-void store_ray(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
+void store_ray(ReaderState& s, SweepBuffers& b, SweepOut& o) {
     fp::ReadtapeRay& r = *s.ray;
     const fp::params& par = s.records.par;
     radar_input::rayheader& h = s.rays->ray;
-    const int n = o.nrays + 1;
-    locate_ray(s, b, n, fp::ray_position(r), r.vel);
-    o.nrays = n;
-    const std::size_t k = col(n);
-    o.raylat[k] = r.latitude;
-    o.raylon[k] = r.longitude;
-    o.rayalt[k] = r.altitude;
-    o.rayaz[k] = r.azimuth;
-    o.rayel[k] = r.elevation;
-    o.raytime[k] = r.time;
+    const std::size_t k = s.store_position(b, o);
+    const int n = o.nrays;
     o.wind_direction[k] = h.wd;
     o.wind_speed[k] = h.ws;
     o.vertical_wind[k] = h.vws;
@@ -263,7 +251,7 @@ void store_ray(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
 }
 
 // "lastsweep.txt" and the sweep end time.
-void report_sweep_end(Sweepin::State& s) {
+void report_sweep_end(ReaderState& s) {
     const radar_input::HourMinSec t = radar_input::ctme1(s.ray->time);
     std::tm now{};
     if (s.settings.clock) {
@@ -282,7 +270,7 @@ void report_sweep_end(Sweepin::State& s) {
 
 // The ray that ended the sweep, kept for the next call (its surface trimmed when it
 // points down).
-void carry_ray(Sweepin::State& s) {
+void carry_ray(ReaderState& s) {
     const fp::ReadtapeRay& r = *s.ray;
     const fp::params& par = s.records.par;
     const radar_input::rayheader& h = s.rays->ray;
@@ -302,7 +290,7 @@ void carry_ray(Sweepin::State& s) {
 
 enum class LoopEnd { sweep_ended, data_ended };
 
-LoopEnd ray_loop(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
+LoopEnd ray_loop(ReaderState& s, SweepBuffers& b, SweepOut& o) {
     s.itimecheck = 0;
     for (;;) {
         if (!read_step(s)) return LoopEnd::data_ended;
@@ -367,42 +355,30 @@ const ReaderBuild* ring_build(std::string_view program) {
     return nullptr;
 }
 
-SweepBuffers::SweepBuffers()
-    : vrswp(kMaxBins, kMaxRays, fp::kVelocityFill),
-      refswp(kMaxBins, kMaxRays, fp::kNoEcho),
-      vrrad(kMaxBins, kMaxRays, fp::kVelocityFill),
-      vnyq(kMaxBins, kMaxRays),
-      sweepsave(kMaxBins, kMaxRays, fp::kVelocityFill) {}
+SweepBuffers::SweepBuffers() : StormSweepBuffers(fp::kVelocityFill) {}
 
 SweepOut::SweepOut()
-    : gate_range(kMaxBins, kUnusableRange),
-      sweep_ranges(kMaxBins, kUnusableRange),
+    : sweep_ranges(kMaxBins, kUnusableRange),
       wind_speed(kMaxRays, kWindFill),
       wind_direction(kMaxRays, kWindFill),
       vertical_wind(kMaxRays, kWindFill) {}
 
-Sweepin::State::State(const SweepinSettings& s, fp::FirstPassRecords& r, Io& i)
-    : settings(s),
-      records(r),
-      io(i),
-      report(i),
-      rdtaiin(kMaxBins, kUnusableRange),
+ReaderState::ReaderState(const SweepinSettings& s, fp::FirstPassRecords& r, Io& i)
+    : StormReaderState(r, i, "ring"),
+      settings(s),
       trackstore(kMaxRays),
       headstore(kMaxRays),
       pazm(kMaxRays),
-      v0save(kMaxRays),
-      gx(kMaxBins),
-      gy(kMaxBins),
-      gz(kMaxBins) {}
+      v0save(kMaxRays) {}
 
-Sweepin::Sweepin(const SweepinSettings& settings, fp::FirstPassRecords& records, Io& io)
-    : state_(std::make_unique<State>(settings, records, io)) {}
-
-Sweepin::~Sweepin() = default;
+std::unique_ptr<fp::StormReaderState<SweepBuffers, SweepOut>> make_reader_state(
+    const SweepinSettings& settings, fp::FirstPassRecords& records, Io& io) {
+    return std::make_unique<ReaderState>(settings, records, io);
+}
 
 namespace {
 
-void hand_over(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
+void hand_over(ReaderState& s, SweepBuffers& b, SweepOut& o) {
     // The last two rays are dropped; the gate count of the sweep is the largest read.
     o.nrays = std::max(o.nrays - 2, 0);
     list_print(s.io.out, "I GOT HERE AND NUM_RAYS = ", o.nrays);
@@ -436,20 +412,19 @@ void hand_over(Sweepin::State& s, SweepBuffers& b, SweepOut& o) {
 
 }  // namespace
 
-SweepStatus Sweepin::sweepin(SweepBuffers& b, SweepOut& o) {
-    State& s = *state_;
-    if (s.spent) throw InputError("ring sweep reader: called again after its set-up failed");
-    if (s.finished) throw InputError("ring sweep reader: called after finish()");
-    if (s.data_ended) {
-        o.nrays = 0;
-        return SweepStatus::end_of_data;
-    }
+void ReaderState::locate(SweepBuffers& b, int column, const fp::RayPosition& where,
+                         std::span<const float> velocity) {
+    locate_ray(*this, b, column, where, velocity);
+}
+
+void ReaderState::read_sweep(SweepBuffers& b, SweepOut& o) {
+    ReaderState& s = *this;
     start_call(s, b, o);
     if (!s.set_up) {
         s.spent = true;
         s.dumps = std::make_unique<RayDumps>();
         set_up_reader(s);
-        s.arrays = std::make_unique<State::SweepArrays>();
+        s.arrays = std::make_unique<SweepArrays>();
         s.spent = false;
         s.set_up = true;
         o.day_offset = s.day_offset;
@@ -457,30 +432,17 @@ SweepStatus Sweepin::sweepin(SweepBuffers& b, SweepOut& o) {
         restore_carried_ray(s, b, o);
     }
 
-    if (ray_loop(s, b, o) == LoopEnd::data_ended) {
-        if (!s.reached_window) {
-            // The data ran out before any ray reached the window: the start was never
-            // found, and the reader is spent like any other failed set-up.
-            s.spent = true;
-            start_time_not_found(s, static_cast<int>(radar_input::Rvp8Status::time_not_found),
-                                 "no ray of the data reaches the sweep window");
-        }
-        s.data_ended = true;
-        list_print(s.io.out, fp::end_of_data_message(s.ray->time));
-    }
+    if (ray_loop(s, b, o) == LoopEnd::data_ended) s.data_ran_out();
     hand_over(s, b, o);
-    return s.data_ended ? SweepStatus::end_of_data : SweepStatus::sweep;
 }
 
-void Sweepin::finish() {
-    State& s = *state_;
-    if (s.finished) return;
-    s.finished = true;
-    if (s.spent) s.dumps.reset();  // a failed set-up leaves the earlier files in place
-    if (!s.dumps) return;
-    s.dumps->aft.commit();
-    s.dumps->fore.commit();
-    s.dumps->right_changes.commit();
+std::vector<OutputFile*> ReaderState::outputs() {
+    if (!dumps) return {};
+    return {&dumps->aft, &dumps->fore, &dumps->right_changes};
+}
+
+void ReaderState::drop_outputs() {
+    dumps.reset();
 }
 
 }  // namespace eyewall::first_pass::ring

@@ -28,15 +28,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <ctime>
 #include <functional>
-#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "first_pass/common/first_guess.hpp"
 #include "first_pass/common/params.hpp"
 #include "first_pass/common/reader_build.hpp"
+#include "first_pass/common/storm_reader.hpp"
 #include "first_pass/common/sweep.hpp"
 #include "first_pass/common/sweep_source.hpp"
 #include "foundation/program.hpp"
@@ -78,34 +79,23 @@ struct SweepinSettings {
     ProcessorClock clock;              // empty: the wall clock
 };
 
-// Gate-by-ray buffers (gate fastest, kMaxBins by kMaxRays) owned by the caller and filled
-// by every call.  Columns 1..nrays hold the sweep.
-struct SweepBuffers {
+// The buffers every call fills (first_pass/common/storm_reader.hpp): the radial velocity
+// (bins 1..bins once averaged), the reflectivity, the first guess's radial velocity
+// (-888.8 where there is none) and the unfolded velocities before the bin averaging.  Each
+// call refills just the rays an earlier call wrote.
+struct SweepBuffers : first_pass::StormSweepBuffers {
     SweepBuffers();
-
-    Sweep vrswp;      // radial velocity, m/s; -888.8 missing (bins 1..bins once averaged)
-    Sweep refswp;     // reflectivity, dBZ; -32 no echo
-    Sweep vrrad;      // first-guess radial velocity of each gate, m/s; -888.8 none
-    Sweep vnyq;       // Nyquist velocity of each gate, m/s
-    Sweep sweepsave;  // the unfolded velocities before the bin averaging
-
-    // Rays 1..rays_stored of vrswp and refswp are the only ones the reader has written
-    // since they last held only -888.8 and -32; each call refills just those.
-    int rays_stored = 0;
 };
 
-// What one call returns besides the buffers: the per-ray record (rays 1..nrays, index
-// 0..nrays-1, in the order read), kMaxRays entries each.
-struct SweepOut : first_pass::SweepRays {
+// What one call returns besides the buffers (first_pass/common/storm_reader.hpp); the
+// gate ranges are those of the range bins.
+struct SweepOut : first_pass::StormSweepOut {
     SweepOut();
 
-    std::int32_t nrays = 0;         // rays of the sweep (0: none)
-    std::int32_t bins = 0;          // range bins (gates) of each ray in use
-    std::vector<float> gate_range;  // kMaxBins ranges of the bins, km (1000: not to be used)
+    std::int32_t bins = 0;  // range bins (gates) of each ray in use
     // kMaxBins ranges of the gates before the bin averaging, km (1000 for gates 1..IBST and
     // gates no ray of the run has had).
     std::vector<float> sweep_ranges;
-    std::int32_t done = 0;          // 1 once a sweep has been delivered
     std::int32_t sweep_number = 0;  // sweep number of the last ray read
     float current_time = 0.0f;      // time of the last ray that passed the read checks
     // 86400 when the window lies wholly after midnight of the data's first day: the ray
@@ -119,31 +109,11 @@ struct SweepOut : first_pass::SweepRays {
     std::vector<float> vertical_wind;
 };
 
-// The sweep reader: owns its state across calls.
-class Sweepin {
-  public:
-    // records: the program's `params` and `area1`, filled by the set-up and by every ray.
-    // io: messages (the report unit io.err until the job file's line 9 has been read).
-    Sweepin(const SweepinSettings& settings, first_pass::FirstPassRecords& records, Io& io);
-    ~Sweepin();
-    Sweepin(const Sweepin&) = delete;
-    Sweepin& operator=(const Sweepin&) = delete;
+// The ring reader's state (sweepin_state.hpp), made for a reader.
+std::unique_ptr<first_pass::StormReaderState<SweepBuffers, SweepOut>> make_reader_state(
+    const SweepinSettings& settings, first_pass::FirstPassRecords& records, Io& io);
 
-    // One sweep.  The first call does the set-up; a set-up failure ("jobfile_radar"
-    // missing, a bad line, a flight id that is not a date, the tape input of LUNRT 7 or
-    // more, the start time not found) prints the system's message and throws (IoError or
-    // InputError); the reader is then spent and every later call throws too.
-    SweepStatus sweepin(SweepBuffers& buffers, SweepOut& out);
-
-    // Puts "fort.96", "fort.97" and "fort.77" in place (IoError on a failed write).  Once, at the
-    // end of a good run.
-    void finish();
-
-    // The reader's state, defined and used only inside first_pass/ring.
-    struct State;
-
-  private:
-    std::unique_ptr<State> state_;
-};
+// The ring sweep reader.
+using Sweepin = first_pass::StormSweepReader<SweepinSettings, SweepBuffers, SweepOut>;
 
 }  // namespace eyewall::first_pass::ring

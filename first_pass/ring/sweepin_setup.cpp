@@ -89,7 +89,7 @@ JobSettings read_ring_job(JobFileReader& job, fp::FirstPassRecords& records,
     return js;
 }
 
-fp::RayStatus read_ray(Sweepin::State& s) {
+fp::RayStatus read_ray(ReaderState& s) {
     return ring_readtape(*s.readtape_ctx, *s.ray, s.job.corrections);
 }
 
@@ -126,27 +126,21 @@ void check_flight(radar_input::rayheader& ray, radar_input::tapeheader& tape,
     if (job_id7 != tape_id7) list_print(out, "flight id on jobfile inconsistent with tape");
 }
 
-void start_time_not_found(Sweepin::State& s, int status, const std::string& why) {
-    format_print(*s.report.lpr, "(1X,' Error searching for start time:',i6)", {status});
-    throw InputError("radar directory \"" + s.job.radarfile + "\": start time not found (" + why +
-                     ")");
-}
-
 namespace {
 
-void print_position(Sweepin::State& s) {
+void print_position(ReaderState& s) {
     const fp::ReadtapeRay& r = *s.ray;
     list_print(s.io.out, "TIME,RLAT,RLON,RA = ", r.time, r.latitude, r.longitude, r.altitude);
 }
 
 // The window on the data's day (first_pass/common/window_day.hpp).
-void place_window(Sweepin::State& s) {
+void place_window(ReaderState& s) {
     s.day_offset = fp::place_window_on_data_day(*s.iris, s.records.area);
 }
 
 // Positioning at the start of the window: the search, the first ray (the flight checks),
 // the second.  Neither ray is stored.
-void position(Sweepin::State& s) {
+void position(ReaderState& s) {
     std::ostream& out = s.io.out;
     if (s.job.LUNRT < 7) place_window(s);
     const fp::area1& area = s.records.area;
@@ -170,10 +164,10 @@ void position(Sweepin::State& s) {
     list_print(out, "called discsearch");
     list_print(out, "timetest,etime = ", 0.0f, area.tend);
     list_print(out, "IERR = ", status);
-    if (status < 0) start_time_not_found(s, status, "the search failed");
+    if (status < 0) s.start_time_not_found(status, "the search failed");
     if (!first_read || read_ray(s) == fp::RayStatus::read_error) {
-        start_time_not_found(s, static_cast<int>(radar_input::Rvp8Status::time_not_found),
-                             "the data hold no ray");
+        s.start_time_not_found(static_cast<int>(radar_input::Rvp8Status::time_not_found),
+                               "the data hold no ray");
     }
     print_position(s);
     if (s.ray->time - area.tbeg < 1.0f) {
@@ -185,20 +179,14 @@ void position(Sweepin::State& s) {
 
 }  // namespace
 
-void set_up_reader(Sweepin::State& s) {
-    s.iris = std::make_unique<radar_input::IrisReader>(s.io.out);
-    s.rays = std::make_unique<radar_input::RayRecords>();
-    s.source = std::make_unique<fp::IrisRaySource>(*s.iris);
-    s.readtape_ctx = std::make_unique<fp::ReadtapeContext>(
-        fp::ReadtapeContext{s.records, *s.rays, *s.source, s.io.out});
-    s.readtape_ctx->warnings = &s.io.err;
-    s.ray = std::make_unique<fp::ReadtapeRay>();
-
+void set_up_reader(ReaderState& s) {
+    s.open_radar_input();
     s.detection.phase = fp::Phase::first_ray;
     {
         const std::unique_ptr<JobFileReader> job = fp::open_sweep_job(*s.report.lpr);
         s.job = read_ring_job(*job, s.records, s.rays->tape, s.report);
     }
+    s.radar_source = "radar directory \"" + s.job.radarfile + "\"";
     list_print(s.io.out, "OPENING RADAR DIRECTORY");
     fp::open_radar_source(s.job.LUNRT, s.job.radarfile, s.records.area, *s.iris, *s.rays, s.io.out);
     fp::set_sweep_window(s.job.window, s.records.area);

@@ -1,7 +1,6 @@
-// The ring sweep reader's own state, shared by the files that make up `sweepin`: the
-// settings kept from the job file, the radar input and the ray just read, the sweep
-// detection, the ray that ended the previous sweep, the per-ray lists and gate heights of
-// the sweep, the ray dumps.  Internal to first_pass/ring.
+// The ring sweep reader's own state, shared by the files that make up `sweepin`: beside
+// the common part (first_pass/common/storm_reader.hpp), the settings kept from the job
+// file, the day offset, the per-ray lists and gate heights of the sweep, the ray dumps.  Internal to first_pass/ring.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,42 +57,28 @@ struct RayDumps {
     std::ostringstream changes;  // the right-group changes of one sweep
 };
 
-struct Sweepin::State {
-    State(const SweepinSettings& s, first_pass::FirstPassRecords& r, Io& i);
+struct ReaderState final : first_pass::StormReaderState<SweepBuffers, SweepOut> {
+    ReaderState(const SweepinSettings& s, first_pass::FirstPassRecords& r, Io& i);
+
+    // The reader's calls (first_pass/common/storm_reader.hpp).
+    void read_sweep(SweepBuffers& b, SweepOut& o) override;
+    std::vector<OutputFile*> outputs() override;
+    void drop_outputs() override;
+    void locate(SweepBuffers& b, int column, const first_pass::RayPosition& where,
+                std::span<const float> velocity) override;
 
     SweepinSettings settings;
-    first_pass::FirstPassRecords& records;
-    Io& io;
-    ReportUnit report;
-
-    bool set_up = false;          // the first call's set-up has run
-    bool spent = false;           // the set-up failed: no call may run
-    bool data_ended = false;      // the radar data ran out; later calls return no rays
-    bool reached_window = false;  // a ray at or after the window's start has been read
-    bool finished = false;        // finish() has put the dumps in place
     JobSettings job;
     // 86400 when the window lies wholly after midnight of the data's first day (its times
     // and the centre time are then moved onto the data's scale).
     float day_offset = 0.0f;
 
-    // Radar input and the ray just read.
-    std::unique_ptr<radar_input::IrisReader> iris;
-    std::unique_ptr<radar_input::RayRecords> rays;
-    std::unique_ptr<first_pass::IrisRaySource> source;
-    std::unique_ptr<first_pass::ReadtapeContext> readtape_ctx;
-    std::unique_ptr<first_pass::ReadtapeRay> ray;
-
-    // The ray loop.
-    first_pass::SweepDetection detection;
-    first_pass::LateRays late;
-    std::int64_t itimecheck = 0;  // last whole second reported before the window
-    int nbinsmax = 0;             // largest gate count of the rays read in this call
-    std::optional<first_pass::CarriedRay> carried;
+    // The ray loop (beside the common one).
+    std::int64_t itimecheck = 0;             // last whole second reported before the window
     radar_input::GateArray carried_width{};  // the carried ray's spectral width
 
-    // Gate ranges (km; 1000 for gates 1..IBST and gates not yet seen) and the gate-by-ray
-    // arrays of the sweep, made once the set-up has succeeded.
-    std::vector<float> rdtaiin;
+    // The gate-by-ray arrays of the sweep, made once the set-up has succeeded (the gate
+    // ranges, rdtaiin, are 1000 for gates 1..IBST and gates not yet seen).
     struct SweepArrays {
         Sweep zrsweep{kMaxBins, kMaxRays, 0.0f};  // gate heights, km
         Sweep swidth{kMaxBins, kMaxRays, 0.0f};   // spectral width
@@ -102,10 +88,6 @@ struct Sweepin::State {
     // Per ray: track, heading, raw rotation, VREF, corrected rotation.
     std::vector<float> trackstore, headstore, pazm, v0save;
     std::vector<float> rotation;  // corrected rotation per ray, for the edits
-    // One ray's gate positions.
-    std::vector<float> gx, gy, gz;
-    // The first guess's terms per grid node, made at the first ray.
-    std::optional<first_pass::GuessNodes> guess_nodes;
 
     std::unique_ptr<RayDumps> dumps;
 
@@ -132,14 +114,10 @@ JobSettings read_ring_job(JobFileReader& job, first_pass::FirstPassRecords& reco
 // Reads the job file, echoes it, opens the radar source, checks the aircraft and the
 // flight and positions the data at the start of the window.  On a failure the message
 // is printed and an InputError or IoError is thrown.
-void set_up_reader(Sweepin::State& s);
-
-// The set-up failure of a start time that cannot be found: " Error searching for start
-// time:" with the status on the report unit, and an InputError saying why.
-[[noreturn]] void start_time_not_found(Sweepin::State& s, int status, const std::string& why);
+void set_up_reader(ReaderState& s);
 
 // Reads the next ray with the ring readtape and the run's correction sets.
-first_pass::RayStatus read_ray(Sweepin::State& s);
+first_pass::RayStatus read_ray(ReaderState& s);
 
 // The aircraft and flight-id checks on the first ray of the run (prints only; a job
 // flight id whose date does not read throws InputError).

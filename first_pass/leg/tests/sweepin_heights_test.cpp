@@ -36,7 +36,7 @@ struct Reader {
     std::istringstream in;
     std::ostringstream out, err;
     Io io{in, out, err};
-    std::unique_ptr<Sweepin::State> s;
+    std::unique_ptr<ReaderState> s;
     std::unique_ptr<SweepBuffers> b = std::make_unique<SweepBuffers>();
 
     Reader() {
@@ -45,8 +45,8 @@ struct Reader {
         settings.ustorm = 3.0f;
         settings.vstorm = 2.0f;
         settings.center_time = 3600.0f;
-        s = std::make_unique<Sweepin::State>(settings, records, io);
-        s->arrays = std::make_unique<Sweepin::State::SweepArrays>();
+        s = std::make_unique<ReaderState>(settings, records, io);
+        s->arrays = std::make_unique<ReaderState::SweepArrays>();
         s->rays = std::make_unique<radar_input::RayRecords>();
         for (std::size_t g = 0; g < s->rdtaiin.size(); ++g) {
             s->rdtaiin[g] = 0.5f + 0.15f * static_cast<float>(g);  // km
