@@ -26,6 +26,8 @@ StormReaderCore::StormReaderCore(FirstPassRecords& r, Io& i, const char* pass_na
       io(i),
       report(i),
       pass(pass_name),
+      ray_vref(kSweepRays),
+      raw_rotation(kSweepRays),
       rdtaiin(kSweepGates, kUnusableRange),
       gx(kSweepGates),
       gy(kSweepGates),

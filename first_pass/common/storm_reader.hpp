@@ -91,6 +91,11 @@ struct StormReaderCore {
     int nbinsmax = 0;  // largest gate count of the rays read in this call
     std::optional<CarriedRay> carried;
 
+    // Per ray of the sweep (index 0..nrays-1): the flight-level wind along the beam (VREF)
+    // and the rotation of the ray header, both for the edits.
+    std::vector<float> ray_vref;
+    std::vector<float> raw_rotation;
+
     // Gate ranges (km; 1000 for gates not to be used) and one ray's gate positions.
     std::vector<float> rdtaiin;
     std::vector<float> gx, gy, gz;
@@ -131,12 +136,13 @@ struct StormReaderState : StormReaderCore {
     // The reader's outputs, written as the run goes and put in place by finish() (none
     // before the set-up).
     virtual std::vector<OutputFile*> outputs() = 0;
-    // Drops the outputs of a failed set-up: the earlier files stay as they were.
-    virtual void drop_outputs() = 0;
     // Locates a ray's gates into column `column` (its heights, and its first guess's
     // radial velocity where the pass uses one).
     virtual void locate(Buffers& buffers, int column, const RayPosition& where,
                         std::span<const float> velocity) = 0;
+    // The pass's own part of the carried ray's restoring (restore_carried): its own per-ray
+    // lists and the ray's gates into column 1, before the ray is located.
+    virtual void keep_carried(const CarriedRay& c, Buffers& buffers, Out& out) = 0;
 
     // A call's start: the sweep detection set to store and no rays yet.
     void start_sweep(Out& out) {
@@ -145,8 +151,9 @@ struct StormReaderState : StormReaderCore {
         out.nrays = 0;
     }
 
-    // The ray just read becomes ray nrays + 1 of the sweep: located, and its time and
-    // position and beam recorded.  Returns its index (from 0).
+    // The ray just read becomes ray nrays + 1 of the sweep: located, and its time,
+    // position, beam, rotation and tilt (as corrected and as the header holds them) and
+    // VREF recorded.  Returns its index (from 0).
     std::size_t store_position(Buffers& buffers, Out& out) {
         const int j = out.nrays + 1;
         locate(buffers, j, ray_position(*ray), ray->vel);
@@ -158,18 +165,23 @@ struct StormReaderState : StormReaderCore {
         out.rayaz[k] = ray->azimuth;
         out.rayel[k] = ray->elevation;
         out.raytime[k] = ray->time;
+        out.azel[k] = {records.par.ROTATION, records.par.TILT};
+        out.raytilt[k] = rays->ray.angle1;
+        raw_rotation[k] = rays->ray.angle2;
+        ray_vref[k] = records.par.VREF;
         return k;
     }
 
-    // The ray carried from the previous sweep becomes ray 1 (its record restored); the pass
-    // then stores its own lists and gates and calls locate_carried.
-    const CarriedRay& restore_carried(Out& out) {
+    // The ray carried from the previous sweep becomes ray 1: its record and common lists
+    // restored, the pass's own lists and gates kept (keep_carried), then located.
+    void restore_carried(Buffers& buffers, Out& out) {
+        const CarriedRay& c = *carried;
         out.nrays = 1;
-        restore_carried_ray(*carried, out);
-        return *carried;
-    }
-    void locate_carried(Buffers& buffers) {
-        locate(buffers, 1, ray_position(*carried), buffers.vrswp.ray(1));
+        restore_carried_ray(c, out);
+        raw_rotation[0] = c.raw_rotation;
+        ray_vref[0] = c.VREF;
+        keep_carried(c, buffers, out);
+        locate(buffers, 1, ray_position(c), buffers.vrswp.ray(1));
     }
 };
 
@@ -214,7 +226,8 @@ class StormSweepReader {
         if (state_->finished) return;
         state_->finished = true;
         if (state_->spent) {
-            state_->drop_outputs();
+            // A failed set-up: the earlier files stay as they were.
+            for (OutputFile* file : state_->outputs()) file->discard();
             return;
         }
         for (OutputFile* file : state_->outputs()) file->commit();

@@ -155,17 +155,6 @@ void start_call(ReaderState& s, SweepOut& o) {
     s.rays_this_call = 0;
 }
 
-// The ray that closed the previous sweep becomes ray 1.
-void restore_carried_ray(ReaderState& s, SweepBuffers& b, SweepOut& o) {
-    const fp::CarriedRay& c = s.restore_carried(o);
-    s.raw_rotation[0] = c.raw_rotation;
-    s.ray_vref[0] = c.VREF;
-    s.ray_vws[0] = c.vws;
-    s.ray_rotation[0] = c.rotation;
-    store_gates(s, b, 1, c.vel, c.dbz);
-    s.locate_carried(b);
-}
-
 // ---- the ray loop ---------------------------------------------------------------------
 
 enum class LoopEnd { sweep_closed, data_ended };
@@ -226,16 +215,11 @@ void store_ray(ReaderState& s, SweepBuffers& b, SweepOut& o) {
     const fp::params& par = s.records.par;
     radar_input::rayheader& h = s.rays->ray;
     const std::size_t k = s.store_position(b, o);
-    const int j = o.nrays;
-    s.ray_vws[k] = h.vws;
     remove_surface_echo(h, s.rays->tape, par.ROTATION, s.settings.build.beam_width, par.IBST[0],
                         r.vel, r.dbz);
-    o.azel[k] = {par.ROTATION, par.TILT};
-    o.raytilt[k] = h.angle1;
-    s.raw_rotation[k] = h.angle2;
-    s.ray_vref[k] = par.VREF;
+    s.ray_vws[k] = h.vws;
     s.ray_rotation[k] = par.ROTATION;
-    store_gates(s, b, j, r.vel, r.dbz);
+    store_gates(s, b, o.nrays, r.vel, r.dbz);
 
     // A progress line a minute.
     const auto second = static_cast<std::int64_t>(r.time);
@@ -327,9 +311,7 @@ SweepBuffers::SweepBuffers() : StormSweepBuffers(0.0f) {}
 ReaderState::ReaderState(const SweepinSettings& s, fp::FirstPassRecords& r, Io& i)
     : StormReaderState(r, i, "leg"),
       settings(s),
-      ray_vref(kMaxRays),
       ray_vws(kMaxRays),
-      raw_rotation(kMaxRays),
       ray_rotation(kMaxRays) {
     if (s.guess == nullptr) throw InputError("leg sweep reader: no first guess given");
 }
@@ -344,10 +326,17 @@ void ReaderState::locate(SweepBuffers& b, int column, const fp::RayPosition& whe
     locate_ray(*this, b, column, where, velocity);
 }
 
+// The ray that closed the previous sweep becomes ray 1.
+void ReaderState::keep_carried(const fp::CarriedRay& c, SweepBuffers& b, SweepOut& /*o*/) {
+    ray_vws[0] = c.vws;
+    ray_rotation[0] = c.rotation;
+    store_gates(*this, b, 1, c.vel, c.dbz);
+}
+
 void ReaderState::read_sweep(SweepBuffers& b, SweepOut& o) {
     ReaderState& s = *this;
     start_call(s, o);
-    if (s.set_up && s.carried) restore_carried_ray(s, b, o);
+    if (s.set_up && s.carried) s.restore_carried(b, o);
     if (!s.set_up) {
         s.spent = true;
         set_up_reader(s);
@@ -388,10 +377,6 @@ void ReaderState::read_sweep(SweepBuffers& b, SweepOut& o) {
 std::vector<OutputFile*> ReaderState::outputs() {
     if (!track_outputs) return {};
     return {&track_outputs->binout, &track_outputs->track, &track_outputs->aircraft};
-}
-
-void ReaderState::drop_outputs() {
-    track_outputs.reset();
 }
 
 }  // namespace eyewall::first_pass::leg

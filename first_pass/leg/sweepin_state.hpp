@@ -62,9 +62,7 @@ struct ReaderState final : first_pass::StormReaderState<SweepBuffers, SweepOut> 
     };
     int gates_seen = 0;  // largest gate count of the rays read in the run
     std::unique_ptr<SweepArrays> arrays;
-    std::vector<float> ray_vref;
     std::vector<float> ray_vws;
-    std::vector<float> raw_rotation;
     std::vector<float> ray_rotation;  // corrected rotation, for the edits
 
     std::unique_ptr<TrackOutputs> track_outputs;
@@ -74,9 +72,9 @@ struct ReaderState final : first_pass::StormReaderState<SweepBuffers, SweepOut> 
     // The reader's calls (first_pass/common/storm_reader.hpp).
     void read_sweep(SweepBuffers& b, SweepOut& o) override;
     std::vector<OutputFile*> outputs() override;
-    void drop_outputs() override;
     void locate(SweepBuffers& b, int column, const first_pass::RayPosition& where,
                 std::span<const float> velocity) override;
+    void keep_carried(const first_pass::CarriedRay& c, SweepBuffers& b, SweepOut& o) override;
 };
 
 // ---- gate location (sweepin.cpp) ------------------------------------------------------

@@ -97,20 +97,6 @@ void start_call(ReaderState& s, SweepBuffers& b, SweepOut& o) {
     s.nbinsmax = 0;
 }
 
-// The ray that ended the previous sweep becomes ray 1, with its own gate heights and
-// first-guess radial velocity in column 1.
-void restore_carried_ray(ReaderState& s, SweepBuffers& b, SweepOut& o) {
-    const fp::CarriedRay& c = s.restore_carried(o);
-    o.vertical_wind[0] = c.vws;
-    s.v0save[0] = c.VREF;
-    s.trackstore[0] = c.track;
-    s.headstore[0] = c.heading;
-    s.pazm[0] = c.raw_rotation;
-    store_gates(s, b, 1, c.vel, c.dbz, s.carried_width);
-    o.current_time = c.time;
-    s.locate_carried(b);
-}
-
 // ---- the ray loop ---------------------------------------------------------------------
 
 // A value in w columns with 2 or 3 decimals (Fw.d), or w asterisks when it does not fit;
@@ -229,7 +215,6 @@ void store_ray(ReaderState& s, SweepBuffers& b, SweepOut& o) {
     const fp::params& par = s.records.par;
     radar_input::rayheader& h = s.rays->ray;
     const std::size_t k = s.store_position(b, o);
-    const int n = o.nrays;
     o.wind_direction[k] = h.wd;
     o.wind_speed[k] = h.ws;
     o.vertical_wind[k] = h.vws;
@@ -239,15 +224,11 @@ void store_ray(ReaderState& s, SweepBuffers& b, SweepOut& o) {
         trim_surface(h, s.rays->tape, s.settings.build.beam_width, par.IBST[0], r.vel, r.dbz, true,
                      s.io.out);
     }
-    o.azel[k] = {par.ROTATION, par.TILT};
-    o.raytilt[k] = h.angle1;
-    s.pazm[k] = h.angle2;
-    s.v0save[k] = par.VREF;
     const int ibst = clamp_gates(par.IBST[0]);
     std::fill_n(r.vel.begin(), ibst, fp::kVelocityFill);
     std::fill_n(r.dbz.begin(), ibst, fp::kNoEcho);
     std::fill_n(h.ray_width.begin(), ibst, fp::kVelocityFill);
-    store_gates(s, b, n, r.vel, r.dbz, h.ray_width);
+    store_gates(s, b, o.nrays, r.vel, r.dbz, h.ray_width);
 }
 
 // "lastsweep.txt" and the sweep end time.
@@ -367,9 +348,7 @@ ReaderState::ReaderState(const SweepinSettings& s, fp::FirstPassRecords& r, Io& 
     : StormReaderState(r, i, "ring"),
       settings(s),
       trackstore(kMaxRays),
-      headstore(kMaxRays),
-      pazm(kMaxRays),
-      v0save(kMaxRays) {}
+      headstore(kMaxRays) {}
 
 std::unique_ptr<fp::StormReaderState<SweepBuffers, SweepOut>> make_reader_state(
     const SweepinSettings& settings, fp::FirstPassRecords& records, Io& io) {
@@ -398,10 +377,10 @@ void hand_over(ReaderState& s, SweepBuffers& b, SweepOut& o) {
     for (std::size_t k = 0; k < s.rotation.size(); ++k) s.rotation[k] = o.azel[k][0];
     in.rotation = s.rotation;
     in.raw_tilt = o.raytilt;
-    in.raw_rotation = s.pazm;
+    in.raw_rotation = s.raw_rotation;
     in.heading = s.headstore;
     in.track = s.trackstore;
-    in.vref = s.v0save;
+    in.vref = s.ray_vref;
     in.vws = o.vertical_wind;
     in.zrsweep = &s.arrays->zrsweep;
     std::ostringstream& changes = s.dumps->changes;
@@ -417,6 +396,16 @@ void ReaderState::locate(SweepBuffers& b, int column, const fp::RayPosition& whe
     locate_ray(*this, b, column, where, velocity);
 }
 
+// The ray that ended the previous sweep: its wind, track, heading, gates and time, before
+// it is located (its own gate heights and first-guess radial velocity in column 1).
+void ReaderState::keep_carried(const fp::CarriedRay& c, SweepBuffers& b, SweepOut& o) {
+    o.vertical_wind[0] = c.vws;
+    trackstore[0] = c.track;
+    headstore[0] = c.heading;
+    store_gates(*this, b, 1, c.vel, c.dbz, carried_width);
+    o.current_time = c.time;
+}
+
 void ReaderState::read_sweep(SweepBuffers& b, SweepOut& o) {
     ReaderState& s = *this;
     start_call(s, b, o);
@@ -429,7 +418,7 @@ void ReaderState::read_sweep(SweepBuffers& b, SweepOut& o) {
         s.set_up = true;
         o.day_offset = s.day_offset;
     } else if (s.carried) {
-        restore_carried_ray(s, b, o);
+        s.restore_carried(b, o);
     }
 
     if (ray_loop(s, b, o) == LoopEnd::data_ended) s.data_ran_out();
@@ -439,10 +428,6 @@ void ReaderState::read_sweep(SweepBuffers& b, SweepOut& o) {
 std::vector<OutputFile*> ReaderState::outputs() {
     if (!dumps) return {};
     return {&dumps->aft, &dumps->fore, &dumps->right_changes};
-}
-
-void ReaderState::drop_outputs() {
-    dumps.reset();
 }
 
 }  // namespace eyewall::first_pass::ring

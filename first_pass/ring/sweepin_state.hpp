@@ -63,9 +63,9 @@ struct ReaderState final : first_pass::StormReaderState<SweepBuffers, SweepOut> 
     // The reader's calls (first_pass/common/storm_reader.hpp).
     void read_sweep(SweepBuffers& b, SweepOut& o) override;
     std::vector<OutputFile*> outputs() override;
-    void drop_outputs() override;
     void locate(SweepBuffers& b, int column, const first_pass::RayPosition& where,
                 std::span<const float> velocity) override;
+    void keep_carried(const first_pass::CarriedRay& c, SweepBuffers& b, SweepOut& o) override;
 
     SweepinSettings settings;
     JobSettings job;
@@ -85,8 +85,8 @@ struct ReaderState final : first_pass::StormReaderState<SweepBuffers, SweepOut> 
         SweepEditWork edit;
     };
     std::unique_ptr<SweepArrays> arrays;
-    // Per ray: track, heading, raw rotation, VREF, corrected rotation.
-    std::vector<float> trackstore, headstore, pazm, v0save;
+    // Per ray (beside the common raw rotation and VREF): track, heading, corrected rotation.
+    std::vector<float> trackstore, headstore;
     std::vector<float> rotation;  // corrected rotation per ray, for the edits
 
     std::unique_ptr<RayDumps> dumps;
