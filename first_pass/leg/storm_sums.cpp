@@ -150,6 +150,78 @@ void StormSums::add(std::span<const StormGate> gates) {
     });
 }
 
+namespace {
+
+// The levels of the current gate within the vertical radius: the slot offset, height
+// difference, its square and weight term, the density-weighted velocity and the octant bit
+// of each.  Sized once for the grid's levels and refilled for every gate.
+struct GateLevels {
+    explicit GateLevels(std::size_t kmax)
+        : offset(kmax), dz(kmax), term(kmax), d(kmax), dz2(kmax), octant(kmax) {}
+    std::vector<std::size_t> offset;
+    std::vector<float> dz, term, d, dz2;
+    std::vector<int> octant;
+    std::size_t count = 0;
+};
+
+void find_gate_levels(const StormGate& gate, const std::vector<float>& level_z,
+                      const std::vector<float>& density, float ez2, float vertical_radius,
+                      GateLevels& L) {
+    std::size_t nk = 0;
+    for (std::int32_t k = gate.klo; k <= gate.khi; ++k) {
+        const auto kk = static_cast<std::size_t>(k - 1);
+        const float dz = gate.height - level_z[kk];
+        if (!(std::fabs(dz) <= vertical_radius)) continue;
+        L.offset[nk] = kk * kSlotCount;
+        L.dz[nk] = dz;
+        L.dz2[nk] = dz * dz;
+        L.term[nk] = dz * dz / ez2;
+        L.d[nk] = density[kk] * gate.v;
+        L.octant[nk] = dz <= 0.0f ? 0 : 1;
+        ++nk;
+    }
+    L.count = nk;
+}
+
+// Where the columns of a gate's box lie in the sums and octant distances.
+struct BoxColumns {
+    float* sums;
+    float* octants;
+    std::size_t row_stride;  // from one column to the next
+    std::int32_t itmax;      // columns, for the wrap of the azimuth
+};
+
+// One level of a gate at one radius: the same weight and distance for every column.
+struct LevelPair {
+    std::size_t base;  // slot of the radius and level in column 1
+    float w;
+    float distance;
+    int octant;
+    float d;
+    float dz;
+};
+
+// Adds the gate to every column of its box at one radius and level.
+inline void add_box_columns(const BoxColumns& box, const StormGate& gate, const LevelPair& l,
+                            float dr, float s) {
+    for (std::int32_t j = gate.jlo; j <= gate.jhi; ++j) {
+        const std::int32_t jj = j <= 0 ? j + box.itmax : j > box.itmax ? j - box.itmax : j;
+        const std::size_t at = l.base + static_cast<std::size_t>(jj - 1) * box.row_stride;
+        float* p = box.sums + at;
+        if (gate.reflectivity) {
+            p[kSlotDbz] += l.w * gate.echo;
+            p[kSlotEchoWeight] += l.w;
+        }
+        if (gate.velocity) {
+            float& nearest = box.octants[at / kSlotCount * 8 + static_cast<std::size_t>(l.octant)];
+            if (l.distance < nearest) nearest = l.distance;
+            add_velocity_terms(p, l.w, gate.cosines, l.d, dr, s, l.dz);
+        }
+    }
+}
+
+}  // namespace
+
 void StormSums::add_radii(std::span<const StormGate> gates, std::int32_t first, std::int32_t last,
                           Counters& counters) {
     const StormGrid& g = grid_;
@@ -157,11 +229,10 @@ void StormSums::add_radii(std::span<const StormGate> gates, std::int32_t first, 
     const float vertical_radius = influence_.vertical_radius;
     // The levels of the current gate within the vertical radius.
     const auto kmax = static_cast<std::size_t>(g.KMAX);
-    std::vector<std::size_t> level_offset(kmax);
-    std::vector<float> level_dz(kmax), level_term(kmax), level_d(kmax), level_dz2(kmax);
-    std::vector<int> level_octant(kmax);
+    GateLevels levels(kmax);
     const std::size_t column_stride = kmax * kSlotCount;  // from one radius to the next
     const std::size_t row_stride = static_cast<std::size_t>(g.IRMAX) * column_stride;
+    const BoxColumns box{sums_.data(), octants_.data(), row_stride, g.ITMAX};
 
     for (const StormGate& gate : gates) {
         const std::int32_t ilo = std::max(gate.ilo, first);
@@ -171,19 +242,8 @@ void StormSums::add_radii(std::span<const StormGate> gates, std::int32_t first, 
                            static_cast<std::uint64_t>(gate.jhi - gate.jlo + 1) *
                            static_cast<std::uint64_t>(gate.khi - gate.klo + 1);
 
-        std::size_t nk = 0;
-        for (std::int32_t k = gate.klo; k <= gate.khi; ++k) {
-            const auto kk = static_cast<std::size_t>(k - 1);
-            const float dz = gate.height - level_z_[kk];
-            if (!(std::fabs(dz) <= vertical_radius)) continue;
-            level_offset[nk] = kk * kSlotCount;
-            level_dz[nk] = dz;
-            level_dz2[nk] = dz * dz;
-            level_term[nk] = dz * dz / ez2_;
-            level_d[nk] = density_[kk] * gate.v;
-            level_octant[nk] = dz <= 0.0f ? 0 : 1;
-            ++nk;
-        }
+        find_gate_levels(gate, level_z_, density_, ez2_, vertical_radius, levels);
+        const std::size_t nk = levels.count;
         if (nk == 0) continue;
 
         const float s = gate.arc;
@@ -203,28 +263,13 @@ void StormSums::add_radii(std::span<const StormGate> gates, std::int32_t first, 
                 beam_base + static_cast<std::size_t>(i - 1) * column_stride;
             for (std::size_t n = 0; n < nk; ++n) {
                 // The same weight and distance for every column of the box.
-                const float w = std::exp(-(r_term + level_term[n]));
-                const float distance = std::sqrt(dr2 + s2 + level_dz2[n]);
-                const int octant = o1 + o2 + level_octant[n];
-                const float d = level_d[n];
-                const float dz = level_dz[n];
-                for (std::int32_t j = gate.jlo; j <= gate.jhi; ++j) {
-                    const std::int32_t jj = j <= 0 ? j + g.ITMAX : j > g.ITMAX ? j - g.ITMAX : j;
-                    const std::size_t at = radius_base +
-                                           static_cast<std::size_t>(jj - 1) * row_stride +
-                                           level_offset[n];
-                    float* p = sums_.data() + at;
-                    if (gate.reflectivity) {
-                        p[kSlotDbz] += w * gate.echo;
-                        p[kSlotEchoWeight] += w;
-                    }
-                    if (gate.velocity) {
-                        float& nearest =
-                            octants_[at / kSlotCount * 8 + static_cast<std::size_t>(octant)];
-                        if (distance < nearest) nearest = distance;
-                        add_velocity_terms(p, w, gate.cosines, d, dr, s, dz);
-                    }
-                }
+                const LevelPair l{radius_base + levels.offset[n],
+                                  std::exp(-(r_term + levels.term[n])),
+                                  std::sqrt(dr2 + s2 + levels.dz2[n]),
+                                  o1 + o2 + levels.octant[n],
+                                  levels.d[n],
+                                  levels.dz[n]};
+                add_box_columns(box, gate, l, dr, s);
                 counters.pairs += static_cast<std::uint64_t>(gate.jhi - gate.jlo + 1);
             }
         }

@@ -378,117 +378,163 @@ void zbrent(Itcom& s, std::int32_t N, CVec TRI, double EPS, int nsig, double& A,
     }
 }
 
-void eqrt1s(Itcom& s, Vec Dv, Vec E2v, std::int32_t N, std::int32_t M, int ISW, int& IER) {
-    auto D = [&](std::int32_t i) -> double& { return Dv[static_cast<std::size_t>(i - 1)]; };
-    auto E2 = [&](std::int32_t i) -> double& { return E2v[static_cast<std::size_t>(i - 1)]; };
-    const double drelpr = s.DRELPR;
-    IER = 0;
-    double tot = D(1);
-    double q = 0.0;
-    for (std::int32_t i = 1; i <= N; ++i) {
-        const double p = q;
-        if (i == 1 || p <= drelpr * (std::fabs(D(i)) + std::fabs(D(i - 1)))) E2(i) = 0.0;
-        q = i == N ? 0.0 : std::sqrt(std::fabs(E2(i + 1)));
-        tot = std::min(tot, D(i) - p - q);
-    }
-    if (ISW == 1 && tot < 0.0)
-        tot = 0.0;
-    else
-        for (std::int32_t i = 1; i <= N; ++i) D(i) -= tot;
+namespace {
 
-    auto warn602 = [&]() {
-        std::ostream& out = s.os();
-        out << "0*** W A R N I N G ************\n"
-            << "     IN ITPACK ROUTINE EQRT1S  \n"
-            << "     PARAMETER ISW = 1 BUT MATRIX   \n"
-            << "     NOT POSITIVE DEFINITE\n";
-    };
-    double ep = 0.0;
-    double err = 0.0;
-    double sh = 0.0;
-    for (std::int32_t k = 1; k <= M; ++k) {
+// The QD iteration of EQRT1S for the smallest eigenvalues of a symmetric tridiagonal matrix
+// (diagonal D, squared off-diagonal E2), one after the other: TOT, EP, ERR and SH carry
+// over from one eigenvalue to the next.
+class SmallestEigenvalues {
+public:
+    SmallestEigenvalues(Itcom& s, Vec D, Vec E2, std::int32_t N)
+        : s_(s), Dv_(D), E2v_(E2), N_(N), drelpr_(s.DRELPR) {}
+
+    // Zeroes the negligible off-diagonals and shifts the origin to a Gerschgorin lower bound
+    // (to 0 when ISW = 1 and the bound is negative).
+    void shift_origin(int ISW) {
+        tot_ = D(1);
+        double q = 0.0;
+        for (std::int32_t i = 1; i <= N_; ++i) {
+            const double p = q;
+            if (i == 1 || p <= drelpr_ * (std::fabs(D(i)) + std::fabs(D(i - 1)))) E2(i) = 0.0;
+            q = i == N_ ? 0.0 : std::sqrt(std::fabs(E2(i + 1)));
+            tot_ = std::min(tot_, D(i) - p - q);
+        }
+        if (ISW == 1 && tot_ < 0.0)
+            tot_ = 0.0;
+        else
+            for (std::int32_t i = 1; i <= N_; ++i) D(i) -= tot_;
+    }
+
+    // The k-th smallest eigenvalue into D(k), its error bound into E2(k).  False when the
+    // matrix turned out not positive definite (IER 602): the caller stops.
+    bool next(std::int32_t k, int& IER) {
         double f = 0.0;
         double qp = 0.0;
         double delta = 0.0;
-        std::int32_t i = N;
+        std::int32_t i = N_;
         for (;;) {  // step a, repeated until this eigenvalue converges
-            tot += sh;
-            delta = D(N) - sh;
-            i = N;
-            ep = std::max(ep, std::fabs(drelpr * tot));
-            if (delta <= ep) {
-                if (delta >= -ep) break;
-                IER = 602;
-                if (s.LEVEL >= 1) warn602();
-                return;
+            tot_ += sh_;
+            delta = D(N_) - sh_;
+            i = N_;
+            ep_ = std::max(ep_, std::fabs(drelpr_ * tot_));
+            if (delta <= ep_) {
+                if (delta >= -ep_) break;
+                return not_positive_definite(IER, 1);
             }
-            for (std::int32_t j = k + 1; j <= N; ++j) {
-                const double lim = drelpr * (D(j) + D(j - 1));
-                if (E2(j) <= lim * lim) E2(j) = 0.0;
-            }
-            f = E2(N) / delta;
-            qp = delta + f;
             double p = 1.0;
-            bool converged = false;
-            for (i = N - 1; i >= k; --i) {
-                const double qq = D(i) - sh - f;
-                const double r = qq / qp;
-                p = p * r + 1.0;
-                // The product F R is kept apart from the convergence tolerance EP: were
-                // EP overwritten by it, a sweep would take DELTA <= F R for convergence
-                // (returning the Gerschgorin bound or a half-converged value with code
-                // 0) or never meet the test and end irregularly (601) once converged.
-                const double fr = f * r;
-                D(i + 1) = qp + fr;
-                delta = qq - fr;
-                if (delta <= ep) {
-                    if (delta >= -ep) {
-                        converged = true;
-                        break;
-                    }
-                    IER = 602;
-                    if (s.LEVEL >= 0) warn602();
-                    return;
-                }
-                f = E2(i) / qq;
-                qp = delta + f;
-                E2(i + 1) = qp * fr;
-            }
-            if (converged) break;
+            const Sweep r = sweep(k, f, qp, delta, i, p);
+            if (r == Sweep::failed) return not_positive_definite(IER, 0);
+            if (r == Sweep::converged) break;
             D(k) = qp;
-            sh = qp / p;
-            if (tot + sh > tot) continue;
-            // A shift too small to move TOT means the iterates have converged although no
-            // DELTA test caught it: the converged value is accepted.  Only iterates that
-            // really decrease (or a shift that is not a number) are the irregular end 601.
-            if (!(tot + sh == tot)) {
-                IER = 601;
-                E2(1) = k;
-                if (s.LEVEL >= 1)
-                    warning_block(s.os(), in_routine("EQRT1S  "),
-                                  {"    SUCCESSIVE ITERATES TO THE" + fI(k, 10),
-                                   "    EIGENVALUE WERE NOT MONOTONE INCREASING "});
-            }
-            sh = 0.0;
-            i = k;
-            delta = D(k);
-            for (std::int32_t j = k; j <= N; ++j)
-                if (D(j) <= delta) {
-                    i = j;
-                    delta = D(j);
-                }
+            sh_ = qp / p;
+            if (tot_ + sh_ > tot_) continue;
+            accept_stalled(k, i, delta, IER);
             break;
         }
-        // Convergence at position i.
-        if (i < N) E2(i + 1) = E2(i) * f / qp;
+        deflate(k, i, f, qp, delta);
+        return true;
+    }
+
+private:
+    enum class Sweep { done, converged, failed };
+
+    double& D(std::int32_t i) { return Dv_[static_cast<std::size_t>(i - 1)]; }
+    double& E2(std::int32_t i) { return E2v_[static_cast<std::size_t>(i - 1)]; }
+
+    bool not_positive_definite(int& IER, int level) {
+        IER = 602;
+        if (s_.LEVEL >= level) {
+            std::ostream& out = s_.os();
+            out << "0*** W A R N I N G ************\n"
+                << "     IN ITPACK ROUTINE EQRT1S  \n"
+                << "     PARAMETER ISW = 1 BUT MATRIX   \n"
+                << "     NOT POSITIVE DEFINITE\n";
+        }
+        return false;
+    }
+
+    // One QD sweep from row N down to row k with the current shift; stops early where
+    // DELTA meets the tolerance (converged at row i, or below it: failed).
+    Sweep sweep(std::int32_t k, double& f, double& qp, double& delta, std::int32_t& i,
+                double& p) {
+        for (std::int32_t j = k + 1; j <= N_; ++j) {
+            const double lim = drelpr_ * (D(j) + D(j - 1));
+            if (E2(j) <= lim * lim) E2(j) = 0.0;
+        }
+        f = E2(N_) / delta;
+        qp = delta + f;
+        for (i = N_ - 1; i >= k; --i) {
+            const double qq = D(i) - sh_ - f;
+            const double r = qq / qp;
+            p = p * r + 1.0;
+            // The product F R is kept apart from the convergence tolerance EP: were
+            // EP overwritten by it, a sweep would take DELTA <= F R for convergence
+            // (returning the Gerschgorin bound or a half-converged value with code
+            // 0) or never meet the test and end irregularly (601) once converged.
+            const double fr = f * r;
+            D(i + 1) = qp + fr;
+            delta = qq - fr;
+            if (delta <= ep_) return delta >= -ep_ ? Sweep::converged : Sweep::failed;
+            f = E2(i) / qq;
+            qp = delta + f;
+            E2(i + 1) = qp * fr;
+        }
+        return Sweep::done;
+    }
+
+    // A shift too small to move TOT means the iterates have converged although no
+    // DELTA test caught it: the converged value is accepted.  Only iterates that
+    // really decrease (or a shift that is not a number) are the irregular end 601.
+    void accept_stalled(std::int32_t k, std::int32_t& i, double& delta, int& IER) {
+        if (!(tot_ + sh_ == tot_)) {
+            IER = 601;
+            E2(1) = k;
+            if (s_.LEVEL >= 1)
+                warning_block(s_.os(), in_routine("EQRT1S  "),
+                              {"    SUCCESSIVE ITERATES TO THE" + fI(k, 10),
+                               "    EIGENVALUE WERE NOT MONOTONE INCREASING "});
+        }
+        sh_ = 0.0;
+        i = k;
+        delta = D(k);
+        for (std::int32_t j = k; j <= N_; ++j)
+            if (D(j) <= delta) {
+                i = j;
+                delta = D(j);
+            }
+    }
+
+    // Convergence at position i: the value moves to position k.
+    void deflate(std::int32_t k, std::int32_t i, double f, double qp, double delta) {
+        if (i < N_) E2(i + 1) = E2(i) * f / qp;
         for (std::int32_t j = i - 1; j >= k; --j) {
-            D(j + 1) = D(j) - sh;
+            D(j + 1) = D(j) - sh_;
             E2(j + 1) = E2(j);
         }
-        D(k) = tot;
-        err += std::fabs(delta);
-        E2(k) = err;
+        D(k) = tot_;
+        err_ += std::fabs(delta);
+        E2(k) = err_;
     }
+
+    Itcom& s_;
+    Vec Dv_;
+    Vec E2v_;
+    std::int32_t N_;
+    double drelpr_;
+    double tot_ = 0.0;
+    double ep_ = 0.0;
+    double err_ = 0.0;
+    double sh_ = 0.0;
+};
+
+}  // namespace
+
+void eqrt1s(Itcom& s, Vec Dv, Vec E2v, std::int32_t N, std::int32_t M, int ISW, int& IER) {
+    IER = 0;
+    SmallestEigenvalues values(s, Dv, E2v, N);
+    values.shift_origin(ISW);
+    for (std::int32_t k = 1; k <= M; ++k)
+        if (!values.next(k, IER)) return;
 }
 
 void iterm(const Itcom& s, std::int32_t N, CVec A, CVec U, Vec WK, int method) {

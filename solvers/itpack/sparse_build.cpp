@@ -119,6 +119,83 @@ void sbini(std::int32_t N, std::int32_t NZ, SparseMatrix& m) {
     m.building = true;
 }
 
+namespace {
+
+// A build form the index has not seen (filled by hand): index it once.
+void sbsij_index_hand_filled(SparseMatrix& m) {
+    const std::int32_t N = m.N;
+    m.index.reset(N);
+    for (std::int32_t r = 1; r <= N; ++r)
+        for (std::int32_t k = m.IA[static_cast<std::size_t>(r - 1)]; k > 0;
+             k = m.LINK[static_cast<std::size_t>(k - 1)]) {
+            m.index.insert(r, m.JA[static_cast<std::size_t>(k - 1)], k);
+            m.index.tail(r) = k;
+            m.index.count(r) = BuildIndex::kShortRow + 1;
+        }
+}
+
+// The slot of entry (I, J), or 0.
+std::int32_t sbsij_find(SparseMatrix& m, std::int32_t I, std::int32_t J) {
+    if (m.index.count(I) > BuildIndex::kShortRow) return m.index.find(I, J);
+    for (std::int32_t k = m.IA[static_cast<std::size_t>(I - 1)]; k > 0;
+         k = m.LINK[static_cast<std::size_t>(k - 1)])
+        if (m.JA[static_cast<std::size_t>(k - 1)] == J) return k;
+    return 0;
+}
+
+// Entry (I, J) is already in slot k: kept (mode < 0), replaced (0) or added to (> 0).
+int sbsij_existing(SparseMatrix& m, std::int32_t k, std::int32_t I, std::int32_t J,
+                   double VALUE, int mode, int LEVEL, std::ostream& out) {
+    double& a = m.A[static_cast<std::size_t>(k - 1)];
+    if (mode < 0) {
+        if (LEVEL >= 1) {
+            auto d = index_details(700, I, J);
+            d.push_back("    ENTRY ALREADY SET AND IS LEFT AS " + fD(a, 15, 8));
+            warning_block(out, in_routine("SBSIJ   "), d);
+        }
+        return 700;
+    }
+    const double now = mode == 0 ? VALUE : a + VALUE;
+    if (LEVEL >= 1) {
+        auto d = index_details(700, I, J);
+        d.push_back("    ENTRY ALREADY SET - CURRENT VALUE OF" + fD(a, 15, 8));
+        warning_block(out, in_routine("SBSIJ   "), d);
+        out << blanks(32) << "RESET TO" << fD(now, 15, 8) << '\n';
+    }
+    a = now;
+    return 700;
+}
+
+// Links a new entry (I, J) into free slot `slot` at the end of row I.
+void sbsij_append(SparseMatrix& m, std::int32_t slot, std::int32_t I, std::int32_t J,
+                  double VALUE) {
+    auto ia = [&](std::int32_t i) -> std::int32_t& {
+        return m.IA[static_cast<std::size_t>(i - 1)];
+    };
+    std::int32_t& tail = m.index.tail(I);
+    if (ia(I) < 1 || tail < 1)
+        ia(I) = slot;
+    else
+        m.LINK[static_cast<std::size_t>(tail - 1)] = slot;
+    m.JA[static_cast<std::size_t>(slot - 1)] = J;
+    m.A[static_cast<std::size_t>(slot - 1)] = VALUE;
+    m.LINK[static_cast<std::size_t>(slot - 1)] = -I;
+    tail = slot;
+    std::int32_t& count = m.index.count(I);
+    ++count;
+    if (count > BuildIndex::kShortRow) {
+        if (count == BuildIndex::kShortRow + 1) {
+            // The row has grown long: index its earlier entries too.
+            for (std::int32_t k = ia(I); k != slot; k = m.LINK[static_cast<std::size_t>(k - 1)])
+                m.index.insert(I, m.JA[static_cast<std::size_t>(k - 1)], k);
+        }
+        m.index.insert(I, J, slot);
+    }
+    ia(m.N + 1) = slot - 1;
+}
+
+}  // namespace
+
 int sbsij(SparseMatrix& m, std::int32_t I, std::int32_t J, double VALUE, int mode, int LEVEL,
           std::ostream& out) {
     const std::int32_t N = m.N;
@@ -140,76 +217,17 @@ int sbsij(SparseMatrix& m, std::int32_t I, std::int32_t J, double VALUE, int mod
         }
         return 704;
     }
-    auto ia = [&](std::int32_t i) -> std::int32_t& {
-        return m.IA[static_cast<std::size_t>(i - 1)];
-    };
-    if (!m.index.active()) {
-        // A build form the index has not seen (filled by hand): index it once.
-        m.index.reset(N);
-        for (std::int32_t r = 1; r <= N; ++r)
-            for (std::int32_t k = ia(r); k > 0; k = m.LINK[static_cast<std::size_t>(k - 1)]) {
-                m.index.insert(r, m.JA[static_cast<std::size_t>(k - 1)], k);
-                m.index.tail(r) = k;
-                m.index.count(r) = BuildIndex::kShortRow + 1;
-            }
-    }
-    std::int32_t found = 0;
-    if (m.index.count(I) > BuildIndex::kShortRow) {
-        found = m.index.find(I, J);
-    } else {
-        for (std::int32_t k = ia(I); k > 0; k = m.LINK[static_cast<std::size_t>(k - 1)])
-            if (m.JA[static_cast<std::size_t>(k - 1)] == J) {
-                found = k;
-                break;
-            }
-    }
-    if (const std::int32_t k = found; k > 0) {
-        double& a = m.A[static_cast<std::size_t>(k - 1)];
-        if (mode < 0) {
-            if (LEVEL >= 1) {
-                auto d = index_details(700, I, J);
-                d.push_back("    ENTRY ALREADY SET AND IS LEFT AS " + fD(a, 15, 8));
-                warning_block(out, in_routine("SBSIJ   "), d);
-            }
-            return 700;
-        }
-        const double now = mode == 0 ? VALUE : a + VALUE;
-        if (LEVEL >= 1) {
-            auto d = index_details(700, I, J);
-            d.push_back("    ENTRY ALREADY SET - CURRENT VALUE OF" + fD(a, 15, 8));
-            warning_block(out, in_routine("SBSIJ   "), d);
-            out << blanks(32) << "RESET TO" << fD(now, 15, 8) << '\n';
-        }
-        a = now;
-        return 700;
-    }
-    const std::int32_t slot = ia(N + 1);
+    if (!m.index.active()) sbsij_index_hand_filled(m);
+    if (const std::int32_t k = sbsij_find(m, I, J); k > 0)
+        return sbsij_existing(m, k, I, J, VALUE, mode, LEVEL, out);
+    const std::int32_t slot = m.IA[static_cast<std::size_t>(N)];
     if (slot < 1) {
         if (LEVEL >= 0)
             fatal_block(out, in_routine("SBSIJ   "),
                         {"    IER = " + fI(702, 10), "    NZ TOO SMALL - NO ROOM FOR NEW ENTRY"});
         return 702;
     }
-    std::int32_t& tail = m.index.tail(I);
-    if (ia(I) < 1 || tail < 1)
-        ia(I) = slot;
-    else
-        m.LINK[static_cast<std::size_t>(tail - 1)] = slot;
-    m.JA[static_cast<std::size_t>(slot - 1)] = J;
-    m.A[static_cast<std::size_t>(slot - 1)] = VALUE;
-    m.LINK[static_cast<std::size_t>(slot - 1)] = -I;
-    tail = slot;
-    std::int32_t& count = m.index.count(I);
-    ++count;
-    if (count > BuildIndex::kShortRow) {
-        if (count == BuildIndex::kShortRow + 1) {
-            // The row has grown long: index its earlier entries too.
-            for (std::int32_t k = ia(I); k != slot; k = m.LINK[static_cast<std::size_t>(k - 1)])
-                m.index.insert(I, m.JA[static_cast<std::size_t>(k - 1)], k);
-        }
-        m.index.insert(I, J, slot);
-    }
-    ia(N + 1) = slot - 1;
+    sbsij_append(m, slot, I, J, VALUE);
     return 0;
 }
 

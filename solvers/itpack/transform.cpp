@@ -177,25 +177,23 @@ void unscal(const Csr& m, std::span<double> RHS, std::span<double> U, std::span<
     }
 }
 
-int sbelm(const Csr& m, std::span<double> RHS, std::span<std::int32_t> IW, std::span<double> RW,
-          double TOL, int ISYM, int LEVEL, std::ostream& out) {
+namespace {
+
+int sbelm_no_diagonal(std::int32_t ii, int LEVEL, std::ostream& out) {
+    if (LEVEL >= 0)
+        fatal_block(out, in_routine("SBELM   "), {"    NO DIAGONAL ENTRY IN ROW  " + fI(ii, 10)});
+    return 102;
+}
+
+// RW(i): the largest off-diagonal magnitude of row i (and of column i unless symmetric).
+// Returns the first row without entries, or 0.
+std::int32_t sbelm_off_diagonal_max(const Csr& m, std::span<double> RW, int ISYM) {
     const std::int32_t N = m.N;
-    if (N < 1) return 0;
     auto IA = m.IA;
     auto JA = m.JA;
     auto A = m.A;
-    for (std::int32_t i = 1; i <= N; ++i) {
-        at(IW, i) = 0;
-        at(RW, i) = 0.0;
-    }
-    auto no_diagonal = [&](std::int32_t ii) {
-        if (LEVEL >= 0)
-            fatal_block(out, in_routine("SBELM   "),
-                        {"    NO DIAGONAL ENTRY IN ROW  " + fI(ii, 10)});
-        return 102;
-    };
     for (std::int32_t ii = 1; ii <= N; ++ii) {
-        if (at(IA, ii) >= at(IA, ii + 1)) return no_diagonal(ii);
+        if (at(IA, ii) >= at(IA, ii + 1)) return ii;
         for (std::int32_t k = at(IA, ii); k < at(IA, ii + 1); ++k) {
             const std::int32_t j = at(JA, k);
             if (j == ii) continue;
@@ -204,6 +202,17 @@ int sbelm(const Csr& m, std::span<double> RHS, std::span<std::int32_t> IW, std::
             if (ISYM == 0) at(RW, j) = std::max(at(RW, j), a);
         }
     }
+    return 0;
+}
+
+// Marks (in IW) the rows whose diagonal dominates by more than 1/TOL and scales them to a
+// unit diagonal.  Returns an error code, or -1 when no row was marked.
+int sbelm_mark_rows(const Csr& m, std::span<double> RHS, std::span<std::int32_t> IW,
+                    std::span<double> RW, double TOL, int LEVEL, std::ostream& out) {
+    const std::int32_t N = m.N;
+    auto IA = m.IA;
+    auto JA = m.JA;
+    auto A = m.A;
     bool any = false;
     for (std::int32_t ii = 1; ii <= N; ++ii) {
         std::int32_t diag = 0;
@@ -212,7 +221,7 @@ int sbelm(const Csr& m, std::span<double> RHS, std::span<std::int32_t> IW, std::
                 diag = k;
                 break;
             }
-        if (diag == 0) return no_diagonal(ii);
+        if (diag == 0) return sbelm_no_diagonal(ii, LEVEL, out);
         const double di = at(A, diag);
         if (!(di > 0.0)) {
             if (LEVEL >= 0)
@@ -231,7 +240,16 @@ int sbelm(const Csr& m, std::span<double> RHS, std::span<std::int32_t> IW, std::
             at(RHS, ii) /= di;
         }
     }
-    if (!any) return 0;
+    return any ? 0 : -1;
+}
+
+// Moves the couplings with the marked rows to the right-hand side.
+void sbelm_eliminate(const Csr& m, std::span<double> RHS, std::span<const std::int32_t> IW,
+                     int ISYM) {
+    const std::int32_t N = m.N;
+    auto IA = m.IA;
+    auto JA = m.JA;
+    auto A = m.A;
     for (std::int32_t ii = 1; ii <= N; ++ii) {
         for (std::int32_t k = at(IA, ii); k < at(IA, ii + 1); ++k) {
             const std::int32_t j = at(JA, k);
@@ -245,71 +263,107 @@ int sbelm(const Csr& m, std::span<double> RHS, std::span<std::int32_t> IW, std::
             }
         }
     }
+}
+
+}  // namespace
+
+int sbelm(const Csr& m, std::span<double> RHS, std::span<std::int32_t> IW, std::span<double> RW,
+          double TOL, int ISYM, int LEVEL, std::ostream& out) {
+    const std::int32_t N = m.N;
+    if (N < 1) return 0;
+    for (std::int32_t i = 1; i <= N; ++i) {
+        at(IW, i) = 0;
+        at(RW, i) = 0.0;
+    }
+    if (const std::int32_t empty = sbelm_off_diagonal_max(m, RW, ISYM); empty != 0)
+        return sbelm_no_diagonal(empty, LEVEL, out);
+    const int marked = sbelm_mark_rows(m, RHS, IW, RW, TOL, LEVEL, out);
+    if (marked != 0) return marked < 0 ? 0 : marked;
+    sbelm_eliminate(m, RHS, IW, ISYM);
     return 0;
 }
+
+namespace {
+
+// The first row from `from` on that has no label yet, or 0.
+std::int32_t prbndx_next_unlabelled(std::span<const std::int32_t> P, std::int32_t N,
+                                    std::int32_t from) {
+    for (std::int32_t i = from; i <= N; ++i)
+        if (at(P, i) == 0) return i;
+    return std::int32_t{0};
+}
+
+// Relabels the tree with the larger of two labels by the smaller one (colours flipped when
+// asked).
+void prbndx_merge(std::span<std::int32_t> P, std::int32_t N, std::int32_t a, std::int32_t b,
+                  bool flip) {
+    const std::int32_t newtyp = std::min(std::abs(a), std::abs(b));
+    const std::int32_t oldtyp = std::max(std::abs(a), std::abs(b));
+    for (std::int32_t l = oldtyp; l <= N; ++l) {
+        const std::int32_t p = at(P, l);
+        if (std::abs(p) != oldtyp) continue;
+        const std::int32_t sign = (p > 0) != flip ? 1 : -1;
+        at(P, l) = sign * newtyp;
+    }
+}
+
+// Colours the connected part from row `first` (already labelled) breadth first, with IP as
+// the queue.  Returns 201 when two neighbours would need the same colour, else 0.
+int prbndx_colour_tree(const Csr& m, std::int32_t first, std::span<std::int32_t> P,
+                       std::span<std::int32_t> IP, int LEVEL, std::ostream& out) {
+    const std::int32_t N = m.N;
+    auto IA = m.IA;
+    auto JA = m.JA;
+    std::int32_t head = 1;
+    std::int32_t tail = 1;
+    at(IP, 1) = first;
+    while (head <= tail) {
+        const std::int32_t k = at(IP, head++);
+        std::int32_t curtyp = at(P, k);
+        std::int32_t nxttyp = -curtyp;
+        for (std::int32_t e = at(IA, k); e < at(IA, k + 1); ++e) {
+            const std::int32_t j = at(JA, e);
+            if (j == k) continue;
+            const std::int32_t jtyp = at(P, j);
+            if (jtyp == nxttyp) continue;
+            if (jtyp == 0) {
+                at(IP, ++tail) = j;
+                at(P, j) = nxttyp;
+                continue;
+            }
+            if (jtyp == curtyp) {
+                if (LEVEL >= 0)
+                    fatal_block(out, in_routine("PRBNDX  "),
+                                {"    RED-BLACK INDEXING NOT POSSIBLE"});
+                return 201;
+            }
+            // Another tree touches this one: merge the two labels.
+            prbndx_merge(P, N, jtyp, nxttyp, (jtyp > 0) != (nxttyp > 0));
+            curtyp = at(P, k);
+            nxttyp = -curtyp;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
 
 int prbndx(const Csr& m, std::int32_t& NBLACK, std::span<std::int32_t> P,
            std::span<std::int32_t> IP, int LEVEL, std::ostream& out) {
     const std::int32_t N = m.N;
     auto IA = m.IA;
-    auto JA = m.JA;
     for (std::int32_t i = 1; i <= N; ++i) at(P, i) = at(IP, i) = 0;
     if (N <= 0) {
         NBLACK = 0;
         return 0;
     }
-    auto next_unlabelled = [&](std::int32_t from) {
-        for (std::int32_t i = from; i <= N; ++i)
-            if (at(P, i) == 0) return i;
-        return std::int32_t{0};
-    };
-    auto merge = [&](std::int32_t a, std::int32_t b, bool flip) {
-        const std::int32_t newtyp = std::min(std::abs(a), std::abs(b));
-        const std::int32_t oldtyp = std::max(std::abs(a), std::abs(b));
-        for (std::int32_t l = oldtyp; l <= N; ++l) {
-            const std::int32_t p = at(P, l);
-            if (std::abs(p) != oldtyp) continue;
-            const std::int32_t sign = (p > 0) != flip ? 1 : -1;
-            at(P, l) = sign * newtyp;
-        }
-    };
     std::int32_t first = 1;
     while (first != 0) {
         at(P, first) = first;
-        if (at(IA, first + 1) - at(IA, first) <= 1) {
-            first = next_unlabelled(first + 1);
-            continue;
+        if (at(IA, first + 1) - at(IA, first) > 1) {
+            if (const int e = prbndx_colour_tree(m, first, P, IP, LEVEL, out); e != 0) return e;
         }
-        std::int32_t head = 1;
-        std::int32_t tail = 1;
-        at(IP, 1) = first;
-        while (head <= tail) {
-            const std::int32_t k = at(IP, head++);
-            std::int32_t curtyp = at(P, k);
-            std::int32_t nxttyp = -curtyp;
-            for (std::int32_t e = at(IA, k); e < at(IA, k + 1); ++e) {
-                const std::int32_t j = at(JA, e);
-                if (j == k) continue;
-                const std::int32_t jtyp = at(P, j);
-                if (jtyp == nxttyp) continue;
-                if (jtyp == 0) {
-                    at(IP, ++tail) = j;
-                    at(P, j) = nxttyp;
-                    continue;
-                }
-                if (jtyp == curtyp) {
-                    if (LEVEL >= 0)
-                        fatal_block(out, in_routine("PRBNDX  "),
-                                    {"    RED-BLACK INDEXING NOT POSSIBLE"});
-                    return 201;
-                }
-                // Another tree touches this one: merge the two labels.
-                merge(jtyp, nxttyp, (jtyp > 0) != (nxttyp > 0));
-                curtyp = at(P, k);
-                nxttyp = -curtyp;
-            }
-        }
-        first = next_unlabelled(first + 1);
+        first = prbndx_next_unlabelled(P, N, first + 1);
     }
     std::int32_t front = 0;
     std::int32_t back = N + 1;
@@ -441,71 +495,77 @@ void pervec(std::int32_t N, std::span<double> V, std::span<std::int32_t> P) {
     for (std::int32_t i = 1; i <= N; ++i) at(P, i) = -at(P, i);
 }
 
-void qsrt(std::int32_t L, std::span<std::int32_t> KEY, std::span<double> DATA, int& IER) {
-    if (L == 1) return;
-    if (L <= 0) {
-        IER = 1;
-        return;
+namespace {
+
+void qsrt_swap(std::span<std::int32_t> KEY, std::span<double> DATA, std::int32_t a,
+               std::int32_t b) {
+    std::swap(at(KEY, a), at(KEY, b));
+    std::swap(at(DATA, a), at(DATA, b));
+}
+
+// Median-of-three partition of KEY(lft..rght); returns the pivot's final position.
+std::int32_t qsrt_partition(std::span<std::int32_t> KEY, std::span<double> DATA,
+                            std::int32_t lft, std::int32_t rght) {
+    qsrt_swap(KEY, DATA, (lft + rght) / 2, lft);
+    if (at(KEY, lft + 1) > at(KEY, rght)) qsrt_swap(KEY, DATA, lft + 1, rght);
+    if (at(KEY, lft) > at(KEY, rght)) qsrt_swap(KEY, DATA, lft, rght);
+    if (at(KEY, lft + 1) > at(KEY, lft)) qsrt_swap(KEY, DATA, lft + 1, lft);
+    const std::int32_t pivot = at(KEY, lft);
+    std::int32_t i = lft + 1;
+    std::int32_t j = rght;
+    for (;;) {
+        do ++i;
+        while (at(KEY, i) < pivot);
+        do --j;
+        while (at(KEY, j) > pivot);
+        if (i >= j) break;
+        qsrt_swap(KEY, DATA, i, j);
     }
-    IER = 0;
-    auto swap_at = [&](std::int32_t a, std::int32_t b) {
-        std::swap(at(KEY, a), at(KEY, b));
-        std::swap(at(DATA, a), at(DATA, b));
-    };
-    if (L > 9) {
-        std::int32_t stack[30];
-        std::int32_t top = 0;
-        std::int32_t lft = 1;
-        std::int32_t rght = L;
-        for (;;) {
-            swap_at((lft + rght) / 2, lft);
-            if (at(KEY, lft + 1) > at(KEY, rght)) swap_at(lft + 1, rght);
-            if (at(KEY, lft) > at(KEY, rght)) swap_at(lft, rght);
-            if (at(KEY, lft + 1) > at(KEY, lft)) swap_at(lft + 1, lft);
-            const std::int32_t pivot = at(KEY, lft);
-            std::int32_t i = lft + 1;
-            std::int32_t j = rght;
-            for (;;) {
-                do ++i;
-                while (at(KEY, i) < pivot);
-                do --j;
-                while (at(KEY, j) > pivot);
-                if (i >= j) break;
-                swap_at(i, j);
-            }
-            swap_at(lft, j);
-            const std::int32_t left_len = j - lft;
-            const std::int32_t right_len = rght - j;
-            if (left_len > 9 && right_len > 9) {
-                if (top >= 30) {
-                    IER = 1;
-                    return;
-                }
-                if (left_len > right_len) {
-                    stack[top++] = lft;
-                    stack[top++] = j - 1;
-                    lft = j + 1;
-                } else {
-                    stack[top++] = j + 1;
-                    stack[top++] = rght;
-                    rght = j - 1;
-                }
-            } else if (left_len > 9) {
-                rght = j - 1;
-            } else if (right_len > 9) {
+    qsrt_swap(KEY, DATA, lft, j);
+    return j;
+}
+
+// Quicksort down to segments of at most nine keys (left for the insertion pass).
+// Returns false when the segment stack overflows.
+bool qsrt_segments(std::int32_t L, std::span<std::int32_t> KEY, std::span<double> DATA) {
+    std::int32_t stack[30];
+    std::int32_t top = 0;
+    std::int32_t lft = 1;
+    std::int32_t rght = L;
+    for (;;) {
+        const std::int32_t j = qsrt_partition(KEY, DATA, lft, rght);
+        const std::int32_t left_len = j - lft;
+        const std::int32_t right_len = rght - j;
+        if (left_len > 9 && right_len > 9) {
+            if (top >= 30) return false;
+            if (left_len > right_len) {
+                stack[top++] = lft;
+                stack[top++] = j - 1;
                 lft = j + 1;
             } else {
-                if (top == 0) break;
-                rght = stack[--top];
-                lft = stack[--top];
+                stack[top++] = j + 1;
+                stack[top++] = rght;
+                rght = j - 1;
             }
+        } else if (left_len > 9) {
+            rght = j - 1;
+        } else if (right_len > 9) {
+            lft = j + 1;
+        } else {
+            if (top == 0) return true;
+            rght = stack[--top];
+            lft = stack[--top];
         }
     }
+}
+
+// Straight insertion from the end, with the largest of the last nine keys as sentinel.
+void qsrt_insertion(std::int32_t L, std::span<std::int32_t> KEY, std::span<double> DATA) {
     // Sentinel: the largest of the last nine keys goes to position L.
     std::int32_t big = L;
     for (std::int32_t k = std::max(1, L - 8); k < L; ++k)
         if (at(KEY, k) > at(KEY, big)) big = k;
-    if (big != L) swap_at(big, L);
+    if (big != L) qsrt_swap(KEY, DATA, big, L);
     for (std::int32_t i = L - 1; i >= 1; --i) {
         if (at(KEY, i) <= at(KEY, i + 1)) continue;
         const std::int32_t k = at(KEY, i);
@@ -519,6 +579,22 @@ void qsrt(std::int32_t L, std::span<std::int32_t> KEY, std::span<double> DATA, i
         at(KEY, j - 1) = k;
         at(DATA, j - 1) = d;
     }
+}
+
+}  // namespace
+
+void qsrt(std::int32_t L, std::span<std::int32_t> KEY, std::span<double> DATA, int& IER) {
+    if (L == 1) return;
+    if (L <= 0) {
+        IER = 1;
+        return;
+    }
+    IER = 0;
+    if (L > 9 && !qsrt_segments(L, KEY, DATA)) {
+        IER = 1;
+        return;
+    }
+    qsrt_insertion(L, KEY, DATA);
 }
 
 }  // namespace eyewall::itpack

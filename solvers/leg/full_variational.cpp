@@ -239,54 +239,70 @@ StencilTypes polar_types(const StormGrid& g, std::span<const float> mask, bool p
     return t;
 }
 
-void column_steps(const StormGrid& g, const AssemblySettings& s, AssemblyGrids& a) {
-    const double dz_m = g.dz * 1000.0;
-    for (std::int32_t j = 1; j <= g.ITMAX; ++j) {
-        for (std::int32_t i = 1; i <= g.IRMAX; ++i) {
-            std::int32_t& kt = a.kt[g.index(i, j, 1)];
-            if (s.top_factor > 0.0f) {
-                kt = 0;
-                for (std::int32_t k = 1; k <= g.KMAX; ++k)
-                    if (a.u[g.index(i, j, k)] > kGridMissing) kt = k;
-                const auto band =
-                    static_cast<std::int32_t>((static_cast<double>(s.top_thickness) + 10.0) / dz_m);
-                for (std::int32_t k = kt + 1; k <= std::min(kt + band, g.KMAX); ++k) {
-                    a.pointflag[g.index(i, j, k)] = 1;
-                    a.u[g.index(i, j, k)] = 0.0f;
-                }
-            }
-            if (s.bottom_factor > 0.0f && s.top_factor <= 0.0f) {
-                for (std::int32_t k = 1; k <= g.KMAX; ++k) {
-                    if (a.u[g.index(i, j, k)] > kGridMissing) continue;
-                    kt = k - 1;
-                    for (std::int32_t kk = k; kk <= g.KMAX; ++kk) {
-                        a.pointflag[g.index(i, j, kk)] = 0;
-                        a.u[g.index(i, j, kk)] = kGridMissing;
-                    }
-                    break;
-                }
-            }
+namespace {
+
+// Column (i, j): its top KT (the highest level with data) and, with a top factor, the band
+// of levels above it flagged and zeroed; with only a bottom factor, everything from the
+// lowest missing level up cleared and KT just below it.
+void column_top_and_bottom(const StormGrid& g, const AssemblySettings& s, AssemblyGrids& a,
+                           std::int32_t i, std::int32_t j, double dz_m) {
+    std::int32_t& kt = a.kt[g.index(i, j, 1)];
+    if (s.top_factor > 0.0f) {
+        kt = 0;
+        for (std::int32_t k = 1; k <= g.KMAX; ++k)
+            if (a.u[g.index(i, j, k)] > kGridMissing) kt = k;
+        const auto band =
+            static_cast<std::int32_t>((static_cast<double>(s.top_thickness) + 10.0) / dz_m);
+        for (std::int32_t k = kt + 1; k <= std::min(kt + band, g.KMAX); ++k) {
+            a.pointflag[g.index(i, j, k)] = 1;
+            a.u[g.index(i, j, k)] = 0.0f;
         }
     }
+    if (s.bottom_factor > 0.0f && s.top_factor <= 0.0f) {
+        for (std::int32_t k = 1; k <= g.KMAX; ++k) {
+            if (a.u[g.index(i, j, k)] > kGridMissing) continue;
+            kt = k - 1;
+            for (std::int32_t kk = k; kk <= g.KMAX; ++kk) {
+                a.pointflag[g.index(i, j, kk)] = 0;
+                a.u[g.index(i, j, kk)] = kGridMissing;
+            }
+            break;
+        }
+    }
+}
+
+// Marks (pruning = 1) the points with data whose stencil is incomplete in some direction;
+// returns how many.
+std::int64_t mark_incomplete_stencils(const StormGrid& g, AssemblyGrids& a, bool periodic) {
+    std::int64_t marked = 0;
+    for (std::int32_t k = 1; k <= g.KMAX; ++k)
+        for (std::int32_t j = 1; j <= g.ITMAX; ++j)
+            for (std::int32_t i = 1; i <= g.IRMAX; ++i) {
+                const std::size_t p = g.index(i, j, k);
+                a.pruning[p] = 0;
+                if (!(a.u[p] > kGridMissing)) continue;
+                const StencilTypes t = polar_types(g, a.u, periodic, i, j, k);
+                if (variational::has_stencil(t.tx) && variational::has_stencil(t.ty) &&
+                    variational::has_stencil(t.tz))
+                    continue;
+                a.pruning[p] = 1;
+                ++marked;
+            }
+    return marked;
+}
+
+}  // namespace
+
+void column_steps(const StormGrid& g, const AssemblySettings& s, AssemblyGrids& a) {
+    const double dz_m = g.dz * 1000.0;
+    for (std::int32_t j = 1; j <= g.ITMAX; ++j)
+        for (std::int32_t i = 1; i <= g.IRMAX; ++i) column_top_and_bottom(g, s, a, i, j, dz_m);
     std::fill(a.u.begin(), a.u.end(), 0.0f);
     std::fill(a.pointflag.begin(), a.pointflag.end(), 1);
 
     const bool periodic = s.periodic_azimuth;
     for (;;) {
-        std::int64_t marked = 0;
-        for (std::int32_t k = 1; k <= g.KMAX; ++k)
-            for (std::int32_t j = 1; j <= g.ITMAX; ++j)
-                for (std::int32_t i = 1; i <= g.IRMAX; ++i) {
-                    const std::size_t p = g.index(i, j, k);
-                    a.pruning[p] = 0;
-                    if (!(a.u[p] > kGridMissing)) continue;
-                    const StencilTypes t = polar_types(g, a.u, periodic, i, j, k);
-                    if (variational::has_stencil(t.tx) && variational::has_stencil(t.ty) &&
-                        variational::has_stencil(t.tz))
-                        continue;
-                    a.pruning[p] = 1;
-                    ++marked;
-                }
+        const std::int64_t marked = mark_incomplete_stencils(g, a, periodic);
         if (marked == 0) break;
         for (std::size_t p = 0; p < a.u.size(); ++p) {
             if (a.pruning[p] != 1) continue;

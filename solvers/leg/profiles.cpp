@@ -204,25 +204,13 @@ void require_leg_records(const std::vector<TrackPoint>& track, std::int32_t sele
         throw InputError(path + ": no record of either leg (leg flag 1 or 2)");
 }
 
-LegProfiles inorout(const StormGrid& g, std::span<const float> u, std::span<const float> v,
-                    std::span<const float> w, std::span<const float> dbzmax,
-                    const ProfileSettings& s, std::ostream& out) {
-    const std::size_t np = g.points();
-    if (u.size() != np || v.size() != np || w.size() != np || dbzmax.size() != np)
-        throw InputError("inorout: a field does not hold the grid's " + std::to_string(np) +
-                         " values");
-    list_print(out, "opening inoutradazi.txt");
-    const std::vector<TrackPoint> read =
-        s.track == nullptr ? read_track(s.track_file) : std::vector<TrackPoint>{};
-    const std::vector<TrackPoint>& track = s.track == nullptr ? read : *s.track;
-    list_print(out, "zeroing out u2,v2,w2,dbz2");
+namespace {
 
-    // Names and heads of the texts (1 inbound, 2 outbound).
-    const variational::FlightDate begin_date =
-        variational::gettimes(s.flight_id, s.window.begin.hh, s.window.begin.mm, out);
-    const ProfileNames names = profile_names(s, begin_date);
+// The heads of the two texts (0 inbound, 1 outbound): storm, times, centre and grid.
+std::array<std::string, 2> profile_heads(const StormGrid& g, const ProfileSettings& s,
+                                         const variational::FlightDate& begin_date,
+                                         std::int32_t kfirst, std::ostream& out) {
     const std::int32_t tens = s.atcf_number / 10, units = s.atcf_number % 10;
-    const std::int32_t kfirst = g.z0 > 0.001f ? 1 : 2;
     const std::int32_t kout = g.KMAX - kfirst + 1;
     const float start_height = kfirst == 1 ? g.z0 : g.z0 + static_cast<float>(g.dz);
     std::array<std::string, 2> text;
@@ -264,6 +252,88 @@ LegProfiles inorout(const StormGrid& g, std::span<const float> u, std::span<cons
              "\n";
         t += "IMAX AND KMAX ARE RADIAL AND VERTICAL DIMENSIONS, RESPECTIVELY\n";
     }
+    return text;
+}
+
+// The texts' and the listing's writer of one leg (1 inbound, 2 outbound) of the profiles.
+class LegTexts {
+public:
+    LegTexts(const StormGrid& g, std::int32_t kfirst, std::string& listing)
+        : g_(g), kfirst_(kfirst), listing_(listing) {}
+
+    // The leg's sections of the listing and its wind speeds in knots into its text t (the
+    // wind speeds of p are left in knots, -9999 where missing).
+    void write(LegProfiles& p, std::int32_t leg, std::string& t) {
+        const std::array<const char*, 2> legname = {"Inbound", "Outbound"};
+        const std::string L = legname[static_cast<std::size_t>(leg - 1)];
+        section(leg == 1 ? "Inbound leg wind m/s" : "Outbound leg wind speed m/s", p.wspeed, leg);
+        float vmax = -999.0f, vmin = 999.0f;
+        std::vector<fortran::Value> knots;
+        for (std::int32_t i = 1; i <= g_.IRMAX; ++i)
+            for (std::int32_t k = 1; k <= g_.KMAX; ++k) {
+                float& x = p.wspeed[at(i, leg, k)];
+                if (x <= -999.0f) {
+                    x = -9999.0f;
+                } else {
+                    x = x * kKnots;
+                    vmax = std::max(vmax, x);
+                    vmin = std::min(vmin, x);
+                }
+            }
+        for (std::int32_t i = 1; i <= g_.IRMAX; ++i)
+            for (std::int32_t k = kfirst_; k <= g_.KMAX; ++k)
+                knots.emplace_back(p.wspeed[at(i, leg, k)]);
+        t += format("(2F8.2,' MAX,MIN,WINDSPEED IN KNOTS')", {vmax, vmin}) + "\n";
+        if (!knots.empty()) t += format("(10F7.1)", std::span<const fortran::Value>(knots)) + "\n";
+        section(L + " leg radial velocity m/s", p.u3, leg);
+        section(L + " leg tangential velocity m/s", p.v3, leg);
+        section(L + " leg vertical velocity m/s", p.w3, leg);
+        section(L + " leg reflectivity dBZ", p.dbz3, leg);
+    }
+
+private:
+    std::size_t at(std::int32_t i, std::int32_t leg, std::int32_t k) const {
+        return static_cast<std::size_t>(i - 1) +
+               static_cast<std::size_t>(g_.IRMAX) *
+                   (static_cast<std::size_t>(leg - 1) + 2 * static_cast<std::size_t>(k - 1));
+    }
+
+    void section(const std::string& title, const std::vector<float>& f, std::int32_t leg) {
+        listing_ += list_line(title) + "\n";
+        for (std::int32_t i = 1; i <= g_.IRMAX; ++i) {
+            listing_ += f10({g_.rmin + static_cast<float>(i - 1) * static_cast<float>(g_.dr)});
+            std::vector<fortran::Value> col;
+            for (std::int32_t k = kfirst_; k <= g_.KMAX; ++k) col.emplace_back(f[at(i, leg, k)]);
+            listing_ += f10(col);
+        }
+    }
+
+    const StormGrid& g_;
+    std::int32_t kfirst_;
+    std::string& listing_;
+};
+
+}  // namespace
+
+LegProfiles inorout(const StormGrid& g, std::span<const float> u, std::span<const float> v,
+                    std::span<const float> w, std::span<const float> dbzmax,
+                    const ProfileSettings& s, std::ostream& out) {
+    const std::size_t np = g.points();
+    if (u.size() != np || v.size() != np || w.size() != np || dbzmax.size() != np)
+        throw InputError("inorout: a field does not hold the grid's " + std::to_string(np) +
+                         " values");
+    list_print(out, "opening inoutradazi.txt");
+    const std::vector<TrackPoint> read =
+        s.track == nullptr ? read_track(s.track_file) : std::vector<TrackPoint>{};
+    const std::vector<TrackPoint>& track = s.track == nullptr ? read : *s.track;
+    list_print(out, "zeroing out u2,v2,w2,dbz2");
+
+    // Names and heads of the texts (1 inbound, 2 outbound).
+    const variational::FlightDate begin_date =
+        variational::gettimes(s.flight_id, s.window.begin.hh, s.window.begin.mm, out);
+    const ProfileNames names = profile_names(s, begin_date);
+    const std::int32_t kfirst = g.z0 > 0.001f ? 1 : 2;
+    std::array<std::string, 2> text = profile_heads(g, s, begin_date, kfirst, out);
     Accumulators a{g.IRMAX, g.KMAX, {}, {}, {}, {}};
     const std::size_t na = static_cast<std::size_t>(g.IRMAX) * 4 * static_cast<std::size_t>(g.KMAX);
     for (auto* f : {&a.u2, &a.v2, &a.w2, &a.dbz2}) f->assign(na, 0.0f);
@@ -278,48 +348,9 @@ LegProfiles inorout(const StormGrid& g, std::span<const float> u, std::span<cons
     // The texts and the metric listing.
     LegProfiles p = normalise(g, a, true);
     std::string listing;
-    auto at = [&](std::int32_t i, std::int32_t leg, std::int32_t k) {
-        return static_cast<std::size_t>(i - 1) +
-               static_cast<std::size_t>(g.IRMAX) *
-                   (static_cast<std::size_t>(leg - 1) + 2 * static_cast<std::size_t>(k - 1));
-    };
-    auto section = [&](const std::string& title, const std::vector<float>& f, std::int32_t leg) {
-        listing += list_line(title) + "\n";
-        for (std::int32_t i = 1; i <= g.IRMAX; ++i) {
-            listing += f10({g.rmin + static_cast<float>(i - 1) * static_cast<float>(g.dr)});
-            std::vector<fortran::Value> col;
-            for (std::int32_t k = kfirst; k <= g.KMAX; ++k) col.emplace_back(f[at(i, leg, k)]);
-            listing += f10(col);
-        }
-    };
-    const std::array<const char*, 2> legname = {"Inbound", "Outbound"};
-    for (std::int32_t leg = 1; leg <= 2; ++leg) {
-        const std::string L = legname[static_cast<std::size_t>(leg - 1)];
-        section(leg == 1 ? "Inbound leg wind m/s" : "Outbound leg wind speed m/s", p.wspeed, leg);
-        float vmax = -999.0f, vmin = 999.0f;
-        std::vector<fortran::Value> knots;
-        for (std::int32_t i = 1; i <= g.IRMAX; ++i)
-            for (std::int32_t k = 1; k <= g.KMAX; ++k) {
-                float& x = p.wspeed[at(i, leg, k)];
-                if (x <= -999.0f) {
-                    x = -9999.0f;
-                } else {
-                    x = x * kKnots;
-                    vmax = std::max(vmax, x);
-                    vmin = std::min(vmin, x);
-                }
-            }
-        for (std::int32_t i = 1; i <= g.IRMAX; ++i)
-            for (std::int32_t k = kfirst; k <= g.KMAX; ++k)
-                knots.emplace_back(p.wspeed[at(i, leg, k)]);
-        std::string& t = text[static_cast<std::size_t>(leg - 1)];
-        t += format("(2F8.2,' MAX,MIN,WINDSPEED IN KNOTS')", {vmax, vmin}) + "\n";
-        if (!knots.empty()) t += format("(10F7.1)", std::span<const fortran::Value>(knots)) + "\n";
-        section(L + " leg radial velocity m/s", p.u3, leg);
-        section(L + " leg tangential velocity m/s", p.v3, leg);
-        section(L + " leg vertical velocity m/s", p.w3, leg);
-        section(L + " leg reflectivity dBZ", p.dbz3, leg);
-    }
+    LegTexts texts(g, kfirst, listing);
+    for (std::int32_t leg = 1; leg <= 2; ++leg)
+        texts.write(p, leg, text[static_cast<std::size_t>(leg - 1)]);
     write_file_atomically(s.listing, listing);
     if (s.selector != 2) write_file_atomically(names.inbound, text[0]);
     if (s.selector != 1) write_file_atomically(names.outbound, text[1]);

@@ -182,6 +182,45 @@ void continuity_point_terms(const ContinuityGrid& g, const ContinuityFactors& f,
     }
 }
 
+namespace {
+
+// The point's unknowns marked active, and its pruning mark (1 where a direction lacks a
+// stencil).
+void mark_point(const ContinuityGrid& g, std::size_t at, const StencilTypes& t,
+                ContinuityOutputs& o) {
+    const std::int32_t p = static_cast<std::int32_t>(at) + 1;
+    for (std::int32_t m = 0; m < 3; ++m) {
+        const std::int32_t u = g.index2[static_cast<std::size_t>(p - 1 + m * g.nn)];
+        if (u > 0 && static_cast<std::size_t>(u) <= o.active_marks.size())
+            o.active_marks[static_cast<std::size_t>(u - 1)] = 1.0f;
+    }
+    o.nostencil[at] = (has_stencil(t.tx) && has_stencil(t.ty) && has_stencil(t.tz))
+                          ? std::int16_t{0}
+                          : std::int16_t{1};
+}
+
+// The divergence of (udiv, vdiv) at (i, j, k) in the fourth-order stencils s.
+float point_divergence(const ContinuityGrid& g, std::span<const float> udiv,
+                       std::span<const float> vdiv, const PointStencils& s, std::int32_t i,
+                       std::int32_t j, std::int32_t k) {
+    const GridDims& d = g.dims;
+    double y = 0.0;
+    for (std::size_t l = 0; l < 5; ++l) {
+        const std::int32_t jj = s.y.pos[l];
+        if (jj < 1 || jj > d.JMAX) continue;
+        y = y + static_cast<double>(vdiv[d.index(i, jj, k)]) * s.y.weight[l] / g.dz;
+    }
+    double x = static_cast<double>(static_cast<float>(y));
+    for (std::size_t l = 0; l < 5; ++l) {
+        const std::int32_t ii = s.x.pos[l];
+        if (ii < 1 || ii > d.IMAX) continue;
+        x = x + static_cast<double>(udiv[d.index(ii, j, k)]) * s.x.weight[l] / g.dz;
+    }
+    return static_cast<float>(x);
+}
+
+}  // namespace
+
 void continuity_smoothing_pass(const ContinuityGrid& g, const ContinuityFactors& f,
                                std::span<const float> udiv, std::span<const float> vdiv,
                                ContinuityOutputs& o, TermSink& sink, std::ostream& out) {
@@ -199,32 +238,13 @@ void continuity_smoothing_pass(const ContinuityGrid& g, const ContinuityFactors&
 
                 // 2. Stencil types, active marks, pruning mark.
                 const StencilTypes t = bound5(i, j, k, d, g.mask);
-                for (std::int32_t m = 0; m < 3; ++m) {
-                    const std::int32_t u = g.index2[static_cast<std::size_t>(p - 1 + m * g.nn)];
-                    if (u > 0 && static_cast<std::size_t>(u) <= o.active_marks.size())
-                        o.active_marks[static_cast<std::size_t>(u - 1)] = 1.0f;
-                }
-                o.nostencil[at] = (has_stencil(t.tx) && has_stencil(t.ty) && has_stencil(t.tz))
-                                      ? std::int16_t{0}
-                                      : std::int16_t{1};
+                mark_point(g, at, t, o);
 
                 // 3. Stencils.
                 valueset(p, g.nn + p, 2 * g.nn + p, d, t, g.dx, g.dy, g.dz, i, j, k, s);
 
                 // 4. Divergence of (udiv, vdiv) in the fourth-order stencils.
-                double y = 0.0;
-                for (std::size_t l = 0; l < 5; ++l) {
-                    const std::int32_t jj = s.y.pos[l];
-                    if (jj < 1 || jj > d.JMAX) continue;
-                    y = y + static_cast<double>(vdiv[d.index(i, jj, k)]) * s.y.weight[l] / g.dz;
-                }
-                double x = static_cast<double>(static_cast<float>(y));
-                for (std::size_t l = 0; l < 5; ++l) {
-                    const std::int32_t ii = s.x.pos[l];
-                    if (ii < 1 || ii > d.IMAX) continue;
-                    x = x + static_cast<double>(udiv[d.index(ii, j, k)]) * s.x.weight[l] / g.dz;
-                }
-                const float div = static_cast<float>(x);
+                const float div = point_divergence(g, udiv, vdiv, s, i, j, k);
                 o.divgrid[at] = div;
                 o.div_sum += static_cast<double>(div);
                 o.div_squares += static_cast<double>(div) * static_cast<double>(div);

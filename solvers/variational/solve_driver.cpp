@@ -144,25 +144,29 @@ void write_ring_indexnorm(const std::string& path, const SolveSystem& sys,
 
 }  // namespace
 
-SolveOutcome solvesparse(const SolveSystem& sys, std::span<float> gridsol, std::span<double> U,
-                         std::span<const std::int32_t> pointflag, const SolveSettings& s,
-                         std::ostream& out) {
-    check_system(sys, gridsol, U, pointflag, s);
-    const bool rings = s.index_form == IndexForm::rings;
-    auto scale = [&](std::int32_t p) {  // unknown p from 1
-        return s.norm.empty() ? 1.0 : s.norm[static_cast<std::size_t>(p - 1)];
-    };
+namespace {
+
+// The scale of unknown p (from 1): 1 without scales.
+double unknown_scale(const SolveSettings& s, std::int32_t p) {
+    return s.norm.empty() ? 1.0 : s.norm[static_cast<std::size_t>(p - 1)];
+}
+
+// The length of the package's workspace.
+std::int32_t workspace_length(const SolveSystem& sys, const SolveSettings& s) {
     if (s.ITMAX < 1) throw InputError("solvesparse: ITMAX must be at least 1");
     const std::int64_t nw64 =
         6 * static_cast<std::int64_t>(sys.IPOS) + 2 * static_cast<std::int64_t>(s.ITMAX);
     if (nw64 > std::numeric_limits<std::int32_t>::max())
         throw InputError("solvesparse: workspace too large");
-    const std::int32_t NW = static_cast<std::int32_t>(nw64);
+    return static_cast<std::int32_t>(nw64);
+}
 
-    // 1, 2.
+// The sizes to the listing and the "indexnorm" file of the system's form.
+void write_index_file(const SolveSystem& sys, std::span<const std::int32_t> pointflag,
+                      const SolveSettings& s, std::int32_t NW, std::ostream& out) {
     list_print(out, "nw = ", NW);
     list_print(out, "index1(1) = ", sys.index1[0]);
-    if (rings) {
+    if (s.index_form == IndexForm::rings) {
         list_print(out, "n,nn,nnnn,n4 = ", s.ring_index.capacity, sys.nn, s.ring_index.capacity,
                    sys.nn);
         write_ring_indexnorm(s.indexnorm, sys, s.norm, pointflag, s.ring_index);
@@ -170,17 +174,46 @@ SolveOutcome solvesparse(const SolveSystem& sys, std::span<float> gridsol, std::
         list_print(out, "n,nn,nnnn = ", sys.n, sys.nn, sys.NNNN);
         write_indexnorm(s.indexnorm, sys, pointflag);
     }
+}
+
+// The start vector from the grid's solution, scaled.
+void start_vector(const SolveSystem& sys, std::span<const float> gridsol, std::span<double> U,
+                  const SolveSettings& s, std::ostream& out) {
+    for (std::int32_t i = 0; i < sys.IPOS; ++i) {
+        const std::int32_t var = sys.index1[static_cast<std::size_t>(i)];
+        U[static_cast<std::size_t>(i)] =
+            static_cast<double>(gridsol[static_cast<std::size_t>(var - 1)]) /
+            unknown_scale(s, i + 1);
+        if (U[static_cast<std::size_t>(i)] < -1e8)
+            list_print(out, "I,INDEX1(I),X(I) = ", i + 1, var, U[static_cast<std::size_t>(i)]);
+    }
+}
+
+// The solution back in variable order, unscaled (missing where a variable is no unknown).
+void copy_back(const SolveSystem& sys, std::span<float> gridsol, std::span<const double> U,
+               const SolveSettings& s) {
+    const std::int32_t copied = s.copy_back < 0 ? sys.n : s.copy_back;
+    for (std::int32_t i = 0; i < copied; ++i) {
+        const std::int32_t u = sys.index2[static_cast<std::size_t>(i)];
+        gridsol[static_cast<std::size_t>(i)] =
+            u > 0 ? static_cast<float>(U[static_cast<std::size_t>(u - 1)] * unknown_scale(s, u))
+                  : analysis_files::kGridMissing;
+    }
+}
+
+}  // namespace
+
+SolveOutcome solvesparse(const SolveSystem& sys, std::span<float> gridsol, std::span<double> U,
+                         std::span<const std::int32_t> pointflag, const SolveSettings& s,
+                         std::ostream& out) {
+    check_system(sys, gridsol, U, pointflag, s);
+    const std::int32_t NW = workspace_length(sys, s);
+
+    // 1, 2.
+    write_index_file(sys, pointflag, s, NW, out);
 
     // 3. The start vector.
-    if (s.start_flag == 1) {
-        for (std::int32_t i = 0; i < sys.IPOS; ++i) {
-            const std::int32_t var = sys.index1[static_cast<std::size_t>(i)];
-            U[static_cast<std::size_t>(i)] =
-                static_cast<double>(gridsol[static_cast<std::size_t>(var - 1)]) / scale(i + 1);
-            if (U[static_cast<std::size_t>(i)] < -1e8)
-                list_print(out, "I,INDEX1(I),X(I) = ", i + 1, var, U[static_cast<std::size_t>(i)]);
-        }
-    }
+    if (s.start_flag == 1) start_vector(sys, gridsol, U, s, out);
 
     // 4, 5.
     SolveOutcome r;
@@ -207,13 +240,7 @@ SolveOutcome solvesparse(const SolveSystem& sys, std::span<float> gridsol, std::
     }
 
     // 8. Copy back in variable order.
-    const std::int32_t copied = s.copy_back < 0 ? sys.n : s.copy_back;
-    for (std::int32_t i = 0; i < copied; ++i) {
-        const std::int32_t u = sys.index2[static_cast<std::size_t>(i)];
-        gridsol[static_cast<std::size_t>(i)] =
-            u > 0 ? static_cast<float>(U[static_cast<std::size_t>(u - 1)] * scale(u))
-                  : analysis_files::kGridMissing;
-    }
+    copy_back(sys, gridsol, U, s);
     if (r.ier == 43)
         list_print(out, "WARNING: NO CONVERGENCE WITHIN " + std::to_string(s.ITMAX) +
                             " ITERATIONS; THE WIND IS THE LAST ITERATE");
