@@ -314,7 +314,6 @@ __attribute__((target("avx"))) void add_row_avx(float* row, const Column* column
 
 }  // namespace
 
-
 void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, std::int32_t last,
                           Counters& counters) {
     const StormGrid& g = grid_;
