@@ -312,6 +312,27 @@ __attribute__((target("avx"))) void add_row_avx(float* row, const Column* column
     }
 }
 
+// The additions of one radius's row of columns with four slots a vector (vectors of them a
+// point); lane 15 of the fourth vector (slot kSlotVelsY) takes the column's dy when dy_used.
+template <typename Column>
+inline void add_row_sse(float* row, const Column* columns, const float* weights,
+                        std::size_t ncol, std::size_t vectors, __m128* fa, const __m128* fb,
+                        bool dy_used) {
+    const __m128 dy_lane = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
+    for (std::size_t q = 0; q < ncol; ++q) {
+        const Column& col = columns[q];
+        float* p = row + static_cast<std::size_t>(col.jj - 1) * vectors * 4;
+        const __m128 w = _mm_set1_ps(weights[q]);
+        if (dy_used)
+            fa[3] = _mm_or_ps(_mm_andnot_ps(dy_lane, fa[3]),
+                              _mm_and_ps(dy_lane, _mm_set1_ps(col.d)));
+        for (std::size_t v = 0; v < vectors; ++v) {
+            const __m128 add = _mm_mul_ps(_mm_mul_ps(w, fa[v]), fb[v]);
+            _mm_storeu_ps(p + 4 * v, _mm_add_ps(_mm_loadu_ps(p + 4 * v), add));
+        }
+    }
+}
+
 }  // namespace
 
 void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, std::int32_t last,
@@ -330,8 +351,6 @@ void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, s
     t.columns.reserve(static_cast<std::size_t>(2 * nj_ + 1));
     std::vector<float> weights(static_cast<std::size_t>(2 * nj_ + 1));
     const bool wide = wide_;
-    // Lane 15 of the fourth vector (slot kSlotVelsY) takes the column's dy.
-    const __m128 dy_lane = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
 
     for (const RingGate& gate : gates) {
         const std::int32_t klo = std::max(gate.klo, first);
@@ -364,23 +383,11 @@ void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, s
                     weights[q] = std::exp(-(t.ti[ui] + t.columns[q].t + t.tk[uk]));
                 float* row = sums_.data() + slot(i, 1, k, gate.beam);
                 counters.pairs += ncol;
-                if (wide) {
+                if (wide)
                     add_row_avx(row, t.columns.data(), weights.data(), ncol, stride_, f, dy_used);
-                    continue;
-                }
-                for (std::size_t q = 0; q < ncol; ++q) {
-                    const GateTables::Column& col = t.columns[q];
-                    float* p = row + static_cast<std::size_t>(col.jj - 1) *
-                                         static_cast<std::size_t>(stride_);
-                    const __m128 w = _mm_set1_ps(weights[q]);
-                    if (dy_used)
-                        fa[3] = _mm_or_ps(_mm_andnot_ps(dy_lane, fa[3]),
-                                          _mm_and_ps(dy_lane, _mm_set1_ps(col.d)));
-                    for (std::size_t v = 0; v < vectors; ++v) {
-                        const __m128 add = _mm_mul_ps(_mm_mul_ps(w, fa[v]), fb[v]);
-                        _mm_storeu_ps(p + 4 * v, _mm_add_ps(_mm_loadu_ps(p + 4 * v), add));
-                    }
-                }
+                else
+                    add_row_sse(row, t.columns.data(), weights.data(), ncol, vectors, fa, fb,
+                                dy_used);
             }
         }
     }
