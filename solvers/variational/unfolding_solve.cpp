@@ -18,11 +18,9 @@ namespace {
 constexpr float kNoValue = missing_value::kGrid;
 constexpr float kRejected = -888.8f;
 
-}  // namespace
-
-int solvesparse(ObservationField& field, PointSystem& system, std::span<std::int32_t> IWKSP,
-                float nyquist, std::span<double> WKSP, std::ostream& out, std::ostream& report,
-                const std::string& checkpoint_file) {
+// The field and the system checked against each other before anything is printed; the
+// number of points of the field.
+std::size_t checked_points(const ObservationField& field, const PointSystem& system) {
     const std::int32_t g = field.g;
     const std::int32_t mrows = field.m;
     const std::int32_t N = system.matrix.N;
@@ -33,7 +31,7 @@ int solvesparse(ObservationField& field, PointSystem& system, std::span<std::int
     if (N < 1 || N > kSolveSparseLimit)
         throw InputError("solvesparse: number of unknowns " + std::to_string(N) +
                          " outside 1..1000000");
-    const std::size_t np = static_cast<std::size_t>(points);
+    const auto np = static_cast<std::size_t>(points);
     if (field.obs.size() < np || field.start.size() < np || field.flag.size() < np)
         throw InputError("solvesparse: field arrays shorter than g * m");
     if (system.index1.size() < static_cast<std::size_t>(N) ||
@@ -48,6 +46,16 @@ int solvesparse(ObservationField& field, PointSystem& system, std::span<std::int
         if (system.point_map[p] > N)
             throw InputError("solvesparse: point map entry " + std::to_string(p + 1) +
                              " beyond the unknowns");
+    return np;
+}
+
+}  // namespace
+
+int solvesparse(ObservationField& field, PointSystem& system, std::span<std::int32_t> IWKSP,
+                float nyquist, std::span<double> WKSP, std::ostream& out, std::ostream& report,
+                const std::string& checkpoint_file) {
+    const std::int32_t N = system.matrix.N;
+    const std::size_t np = checked_points(field, system);
 
     fortran::list_print(out, "nw = ", kSolveSparseNw);
     fortran::list_print(out, "index1(1) = ", system.index1[0]);
