@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -212,6 +213,22 @@ int sync_directory_of(const std::string& path) {
                                                   : path.substr(0, slash == 0 ? 1 : slash));
 }
 
+// Puts the complete file temp in place of path without syncing (true, or false with errno
+// set).  Where path is a regular file already, the two are exchanged and the old file, now
+// under temp's name, is removed: the name passes from the old whole file to the new whole
+// file at one moment, as with a rename, but without the write-out of the new file that
+// ext4 starts at once when a rename replaces a file (0.2 ms a time, each sweep's progress
+// file).  Anything else (no file yet, a file system without the exchange) is a rename.
+bool replace_unsynced(const std::string& temp, const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlink(temp.c_str());  // one left behind is a stale temporary, removed in time
+        return true;
+    }
+    return std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
 }  // namespace
 
 void OutputFile::commit() {
@@ -246,7 +263,8 @@ void OutputFile::complete(bool sync) {
             }
         }
     }
-    if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
+    if (!(sync ? std::rename(temp_.c_str(), path_.c_str()) == 0
+               : replace_unsynced(temp_, path_))) {
         e = errno;
         discard();
         throw IoError(path_, e, "cannot rename output into place");
