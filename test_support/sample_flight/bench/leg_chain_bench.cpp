@@ -15,15 +15,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "test_support/process_run.hpp"
-#include "test_support/sample_flight/editor_files.hpp"
-#include "test_support/sample_flight/sample_flight.hpp"
 
-#ifdef EYEWALL_LEG_GRIDDER_P3
+#if defined(EYEWALL_LEG_GRIDDER_P3) && defined(EYEWALL_MAKE_SAMPLE_FLIGHT)
 namespace {
 
 using namespace eyewall;
@@ -39,16 +37,20 @@ struct Scratch {
 };
 Scratch scratch;
 
+// Written by make_sample_flight, in a process of its own: the program's peak memory as the
+// kernel reports it for the child counts what the parent held when it forked, which is kept
+// small so.
 const fs::path& flight_dir() {
     static fs::path flight;
     if (flight.empty()) {
         scratch.dir = fs::temp_directory_path() / ("leg_chain_bench." + std::to_string(::getpid()));
+        fs::create_directories(scratch.dir);
         const fs::path d = scratch.dir / "flight";
-        test_support::SampleFlightOptions o;
-        o.leg_km = 78.0;
-        test_support::write_sample_flight(d, test_support::plan_editor_sample_flight(o));
-        std::ostringstream log;
-        test_support::write_editor_job_files(d, log);
+        const test_support::ProcessRun r = test_support::run_process(
+            EYEWALL_MAKE_SAMPLE_FLIGHT,
+            {"--out", d.string(), "--editor-jobs", "--leg-km", "78"}, scratch.dir,
+            "make_sample_flight.out");
+        if (r.status != 0) throw std::runtime_error("make_sample_flight failed:\n" + r.out);
         flight = d;
     }
     return flight;
@@ -103,7 +105,12 @@ bool take(benchmark::State& state, const test_support::ProcessRun& r, Runs& runs
 }
 
 void BM_leg_gridder_p3(benchmark::State& state) {
-    flight_dir();  // the flight is written outside the timing
+    try {
+        flight_dir();  // the flight is written outside the timing
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
     const fs::path ours_program = EYEWALL_LEG_GRIDDER_P3;
     const char* reference = std::getenv("EYEWALL_REFERENCE_LEG_GRIDDER_P3");
     const bool compare = reference != nullptr && *reference != '\0';
