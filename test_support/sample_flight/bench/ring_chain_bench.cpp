@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,6 @@
 #include "solvers/ring/ring_solve.hpp"
 #include "solvers/ring/ring_terms.hpp"
 #include "test_support/process_run.hpp"
-#include "test_support/sample_flight/editor_files.hpp"
-#include "test_support/sample_flight/sample_flight.hpp"
 #include "test_support/test_support.hpp"
 
 #ifdef EYEWALL_RING_GRIDDER24
@@ -41,7 +40,8 @@ constexpr std::int32_t kNumwave = 4;
 // The flight, written on first use and removed when the program ends; the first pass's sum
 // files join it after the first pass's run.
 struct Flight {
-    fs::path dir;
+    fs::path dir;     // the scratch folder
+    fs::path flight;  // the flight inside it
     ~Flight() {
         std::error_code ec;
         if (!dir.empty()) fs::remove_all(dir, ec);
@@ -49,18 +49,33 @@ struct Flight {
 };
 Flight flight;
 
+// Written by make_sample_flight in a process of its own: the kernel counts in a child's peak
+// memory what the parent held when it forked, which is kept small so.
 const fs::path& flight_dir() {
-    if (flight.dir.empty()) {
-        const fs::path d =
+    if (flight.flight.empty()) {
+        const fs::path scratch =
             fs::temp_directory_path() / ("ring_chain_bench." + std::to_string(::getpid()));
-        test_support::SampleFlightOptions o;
-        o.leg_km = 78.0;
-        test_support::write_sample_flight(d, test_support::plan_editor_sample_flight(o));
-        std::ostringstream log;
-        test_support::write_editor_job_files(d, log);
-        flight.dir = d;
+        fs::create_directories(scratch);
+        flight.dir = scratch;  // removed at the end, whatever happens below
+        const fs::path d = scratch / "flight";
+        const test_support::ProcessRun r = test_support::run_process(
+            EYEWALL_MAKE_SAMPLE_FLIGHT, {"--out", d.string(), "--editor-jobs", "--leg-km", "78"},
+            scratch, "make_sample_flight.out");
+        if (r.status != 0) throw std::runtime_error("make_sample_flight failed:\n" + r.out);
+        flight.flight = d;
     }
-    return flight.dir;
+    return flight.flight;
+}
+
+// False, with the benchmark skipped, when the flight could not be written.
+bool have_flight(benchmark::State& state) {
+    try {
+        flight_dir();  // the flight is written outside the timing
+        return true;
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return false;
+    }
 }
 
 void report_process(benchmark::State& state, const test_support::ProcessRun& r) {
@@ -73,7 +88,7 @@ void report_process(benchmark::State& state, const test_support::ProcessRun& r) 
 }
 
 void BM_ring_gridder24_p3(benchmark::State& state) {
-    flight_dir();  // the flight is written outside the timing
+    if (!have_flight(state)) return;
     for (auto _ : state)
         report_process(state, test_support::run_process(EYEWALL_RING_GRIDDER24, {}, flight_dir(),
                                                         "gridder.out"));
@@ -81,6 +96,7 @@ void BM_ring_gridder24_p3(benchmark::State& state) {
 BENCHMARK(BM_ring_gridder24_p3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_ring_solver24(benchmark::State& state) {
+    if (!have_flight(state)) return;
     for (auto _ : state)
         report_process(state,
                        test_support::run_process(EYEWALL_RING_SOLVER24, {std::to_string(kNumwave)},
@@ -122,6 +138,7 @@ Assembled assemble(std::ostream& quiet) {
 }
 
 void BM_ring_assembly24(benchmark::State& state) {
+    if (!have_flight(state)) return;
     std::ostream quiet(nullptr);
     std::int64_t nz = 0, unknowns = 0;
     for (auto _ : state) {
@@ -136,6 +153,7 @@ void BM_ring_assembly24(benchmark::State& state) {
 BENCHMARK(BM_ring_assembly24)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_ring_solve24(benchmark::State& state) {
+    if (!have_flight(state)) return;
     std::ostream quiet(nullptr);
     std::int32_t iterations = 0;
     double seconds = 0.0;
