@@ -14,15 +14,19 @@
 // 11 NT entries of a continuity term).
 //
 // The file is the largest output of a run (hundreds of megabytes on a large grid), so the
-// lines are laid out in one reused buffer without allocation and written in large blocks
-// through the safe-output layer: the listing is complete when close() has written it all,
-// and the solver's driver puts it in place with the run's other files (a run that fails
-// leaves the previous listing in place).
+// lines are laid out in one reused buffer without allocation and written in blocks of
+// 64 KiB through the safe-output layer.  The text that repeats is laid out once: the
+// point's "DIVERGENCE" line once per term, and the "VALUES" line (with the constant line
+// after it) once per coefficient and weight, kept in a table by the coefficient's bits
+// (the same coefficient and weight always give the same line).  The listing is complete
+// when close() has written it all, and the solver's driver puts it in place with the run's
+// other files (a run that fails leaves the previous listing in place).
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/fortran_format.hpp"
@@ -61,10 +65,25 @@ class DiagonalSettings {
     // Ends the line in the list writer and moves it to the buffer.
     void end_list_line();
     void flush_if_full();
+    std::string_view values_line(double c, float FACTOR, float add);
+    void grow_values();
+
+    // A "VALUES" text of the table: the coefficient's bits and where its text is in
+    // values_text_ (length 0: an empty slot).
+    struct ValueSlot {
+        std::uint64_t key = 0;
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+    };
 
     OutputFile file_;
     std::string buffer_;
     fortran::ListWriter line_;
+    std::string entry_head_;
+    std::uint32_t values_factor_ = 0;
+    std::size_t values_count_ = 0;
+    std::string values_text_;
+    std::vector<ValueSlot> values_slots_;
     std::vector<float> diagonal_;
     std::vector<float> diagonalindex_;
 };

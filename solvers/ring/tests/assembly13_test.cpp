@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -293,6 +295,50 @@ TEST(RingDiagonalSettings, TalliesBySlotAndUnknownInFixedFields) {
         "           8.00           0.00",
     };
     EXPECT_EQ(test_support::lines_of(test_support::read_text("listing")), want);
+}
+
+// The "VALUES" text is laid out once per coefficient and weight and then copied: a
+// coefficient met again, with another weight, as -0 beside +0, or after tens of thousands
+// of others (the kept texts start again) is still listed as its own line, and the lines
+// cross the blocks the listing is written in.
+TEST(RingDiagonalSettings, RepeatedCoefficientsListTheirOwnValues) {
+    ScratchDir dir;
+    const std::vector<std::int32_t> index2{1, 2, 0};
+    std::vector<double> coef{0.0, -0.0, 0.5, -0.0625, 1e-17, 0.5, 3.0e5, 0.0};
+    for (int n = 0; n < 40000; ++n) coef.push_back(1.0 + n / 7.0);
+    for (int n = 0; n < 40000; n += 3) coef.push_back(1.0 + n / 7.0);
+    coef.insert(coef.end(), {0.5, -0.0, 0.0, -0.0625});
+    const std::vector<float> factors{1.0f, 1.0f, 0.25f, 1.0f};
+    std::vector<std::string> want;
+    {
+        DiagonalSettings d("listing", 3, 2, 1.0f);
+        std::size_t at = 0;
+        std::int32_t call = 0;
+        while (at < coef.size()) {
+            const float FACTOR = factors[static_cast<std::size_t>(call) % factors.size()];
+            const std::size_t n = std::min<std::size_t>(37, coef.size() - at);
+            std::vector<std::int32_t> slots(n);
+            for (std::size_t m = 0; m < n; ++m) slots[m] = static_cast<std::int32_t>((at + m) % 3 + 1);
+            const std::span<const double> c(coef.data() + at, n);
+            d.showsums(slots, c, static_cast<std::int32_t>(n), index2, FACTOR, call, 2, 3);
+            for (std::size_t m = 0; m < n; ++m) {
+                const auto add = static_cast<float>(static_cast<double>(FACTOR) * c[m] * c[m]);
+                want.push_back(fortran::list_line("INDEX2(INDEXNN(N),INDEXNN(N) = ",
+                                                  index2[static_cast<std::size_t>(slots[m] - 1)],
+                                                  slots[m]));
+                want.push_back(fortran::list_line("VALUES(N),FACTOR,FACTORADD= ", c[m], FACTOR, add));
+            }
+            at += n;
+            ++call;
+        }
+        d.close();
+    }
+    const std::vector<std::string> lines = test_support::lines_of(test_support::read_text("listing"));
+    std::vector<std::string> got;
+    for (std::size_t l = 0; l < lines.size(); ++l)
+        if (lines[l].starts_with(" INDEX2") || lines[l].starts_with(" VALUES")) got.push_back(lines[l]);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t l = 0; l < got.size(); ++l) ASSERT_EQ(got[l], want[l]) << "line " << l;
 }
 
 TEST(RingDiagonalSettings, AFailedRunLeavesTheEarlierListing) {
