@@ -6,13 +6,27 @@ namespace eyewall::itpack::ssor_step {
 
 namespace {
 
-// OMEGA y, left out where OMEGA is exactly 1 (1 y is y, bit for bit).
-template <bool Unit>
-double relaxed(double omega, double y) {
-    if constexpr (Unit)
-        return y;
-    else
-        return omega * y;
+// The product of row i with x: ((0 + p0) + p1) + ... in the row's order.  Where the row
+// starts at the neighbour just swept, (0 + p0) + p1 is formed as p0 + (p1 + 0), which is the
+// same sum bit for bit (the only pair either form changes is a pair of zeros, and both give
+// +0 for it): the neighbour's product then waits for one addition less.
+inline double backward_sum(const Rows& r, std::int32_t i, const double* x, double xnext) {
+    const std::int32_t b = r.ia[i] - 1;
+    const std::int32_t e = r.ia[i + 1] - 1;
+    double sum = 0.0;
+    std::int32_t k = b;
+    if (e - b >= 2 && r.ja[b] - 1 == i + 1) {
+        const double rest = r.a[b + 1] * x[r.ja[b + 1] - 1] + 0.0;
+        sum = r.a[b] * xnext + rest;
+        k = b + 2;
+    }
+    for (; k < e; ++k) {
+        // The neighbour just swept comes from the register, not back from memory.
+        const std::int32_t j = r.ja[k] - 1;
+        const double xj = j == i + 1 ? xnext : x[j];
+        sum += r.a[k] * xj;
+    }
+    return sum;
 }
 
 template <bool Unit>
@@ -21,15 +35,16 @@ void backward_rows(const Rows& r, double omega, const double* u, double* x, doub
     const double omm1 = omega - 1.0;
     double xnext = 0.0;  // x(i+1), the value the previous row has just formed
     for (std::int32_t i = r.n - 1; i >= 0; --i) {
-        const std::int32_t e = r.ia[i + 1] - 1;
-        double sum = 0.0;
-        for (std::int32_t k = r.ia[i] - 1; k < e; ++k) {
-            // The neighbour just swept comes from the register, not back from memory.
-            const std::int32_t j = r.ja[k] - 1;
-            const double xj = j == i + 1 ? xnext : x[j];
-            sum += r.a[k] * xj;
+        const double m = omm1 * x[i];
+        const double sum = backward_sum(r, i, x, xnext);
+        double xi = 0.0;
+        if constexpr (Unit) {
+            // m is 0 (of either sign), and then (wk - sum) - m is (wk - m) - sum bit for
+            // bit: wk - m is formed before the row's sum is known.
+            xi = (wk[i] - m) - sum;
+        } else {
+            xi = omega * (wk[i] - sum) - m;
         }
-        const double xi = relaxed<Unit>(omega, wk[i] - sum) - omm1 * x[i];
         x[i] = xi;
         xnext = xi;
         dl[i] = xi - u[i];
@@ -53,7 +68,16 @@ void forward_rows(const Rows& r, double omega, const double* c, double* v, doubl
         // changed: it does not wait for the rows before.
         double sum = 0.0;
         for (std::int32_t k = b; k < e; ++k) sum += r.a[k] * v[r.ja[k] - 1];
-        const double vi = relaxed<Unit>(omega, wi - sum) - omm1 * old;
+        double vi = 0.0;
+        if constexpr (Unit) {
+            // m = (OMEGA - 1) old is 0 (of either sign), and then (w - sum) - m is
+            // w + (-m - sum) bit for bit: the chain from w(i) to w(i+1) is one addition
+            // shorter.
+            const double m = omm1 * old;
+            vi = wi + (-m - sum);
+        } else {
+            vi = omega * (wi - sum) - omm1 * old;
+        }
         // w(i+1) is final once this row has scattered into it; it goes on to the next
         // row in a register rather than back through memory.
         double wnext = i + 1 < r.n ? w[i + 1] : 0.0;
