@@ -18,7 +18,9 @@
 // subtraction of (OMEGA - 1) times the old value, a 0 of either sign, by forming the
 // same result bit for bit in another grouping (ssor_step.cpp); a backward row that starts
 // at the neighbour just formed adds its product to the rest of the row's first two
-// products instead of to 0.  Pass 3 has no chain and streams.  (Forming pass 2's sums in pass 1 only adds a vector to write and
+// products instead of to 0 (and looks for the neighbour no further along the row); the
+// forward sweep's rows of two to four entries hold their columns and values in registers
+// between the row's sum and its scatter.  Pass 3 has no chain and streams.  (Forming pass 2's sums in pass 1 only adds a vector to write and
 // read; reading the stored half by columns in pass 1, to take the scatter out of pass 3,
 // wins on a 7-point Laplacian but loses on the wind solvers' wide rows, and needs a
 // second copy of the matrix.)
