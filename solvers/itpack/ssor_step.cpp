@@ -92,7 +92,7 @@ double forward_row(const Rows& r, std::int32_t i, double omega, double omm1, dou
         const double x = forward_value<Unit>(omega, omm1, wi, sum, old);
         vi = x;
         if (j[0] == i + 1) {
-            // The usual order: the neighbour below first.
+            // The usual order: the next row's column first.
             wnext = w[j[0]] - a[0] * x;
             w[j[0]] = wnext;
             for (int k = 1; k < Len; ++k) w[j[k]] = w[j[k]] - a[k] * x;
