@@ -78,9 +78,8 @@ template <bool Unit, int Len>
 double forward_row(const Rows& r, std::int32_t i, double omega, double omm1, double* v, double* w,
                    double wi, double old, double& vi) {
     const std::int32_t b = r.ia[i] - 1;
-    const std::int32_t e = Len > 0 ? b + Len : r.ia[i + 1] - 1;
-    double wnext = i + 1 < r.n ? w[i + 1] : 0.0;
     if constexpr (Len > 0) {
+        double wnext = i + 1 < r.n ? w[i + 1] : 0.0;
         std::array<std::int32_t, Len> j{};
         std::array<double, Len> a{};
         for (int k = 0; k < Len; ++k) {
@@ -105,10 +104,12 @@ double forward_row(const Rows& r, std::int32_t i, double omega, double omm1, dou
         }
         return wnext;
     } else {
+        const std::int32_t e = r.ia[i + 1] - 1;
         double sum = 0.0;
         for (std::int32_t k = b; k < e; ++k) sum += r.a[k] * v[r.ja[k] - 1];
         const double x = forward_value<Unit>(omega, omm1, wi, sum, old);
         vi = x;
+        double wnext = i + 1 < r.n ? w[i + 1] : 0.0;
         for (std::int32_t k = b; k < e; ++k) {
             const std::int32_t j = r.ja[k] - 1;
             const double now = w[j] - r.a[k] * x;
