@@ -1,18 +1,34 @@
 #include "solvers/itpack/ssor_step.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace eyewall::itpack::ssor_step {
 
 namespace {
 
-// OMEGA y, left out where OMEGA is exactly 1 (1 y is y, bit for bit).
-template <bool Unit>
-double relaxed(double omega, double y) {
-    if constexpr (Unit)
-        return y;
-    else
-        return omega * y;
+// The product of row i with x: ((0 + p0) + p1) + ... in the row's order.  Where the row
+// starts at the neighbour just swept, (0 + p0) + p1 is formed as p0 + (p1 + 0), which is the
+// same sum bit for bit (the only pair either form changes is a pair of zeros, and both give
+// +0 for it): the neighbour's product then waits for one addition less.
+inline double backward_sum(const Rows& r, std::int32_t i, const double* x, double xnext) {
+    const std::int32_t b = r.ia[i] - 1;
+    const std::int32_t e = r.ia[i + 1] - 1;
+    if (e - b >= 2 && r.ja[b] - 1 == i + 1) {
+        const double rest = r.a[b + 1] * x[r.ja[b + 1] - 1] + 0.0;
+        double sum = r.a[b] * xnext + rest;
+        // No other entry of the row is the neighbour.
+        for (std::int32_t k = b + 2; k < e; ++k) sum += r.a[k] * x[r.ja[k] - 1];
+        return sum;
+    }
+    double sum = 0.0;
+    for (std::int32_t k = b; k < e; ++k) {
+        // The neighbour just swept comes from the register, not back from memory.
+        const std::int32_t j = r.ja[k] - 1;
+        const double xj = j == i + 1 ? xnext : x[j];
+        sum += r.a[k] * xj;
+    }
+    return sum;
 }
 
 template <bool Unit>
@@ -21,19 +37,86 @@ void backward_rows(const Rows& r, double omega, const double* u, double* x, doub
     const double omm1 = omega - 1.0;
     double xnext = 0.0;  // x(i+1), the value the previous row has just formed
     for (std::int32_t i = r.n - 1; i >= 0; --i) {
-        const std::int32_t e = r.ia[i + 1] - 1;
-        double sum = 0.0;
-        for (std::int32_t k = r.ia[i] - 1; k < e; ++k) {
-            // The neighbour just swept comes from the register, not back from memory.
-            const std::int32_t j = r.ja[k] - 1;
-            const double xj = j == i + 1 ? xnext : x[j];
-            sum += r.a[k] * xj;
+        const double m = omm1 * x[i];
+        const double sum = backward_sum(r, i, x, xnext);
+        double xi = 0.0;
+        if constexpr (Unit) {
+            // m is 0 (of either sign), and then (wk - sum) - m is (wk - m) - sum bit for
+            // bit: wk - m is formed before the row's sum is known.
+            xi = (wk[i] - m) - sum;
+        } else {
+            xi = omega * (wk[i] - sum) - m;
         }
-        const double xi = relaxed<Unit>(omega, wk[i] - sum) - omm1 * x[i];
         x[i] = xi;
         xnext = xi;
         dl[i] = xi - u[i];
         wk[i] = 0.0;
+    }
+}
+
+// Row i's new value from w(i) (wi), its sum and its old value.
+template <bool Unit>
+double forward_value(double omega, double omm1, double wi, double sum, double old) {
+    if constexpr (Unit) {
+        // m = (OMEGA - 1) old is 0 (of either sign), and then (w - sum) - m is
+        // w + (-m - sum) bit for bit: the chain from w(i) to w(i+1) is one addition
+        // shorter.
+        const double m = omm1 * old;
+        return wi + (-m - sum);
+    } else {
+        return omega * (wi - sum) - omm1 * old;
+    }
+}
+
+// Row i of the forward sweep, the row's value going to vi: its sum of the entries right of
+// the diagonal (dl there is not yet changed by this sweep, so the sum does not wait for
+// the rows before), then its scatter into w.  Returns w(i+1), final once this row has
+// scattered into it, which goes on to the next row in a register rather than back through
+// memory.  Len > 0: a row of exactly Len entries, its columns and values held in registers
+// between the sum and the scatter; Len 0: any row.
+template <bool Unit, int Len>
+double forward_row(const Rows& r, std::int32_t i, double omega, double omm1, double* v, double* w,
+                   double wi, double old, double& vi) {
+    const std::int32_t b = r.ia[i] - 1;
+    if constexpr (Len > 0) {
+        double wnext = i + 1 < r.n ? w[i + 1] : 0.0;
+        std::array<std::int32_t, Len> j{};
+        std::array<double, Len> a{};
+        for (int k = 0; k < Len; ++k) {
+            j[k] = r.ja[b + k] - 1;
+            a[k] = r.a[b + k];
+        }
+        double sum = 0.0;
+        for (int k = 0; k < Len; ++k) sum += a[k] * v[j[k]];
+        const double x = forward_value<Unit>(omega, omm1, wi, sum, old);
+        vi = x;
+        if (j[0] == i + 1) {
+            // The usual order: the next row's column first.
+            wnext = w[j[0]] - a[0] * x;
+            w[j[0]] = wnext;
+            for (int k = 1; k < Len; ++k) w[j[k]] = w[j[k]] - a[k] * x;
+            return wnext;
+        }
+        for (int k = 0; k < Len; ++k) {
+            const double now = w[j[k]] - a[k] * x;
+            w[j[k]] = now;
+            if (j[k] == i + 1) wnext = now;
+        }
+        return wnext;
+    } else {
+        const std::int32_t e = r.ia[i + 1] - 1;
+        double sum = 0.0;
+        for (std::int32_t k = b; k < e; ++k) sum += r.a[k] * v[r.ja[k] - 1];
+        const double x = forward_value<Unit>(omega, omm1, wi, sum, old);
+        vi = x;
+        double wnext = i + 1 < r.n ? w[i + 1] : 0.0;
+        for (std::int32_t k = b; k < e; ++k) {
+            const std::int32_t j = r.ja[k] - 1;
+            const double now = w[j] - r.a[k] * x;
+            w[j] = now;
+            if (j == i + 1) wnext = now;
+        }
+        return wnext;
     }
 }
 
@@ -46,24 +129,22 @@ void forward_rows(const Rows& r, double omega, const double* c, double* v, doubl
     double s3 = 0.0;
     double wi = r.n > 0 ? w[0] : 0.0;  // w(i) as the sweep reaches row i
     for (std::int32_t i = 0; i < r.n; ++i) {
-        const std::int32_t b = r.ia[i] - 1;
-        const std::int32_t e = r.ia[i + 1] - 1;
         const double old = v[i];
-        // The row's sum reads dl right of the diagonal only, which this sweep has not yet
-        // changed: it does not wait for the rows before.
-        double sum = 0.0;
-        for (std::int32_t k = b; k < e; ++k) sum += r.a[k] * v[r.ja[k] - 1];
-        const double vi = relaxed<Unit>(omega, wi - sum) - omm1 * old;
-        // w(i+1) is final once this row has scattered into it; it goes on to the next
-        // row in a register rather than back through memory.
-        double wnext = i + 1 < r.n ? w[i + 1] : 0.0;
-        for (std::int32_t k = b; k < e; ++k) {
-            const std::int32_t j = r.ja[k] - 1;
-            const double now = w[j] - r.a[k] * vi;
-            w[j] = now;
-            if (j == i + 1) wnext = now;
+        double vi = 0.0;
+        switch (r.ia[i + 1] - r.ia[i]) {
+            case 2:
+                wi = forward_row<Unit, 2>(r, i, omega, omm1, v, w, wi, old, vi);
+                break;
+            case 3:
+                wi = forward_row<Unit, 3>(r, i, omega, omm1, v, w, wi, old, vi);
+                break;
+            case 4:
+                wi = forward_row<Unit, 4>(r, i, omega, omm1, v, w, wi, old, vi);
+                break;
+            default:
+                wi = forward_row<Unit, 0>(r, i, omega, omm1, v, w, wi, old, vi);
+                break;
         }
-        wi = wnext;
         const double diff = old - vi;
         v[i] = diff;
         s1 = s1 + c[i] * c[i];

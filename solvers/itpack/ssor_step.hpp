@@ -14,8 +14,13 @@
 // and 2 is the latency of that chain (a multiplication and the additions after it), so
 // each sweep forms its own row sums (they do not wait for the chain) and moves no vector
 // it does not need; the neighbour just formed stays in a register; with OMEGA exactly 1
-// the multiplication by OMEGA (which changes no bit) is left off the chain.  Pass 3 has no
-// chain and streams.  (Forming pass 2's sums in pass 1 only adds a vector to write and
+// the multiplication by OMEGA (which changes no bit) is left off the chain, and so is the
+// subtraction of (OMEGA - 1) times the old value, a 0 of either sign, by forming the
+// same result bit for bit in another grouping (ssor_step.cpp); a backward row that starts
+// at the neighbour just formed adds its product to the rest of the row's first two
+// products instead of to 0 (and looks for the neighbour no further along the row); the
+// forward sweep's rows of two to four entries hold their columns and values in registers
+// between the row's sum and its scatter.  Pass 3 has no chain and streams.  (Forming pass 2's sums in pass 1 only adds a vector to write and
 // read; reading the stored half by columns in pass 1, to take the scatter out of pass 3,
 // wins on a 7-point Laplacian but loses on the wind solvers' wide rows, and needs a
 // second copy of the matrix.)

@@ -12,7 +12,8 @@
 // streaming bound of the step, the bytes it must move (its three reads of the matrix's
 // stored half and the vectors each pass reads and writes) at that bandwidth.
 // BM_SsorStepForms runs the step's passes side by side, alternating, in their current form
-// and in the earlier forms kept in ssor_step_variants.hpp.
+// and in the earlier forms kept in ssor_step_variants.hpp; BM_SsorStepPasses times each
+// pass of the current form on its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -289,7 +290,7 @@ BENCHMARK(BM_SsorcgStep)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
-enum class StepForm { current, earlier, ahead };
+enum class StepForm { current, earlier, ahead, registers };
 
 struct StepVectors {
     std::vector<double> rhs, u, u1, c, c1, x, dl, wk, fsum;
@@ -326,6 +327,10 @@ double time_steps(StepForm form, StepSystem& sys, StepVectors& v, double omega, 
                 earlier::backward(r, omega, u, x, dl, wk);
                 earlier::forward(r, omega, c, dl, wk, nullptr, cc, cdl, dd);
                 break;
+            case StepForm::registers:
+                register_form::backward(r, omega, u, x, dl, wk);
+                register_form::forward(r, omega, c, dl, wk, cc, cdl, dd);
+                break;
             case StepForm::ahead:
                 ahead::backward(r, omega, u, x, dl, wk, v.fsum.data());
                 earlier::forward(r, omega, c, dl, wk, v.fsum.data(), cc, cdl, dd);
@@ -349,9 +354,10 @@ void BM_SsorStepForms(benchmark::State& state) {
     StepSystem sys = step_system(p.m);
     StepVectors v(static_cast<std::size_t>(sys.n));
     constexpr int kSteps = 10;
-    double current = 0.0, earlier_t = 0.0, ahead_t = 0.0, bound = 0.0;
+    double current = 0.0, earlier_t = 0.0, ahead_t = 0.0, register_t = 0.0, bound = 0.0;
     for (auto _ : state) {
         earlier_t += time_steps(StepForm::earlier, sys, v, omega, kSteps);
+        register_t += time_steps(StepForm::registers, sys, v, omega, kSteps);
         const double now = time_steps(StepForm::current, sys, v, omega, kSteps);
         current += now;
         ahead_t += time_steps(StepForm::ahead, sys, v, omega, kSteps);
@@ -362,11 +368,66 @@ void BM_SsorStepForms(benchmark::State& state) {
     state.counters["current_ms"] = current / n * 1e3;
     state.counters["earlier_ms"] = earlier_t / n * 1e3;
     state.counters["ahead_ms"] = ahead_t / n * 1e3;
+    state.counters["register_ms"] = register_t / n * 1e3;
+    state.counters["current_over_register"] = current / register_t;
     state.counters["bound_ms"] = bound / n * 1e3;
     state.counters["current_over_earlier"] = current / earlier_t;
     state.counters["current_over_bound"] = current / bound;
 }
 BENCHMARK(BM_SsorStepForms)
+    ->ArgNames({"system", "omega100"})
+    ->Args({0, 100})
+    ->Args({0, 150})
+    ->Args({2, 100})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// The time of each pass of the step on its own (milliseconds per pass, the mean of ten
+// steps), to see which pass stands furthest from its share of the bound.
+void BM_SsorStepPasses(benchmark::State& state) {
+    Problem& p = problem(static_cast<int>(state.range(0)));
+    const double omega = static_cast<double>(state.range(1)) / 100.0;
+    StepSystem sys = step_system(p.m);
+    StepVectors v(static_cast<std::size_t>(sys.n));
+    const ssor_step::Rows r(sys.csr());
+    constexpr int kSteps = 10;
+    double t_back = 0.0, t_fwd = 0.0, t_up = 0.0;
+    using clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        double* u = v.u.data();
+        double* u1 = v.u1.data();
+        double* c = v.c.data();
+        double* c1 = v.c1.data();
+        ssor_step::start(r, v.rhs.data(), u, c, v.x.data(), v.wk.data());
+        double cc = 0.0, cdl = 0.0, dd = 0.0;
+        double all = 0.0;
+        for (int s = 0; s < kSteps; ++s) {
+            const auto t0 = clock::now();
+            ssor_step::backward(r, omega, u, v.x.data(), v.dl.data(), v.wk.data());
+            const auto t1 = clock::now();
+            ssor_step::forward(r, omega, c, v.dl.data(), v.wk.data(), cc, cdl, dd);
+            const auto t2 = clock::now();
+            const ssor_step::Update up{v.rhs.data(), u,          u1,  c,   c1, v.x.data(),
+                                       v.dl.data(),  v.wk.data(), 0.9, 0.1, 0.0};
+            ssor_step::update(r, up, true, true, sys.reach);
+            const auto t3 = clock::now();
+            std::swap(u, u1);
+            std::swap(c, c1);
+            t_back += std::chrono::duration<double>(t1 - t0).count();
+            t_fwd += std::chrono::duration<double>(t2 - t1).count();
+            t_up += std::chrono::duration<double>(t3 - t2).count();
+            all += std::chrono::duration<double>(t3 - t0).count();
+        }
+        benchmark::DoNotOptimize(cc + cdl + dd);
+        state.SetIterationTime(all / kSteps);
+    }
+    const double n = static_cast<double>(state.iterations()) * kSteps;
+    state.counters["backward_ms"] = t_back / n * 1e3;
+    state.counters["forward_ms"] = t_fwd / n * 1e3;
+    state.counters["update_ms"] = t_up / n * 1e3;
+}
+BENCHMARK(BM_SsorStepPasses)
     ->ArgNames({"system", "omega100"})
     ->Args({0, 100})
     ->Args({0, 150})

@@ -3,7 +3,11 @@
 //   earlier: the backward sweep and the forward sweep each forming their own row sums,
 //            OMEGA multiplied in also where it is 1;
 //   ahead:   the backward sweep also forming the forward sweep's row sums, each row's
-//            products from its last entry to its first, kept in a vector of N.
+//            products from its last entry to its first, kept in a vector of N;
+//   register: the sweeps as they were before their chains were shortened (OMEGA left off
+//            where it is 1, the neighbour just formed carried in a register, but the
+//            row's first addition to 0 and the subtraction of (OMEGA - 1) times the old
+//            value, 0 at OMEGA 1, on the chain from row to row).
 // Pass 3 is the same in all forms (ssor_step::update).
 #pragma once
 
@@ -118,3 +122,94 @@ inline void backward(const Rows& r, double omega, const double* u, double* x, do
 }
 
 }  // namespace eyewall::itpack::bench::ahead
+
+namespace eyewall::itpack::bench::register_form {
+
+using ssor_step::Rows;
+
+// OMEGA y, left out where OMEGA is exactly 1 (1 y is y, bit for bit).
+template <bool Unit>
+inline double relaxed(double omega, double y) {
+    if constexpr (Unit)
+        return y;
+    else
+        return omega * y;
+}
+
+template <bool Unit>
+inline void backward_rows(const Rows& r, double omega, const double* u, double* x, double* dl,
+                   double* wk) {
+    const double omm1 = omega - 1.0;
+    double xnext = 0.0;  // x(i+1), the value the previous row has just formed
+    for (std::int32_t i = r.n - 1; i >= 0; --i) {
+        const std::int32_t e = r.ia[i + 1] - 1;
+        double sum = 0.0;
+        for (std::int32_t k = r.ia[i] - 1; k < e; ++k) {
+            // The neighbour just swept comes from the register, not back from memory.
+            const std::int32_t j = r.ja[k] - 1;
+            const double xj = j == i + 1 ? xnext : x[j];
+            sum += r.a[k] * xj;
+        }
+        const double xi = relaxed<Unit>(omega, wk[i] - sum) - omm1 * x[i];
+        x[i] = xi;
+        xnext = xi;
+        dl[i] = xi - u[i];
+        wk[i] = 0.0;
+    }
+}
+
+template <bool Unit>
+inline void forward_rows(const Rows& r, double omega, const double* c, double* v, double* w, double& cc,
+                  double& cdl, double& dd) {
+    const double omm1 = omega - 1.0;
+    double s1 = 0.0;
+    double s2 = 0.0;
+    double s3 = 0.0;
+    double wi = r.n > 0 ? w[0] : 0.0;  // w(i) as the sweep reaches row i
+    for (std::int32_t i = 0; i < r.n; ++i) {
+        const std::int32_t b = r.ia[i] - 1;
+        const std::int32_t e = r.ia[i + 1] - 1;
+        const double old = v[i];
+        // The row's sum reads dl right of the diagonal only, which this sweep has not yet
+        // changed: it does not wait for the rows before.
+        double sum = 0.0;
+        for (std::int32_t k = b; k < e; ++k) sum += r.a[k] * v[r.ja[k] - 1];
+        const double vi = relaxed<Unit>(omega, wi - sum) - omm1 * old;
+        // w(i+1) is final once this row has scattered into it; it goes on to the next
+        // row in a register rather than back through memory.
+        double wnext = i + 1 < r.n ? w[i + 1] : 0.0;
+        for (std::int32_t k = b; k < e; ++k) {
+            const std::int32_t j = r.ja[k] - 1;
+            const double now = w[j] - r.a[k] * vi;
+            w[j] = now;
+            if (j == i + 1) wnext = now;
+        }
+        wi = wnext;
+        const double diff = old - vi;
+        v[i] = diff;
+        s1 = s1 + c[i] * c[i];
+        s2 = s2 + c[i] * diff;
+        s3 = s3 + old * old;
+    }
+    cc = s1;
+    cdl = s2;
+    dd = s3;
+}
+
+inline void backward(const Rows& r, double omega, const double* u, double* x, double* dl,
+                     double* wk) {
+    if (omega == 1.0)
+        backward_rows<true>(r, omega, u, x, dl, wk);
+    else
+        backward_rows<false>(r, omega, u, x, dl, wk);
+}
+
+inline void forward(const Rows& r, double omega, const double* c, double* dl, double* wk,
+                    double& cc, double& cdl, double& dd) {
+    if (omega == 1.0)
+        forward_rows<true>(r, omega, c, dl, wk, cc, cdl, dd);
+    else
+        forward_rows<false>(r, omega, c, dl, wk, cc, cdl, dd);
+}
+
+}  // namespace eyewall::itpack::bench::register_form

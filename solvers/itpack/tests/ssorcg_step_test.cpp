@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <sstream>
 #include <vector>
 
 #include "solvers/itpack/adaptive.hpp"
+#include "solvers/itpack/ssor_step.hpp"
 #include "solvers/itpack/ssorcg.hpp"
 #include "solvers/itpack/tests/systems.hpp"
 #include "solvers/itpack/transform.hpp"
@@ -79,7 +82,43 @@ systems::System long_rows(unsigned seed, int n) {
     return s;
 }
 
-enum class Shape { poisson, random_rows, long_rows };
+// Two 2-D Poisson grids side by side with no coupling between them; the second has a zero
+// right-hand side, and its start (set by the test) is zero of both signs, so that its rows
+// sweep nothing but zeros of either sign step after step (the sums' signs of zero must come
+// out as the kernels give them).
+systems::System zero_block(int nx, int ny) {
+    systems::System s;
+    s.n = 2 * nx * ny;
+    auto id = [&](int g, int x, int y) { return 1 + x + nx * (y + ny * g); };
+    for (int g = 0; g < 2; ++g)
+        for (int y = 0; y < ny; ++y)
+            for (int x = 0; x < nx; ++x) {
+                const int p = id(g, x, y);
+                s.entries.push_back({p, p, 4.0 + 0.25 * ((x + y) % 3)});
+                auto couple = [&](int q, double v) {
+                    s.entries.push_back({p, q, v});
+                    s.entries.push_back({q, p, v});
+                };
+                if (x + 1 < nx) couple(id(g, x + 1, y), (x + y) % 2 == 0 ? -1.0 : 0.5);
+                if (y + 1 < ny) couple(id(g, x, y + 1), -1.0);
+            }
+    s.rhs.assign(static_cast<std::size_t>(s.n), 0.0);
+    for (int i = 0; i < nx * ny; ++i) s.rhs[static_cast<std::size_t>(i)] = 1.0 + 0.1 * (i % 5);
+    for (int i = nx * ny; i < s.n; ++i)
+        if (i % 3 != 1) s.rhs[static_cast<std::size_t>(i)] = -0.0;
+    s.build();
+    return s;
+}
+
+// Vectors equal bit for bit (a 0 and a -0 differ).
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
+    return true;
+}
+
+enum class Shape { poisson, random_rows, long_rows, zero_block };
 
 struct StepCase {
     const char* name;
@@ -94,6 +133,8 @@ systems::System system_of(Shape shape) {
             return systems::random_spd(7, 150, false);
         case Shape::long_rows:
             return long_rows(5, 700);
+        case Shape::zero_block:
+            return zero_block(9, 7);
         case Shape::poisson:
             break;
     }
@@ -112,6 +153,8 @@ TEST_P(FusedStep, MatchesTheKernelSequenceBitForBit) {
     std::uniform_real_distribution<double> dist(-1.0, 1.0);
     std::vector<double> u0(n);
     for (auto& v : u0) v = dist(rng);
+    if (sc.shape == Shape::zero_block)
+        for (std::size_t i = n / 2; i < n; ++i) u0[i] = i % 5 < 2 ? 0.0 : -0.0;
     std::vector<double> scale(n);
     std::ostringstream sink;
     const Csr m = sys.m.csr();
@@ -157,12 +200,12 @@ TEST_P(FusedStep, MatchesTheKernelSequenceBitForBit) {
         EXPECT_EQ(fused.STOPTEST, plain.STOPTEST) << sc.name << " step " << it;
         EXPECT_EQ(fused.RHO, plain.RHO) << sc.name << " step " << it;
         EXPECT_EQ(fused.GAMMA, plain.GAMMA) << sc.name << " step " << it;
-        EXPECT_EQ(f.dl, p.dl) << sc.name << " step " << it;
+        EXPECT_TRUE(same_bits(f.dl, p.dl)) << sc.name << " step " << it;
         if (plain.HALT) break;
-        ASSERT_EQ(f.u1, p.u1) << sc.name << " step " << it;
-        ASSERT_EQ(f.u, p.u) << sc.name << " step " << it;
-        ASSERT_EQ(f.c1, p.c1) << sc.name << " step " << it;
-        ASSERT_EQ(f.c, p.c) << sc.name << " step " << it;
+        ASSERT_TRUE(same_bits(f.u1, p.u1)) << sc.name << " step " << it;
+        ASSERT_TRUE(same_bits(f.u, p.u)) << sc.name << " step " << it;
+        ASSERT_TRUE(same_bits(f.c1, p.c1)) << sc.name << " step " << it;
+        ASSERT_TRUE(same_bits(f.c, p.c)) << sc.name << " step " << it;
     }
 }
 
@@ -173,8 +216,67 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"random_rows_omega_1_3", Shape::random_rows, 1.3, 0},
                       StepCase{"random_rows_omega_1", Shape::random_rows, 1.0, 0},
                       StepCase{"report_uses_wk", Shape::random_rows, 1.3, 4},
-                      StepCase{"long_rows_omega_1_2", Shape::long_rows, 1.2, 0}),
+                      StepCase{"long_rows_omega_1_2", Shape::long_rows, 1.2, 0},
+                      StepCase{"zero_block_omega_1", Shape::zero_block, 1.0, 0},
+                      StepCase{"zero_block_omega_1_4", Shape::zero_block, 1.4, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each sweep on its own against its kernel, from vectors the iteration seldom reaches:
+// zeros of both signs mixed with a few values, in the vector swept and in its right-hand
+// side.  The sweeps form some sums in another grouping than the kernels where a term is 0
+// (OMEGA 1) or a sum starts from 0; those forms must give the kernels' signs of zero too.
+TEST(FusedStepSweeps, MatchTheKernelsOnZerosOfBothSigns) {
+    for (const Shape shape : {Shape::zero_block, Shape::random_rows, Shape::long_rows}) {
+        systems::System sys = system_of(shape);
+        const std::size_t n = static_cast<std::size_t>(sys.n);
+        std::vector<double> rhs = sys.rhs;
+        std::vector<double> u0(n, 1.0);
+        std::vector<double> scale(n);
+        std::ostringstream sink;
+        const Csr m = sys.m.csr();
+        ASSERT_EQ(scal(m, rhs, u0, scale, 0, sink), 0);
+        const ssor_step::Rows rows(m);
+        std::mt19937 rng(3);
+        const double picks[] = {0.0, -0.0, 0.0, -0.0, 1.0, -0.5};
+        std::uniform_int_distribution<int> pick(0, 5);
+        auto draw = [&] {
+            std::vector<double> v(n);
+            for (auto& x : v) x = picks[pick(rng)];
+            return v;
+        };
+        for (const double omega : {1.0, 1.3}) {
+            Itcom s(sink);
+            s.ISYM = 0;
+            s.OMEGA = omega;
+            for (int trial = 0; trial < 20; ++trial) {
+                // Backward: x = c + u with c all -0 is u itself, zeros keeping their sign.
+                const std::vector<double> b = draw();
+                const std::vector<double> u = draw();
+                const std::vector<double> c(n, -0.0);
+                std::vector<double> xk = u, wkk = b;
+                pbsor(s, m, xk, wkk);
+                std::vector<double> x(n), dl(n), wk(n);
+                ssor_step::start(rows, b.data(), u.data(), c.data(), x.data(), wk.data());
+                ssor_step::backward(rows, omega, u.data(), x.data(), dl.data(), wk.data());
+                EXPECT_TRUE(same_bits(x, xk)) << sys.n << " OMEGA " << omega << " " << trial;
+                vevmw(sys.n, xk, u);
+                EXPECT_TRUE(same_bits(dl, xk)) << sys.n << " OMEGA " << omega << " " << trial;
+
+                // Forward from any right-hand side: dl = v - (forward sweep of v).
+                const std::vector<double> v = draw();
+                const std::vector<double> w = draw();
+                std::vector<double> vk = v, wk2 = w;
+                pfsor(s, m, vk, wk2);
+                wevmw(sys.n, v, vk);
+                std::vector<double> vf = v, wf = w;
+                double cc = 0.0, cdl = 0.0, dd = 0.0;
+                ssor_step::forward(rows, omega, c.data(), vf.data(), wf.data(), cc, cdl, dd);
+                EXPECT_TRUE(same_bits(vf, vk)) << sys.n << " OMEGA " << omega << " " << trial;
+                EXPECT_TRUE(same_bits(wf, wk2)) << sys.n << " OMEGA " << omega << " " << trial;
+            }
+        }
+    }
+}
 
 }  // namespace
 }  // namespace eyewall::itpack
