@@ -38,6 +38,8 @@ class RowEntries {
     EntryPlace add(std::int32_t row, std::int32_t col, double value);
     // Adds value to the entry of an earlier add's place.
     void add_at(std::int32_t at, double value) { value_at(at) += value; }
+    // The value of an earlier add's place.
+    double& value_of(std::int32_t at) { return value_at(at); }
 
     std::int64_t stored() const { return stored_; }
 
