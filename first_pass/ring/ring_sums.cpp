@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis_files/sum_file.hpp"
+#include "first_pass/ring/weight_exp.hpp"
 #include "foundation/errors.hpp"
 
 namespace eyewall::first_pass::ring {
@@ -354,6 +355,7 @@ void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, s
     std::vector<std::int32_t> radii(static_cast<std::size_t>(2 * ni_ + 1));
     const std::size_t box = radii.size() * static_cast<std::size_t>(2 * nj_ + 1);
     std::vector<float> plane(box);
+    std::vector<float> exponents(box);
     std::vector<float> weights(box);
     const bool wide = wide_;
 
@@ -384,7 +386,8 @@ void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, s
             // The level's weights first, then its additions, so that the calls of exp do not
             // come between the additions.
             const float tk = t.tk[uk];
-            for (std::size_t q = 0; q < nw; ++q) weights[q] = std::exp(-(plane[q] + tk));
+            for (std::size_t q = 0; q < nw; ++q) exponents[q] = -(plane[q] + tk);
+            exp_floats(exponents.data(), weights.data(), nw);
             counters.pairs += nw;
             for (std::size_t r = 0; r < nrad; ++r) {
                 const std::int32_t i = radii[r];
