@@ -228,24 +228,44 @@ void RingMatrix::apply_series(const TermPlan& plan, std::size_t first, float wei
     }
     const auto w = static_cast<double>(weight);
     const double* c = series_by_pair_.data();
-    const std::span<const double> scale = plan.scale;
-    for (const PairVisit& p : plan.visits) {
-        const auto i = static_cast<std::size_t>(p.i);
-        const auto j = static_cast<std::size_t>(p.j);
-        const double* ci = c + i * A;
-        const double* cj = c + j * A;
-        const double si = scale[i];
-        const double sj = scale[j];
-        double& entry = rows_.value_of(p.at);
-        double sum = entry;
-        bool positive = false;
-        for (std::size_t a = 0; a < A; ++a) {
-            const double v = ci[a] * cj[a] * si * sj * w;
-            positive = positive || v > 0.0;
-            sum += v;
+    const double* scale = plan.scale.data();
+    // Four visits at a time (four entries, so four sums that do not wait on each other).
+    constexpr std::size_t kLanes = 4;
+    const std::size_t visits = plan.visits.size();
+    for (std::size_t v0 = 0; v0 < visits; v0 += kLanes) {
+        const std::size_t lanes = std::min(kLanes, visits - v0);
+        const double* ci[kLanes];
+        const double* cj[kLanes];
+        double si[kLanes];
+        double sj[kLanes];
+        double sum[kLanes];
+        bool positive[kLanes];
+        for (std::size_t l = 0; l < kLanes; ++l) {
+            // A missing lane repeats the first visit's factors and is not stored.
+            const PairVisit& p = plan.visits[v0 + (l < lanes ? l : 0)];
+            const auto i = static_cast<std::size_t>(p.i);
+            const auto j = static_cast<std::size_t>(p.j);
+            ci[l] = c + i * A;
+            cj[l] = c + j * A;
+            si[l] = scale[i];
+            sj[l] = scale[j];
+            sum[l] = rows_.value_of(p.at);
+            positive[l] = false;
         }
-        entry = sum;
-        if (p.row < 0 && positive) looker_[static_cast<std::size_t>(sorted_slots_[i] - 1)] = 0;
+        for (std::size_t a = 0; a < A; ++a) {
+            for (std::size_t l = 0; l < kLanes; ++l) {
+                const double v = ci[l][a] * cj[l][a] * si[l] * sj[l] * w;
+                positive[l] = positive[l] || v > 0.0;
+                sum[l] += v;
+            }
+        }
+        for (std::size_t l = 0; l < lanes; ++l) {
+            const PairVisit& p = plan.visits[v0 + l];
+            rows_.value_of(p.at) = sum[l];
+            if (p.row < 0 && positive[l])
+                looker_[static_cast<std::size_t>(sorted_slots_[static_cast<std::size_t>(p.i)] - 1)] =
+                    0;
+        }
     }
 }
 
