@@ -76,6 +76,14 @@ void RingMatrix::drop_plans() {
     planned_visits_ = 0;
 }
 
+void RingMatrix::TermPlan::clear() {
+    key.clear();
+    order.clear();
+    scale.clear();
+    visits.clear();
+    distinct = false;
+}
+
 void RingMatrix::sort_by(const TermPlan& plan, std::span<std::int32_t> slots,
                          std::span<double> coef) {
     const std::size_t n = plan.order.size();
@@ -282,15 +290,16 @@ void RingMatrix::flush_series() {
                                              it->second.key.begin(), it->second.key.end())) {
             plan = &it->second;
         } else {
-            if (planned_visits_ > kPlannedVisits || plans_.size() > kPlans) drop_plans();
-            TermPlan fresh;
+            // A series's own plan: its slot list comes again only in another series, if at
+            // all (a ring's continuity terms), so it is not kept.
+            TermPlan& fresh = series_plan_;
+            fresh.clear();
             fresh.key = series_slots_;
-            std::vector<std::int32_t> slots(series_slots_);
-            std::vector<double> coef(series_coef_.begin(),
-                                     series_coef_.begin() + static_cast<std::ptrdiff_t>(n));
-            build_plan(fresh, slots, coef, series_weight_);
-            planned_visits_ += fresh.visits.size();
-            plan = &plans_.insert_or_assign(h, std::move(fresh)).first->second;
+            series_slots_sorted_.assign(series_slots_.begin(), series_slots_.end());
+            series_coef_sorted_.assign(series_coef_.begin(),
+                                       series_coef_.begin() + static_cast<std::ptrdiff_t>(n));
+            build_plan(fresh, series_slots_sorted_, series_coef_sorted_, series_weight_);
+            plan = &fresh;
             first = 1;
         }
         apply_series(*plan, first, series_weight_);
@@ -399,6 +408,7 @@ double& RingMatrix::rhs_of_slot(std::int32_t slot) {
 void RingMatrix::finish() {
     end_series();
     drop_plans();
+    series_plan_ = TermPlan{};
     runs_.clear();
     run_ = nullptr;
     if (plans_on_)

@@ -92,6 +92,7 @@ class RingMatrix {
         std::vector<double> scale;        // norm of each sorted position's unknown
         std::vector<PairVisit> visits;    // in the walk's order
         bool distinct = false;            // no two visits at one entry
+        void clear();                     // empty, the arrays' room kept
     };
     struct RunEntry {
         std::int32_t slot_a;
@@ -137,6 +138,9 @@ class RingMatrix {
     std::vector<double> series_coef_;
     std::size_t series_terms_ = 0;
     std::vector<double> series_by_pair_;  // sorted position by term
+    TermPlan series_plan_;                 // made for a series, not kept
+    std::vector<std::int32_t> series_slots_sorted_;
+    std::vector<double> series_coef_sorted_;
 };
 
 // An assembled system, ready for the solve.
