@@ -62,7 +62,7 @@ __attribute__((target("avx2"), always_inline)) inline Lanes make_lanes() {
 
 // exp of four floats as floats; the lanes that must come from std::exp set in redo.
 __attribute__((target("avx2"), always_inline)) inline __m128 exp4(const Lanes& c, __m128 x,
-                                                                   int& redo) {
+                                                                  int& redo) {
     const __m256d xd = _mm256_cvtps_pd(x);  // exact
     const __m256d k = _mm256_round_pd(_mm256_mul_pd(xd, c.inv_ln2),
                                       _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
@@ -98,8 +98,7 @@ void exp_lanes(const float* x, float* y, int redo) {
         if ((redo >> l) & 1) y[l] = std::exp(x[l]);
 }
 
-__attribute__((target("avx2"))) void exp_four_at_a_time(const float* x, float* y,
-                                                        std::size_t n) {
+__attribute__((target("avx2"))) void exp_four_at_a_time(const float* x, float* y, std::size_t n) {
     const Lanes c = make_lanes();
     std::size_t q = 0;
     for (; q + 8 <= n; q += 8) {  // two independent groups of four

@@ -271,8 +271,8 @@ void RingMatrix::apply_series(const TermPlan& plan, std::size_t first, float wei
             const PairVisit& p = plan.visits[v0 + l];
             rows_.value_of(p.at) = sum[l];
             if (p.row < 0 && positive[l])
-                looker_[static_cast<std::size_t>(sorted_slots_[static_cast<std::size_t>(p.i)] - 1)] =
-                    0;
+                looker_[static_cast<std::size_t>(sorted_slots_[static_cast<std::size_t>(p.i)] -
+                                                 1)] = 0;
         }
     }
 }

@@ -138,7 +138,7 @@ class RingMatrix {
     std::vector<double> series_coef_;
     std::size_t series_terms_ = 0;
     std::vector<double> series_by_pair_;  // sorted position by term
-    TermPlan series_plan_;                 // made for a series, not kept
+    TermPlan series_plan_;                // made for a series, not kept
     std::vector<std::int32_t> series_slots_sorted_;
     std::vector<double> series_coef_sorted_;
 };
