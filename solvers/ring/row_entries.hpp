@@ -88,7 +88,11 @@ class RowEntries {
     };
     std::vector<Slab> slabs_;         // position at: slab at / kSlab, entry at % kSlab
     std::vector<std::int32_t> next_;  // by block: the row's next block
-    std::vector<std::int32_t> where_;    // by column: position + 1 in the scattered row, or 0
+    // By column: the scatter's mark (high half) and the entry's position + 1 (low half).  An
+    // entry of another mark than scatter_mark_ is not in the scattered row, so a new scatter
+    // needs no clearing of the last.
+    std::vector<std::uint64_t> where_;
+    std::uint32_t scatter_mark_ = 0;
     std::int32_t scattered_ = 0;
     std::int64_t stored_ = 0;
 };
