@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis_files/sum_file.hpp"
+#include "first_pass/ring/weight_exp.hpp"
 #include "foundation/errors.hpp"
 
 namespace eyewall::first_pass::ring {
@@ -349,7 +350,13 @@ void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, s
     t.tk.resize(t.dk.size());
     t.dd.resize(t.dk.size());
     t.columns.reserve(static_cast<std::size_t>(2 * nj_ + 1));
-    std::vector<float> weights(static_cast<std::size_t>(2 * nj_ + 1));
+    // A gate's radii within the radial radius, and for each of them and each column the
+    // first two terms of the weight's exponent, ti + tc (the exponent is -((ti + tc) + tk)).
+    std::vector<std::int32_t> radii(static_cast<std::size_t>(2 * ni_ + 1));
+    const std::size_t box = radii.size() * static_cast<std::size_t>(2 * nj_ + 1);
+    std::vector<float> plane(box);
+    std::vector<float> exponents(box);
+    std::vector<float> weights(box);
     const bool wide = wide_;
 
     for (const RingGate& gate : gates) {
@@ -360,34 +367,44 @@ void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, s
                            static_cast<std::uint64_t>(gate.ihi - gate.ilo + 1) *
                            static_cast<std::uint64_t>(gate.jhi - gate.jlo + 1);
         fill_tables(gate, klo, khi, t);
+        const std::size_t ncol = t.columns.size();
+        std::size_t nrad = 0;
+        for (std::int32_t i = gate.ilo; i <= gate.ihi; ++i) {
+            const auto ui = static_cast<std::size_t>(i);
+            if (std::fabs(t.di[ui]) > in.radial_radius) continue;
+            float* p = plane.data() + nrad * ncol;
+            for (std::size_t q = 0; q < ncol; ++q) p[q] = t.ti[ui] + t.columns[q].t;
+            radii[nrad++] = i;
+        }
+        const std::size_t nw = nrad * ncol;
         SlotFactors f(gate, bearing_sums);
         const bool dy_used = gate.velocity;
         for (std::int32_t k = klo; k <= khi; ++k) {
             const auto uk = static_cast<std::size_t>(k);
             if (std::fabs(t.dk[uk]) > in.vertical_radius) continue;
             f.level(gate, t.dd[uk], t.dk[uk]);
-            for (std::int32_t i = gate.ilo; i <= gate.ihi; ++i) {
-                const auto ui = static_cast<std::size_t>(i);
-                if (std::fabs(t.di[ui]) > in.radial_radius) continue;
-                f.radius(gate, t.di[ui]);
+            // The level's weights first, then its additions, so that the calls of exp do not
+            // come between the additions.
+            const float tk = t.tk[uk];
+            for (std::size_t q = 0; q < nw; ++q) exponents[q] = -(plane[q] + tk);
+            exp_floats(exponents.data(), weights.data(), nw);
+            counters.pairs += nw;
+            for (std::size_t r = 0; r < nrad; ++r) {
+                const std::int32_t i = radii[r];
+                f.radius(gate, t.di[static_cast<std::size_t>(i)]);
+                float* row = sums_.data() + slot(i, 1, k, gate.beam);
+                const float* w = weights.data() + r * ncol;
+                if (wide) {
+                    add_row_avx(row, t.columns.data(), w, ncol, stride_, f, dy_used);
+                    continue;
+                }
                 __m128 fa[SlotFactors::kVectors];
                 __m128 fb[SlotFactors::kVectors];
                 for (std::size_t v = 0; v < vectors; ++v) {
                     fa[v] = _mm_load_ps(f.a + 4 * v);
                     fb[v] = _mm_load_ps(f.b + 4 * v);
                 }
-                // The row's weights first, then its additions, so that the calls of exp
-                // do not come between the additions.
-                const std::size_t ncol = t.columns.size();
-                for (std::size_t q = 0; q < ncol; ++q)
-                    weights[q] = std::exp(-(t.ti[ui] + t.columns[q].t + t.tk[uk]));
-                float* row = sums_.data() + slot(i, 1, k, gate.beam);
-                counters.pairs += ncol;
-                if (wide)
-                    add_row_avx(row, t.columns.data(), weights.data(), ncol, stride_, f, dy_used);
-                else
-                    add_row_sse(row, t.columns.data(), weights.data(), ncol, vectors, fa, fb,
-                                dy_used);
+                add_row_sse(row, t.columns.data(), w, ncol, vectors, fa, fb, dy_used);
             }
         }
     }

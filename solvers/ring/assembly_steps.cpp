@@ -45,6 +45,8 @@ void add_continuity(const RingGeometry& geo, const SlotLayout& layout, float FAC
     RingTerm t;
     std::int32_t ix = 0;
     std::int32_t iz = 0;
+    // A point's terms at every azimuth of its ring have the same slots: one series a ring.
+    m.begin_series();
     for (std::int32_t k = 1; k <= g.KMAX; ++k) {
         list_print(out, "SUMMING FOR DIV AND VR AT LEVEL ", k);
         list_print(out, "height, rho = ", 1000.0f * geo.z(k), geo.rho(k));
@@ -60,6 +62,7 @@ void add_continuity(const RingGeometry& geo, const SlotLayout& layout, float FAC
             }
         }
     }
+    m.end_series();
 }
 
 void add_fit_block(const RingGeometry& geo, const SlotLayout& layout, RingMatrix& m, Component a,

@@ -76,6 +76,14 @@ void RingMatrix::drop_plans() {
     planned_visits_ = 0;
 }
 
+void RingMatrix::TermPlan::clear() {
+    key.clear();
+    order.clear();
+    scale.clear();
+    visits.clear();
+    distinct = false;
+}
+
 void RingMatrix::sort_by(const TermPlan& plan, std::span<std::int32_t> slots,
                          std::span<double> coef) {
     const std::size_t n = plan.order.size();
@@ -154,6 +162,12 @@ void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::
         plan.visits.push_back({one_slot ? -at.row : at.row, at.at, static_cast<std::int16_t>(i),
                                static_cast<std::int16_t>(j)});
     });
+    // Two visits meet at one entry only where two positions have one unknown (a slot given
+    // twice, or two slots of one unknown).
+    std::vector<std::int32_t> rows(rows_at.size());
+    for (std::size_t q = 0; q < rows.size(); ++q)
+        rows[q] = unknown[static_cast<std::size_t>(rows_at[q])];
+    plan.distinct = std::adjacent_find(rows.begin(), rows.end()) == rows.end();
 }
 
 void RingMatrix::apply_plan(const TermPlan& plan, std::span<const double> coef, float weight) {
@@ -193,9 +207,140 @@ void RingMatrix::add_planned(std::span<std::int32_t> slots, std::span<double> co
     plans_.insert_or_assign(h, std::move(plan));
 }
 
+// The terms of the open series after the first `first` (whose additions the plan's build
+// made): entry by entry, each entry's additions term after term.  A plan with two visits at
+// one entry is applied term by term.
+void RingMatrix::apply_series(const TermPlan& plan, std::size_t first, float weight) {
+    const std::size_t n = plan.order.size();
+    const std::size_t terms = series_terms_;
+    if (first >= terms) return;
+    sorted_slots_.resize(n);
+    for (std::size_t q = 0; q < n; ++q)
+        sorted_slots_[q] = series_slots_[static_cast<std::size_t>(plan.order[q])];
+    if (!plan.distinct) {
+        sorted_coef_.resize(n);
+        for (std::size_t t = first; t < terms; ++t) {
+            for (std::size_t q = 0; q < n; ++q)
+                sorted_coef_[q] = series_coef_[t * n + static_cast<std::size_t>(plan.order[q])];
+            apply_plan(plan, sorted_coef_, weight);
+        }
+        return;
+    }
+    // The coefficients by sorted position, the terms of a position side by side.
+    const std::size_t A = terms - first;
+    series_by_pair_.resize(n * A);
+    for (std::size_t q = 0; q < n; ++q) {
+        const auto from = static_cast<std::size_t>(plan.order[q]);
+        for (std::size_t a = 0; a < A; ++a)
+            series_by_pair_[q * A + a] = series_coef_[(first + a) * n + from];
+    }
+    const auto w = static_cast<double>(weight);
+    const double* c = series_by_pair_.data();
+    const double* scale = plan.scale.data();
+    // Four visits at a time (four entries, so four sums that do not wait on each other).
+    constexpr std::size_t kLanes = 4;
+    const std::size_t visits = plan.visits.size();
+    for (std::size_t v0 = 0; v0 < visits; v0 += kLanes) {
+        const std::size_t lanes = std::min(kLanes, visits - v0);
+        const double* ci[kLanes];
+        const double* cj[kLanes];
+        double si[kLanes];
+        double sj[kLanes];
+        double sum[kLanes];
+        bool positive[kLanes];
+        for (std::size_t l = 0; l < kLanes; ++l) {
+            // A missing lane repeats the first visit's factors and is not stored.
+            const PairVisit& p = plan.visits[v0 + (l < lanes ? l : 0)];
+            const auto i = static_cast<std::size_t>(p.i);
+            const auto j = static_cast<std::size_t>(p.j);
+            ci[l] = c + i * A;
+            cj[l] = c + j * A;
+            si[l] = scale[i];
+            sj[l] = scale[j];
+            sum[l] = rows_.value_of(p.at);
+            positive[l] = false;
+        }
+        for (std::size_t a = 0; a < A; ++a) {
+            for (std::size_t l = 0; l < kLanes; ++l) {
+                const double v = ci[l][a] * cj[l][a] * si[l] * sj[l] * w;
+                positive[l] = positive[l] || v > 0.0;
+                sum[l] += v;
+            }
+        }
+        for (std::size_t l = 0; l < lanes; ++l) {
+            const PairVisit& p = plan.visits[v0 + l];
+            rows_.value_of(p.at) = sum[l];
+            if (p.row < 0 && positive[l])
+                looker_[static_cast<std::size_t>(sorted_slots_[static_cast<std::size_t>(p.i)] -
+                                                 1)] = 0;
+        }
+    }
+}
+
+void RingMatrix::flush_series() {
+    const std::size_t terms = series_terms_;
+    if (terms == 0) return;
+    if (series_weight_ != 0.0f) {
+        const std::size_t n = series_slots_.size();
+        const std::uint64_t h = hash_of(series_slots_);
+        const TermPlan* plan = nullptr;
+        std::size_t first = 0;
+        if (const auto it = plans_.find(h);
+            it != plans_.end() && std::equal(series_slots_.begin(), series_slots_.end(),
+                                             it->second.key.begin(), it->second.key.end())) {
+            plan = &it->second;
+        } else {
+            // A series's own plan: its slot list comes again only in another series, if at
+            // all (a ring's continuity terms), so it is not kept.
+            TermPlan& fresh = series_plan_;
+            fresh.clear();
+            fresh.key = series_slots_;
+            series_slots_sorted_.assign(series_slots_.begin(), series_slots_.end());
+            series_coef_sorted_.assign(series_coef_.begin(),
+                                       series_coef_.begin() + static_cast<std::ptrdiff_t>(n));
+            build_plan(fresh, series_slots_sorted_, series_coef_sorted_, series_weight_);
+            plan = &fresh;
+            first = 1;
+        }
+        apply_series(*plan, first, series_weight_);
+    }
+    series_terms_ = 0;
+    series_coef_.clear();
+}
+
+void RingMatrix::begin_series() {
+    flush_series();
+    series_open_ = plans_on_;
+}
+
+void RingMatrix::end_series() {
+    flush_series();
+    series_open_ = false;
+}
+
 void RingMatrix::add_term(std::span<std::int32_t> slots, std::span<double> coef, std::int32_t count,
                           float weight) {
+    if (plans_on_ && series_open_) {
+        refuse(count, slots, u_.index2.size());
+        if (static_cast<std::size_t>(count) > coef.size())
+            throw InputError("sorter: term of " + std::to_string(count) + " slots in lists of " +
+                             std::to_string(slots.size()) + " variables and " +
+                             std::to_string(coef.size()) + " coefficients");
+        const std::span<const std::int32_t> key = slots.first(static_cast<std::size_t>(count));
+        if (series_terms_ > 0 &&
+            (weight != series_weight_ ||
+             !std::equal(key.begin(), key.end(), series_slots_.begin(), series_slots_.end())))
+            flush_series();
+        if (series_terms_ == 0) {
+            series_slots_.assign(key.begin(), key.end());
+            series_weight_ = weight;
+        }
+        series_coef_.insert(series_coef_.end(), coef.begin(), coef.begin() + count);
+        ++series_terms_;
+        return;
+    }
     if (plans_on_) {
+        flush_series();
         add_planned(slots, coef, count, weight);
         return;
     }
@@ -208,6 +353,7 @@ void RingMatrix::add_entry(std::int32_t slot_a, std::int32_t slot_b, double valu
     const std::int32_t a = u_.index2[static_cast<std::size_t>(slot_a - 1)];
     const std::int32_t b = u_.index2[static_cast<std::size_t>(slot_b - 1)];
     if (a <= 0 || b <= 0) return;
+    flush_series();
     if (slot_a == slot_b) looker_[static_cast<std::size_t>(slot_a - 1)] = 0;
     if (!plans_on_) {
         ensure_room(1);
@@ -231,6 +377,7 @@ void RingMatrix::add_entry(std::int32_t slot_a, std::int32_t slot_b, double valu
 }
 
 void RingMatrix::begin_run(std::int64_t key) {
+    flush_series();
     run_ = nullptr;
     if (!plans_on_) return;
     run_key_ = key;
@@ -259,7 +406,9 @@ double& RingMatrix::rhs_of_slot(std::int32_t slot) {
 }
 
 void RingMatrix::finish() {
+    end_series();
     drop_plans();
+    series_plan_ = TermPlan{};
     runs_.clear();
     run_ = nullptr;
     if (plans_on_)

@@ -47,6 +47,14 @@ class RingMatrix {
     // decreasing slot) with weight; slots without an unknown are skipped.
     void add_term(std::span<std::int32_t> slots, std::span<double> coef, std::int32_t count,
                   float weight);
+    // Between begin_series() and end_series(), add_term calls whose slot list and weight are
+    // those of the call before are kept and added together when the list or weight changes
+    // or the series ends (nothing else may be added meanwhile): every pair's entry receives
+    // the terms' additions one after another, in the order of the calls, as add_term by add_term
+    // gives; a term is checked when it is given.  The slot and coefficient lists are not
+    // sorted in place within a series.  Without plans the terms are added at once.
+    void begin_series();
+    void end_series();
     // One entry by slots, the smaller unknown the row; a diagonal entry clears looker.
     void add_entry(std::int32_t slot_a, std::int32_t slot_b, double value);
     // The add_entry calls between begin_run(key) and end_run() form the run of key: the
@@ -83,6 +91,8 @@ class RingMatrix {
         std::vector<std::int32_t> order;  // sorted position -> given position
         std::vector<double> scale;        // norm of each sorted position's unknown
         std::vector<PairVisit> visits;    // in the walk's order
+        bool distinct = false;            // no two visits at one entry
+        void clear();                     // empty, the arrays' room kept
     };
     struct RunEntry {
         std::int32_t slot_a;
@@ -102,6 +112,8 @@ class RingMatrix {
     void apply_plan(const TermPlan& plan, std::span<const double> coef, float weight);
     void add_planned(std::span<std::int32_t> slots, std::span<double> coef, std::int32_t count,
                      float weight);
+    void flush_series();
+    void apply_series(const TermPlan& plan, std::size_t first, float weight);
 
     const Unknowns& u_;
     std::ostream& out_;
@@ -118,6 +130,17 @@ class RingMatrix {
     std::size_t run_at_ = 0;
     std::vector<std::int32_t> sorted_slots_;
     std::vector<double> sorted_coef_;
+    // The open series: its slot list and weight, and the coefficients of its terms, one list
+    // after another.
+    bool series_open_ = false;
+    std::vector<std::int32_t> series_slots_;
+    float series_weight_ = 0.0f;
+    std::vector<double> series_coef_;
+    std::size_t series_terms_ = 0;
+    std::vector<double> series_by_pair_;  // sorted position by term
+    TermPlan series_plan_;                // made for a series, not kept
+    std::vector<std::int32_t> series_slots_sorted_;
+    std::vector<double> series_coef_sorted_;
 };
 
 // An assembled system, ready for the solve.

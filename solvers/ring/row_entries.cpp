@@ -14,18 +14,19 @@ RowEntries::RowEntries(std::int32_t N)
     : N_(N), rows_(static_cast<std::size_t>(std::max(N, 0))), where_(rows_.size(), 0) {}
 
 void RowEntries::unscatter() {
-    if (scattered_ == 0) return;
-    each_entry(rows_[static_cast<std::size_t>(scattered_ - 1)], [&](std::int32_t at) {
-        where_[static_cast<std::size_t>(column_at(at) - 1)] = 0;
-    });
     scattered_ = 0;
 }
 
 void RowEntries::scatter(std::int32_t row) {
     if (scattered_ == row) return;
-    unscatter();
+    if (++scatter_mark_ == 0) {  // the marks wrapped round: every old mark goes
+        std::fill(where_.begin(), where_.end(), 0);
+        scatter_mark_ = 1;
+    }
+    const std::uint64_t mark = std::uint64_t{scatter_mark_} << 32;
     each_entry(rows_[static_cast<std::size_t>(row - 1)], [&](std::int32_t at) {
-        where_[static_cast<std::size_t>(column_at(at) - 1)] = at + 1;
+        where_[static_cast<std::size_t>(column_at(at) - 1)] =
+            mark | static_cast<std::uint32_t>(at + 1);
     });
     scattered_ = row;
 }
@@ -33,10 +34,10 @@ void RowEntries::scatter(std::int32_t row) {
 std::int32_t RowEntries::new_block() {
     const std::size_t blocks = next_.size();
     if (blocks + 1 > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / kBlock))
-        throw InputError("the ring system needs more than " +
-                         std::to_string(std::numeric_limits<std::int32_t>::max() / kBlock *
-                                        kBlock) +
-                         " matrix entries");
+        throw InputError(
+            "the ring system needs more than " +
+            std::to_string(std::numeric_limits<std::int32_t>::max() / kBlock * kBlock) +
+            " matrix entries");
     if (blocks % (kSlab / kBlock) == 0) {
         slabs_.push_back({std::make_unique_for_overwrite<std::int32_t[]>(kSlab),
                           std::make_unique_for_overwrite<double[]>(kSlab)});
@@ -50,10 +51,11 @@ EntryPlace RowEntries::add(std::int32_t row, std::int32_t col, double value) {
         throw InputError("ring matrix: entry (" + std::to_string(row) + ", " + std::to_string(col) +
                          ") outside the " + std::to_string(N_) + " unknowns");
     scatter(row);
-    std::int32_t& w = where_[static_cast<std::size_t>(col - 1)];
-    if (w > 0) {
-        value_at(w - 1) += value;
-        return {row, w - 1};
+    std::uint64_t& w = where_[static_cast<std::size_t>(col - 1)];
+    if ((w >> 32) == scatter_mark_) {
+        const auto found = static_cast<std::int32_t>(static_cast<std::uint32_t>(w)) - 1;
+        value_at(found) += value;
+        return {row, found};
     }
     Row& r = rows_[static_cast<std::size_t>(row - 1)];
     const std::int32_t in_block = r.count % kBlock;
@@ -69,7 +71,7 @@ EntryPlace RowEntries::add(std::int32_t row, std::int32_t col, double value) {
     column_at(at) = col;
     value_at(at) = value;
     ++r.count;
-    w = at + 1;
+    w = (std::uint64_t{scatter_mark_} << 32) | static_cast<std::uint32_t>(at + 1);
     ++stored_;
     return {row, at};
 }

@@ -38,6 +38,8 @@ class RowEntries {
     EntryPlace add(std::int32_t row, std::int32_t col, double value);
     // Adds value to the entry of an earlier add's place.
     void add_at(std::int32_t at, double value) { value_at(at) += value; }
+    // The value of an earlier add's place.
+    double& value_of(std::int32_t at) { return value_at(at); }
 
     std::int64_t stored() const { return stored_; }
 
@@ -86,7 +88,11 @@ class RowEntries {
     };
     std::vector<Slab> slabs_;         // position at: slab at / kSlab, entry at % kSlab
     std::vector<std::int32_t> next_;  // by block: the row's next block
-    std::vector<std::int32_t> where_;    // by column: position + 1 in the scattered row, or 0
+    // By column: the scatter's mark (high half) and the entry's position + 1 (low half).  An
+    // entry of another mark than scatter_mark_ is not in the scattered row, so a new scatter
+    // needs no clearing of the last.
+    std::vector<std::uint64_t> where_;
+    std::uint32_t scatter_mark_ = 0;
     std::int32_t scattered_ = 0;
     std::int64_t stored_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -14,7 +15,9 @@
 #include "foundation/fortran_format.hpp"
 #include "foundation/output_file.hpp"
 #include "foundation/program.hpp"
+#include "solvers/ring/ring_matrix.hpp"
 #include "solvers/ring/ring_solve.hpp"
+#include "solvers/ring/unknowns.hpp"
 #include "solvers/ring/tests/ring_forward_model.hpp"
 #include "solvers/variational/normal_matrix.hpp"
 #include "test_support/test_support.hpp"
@@ -193,6 +196,59 @@ TEST(RingMatrixsum, LookerAndScaledProducts) {
         EXPECT_EQ(looker[2] == 0, c.looker_cleared);
         EXPECT_EQ(looker[4] == 0, c.looker_cleared && c.index2[4] != 0);
     }
+}
+
+// Terms given as a series (kept and added together, entry by entry) leave the matrix, the
+// order of every row's entries and the marks bit for bit as the plain walk's term by term:
+// a series whose weight changes, a slot list given twice in one term (two visits at one
+// entry), an entry added between terms, a list whose plan was made earlier, weight 0.
+TEST(RingMatrixSeries, TermsAddedTogetherGiveThePlainWalksMatrix) {
+    const SlotLayout layout(4, 3, 1, kRingSolver24);
+    const Unknowns u = number_unknowns(layout, every_ring(layout));
+    std::ostringstream out;
+    RingMatrix plain(u, out, false);
+    RingMatrix planned(u, out, true);
+    const std::vector<std::int32_t> first{7, 31, 2, 19, 44, 8, 60, 13};
+    const std::vector<std::int32_t> twice{12, 40, 12, 5, 33};
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) % 2001) / 997.0 - 1.0;  // some exactly 0
+    };
+    auto terms = [&](const std::vector<std::int32_t>& slots, int n, float weight) {
+        for (int t = 0; t < n; ++t) {
+            std::vector<double> coef(slots.size());
+            for (double& c : coef) c = next();
+            for (RingMatrix* m : {&plain, &planned}) {
+                std::vector<std::int32_t> s = slots;
+                std::vector<double> c = coef;
+                m->add_term(s, c, static_cast<std::int32_t>(s.size()), weight);
+            }
+        }
+    };
+    for (RingMatrix* m : {&plain, &planned}) m->begin_series();
+    terms(first, 5, 0.37f);
+    terms(first, 3, 2.5f);
+    terms(twice, 4, 1.25f);
+    for (RingMatrix* m : {&plain, &planned}) m->add_entry(31, 7, 0.125);
+    terms(first, 6, 0.37f);
+    terms(twice, 2, 0.0f);
+    terms({50, 3}, 1, 1.0f);
+    for (RingMatrix* m : {&plain, &planned}) m->end_series();
+    terms(first, 2, 0.37f);
+    plain.finish();
+    planned.finish();
+    const itpack::SparseMatrix& a = plain.matrix();
+    const itpack::SparseMatrix& b = planned.matrix();
+    ASSERT_GT(a.stored(), 30);
+    EXPECT_EQ(a.IA, b.IA);
+    const auto used = static_cast<std::size_t>(a.stored());
+    ASSERT_GE(b.JA.size(), used);
+    EXPECT_TRUE(std::equal(a.JA.begin(), a.JA.begin() + static_cast<std::ptrdiff_t>(used),
+                           b.JA.begin()));
+    EXPECT_EQ(std::memcmp(a.A.data(), b.A.data(), used * sizeof(double)), 0);
+    EXPECT_TRUE(std::equal(plain.looker().begin(), plain.looker().end(),
+                           planned.looker().begin(), planned.looker().end()));
 }
 
 TEST(RingAssembly, RadialFillTiesTheMeanRadialAndTangentialWindOnly) {

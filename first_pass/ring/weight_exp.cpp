@@ -1,0 +1,178 @@
+#include "first_pass/ring/weight_exp.hpp"
+
+#include <immintrin.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace eyewall::first_pass::ring {
+
+namespace {
+
+// 1 / n! for n = 0 .. 10, the Taylor coefficients of exp about 0.
+constexpr std::array<double, 11> taylor_coefficients() {
+    std::array<double, 11> c{};
+    double factorial = 1.0;
+    for (std::size_t n = 0; n < c.size(); ++n) {
+        if (n > 0) factorial *= static_cast<double>(n);
+        c[n] = 1.0 / factorial;
+    }
+    return c;
+}
+constexpr std::array<double, 11> kTaylor = taylor_coefficients();
+
+// ln 2 and its reciprocal, to double precision.
+constexpr double kLn2 = 0.69314718055994530942;
+constexpr double kInvLn2 = 1.44269504088896340736;
+
+// The arguments taken by the four-at-a-time path.
+constexpr double kLowest = -80.0;
+
+// Of a double's 52 stored fraction bits, the 29 below a float's 23; the halfway point
+// between two floats has them 2^28.  A value whose 29 bits lie within kTieZone of it goes
+// to std::exp.  kTieZone is 2^22: 1/128 of a float step, where the double value's error is
+// below 2^12 of these units (relative error under 4e-13: the Taylor remainder on |r| <= ln 2
+// / 2 is under 3.2e-13, the reduction and the rounding of the polynomial add under 1e-14).
+constexpr std::int64_t kLowBits = (std::int64_t{1} << 29) - 1;
+constexpr std::int64_t kHalfway = std::int64_t{1} << 28;
+constexpr std::int64_t kTieZone = std::int64_t{1} << 22;
+
+// The constants of the four-lane evaluation.
+struct Lanes {
+    __m256d inv_ln2, ln2, lowest, zero, all_ones;
+    __m256d a[11];
+    __m256i low_bits, zone_start, zone_end;
+};
+
+__attribute__((target("avx2"), always_inline)) inline Lanes make_lanes() {
+    Lanes c;
+    c.inv_ln2 = _mm256_set1_pd(kInvLn2);
+    c.ln2 = _mm256_set1_pd(kLn2);
+    c.lowest = _mm256_set1_pd(kLowest);
+    c.zero = _mm256_setzero_pd();
+    c.all_ones = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    for (std::size_t n = 0; n < kTaylor.size(); ++n) c.a[n] = _mm256_set1_pd(kTaylor[n]);
+    c.low_bits = _mm256_set1_epi64x(kLowBits);
+    c.zone_start = _mm256_set1_epi64x(kHalfway - kTieZone - 1);
+    c.zone_end = _mm256_set1_epi64x(kHalfway + kTieZone);
+    return c;
+}
+
+// exp of four floats as floats; the lanes that must come from std::exp set in redo.
+__attribute__((target("avx2"), always_inline)) inline __m128 exp4(const Lanes& c, __m128 x,
+                                                                  int& redo) {
+    const __m256d xd = _mm256_cvtps_pd(x);  // exact
+    const __m256d k = _mm256_round_pd(_mm256_mul_pd(xd, c.inv_ln2),
+                                      _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256d r = _mm256_sub_pd(xd, _mm256_mul_pd(k, c.ln2));
+    // The Taylor polynomial by pairs of terms and powers r^2, r^4 (few steps in a row).
+    const __m256d r2 = _mm256_mul_pd(r, r);
+    const __m256d r4 = _mm256_mul_pd(r2, r2);
+    __m256d pair[5];
+    for (std::size_t n = 0; n < 5; ++n)
+        pair[n] = _mm256_add_pd(c.a[2 * n], _mm256_mul_pd(c.a[2 * n + 1], r));
+    const __m256d s0 = _mm256_add_pd(pair[0], _mm256_mul_pd(r2, pair[1]));
+    const __m256d s4 = _mm256_add_pd(pair[2], _mm256_mul_pd(r2, pair[3]));
+    const __m256d s8 = _mm256_add_pd(pair[4], _mm256_mul_pd(r2, c.a[10]));
+    const __m256d p =
+        _mm256_add_pd(s0, _mm256_mul_pd(r4, _mm256_add_pd(s4, _mm256_mul_pd(r4, s8))));
+    // p * 2^k: k added to the exponent (the result stays a normal double).
+    const __m256i k64 = _mm256_cvtepi32_epi64(_mm256_cvtpd_epi32(k));
+    const __m256i bits = _mm256_add_epi64(_mm256_castpd_si256(p), _mm256_slli_epi64(k64, 52));
+    // Lanes near a halfway point, or outside -80 .. 0 (NaN too): std::exp.
+    const __m256i low = _mm256_and_si256(bits, c.low_bits);
+    const __m256i near = _mm256_and_si256(_mm256_cmpgt_epi64(low, c.zone_start),
+                                          _mm256_cmpgt_epi64(c.zone_end, low));
+    const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(xd, c.lowest, _CMP_GE_OQ),
+                                         _mm256_cmp_pd(xd, c.zero, _CMP_LE_OQ));
+    redo = _mm256_movemask_pd(
+        _mm256_or_pd(_mm256_castsi256_pd(near), _mm256_xor_pd(inside, c.all_ones)));
+    return _mm256_cvtpd_ps(_mm256_castsi256_pd(bits));
+}
+
+// std::exp of the lanes of redo.
+void exp_lanes(const float* x, float* y, int redo) {
+    for (std::size_t l = 0; l < 4; ++l)
+        if ((redo >> l) & 1) y[l] = std::exp(x[l]);
+}
+
+__attribute__((target("avx2"))) void exp_four_at_a_time(const float* x, float* y, std::size_t n) {
+    const Lanes c = make_lanes();
+    std::size_t q = 0;
+    for (; q + 8 <= n; q += 8) {  // two independent groups of four
+        int redo0 = 0;
+        int redo1 = 0;
+        const __m128 f0 = exp4(c, _mm_loadu_ps(x + q), redo0);
+        const __m128 f1 = exp4(c, _mm_loadu_ps(x + q + 4), redo1);
+        _mm_storeu_ps(y + q, f0);
+        _mm_storeu_ps(y + q + 4, f1);
+        if ((redo0 | redo1) != 0) {
+            exp_lanes(x + q, y + q, redo0);
+            exp_lanes(x + q + 4, y + q + 4, redo1);
+        }
+    }
+    for (; q + 4 <= n; q += 4) {
+        int redo = 0;
+        _mm_storeu_ps(y + q, exp4(c, _mm_loadu_ps(x + q), redo));
+        if (redo != 0) exp_lanes(x + q, y + q, redo);
+    }
+    if (q < n) {  // the last one to three, in four lanes padded with zeros
+        alignas(16) float xs[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        alignas(16) float ys[4];
+        const std::size_t left = n - q;
+        for (std::size_t l = 0; l < left; ++l) xs[l] = x[q + l];
+        int redo = 0;
+        _mm_store_ps(ys, exp4(c, _mm_load_ps(xs), redo));
+        if (redo != 0) exp_lanes(xs, ys, redo);
+        for (std::size_t l = 0; l < left; ++l) y[q + l] = ys[l];
+    }
+}
+
+bool have_avx2() {
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
+// The first-use check: the four-at-a-time path against std::exp on arguments spread over
+// -80 .. 0 and their neighbours.
+bool fast_path_agrees() {
+    if (!have_avx2()) return false;
+    constexpr std::size_t kSpread = 1 << 15;
+    std::vector<float> x;
+    x.reserve(3 * kSpread + 3);
+    for (std::size_t q = 0; q <= kSpread; ++q) {
+        const auto v = static_cast<float>(kLowest * static_cast<double>(q) / kSpread);
+        x.push_back(v);
+        x.push_back(std::nextafter(v, 0.0f));
+        x.push_back(std::nextafter(v, -100.0f));
+    }
+    std::vector<float> fast(x.size());
+    exp_four_at_a_time(x.data(), fast.data(), x.size());
+    for (std::size_t q = 0; q < x.size(); ++q)
+        if (fast[q] != std::exp(x[q])) return false;
+    return true;
+}
+
+}  // namespace
+
+bool fast_exp_in_use() {
+    static const bool on = fast_path_agrees();
+    return on;
+}
+
+bool exp_floats_fast(const float* x, float* y, std::size_t n) {
+    if (!have_avx2()) return false;
+    exp_four_at_a_time(x, y, n);
+    return true;
+}
+
+void exp_floats(const float* x, float* y, std::size_t n) {
+    if (fast_exp_in_use()) {
+        exp_four_at_a_time(x, y, n);
+        return;
+    }
+    for (std::size_t q = 0; q < n; ++q) y[q] = std::exp(x[q]);
+}
+
+}  // namespace eyewall::first_pass::ring
