@@ -28,20 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Scratch {
-    fs::path dir, previous;
-    Scratch() {
-        previous = fs::current_path();
-        dir = fs::temp_directory_path() / ("eyewall_leg_bench_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        fs::current_path(dir);
-    }
-    ~Scratch() {
-        fs::current_path(previous);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
+// A scratch folder that is the working directory while it lives.
+using Scratch = test_support::ScratchDir;
 
 const StormGrid kGrid{100, 72, 40, 1.5, 5.0, 0.25, 0.0f, 0.0f, 0.0f};
 const std::vector<std::string> kNames = {kAftSumFile, kForeSumFile};

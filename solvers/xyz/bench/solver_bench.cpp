@@ -28,6 +28,7 @@
 #include "solvers/xyz/sum_screening.hpp"
 #include "solvers/xyz/tests/synthetic_run.hpp"
 #include "solvers/xyz/xyz_solver.hpp"
+#include "test_support/test_support.hpp"
 
 namespace eyewall::xyz_solver::bench {
 namespace {
@@ -38,20 +39,7 @@ using analysis_files::SumGrids;
 using variational::ContinuityOutputs;
 
 // A scratch folder that is the working directory while it lives.
-struct Scratch {
-    fs::path dir, previous;
-    Scratch() {
-        previous = fs::current_path();
-        dir = fs::temp_directory_path() / ("eyewall_xyz_bench_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        fs::current_path(dir);
-    }
-    ~Scratch() {
-        fs::current_path(previous);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
+using Scratch = test_support::ScratchDir;
 
 // A run on synthetic sum files whose beams look 5 degrees up (aft) and down (fore), so
 // that the fall speed and the spread of the vertical direction take part.

@@ -10,16 +10,15 @@
 // example, with the other build's program in OLD:
 //   EYEWALL_REFERENCE_LEG_GRIDDER_P3=$OLD sample_flight_bench --benchmark_filter=leg_gridder_p3
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "test_support/process_run.hpp"
+#include "test_support/sample_flight/bench/editor_flight.hpp"
 
 #if defined(EYEWALL_LEG_GRIDDER_P3) && defined(EYEWALL_MAKE_SAMPLE_FLIGHT)
 namespace {
@@ -27,38 +26,17 @@ namespace {
 using namespace eyewall;
 namespace fs = std::filesystem;
 
-// The flight, written on first use, and the runs' copies of it; all removed at the end.
-struct Scratch {
-    fs::path dir;
-    ~Scratch() {
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
-    }
-};
-Scratch scratch;
+// The flight, written on first use, and the runs' copies of it beside it; all removed at
+// the end.
+test_support::EditorFlight flight("leg_chain_bench");
 
-// Written by make_sample_flight, in a process of its own: the program's peak memory as the
-// kernel reports it for the child counts what the parent held when it forked, which is kept
-// small so.
 const fs::path& flight_dir() {
-    static fs::path flight;
-    if (flight.empty()) {
-        scratch.dir = fs::temp_directory_path() / ("leg_chain_bench." + std::to_string(::getpid()));
-        fs::create_directories(scratch.dir);
-        const fs::path d = scratch.dir / "flight";
-        const test_support::ProcessRun r = test_support::run_process(
-            EYEWALL_MAKE_SAMPLE_FLIGHT,
-            {"--out", d.string(), "--editor-jobs", "--leg-km", "78"}, scratch.dir,
-            "make_sample_flight.out");
-        if (r.status != 0) throw std::runtime_error("make_sample_flight failed:\n" + r.out);
-        flight = d;
-    }
-    return flight;
+    return flight.flight();
 }
 
 // One run of program over a fresh copy of the flight, the copy removed afterwards.
 test_support::ProcessRun run_on_copy(const fs::path& program) {
-    const fs::path run = scratch.dir / "run";
+    const fs::path run = flight.scratch() / "run";
     fs::remove_all(run);
     fs::copy(flight_dir(), run, fs::copy_options::recursive);
     test_support::ProcessRun r = test_support::run_process(program, {}, run, "gridder.out");

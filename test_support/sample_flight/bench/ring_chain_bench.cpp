@@ -7,7 +7,6 @@
 // Goals on 2 cores: the whole chain within a tenth of the leg's flight time (60 s); peak
 // memory at most 128 MB for the first pass and 200 MB for the solver.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -27,6 +26,7 @@
 #include "solvers/ring/ring_solve.hpp"
 #include "solvers/ring/ring_terms.hpp"
 #include "test_support/process_run.hpp"
+#include "test_support/sample_flight/bench/editor_flight.hpp"
 #include "test_support/test_support.hpp"
 
 #ifdef EYEWALL_RING_GRIDDER24
@@ -39,32 +39,10 @@ constexpr std::int32_t kNumwave = 4;
 
 // The flight, written on first use and removed when the program ends; the first pass's sum
 // files join it after the first pass's run.
-struct Flight {
-    fs::path dir;     // the scratch folder
-    fs::path flight;  // the flight inside it
-    ~Flight() {
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
-    }
-};
-Flight flight;
+test_support::EditorFlight flight("ring_chain_bench");
 
-// Written by make_sample_flight in a process of its own: the kernel counts in a child's peak
-// memory what the parent held when it forked, which is kept small so.
 const fs::path& flight_dir() {
-    if (flight.flight.empty()) {
-        const fs::path scratch =
-            fs::temp_directory_path() / ("ring_chain_bench." + std::to_string(::getpid()));
-        fs::create_directories(scratch);
-        flight.dir = scratch;  // removed at the end, whatever happens below
-        const fs::path d = scratch / "flight";
-        const test_support::ProcessRun r = test_support::run_process(
-            EYEWALL_MAKE_SAMPLE_FLIGHT, {"--out", d.string(), "--editor-jobs", "--leg-km", "78"},
-            scratch, "make_sample_flight.out");
-        if (r.status != 0) throw std::runtime_error("make_sample_flight failed:\n" + r.out);
-        flight.flight = d;
-    }
-    return flight.flight;
+    return flight.flight();
 }
 
 // False, with the benchmark skipped, when the flight could not be written.

@@ -16,6 +16,7 @@
 #include "solvers/xyz/xyz_solver.hpp"
 #include "test_support/sample_flight/diagnostics/wind_score.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
+#include "test_support/test_support.hpp"
 
 namespace eyewall::xyz_solver::bench {
 namespace {
@@ -23,20 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A scratch folder that is the working directory while it lives.
-struct Scratch {
-    fs::path dir, previous;
-    Scratch() {
-        previous = fs::current_path();
-        dir = fs::temp_directory_path() / ("eyewall_xyz_chain_bench_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        fs::current_path(dir);
-    }
-    ~Scratch() {
-        fs::current_path(previous);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
+using Scratch = test_support::ScratchDir;
 
 // VmHWM of /proc/self/status in bytes (0 where it cannot be read).
 std::int64_t peak_resident() {
