@@ -1,14 +1,45 @@
 #include "solvers/ring/row_entries.hpp"
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <limits>
 #include <string>
 
 #include "foundation/errors.hpp"
 
 namespace eyewall::ring_solver {
+
+namespace {
+
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+// Asks the kernel to back [p, p + bytes) with huge pages where it can (a hint: without it
+// the pages are small, and nothing else changes).
+void advise_huge_pages(void* p, std::size_t bytes) {
+    if (bytes < kLargePage) return;
+    constexpr std::uintptr_t kPage = 4096;
+    const auto begin = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t first = (begin + kPage - 1) / kPage * kPage;
+    const std::uintptr_t last = (begin + bytes) / kPage * kPage;
+    if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+// A vector's room, about to be filled from its start.
+template <class T>
+void advise_huge_room(std::vector<T>& v) {
+    advise_huge_pages(v.data(), v.capacity() * sizeof(T));
+}
+
+}  // namespace
+
+void RowEntries::SlabFree::operator()(void* p) const {
+    std::free(p);
+}
 
 RowEntries::RowEntries(std::int32_t N)
     : N_(N), rows_(static_cast<std::size_t>(std::max(N, 0))), where_(rows_.size(), 0) {}
@@ -39,8 +70,17 @@ std::int32_t RowEntries::new_block() {
             std::to_string(std::numeric_limits<std::int32_t>::max() / kBlock * kBlock) +
             " matrix entries");
     if (blocks % (kSlab / kBlock) == 0) {
-        slabs_.push_back({std::make_unique_for_overwrite<std::int32_t[]>(kSlab),
-                          std::make_unique_for_overwrite<double[]>(kSlab)});
+        constexpr std::size_t kColumns = std::size_t{kSlab} * sizeof(std::int32_t);
+        constexpr std::size_t kBytes = kColumns + std::size_t{kSlab} * sizeof(double);
+        static_assert(kColumns % kLargePage == 0 && kBytes % kLargePage == 0);
+        void* p = std::aligned_alloc(kLargePage, kBytes);
+        if (p == nullptr) throw std::bad_alloc();
+        advise_huge_pages(p, kBytes);
+        Slab slab;
+        slab.memory.reset(p);
+        slab.columns = static_cast<std::int32_t*>(p);
+        slab.values = reinterpret_cast<double*>(static_cast<char*>(p) + kColumns);
+        slabs_.push_back(std::move(slab));
     }
     next_.push_back(-1);
     return static_cast<std::int32_t>(blocks);
@@ -86,20 +126,21 @@ void RowEntries::move_to(itpack::SparseMatrix& m) {
     m.N = N_;
     m.NZ = static_cast<std::int32_t>(nz);
     m.IA.assign(static_cast<std::size_t>(N_) + 1, 0);
-    m.JA.resize(nz);
-    m.A.resize(nz);
+    // The arrays are filled block after block, without being cleared first.
+    m.JA.reserve(nz);
+    m.A.reserve(nz);
+    advise_huge_room(m.JA);
+    advise_huge_room(m.A);
     std::int32_t start = 1;
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         m.IA[r] = start;
-        auto to = static_cast<std::size_t>(start - 1);
         std::int32_t left = rows_[r].count;
         for (std::int32_t b = rows_[r].first; left > 0; b = next_[static_cast<std::size_t>(b)]) {
-            const auto n = static_cast<std::size_t>(std::min(left, kBlock));
+            const std::int32_t n = std::min(left, kBlock);
             const std::int32_t from = b * kBlock;
-            std::copy_n(&column_at(from), n, m.JA.begin() + static_cast<std::ptrdiff_t>(to));
-            std::copy_n(&value_at(from), n, m.A.begin() + static_cast<std::ptrdiff_t>(to));
-            to += n;
-            left -= static_cast<std::int32_t>(n);
+            m.JA.insert(m.JA.end(), &column_at(from), &column_at(from) + n);
+            m.A.insert(m.A.end(), &value_at(from), &value_at(from) + n);
+            left -= n;
         }
         start += rows_[r].count;
     }

@@ -10,8 +10,10 @@
 // store is a list of slabs of kSlab entries, never moved and never cleared beforehand.  So
 // no entry is ever copied before the final form and the heap sees a few large blocks
 // rather than two growing arrays per row (the assemblies create rows of hundreds of
-// entries by the ten thousand, two million entries at NUMWAVE 4 on a small grid; on this
-// system's virtual machines a first touch of a page costs as much as its copy).
+// entries by the ten thousand, five million entries at NUMWAVE 4 on the main job's leg).
+// On this system's virtual machines a first touch of a 4-kB page costs as much as its
+// copy, so a slab (6 MB) lies on 2-MB boundaries with the kernel asked for huge pages, and
+// so do the final form's arrays: a few page faults instead of one per 4 kB.
 //
 // A place names an entry for good: entries are never moved or removed.
 #pragma once
@@ -49,7 +51,7 @@ class RowEntries {
     void move_to(itpack::SparseMatrix& m);
 
     static constexpr std::int32_t kBlock = 16;
-    static constexpr int kSlabBits = 16;
+    static constexpr int kSlabBits = 19;
     static constexpr std::int32_t kSlab = std::int32_t{1} << kSlabBits;
 
   private:
@@ -82,9 +84,14 @@ class RowEntries {
 
     std::int32_t N_;
     std::vector<Row> rows_;
+    // One block of memory on 2-MB boundaries: the columns, then the values.
+    struct SlabFree {
+        void operator()(void* p) const;
+    };
     struct Slab {
-        std::unique_ptr<std::int32_t[]> columns;
-        std::unique_ptr<double[]> values;
+        std::unique_ptr<void, SlabFree> memory;
+        std::int32_t* columns = nullptr;
+        double* values = nullptr;
     };
     std::vector<Slab> slabs_;         // position at: slab at / kSlab, entry at % kSlab
     std::vector<std::int32_t> next_;  // by block: the row's next block
