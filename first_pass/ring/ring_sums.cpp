@@ -102,7 +102,7 @@ RingSums::RingSums(const StormGrid& grid, const RingInfluence& influence, SumSet
     }
     sums_.assign(grid_.points() * 2 * static_cast<std::size_t>(stride_), 0.0f);
     counters_.resize(threads_);
-    use_wide_rows(true);
+    use_rows(RowForm::sixteen);
     if (threads_ > 1) workers_ = std::make_unique<SummationWorkers>(threads_);
 }
 
@@ -139,8 +139,10 @@ bool RingSums::place(const StormObservation& obs, const RingBeam& beam, std::int
     return true;
 }
 
-void RingSums::use_wide_rows(bool on) {
-    wide_ = on && __builtin_cpu_supports("avx");
+void RingSums::use_rows(RowForm widest) {
+    rows_ = RowForm::four;
+    if (widest >= RowForm::eight && __builtin_cpu_supports("avx")) rows_ = RowForm::eight;
+    if (widest >= RowForm::sixteen && __builtin_cpu_supports("avx512f")) rows_ = RowForm::sixteen;
 }
 
 void RingSums::clear() {
@@ -313,6 +315,49 @@ __attribute__((target("avx"))) void add_row_avx(float* row, const Column* column
     }
 }
 
+// The additions of one level's rows (radii radii[0 .. nrad - 1], each a row of the same
+// columns, weights nrad rows of ncol) with sixteen slots a vector: the same float
+// multiplications and additions, slot by slot, as the four-slot loop of add_levels (no fused
+// multiply-add: contraction is off).  With a velocity, slot kSlotVelsX (lane 14 of the first
+// vector) takes the radius's offset di and slot kSlotVelsY (lane 15) the column's offset.
+// The 13-sum set's slots 16 .. 19 go four at a time.
+template <typename Column>
+__attribute__((target("avx512f"))) void add_level_avx512(
+    float* level, std::size_t row_step, const std::int32_t* radii, const float* di,
+    std::size_t nrad, const Column* columns, const float* weights, std::size_t ncol,
+    std::int32_t stride, const SlotFactors& f, bool velocity) {
+    const auto n = static_cast<std::size_t>(stride);
+    const bool second = n == 32;  // slots 16 .. 31 in a second vector, else 16 .. 19 alone
+    __m512 fa0 = _mm512_loadu_ps(f.a);
+    const __m512 fb0 = _mm512_loadu_ps(f.b);
+    const __m512 fa1 = second ? _mm512_loadu_ps(f.a + 16) : _mm512_setzero_ps();
+    const __m512 fb1 = second ? _mm512_loadu_ps(f.b + 16) : _mm512_setzero_ps();
+    const __m128 ta = _mm_load_ps(f.a + 16);
+    const __m128 tb = _mm_load_ps(f.b + 16);
+    constexpr __mmask16 kDx = 1u << kSlotVelsX;
+    constexpr __mmask16 kDy = 1u << kSlotVelsY;
+    for (std::size_t r = 0; r < nrad; ++r) {
+        const std::int32_t i = radii[r];
+        float* row = level + static_cast<std::size_t>(i - 1) * row_step;
+        const float* w = weights + r * ncol;
+        if (velocity) fa0 = _mm512_mask_mov_ps(fa0, kDx, _mm512_set1_ps(di[i]));
+        for (std::size_t q = 0; q < ncol; ++q) {
+            float* p = row + static_cast<std::size_t>(columns[q].jj - 1) * n;
+            const __m512 wq = _mm512_set1_ps(w[q]);
+            if (velocity) fa0 = _mm512_mask_mov_ps(fa0, kDy, _mm512_set1_ps(columns[q].d));
+            const __m512 add0 = _mm512_mul_ps(_mm512_mul_ps(wq, fa0), fb0);
+            _mm512_storeu_ps(p, _mm512_add_ps(_mm512_loadu_ps(p), add0));
+            if (second) {
+                const __m512 add1 = _mm512_mul_ps(_mm512_mul_ps(wq, fa1), fb1);
+                _mm512_storeu_ps(p + 16, _mm512_add_ps(_mm512_loadu_ps(p + 16), add1));
+            } else {
+                const __m128 add = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(w[q]), ta), tb);
+                _mm_storeu_ps(p + 16, _mm_add_ps(_mm_loadu_ps(p + 16), add));
+            }
+        }
+    }
+}
+
 // The additions of one radius's row of columns with four slots a vector (vectors of them a
 // point); lane 15 of the fourth vector (slot kSlotVelsY) takes the column's dy when dy_used.
 template <typename Column>
@@ -357,7 +402,10 @@ void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, s
     std::vector<float> plane(box);
     std::vector<float> exponents(box);
     std::vector<float> weights(box);
-    const bool wide = wide_;
+    const bool wide = rows_ == RowForm::eight;
+    const RowForm form = rows_;
+    const std::size_t row_step =
+        static_cast<std::size_t>(g.ITMAX) * static_cast<std::size_t>(stride_);
 
     for (const RingGate& gate : gates) {
         const std::int32_t klo = std::max(gate.klo, first);
@@ -389,6 +437,12 @@ void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, s
             for (std::size_t q = 0; q < nw; ++q) exponents[q] = -(plane[q] + tk);
             exp_floats(exponents.data(), weights.data(), nw);
             counters.pairs += nw;
+            if (form == RowForm::sixteen) {
+                add_level_avx512(sums_.data() + slot(1, 1, k, gate.beam), row_step, radii.data(),
+                                 t.di.data(), nrad, t.columns.data(), weights.data(), ncol,
+                                 stride_, f, gate.velocity);
+                continue;
+            }
             for (std::size_t r = 0; r < nrad; ++r) {
                 const std::int32_t i = radii[r];
                 f.radius(gate, t.di[static_cast<std::size_t>(i)]);
