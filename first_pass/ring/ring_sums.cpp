@@ -272,10 +272,6 @@ struct SlotFactors {
         a[kSlotVelsZ] = dz;
         b[kSlotSum14 + 9] = b[kSlotSum14 + 10] = d;
     }
-
-    void radius(const RingGate& g, float dx) {
-        if (g.velocity) a[kSlotVelsX] = dx;
-    }
 };
 
 // The additions of one radius's row of columns with eight slots a vector: the same float
@@ -379,6 +375,40 @@ inline void add_row_sse(float* row, const Column* columns, const float* weights,
     }
 }
 
+// The additions of one level's rows (level: the sums of its first point of the beam) in the
+// row form asked for: radii radii[0 .. nrad - 1] with their offsets di (by radius index), each
+// a row of the same ncol columns, weights nrad rows of ncol.
+template <typename Column>
+void add_level_rows(RingSums::RowForm form, float* level, std::size_t row_step,
+                    const std::int32_t* radii, std::size_t nrad, const float* di,
+                    const Column* columns, std::size_t ncol, const float* weights,
+                    std::int32_t stride, SlotFactors& f, bool velocity) {
+    if (form == RingSums::RowForm::sixteen) {
+        add_level_avx512(level, row_step, radii, di, nrad, columns, weights, ncol, stride, f,
+                         velocity);
+        return;
+    }
+    // Vectors of four slots a point: 8 of the 32 slots, or 5 of the 20.
+    const std::size_t vectors = static_cast<std::size_t>(stride) / 4;
+    for (std::size_t r = 0; r < nrad; ++r) {
+        const std::int32_t i = radii[r];
+        if (velocity) f.a[kSlotVelsX] = di[i];
+        float* row = level + static_cast<std::size_t>(i - 1) * row_step;
+        const float* w = weights + r * ncol;
+        if (form == RingSums::RowForm::eight) {
+            add_row_avx(row, columns, w, ncol, stride, f, velocity);
+            continue;
+        }
+        __m128 fa[SlotFactors::kVectors];
+        __m128 fb[SlotFactors::kVectors];
+        for (std::size_t v = 0; v < vectors; ++v) {
+            fa[v] = _mm_load_ps(f.a + 4 * v);
+            fb[v] = _mm_load_ps(f.b + 4 * v);
+        }
+        add_row_sse(row, columns, w, ncol, vectors, fa, fb, velocity);
+    }
+}
+
 }  // namespace
 
 void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, std::int32_t last,
@@ -386,8 +416,6 @@ void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, s
     const StormGrid& g = grid_;
     const RingInfluence& in = influence_;
     const bool bearing_sums = set_ == SumSet::sums24;
-    // Vectors of four slots a point: 8 of the 32 slots, or 5 of the 20.
-    const std::size_t vectors = static_cast<std::size_t>(stride_) / 4;
     GateTables t;
     t.di.resize(static_cast<std::size_t>(g.IRMAX) + 1);
     t.ti.resize(t.di.size());
@@ -400,10 +428,9 @@ void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, s
     std::vector<std::int32_t> radii(static_cast<std::size_t>(2 * ni_ + 1));
     const std::size_t box = radii.size() * static_cast<std::size_t>(2 * nj_ + 1);
     std::vector<float> plane(box);
-    std::vector<float> exponents(box);
-    std::vector<float> weights(box);
-    const bool wide = rows_ == RowForm::eight;
-    const RowForm form = rows_;
+    std::vector<std::int32_t> levels(static_cast<std::size_t>(2 * nk_ + 1));
+    std::vector<float> exponents(box * levels.size());
+    std::vector<float> weights(exponents.size());
     const std::size_t row_step =
         static_cast<std::size_t>(g.ITMAX) * static_cast<std::size_t>(stride_);
 
@@ -426,40 +453,26 @@ void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, s
         }
         const std::size_t nw = nrad * ncol;
         SlotFactors f(gate, bearing_sums);
-        const bool dy_used = gate.velocity;
+        // The weights of all the box's levels first, in one run of exp, then the additions
+        // level by level, so that the calls of exp do not come between the additions.
+        std::size_t nlev = 0;
         for (std::int32_t k = klo; k <= khi; ++k) {
             const auto uk = static_cast<std::size_t>(k);
             if (std::fabs(t.dk[uk]) > in.vertical_radius) continue;
-            f.level(gate, t.dd[uk], t.dk[uk]);
-            // The level's weights first, then its additions, so that the calls of exp do not
-            // come between the additions.
             const float tk = t.tk[uk];
-            for (std::size_t q = 0; q < nw; ++q) exponents[q] = -(plane[q] + tk);
-            exp_floats(exponents.data(), weights.data(), nw);
-            counters.pairs += nw;
-            if (form == RowForm::sixteen) {
-                add_level_avx512(sums_.data() + slot(1, 1, k, gate.beam), row_step, radii.data(),
-                                 t.di.data(), nrad, t.columns.data(), weights.data(), ncol,
-                                 stride_, f, gate.velocity);
-                continue;
-            }
-            for (std::size_t r = 0; r < nrad; ++r) {
-                const std::int32_t i = radii[r];
-                f.radius(gate, t.di[static_cast<std::size_t>(i)]);
-                float* row = sums_.data() + slot(i, 1, k, gate.beam);
-                const float* w = weights.data() + r * ncol;
-                if (wide) {
-                    add_row_avx(row, t.columns.data(), w, ncol, stride_, f, dy_used);
-                    continue;
-                }
-                __m128 fa[SlotFactors::kVectors];
-                __m128 fb[SlotFactors::kVectors];
-                for (std::size_t v = 0; v < vectors; ++v) {
-                    fa[v] = _mm_load_ps(f.a + 4 * v);
-                    fb[v] = _mm_load_ps(f.b + 4 * v);
-                }
-                add_row_sse(row, t.columns.data(), w, ncol, vectors, fa, fb, dy_used);
-            }
+            float* e = exponents.data() + nlev * nw;
+            for (std::size_t q = 0; q < nw; ++q) e[q] = -(plane[q] + tk);
+            levels[nlev++] = k;
+        }
+        exp_floats(exponents.data(), weights.data(), nlev * nw);
+        counters.pairs += nlev * nw;
+        for (std::size_t l = 0; l < nlev; ++l) {
+            const std::int32_t k = levels[l];
+            const auto uk = static_cast<std::size_t>(k);
+            f.level(gate, t.dd[uk], t.dk[uk]);
+            add_level_rows(rows_, sums_.data() + slot(1, 1, k, gate.beam), row_step,
+                           radii.data(), nrad, t.di.data(), t.columns.data(), ncol,
+                           weights.data() + l * nw, stride_, f, gate.velocity);
         }
     }
 }
