@@ -41,8 +41,8 @@ int clamp_gates(int n) {
 
 // Gate heights of a ray into column `column` of zrsweep and, with a first guess, its
 // first-guess radial velocity into column `column` of vrrad.  With a guess the gates are
-// placed about the guess origin moved with the storm; without one about the aircraft
-// (only the heights are kept, which do not depend on the reference).
+// placed about the guess origin moved with the storm; without one only their heights are
+// worked out (they do not depend on the reference).
 void locate_ray(ReaderState& s, SweepBuffers& b, int column, const fp::RayPosition& where,
                 std::span<const float> velocity) {
     const SweepinSettings& set = s.settings;
@@ -56,9 +56,7 @@ void locate_ray(ReaderState& s, SweepBuffers& b, int column, const fp::RayPositi
         if (!s.guess_nodes) s.guess_nodes.emplace(guess.grid, guess.fields);
         fp::first_guess_radial_velocity_of_measured_gates(*s.guess_nodes, ray, b.vrrad.ray(column));
     } else {
-        fp::vrlocater(where, fp::AnalysisOrigin{where.aircraft_lat, where.aircraft_lon},
-                      fp::StormMotion{0.0f, 0.0f, where.time}, s.rdtaiin, s.gx, s.gy, s.gz,
-                      kMaxBins);
+        fp::vrheights(where, s.rdtaiin, s.gz, kMaxBins);
     }
     std::copy(s.gz.begin(), s.gz.end(), s.arrays->zrsweep.ray(column).begin());
 }
