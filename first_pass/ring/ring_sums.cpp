@@ -218,8 +218,8 @@ namespace {
 // -0: it starts at +0).
 struct SlotFactors {
     static constexpr std::size_t kVectors = kRingSlotCount / 4;
-    alignas(16) float a[kRingSlotCount] = {};
-    alignas(16) float b[kRingSlotCount] = {};
+    alignas(16) float a[kRingSlotCount];  // 0 where not set (the constructor's first step)
+    alignas(16) float b[kRingSlotCount];  // 1 where not set
 
     void set(int slot, float fa, float fb) {
         a[slot] = fa;
@@ -228,7 +228,12 @@ struct SlotFactors {
 
     // The factors of a gate that do not change across its box.
     SlotFactors(const RingGate& g, bool bearing_sums) {
-        for (float& v : b) v = 1.0f;
+        // Vector stores: a compiler may otherwise clear the arrays with a string store, slow
+        // to start for a gate's few hundred bytes.
+        for (std::size_t v = 0; v < kVectors; ++v) {
+            _mm_store_ps(a + 4 * v, _mm_setzero_ps());
+            _mm_store_ps(b + 4 * v, _mm_set1_ps(1.0f));
+        }
         if (g.velocity) {
             set(kSlotWeight, 1.0f, 1.0f);
             set(1, g.a, g.b);
