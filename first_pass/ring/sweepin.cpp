@@ -71,13 +71,17 @@ void store_gates(ReaderState& s, SweepBuffers& b, int j, std::span<const float> 
     auto v = b.vrswp.ray(j);
     auto z = b.refswp.ray(j);
     auto w = s.arrays->swidth.ray(j);
-    std::fill(v.begin(), v.end(), fp::kVelocityFill);
-    std::fill(z.begin(), z.end(), fp::kNoEcho);
-    for (int i = ibst + 1; i <= nbins; ++i) {
-        v[col(i)] = vel[col(i)];
-        z[col(i)] = dbz[col(i)];
-        w[col(i)] = width[col(i)];
-    }
+    // Gates ibst + 1 .. nbins (from 0: lo .. hi - 1) the ray's, the others of v and z
+    // missing, each written once (ibst and nbins are within the kMaxBins gates of a ray).
+    const auto lo = static_cast<std::ptrdiff_t>(ibst);
+    const auto hi = static_cast<std::ptrdiff_t>(std::max(ibst, nbins));
+    std::fill(v.begin(), v.begin() + lo, fp::kVelocityFill);
+    std::fill(z.begin(), z.begin() + lo, fp::kNoEcho);
+    std::copy(vel.begin() + lo, vel.begin() + hi, v.begin() + lo);
+    std::copy(dbz.begin() + lo, dbz.begin() + hi, z.begin() + lo);
+    std::copy(width.begin() + lo, width.begin() + hi, w.begin() + lo);
+    std::fill(v.begin() + hi, v.end(), fp::kVelocityFill);
+    std::fill(z.begin() + hi, z.end(), fp::kNoEcho);
 }
 
 // ---- the start of a call ----------------------------------------------------------------
