@@ -95,6 +95,32 @@ void RayLocator::at_gates(const float* ranges, float* x, float* y, float* z,
     }
 }
 
+void RayLocator::heights_at_gates(const float* ranges, float* z, std::size_t n) const {
+    std::size_t g = 0;
+#if defined(__SSE2__)
+    const __m128 aircraft_radius = _mm_set1_ps(aircraft_radius_);
+    const __m128 sin_e = _mm_set1_ps(sin_e_);
+    const __m128 cos_e = _mm_set1_ps(cos_e_);
+    const __m128 earth = _mm_set1_ps(kLocateEarthRadius);
+    for (; g + 4 <= n; g += 4) {
+        const __m128 r = _mm_loadu_ps(ranges + g);
+        const __m128 big_h = _mm_add_ps(aircraft_radius, _mm_mul_ps(r, sin_e));
+        const __m128 h = _mm_mul_ps(r, cos_e);
+        const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(big_h, big_h), _mm_mul_ps(h, h)));
+        _mm_storeu_ps(z + g, _mm_sub_ps(d, earth));
+    }
+#endif
+    for (; g < n; ++g) z[g] = height(ranges[g]);
+}
+
+void vrheights(const RayPosition& ray, std::span<const float> ranges, std::span<float> z,
+               std::int32_t n) {
+    if (n <= 0) return;
+    check_arrays(ranges, z, z, z, n);
+    RayLocator::by_azimuth(ray, AnalysisOrigin{}, StormMotion{})
+        .heights_at_gates(ranges.data(), z.data(), static_cast<std::size_t>(n));
+}
+
 namespace {
 
 void locate(const RayLocator& locator, std::span<const float> ranges, std::span<float> x,

@@ -78,6 +78,17 @@ class RayLocator {
     // angle from the library's atan as at() takes it.
     void at_gates(const float* ranges, float* x, float* y, float* z, std::size_t n) const;
 
+    // The height alone of a gate at range r (km): at(r).z, to the bit, without the angle.
+    float height(float r) const {
+        const float big_h = aircraft_radius_ + r * sin_e_;
+        const float h = r * cos_e_;
+        return std::sqrt(big_h * big_h + h * h) - kLocateEarthRadius;
+    }
+
+    // The heights alone of gates 0 .. n - 1: what height(ranges[g]) gives, to the bit, into
+    // z (n values: not checked here), four gates side by side.
+    void heights_at_gates(const float* ranges, float* z, std::size_t n) const;
+
   private:
     float east_ = 0.0f, north_ = 0.0f;   // beam direction
     float sin_e_ = 0.0f, cos_e_ = 1.0f;  // beam elevation
@@ -100,6 +111,12 @@ void vrlocater(const RayPosition& ray, const AnalysisOrigin& origin, const Storm
 void vrlocate(const RayPosition& ray, const AnalysisOrigin& origin, const StormMotion& motion,
               std::span<const float> ranges, std::span<float> x, std::span<float> y,
               std::span<float> z, std::int32_t n);
+
+// The heights alone of gates 0 .. n-1 (km): the z that vrlocate and vrlocater give, to the
+// bit (they do not depend on the origin, the motion or the beam's direction).  A gate count of
+// 0 or less writes nothing.  Throws InputError when an array holds fewer than n values.
+void vrheights(const RayPosition& ray, std::span<const float> ranges, std::span<float> z,
+               std::int32_t n);
 
 // Listing aid: prints the field level by level and row by row.
 void writeu(std::span<const float> field, const analysis_files::GridDims& dims, std::ostream& out);

@@ -56,19 +56,39 @@ struct RayGates {
     int gates;  // gates of the ray in use
 };
 
-void place_gates(const AbcdSettings& s, const RingSums& sums, const RayGates& ray,
+// Whether gate g (from 0) of the ray is used: a velocity or a reflectivity, and a range
+// inside the band.
+bool usable(const RayGates& ray, std::size_t g) {
+    const float range = ray.ranges[g];
+    return (ray.v[g] > kVelocityEntry || ray.dbz[g] > kEchoEntry) && range > kMinRange &&
+           range < kRangeCap;
+}
+
+// The gates of the ray that may be used: first (from 0) and count, from the first to the
+// last usable gate from gate kFirstGate on; count 0 when there is none.
+struct GateSpan {
+    int first = 0;
+    int count = 0;
+};
+
+GateSpan usable_span(const RayGates& ray) {
+    int first = kFirstGate - 1;
+    int last = ray.gates - 1;
+    while (first <= last && !usable(ray, static_cast<std::size_t>(first))) ++first;
+    while (last > first && !usable(ray, static_cast<std::size_t>(last))) --last;
+    return first <= last ? GateSpan{first, last - first + 1} : GateSpan{};
+}
+
+// Places the usable gates of the span, located[n] the position of gate span.first + n.
+void place_gates(const RingSums& sums, const RayGates& ray, GateSpan span,
                  const first_pass::StormRelativeGates& located, const RingBeam& beam,
                  std::int32_t half, std::vector<RingGate>& batch) {
-    if (beam.c > s.max_sin_elevation) return;
-    for (int gate = kFirstGate; gate <= ray.gates; ++gate) {
-        const auto g = static_cast<std::size_t>(gate - 1);
-        const float range = ray.ranges[g];
-        if (!((ray.v[g] > kVelocityEntry || ray.dbz[g] > kEchoEntry) && range > kMinRange &&
-              range < kRangeCap)) {
-            continue;
-        }
-        const StormObservation obs{located.x[g],   located.y[g], located.z[g], located.rad[g],
-                                   located.azi[g], ray.v[g],     ray.dbz[g]};
+    for (int n = 0; n < span.count; ++n) {
+        const auto g = static_cast<std::size_t>(span.first + n);
+        if (!usable(ray, g)) continue;
+        const auto l = static_cast<std::size_t>(n);
+        const StormObservation obs{located.x[l],   located.y[l], located.z[l], located.rad[l],
+                                   located.azi[l], ray.v[g],     ray.dbz[g]};
         RingGate placed;
         if (sums.place(obs, beam, half, placed)) batch.push_back(placed);
     }
@@ -187,13 +207,19 @@ std::int64_t collect_sweep(const AbcdSettings& s, const RingSums& sums, const Sw
             return summed;
         }
         if (ray.time < window.TSTART) continue;
-        first_pass::vrlocate(ray, centre, motion, first_pass::GateOffset{}, sweep.gate_range, gates,
-                             located);
-        const RingBeam beam = ring_beam(ray.direction, ray.elevation, s.grid.ROT);
-        place_gates(s, sums,
-                    {sweep.vrswp->ray(r + 1), sweep.refswp->ray(r + 1), sweep.gate_range, gates},
-                    located, beam, half, batch);
         ++summed;
+        const RingBeam beam = ring_beam(ray.direction, ray.elevation, s.grid.ROT);
+        if (beam.c > s.max_sin_elevation) continue;
+        // Only the gates from the first to the last usable one are located (each gate's
+        // position is its own range's alone).
+        const RayGates gates_of_ray{sweep.vrswp->ray(r + 1), sweep.refswp->ray(r + 1),
+                                    sweep.gate_range, gates};
+        const GateSpan span = usable_span(gates_of_ray);
+        if (span.count == 0) continue;
+        first_pass::vrlocate(ray, centre, motion, first_pass::GateOffset{},
+                             sweep.gate_range.subspan(static_cast<std::size_t>(span.first)),
+                             span.count, located);
+        place_gates(sums, gates_of_ray, span, located, beam, half, batch);
     }
     return summed;
 }

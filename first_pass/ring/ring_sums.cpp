@@ -102,7 +102,7 @@ RingSums::RingSums(const StormGrid& grid, const RingInfluence& influence, SumSet
     }
     sums_.assign(grid_.points() * 2 * static_cast<std::size_t>(stride_), 0.0f);
     counters_.resize(threads_);
-    use_wide_rows(true);
+    use_rows(RowForm::sixteen);
     if (threads_ > 1) workers_ = std::make_unique<SummationWorkers>(threads_);
 }
 
@@ -139,8 +139,10 @@ bool RingSums::place(const StormObservation& obs, const RingBeam& beam, std::int
     return true;
 }
 
-void RingSums::use_wide_rows(bool on) {
-    wide_ = on && __builtin_cpu_supports("avx");
+void RingSums::use_rows(RowForm widest) {
+    rows_ = RowForm::four;
+    if (widest >= RowForm::eight && __builtin_cpu_supports("avx")) rows_ = RowForm::eight;
+    if (widest >= RowForm::sixteen && __builtin_cpu_supports("avx512f")) rows_ = RowForm::sixteen;
 }
 
 void RingSums::clear() {
@@ -216,8 +218,8 @@ namespace {
 // -0: it starts at +0).
 struct SlotFactors {
     static constexpr std::size_t kVectors = kRingSlotCount / 4;
-    alignas(16) float a[kRingSlotCount] = {};
-    alignas(16) float b[kRingSlotCount] = {};
+    alignas(16) float a[kRingSlotCount];  // 0 where not set (the constructor's first step)
+    alignas(16) float b[kRingSlotCount];  // 1 where not set
 
     void set(int slot, float fa, float fb) {
         a[slot] = fa;
@@ -226,7 +228,12 @@ struct SlotFactors {
 
     // The factors of a gate that do not change across its box.
     SlotFactors(const RingGate& g, bool bearing_sums) {
-        for (float& v : b) v = 1.0f;
+        // Vector stores: a compiler may otherwise clear the arrays with a string store, slow
+        // to start for a gate's few hundred bytes.
+        for (std::size_t v = 0; v < kVectors; ++v) {
+            _mm_store_ps(a + 4 * v, _mm_setzero_ps());
+            _mm_store_ps(b + 4 * v, _mm_set1_ps(1.0f));
+        }
         if (g.velocity) {
             set(kSlotWeight, 1.0f, 1.0f);
             set(1, g.a, g.b);
@@ -270,10 +277,6 @@ struct SlotFactors {
         a[kSlotVelsZ] = dz;
         b[kSlotSum14 + 9] = b[kSlotSum14 + 10] = d;
     }
-
-    void radius(const RingGate& g, float dx) {
-        if (g.velocity) a[kSlotVelsX] = dx;
-    }
 };
 
 // The additions of one radius's row of columns with eight slots a vector: the same float
@@ -313,6 +316,49 @@ __attribute__((target("avx"))) void add_row_avx(float* row, const Column* column
     }
 }
 
+// The additions of one level's rows (radii radii[0 .. nrad - 1], each a row of the same
+// columns, weights nrad rows of ncol) with sixteen slots a vector: the same float
+// multiplications and additions, slot by slot, as the four-slot loop of add_levels (no fused
+// multiply-add: contraction is off).  With a velocity, slot kSlotVelsX (lane 14 of the first
+// vector) takes the radius's offset di and slot kSlotVelsY (lane 15) the column's offset.
+// The 13-sum set's slots 16 .. 19 go four at a time.
+template <typename Column>
+__attribute__((target("avx512f"))) void add_level_avx512(
+    float* level, std::size_t row_step, const std::int32_t* radii, const float* di,
+    std::size_t nrad, const Column* columns, const float* weights, std::size_t ncol,
+    std::int32_t stride, const SlotFactors& f, bool velocity) {
+    const auto n = static_cast<std::size_t>(stride);
+    const bool second = n == 32;  // slots 16 .. 31 in a second vector, else 16 .. 19 alone
+    __m512 fa0 = _mm512_loadu_ps(f.a);
+    const __m512 fb0 = _mm512_loadu_ps(f.b);
+    const __m512 fa1 = second ? _mm512_loadu_ps(f.a + 16) : _mm512_setzero_ps();
+    const __m512 fb1 = second ? _mm512_loadu_ps(f.b + 16) : _mm512_setzero_ps();
+    const __m128 ta = _mm_load_ps(f.a + 16);
+    const __m128 tb = _mm_load_ps(f.b + 16);
+    constexpr __mmask16 kDx = 1u << kSlotVelsX;
+    constexpr __mmask16 kDy = 1u << kSlotVelsY;
+    for (std::size_t r = 0; r < nrad; ++r) {
+        const std::int32_t i = radii[r];
+        float* row = level + static_cast<std::size_t>(i - 1) * row_step;
+        const float* w = weights + r * ncol;
+        if (velocity) fa0 = _mm512_mask_mov_ps(fa0, kDx, _mm512_set1_ps(di[i]));
+        for (std::size_t q = 0; q < ncol; ++q) {
+            float* p = row + static_cast<std::size_t>(columns[q].jj - 1) * n;
+            const __m512 wq = _mm512_set1_ps(w[q]);
+            if (velocity) fa0 = _mm512_mask_mov_ps(fa0, kDy, _mm512_set1_ps(columns[q].d));
+            const __m512 add0 = _mm512_mul_ps(_mm512_mul_ps(wq, fa0), fb0);
+            _mm512_storeu_ps(p, _mm512_add_ps(_mm512_loadu_ps(p), add0));
+            if (second) {
+                const __m512 add1 = _mm512_mul_ps(_mm512_mul_ps(wq, fa1), fb1);
+                _mm512_storeu_ps(p + 16, _mm512_add_ps(_mm512_loadu_ps(p + 16), add1));
+            } else {
+                const __m128 add = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(w[q]), ta), tb);
+                _mm_storeu_ps(p + 16, _mm_add_ps(_mm_loadu_ps(p + 16), add));
+            }
+        }
+    }
+}
+
 // The additions of one radius's row of columns with four slots a vector (vectors of them a
 // point); lane 15 of the fourth vector (slot kSlotVelsY) takes the column's dy when dy_used.
 template <typename Column>
@@ -334,6 +380,40 @@ inline void add_row_sse(float* row, const Column* columns, const float* weights,
     }
 }
 
+// The additions of one level's rows (level: the sums of its first point of the beam) in the
+// row form asked for: radii radii[0 .. nrad - 1] with their offsets di (by radius index), each
+// a row of the same ncol columns, weights nrad rows of ncol.
+template <typename Column>
+void add_level_rows(RingSums::RowForm form, float* level, std::size_t row_step,
+                    const std::int32_t* radii, std::size_t nrad, const float* di,
+                    const Column* columns, std::size_t ncol, const float* weights,
+                    std::int32_t stride, SlotFactors& f, bool velocity) {
+    if (form == RingSums::RowForm::sixteen) {
+        add_level_avx512(level, row_step, radii, di, nrad, columns, weights, ncol, stride, f,
+                         velocity);
+        return;
+    }
+    // Vectors of four slots a point: 8 of the 32 slots, or 5 of the 20.
+    const std::size_t vectors = static_cast<std::size_t>(stride) / 4;
+    for (std::size_t r = 0; r < nrad; ++r) {
+        const std::int32_t i = radii[r];
+        if (velocity) f.a[kSlotVelsX] = di[i];
+        float* row = level + static_cast<std::size_t>(i - 1) * row_step;
+        const float* w = weights + r * ncol;
+        if (form == RingSums::RowForm::eight) {
+            add_row_avx(row, columns, w, ncol, stride, f, velocity);
+            continue;
+        }
+        __m128 fa[SlotFactors::kVectors];
+        __m128 fb[SlotFactors::kVectors];
+        for (std::size_t v = 0; v < vectors; ++v) {
+            fa[v] = _mm_load_ps(f.a + 4 * v);
+            fb[v] = _mm_load_ps(f.b + 4 * v);
+        }
+        add_row_sse(row, columns, w, ncol, vectors, fa, fb, velocity);
+    }
+}
+
 }  // namespace
 
 void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, std::int32_t last,
@@ -341,8 +421,6 @@ void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, s
     const StormGrid& g = grid_;
     const RingInfluence& in = influence_;
     const bool bearing_sums = set_ == SumSet::sums24;
-    // Vectors of four slots a point: 8 of the 32 slots, or 5 of the 20.
-    const std::size_t vectors = static_cast<std::size_t>(stride_) / 4;
     GateTables t;
     t.di.resize(static_cast<std::size_t>(g.IRMAX) + 1);
     t.ti.resize(t.di.size());
@@ -355,9 +433,11 @@ void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, s
     std::vector<std::int32_t> radii(static_cast<std::size_t>(2 * ni_ + 1));
     const std::size_t box = radii.size() * static_cast<std::size_t>(2 * nj_ + 1);
     std::vector<float> plane(box);
-    std::vector<float> exponents(box);
-    std::vector<float> weights(box);
-    const bool wide = wide_;
+    std::vector<std::int32_t> levels(static_cast<std::size_t>(2 * nk_ + 1));
+    std::vector<float> exponents(box * levels.size());
+    std::vector<float> weights(exponents.size());
+    const std::size_t row_step =
+        static_cast<std::size_t>(g.ITMAX) * static_cast<std::size_t>(stride_);
 
     for (const RingGate& gate : gates) {
         const std::int32_t klo = std::max(gate.klo, first);
@@ -378,34 +458,26 @@ void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, s
         }
         const std::size_t nw = nrad * ncol;
         SlotFactors f(gate, bearing_sums);
-        const bool dy_used = gate.velocity;
+        // The weights of all the box's levels first, in one run of exp, then the additions
+        // level by level, so that the calls of exp do not come between the additions.
+        std::size_t nlev = 0;
         for (std::int32_t k = klo; k <= khi; ++k) {
             const auto uk = static_cast<std::size_t>(k);
             if (std::fabs(t.dk[uk]) > in.vertical_radius) continue;
-            f.level(gate, t.dd[uk], t.dk[uk]);
-            // The level's weights first, then its additions, so that the calls of exp do not
-            // come between the additions.
             const float tk = t.tk[uk];
-            for (std::size_t q = 0; q < nw; ++q) exponents[q] = -(plane[q] + tk);
-            exp_floats(exponents.data(), weights.data(), nw);
-            counters.pairs += nw;
-            for (std::size_t r = 0; r < nrad; ++r) {
-                const std::int32_t i = radii[r];
-                f.radius(gate, t.di[static_cast<std::size_t>(i)]);
-                float* row = sums_.data() + slot(i, 1, k, gate.beam);
-                const float* w = weights.data() + r * ncol;
-                if (wide) {
-                    add_row_avx(row, t.columns.data(), w, ncol, stride_, f, dy_used);
-                    continue;
-                }
-                __m128 fa[SlotFactors::kVectors];
-                __m128 fb[SlotFactors::kVectors];
-                for (std::size_t v = 0; v < vectors; ++v) {
-                    fa[v] = _mm_load_ps(f.a + 4 * v);
-                    fb[v] = _mm_load_ps(f.b + 4 * v);
-                }
-                add_row_sse(row, t.columns.data(), w, ncol, vectors, fa, fb, dy_used);
-            }
+            float* e = exponents.data() + nlev * nw;
+            for (std::size_t q = 0; q < nw; ++q) e[q] = -(plane[q] + tk);
+            levels[nlev++] = k;
+        }
+        exp_floats(exponents.data(), weights.data(), nlev * nw);
+        counters.pairs += nlev * nw;
+        for (std::size_t l = 0; l < nlev; ++l) {
+            const std::int32_t k = levels[l];
+            const auto uk = static_cast<std::size_t>(k);
+            f.level(gate, t.dd[uk], t.dk[uk]);
+            add_level_rows(rows_, sums_.data() + slot(1, 1, k, gate.beam), row_step,
+                           radii.data(), nrad, t.di.data(), t.columns.data(), ncol,
+                           weights.data() + l * nw, stride_, f, gate.velocity);
         }
     }
 }

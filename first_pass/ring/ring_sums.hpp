@@ -125,10 +125,13 @@ class RingSums {
     // Sets every sum to 0.
     void clear();
 
-    // The additions of a row of columns eight slots at a time where the processor has AVX
-    // (the default), or four at a time; the sums are the same bit for bit.
-    void use_wide_rows(bool on);
-    bool wide_rows() const { return wide_; }
+    // How the additions of a row of columns go: four slots a vector, eight where the
+    // processor has AVX, or sixteen where it has AVX-512F (a level's rows in one pass); the
+    // sums are the same bit for bit.  use_rows takes the widest form the processor has, up
+    // to the one asked for; the default is the widest.
+    enum class RowForm { four = 0, eight = 1, sixteen = 2 };
+    void use_rows(RowForm widest);
+    RowForm rows() const { return rows_; }
 
     // Adds the gates, in order, with as many threads as the batch is worth.
     void add(std::span<const RingGate> gates);
@@ -187,7 +190,7 @@ class RingSums {
     std::int32_t stride_;
     unsigned threads_;
     std::size_t min_gates_per_thread_;
-    bool wide_ = false;
+    RowForm rows_ = RowForm::four;
     float er2_ = 0.0f, et2_ = 0.0f, ez2_ = 0.0f;  // squared e-folding distances
     std::int32_t ni_ = 0, nj_ = 0, nk_ = 0;       // half-widths of the box
     std::vector<float> radius_, azimuth_, level_z_, density_;

@@ -41,8 +41,8 @@ int clamp_gates(int n) {
 
 // Gate heights of a ray into column `column` of zrsweep and, with a first guess, its
 // first-guess radial velocity into column `column` of vrrad.  With a guess the gates are
-// placed about the guess origin moved with the storm; without one about the aircraft
-// (only the heights are kept, which do not depend on the reference).
+// placed about the guess origin moved with the storm; without one only their heights are
+// worked out (they do not depend on the reference).
 void locate_ray(ReaderState& s, SweepBuffers& b, int column, const fp::RayPosition& where,
                 std::span<const float> velocity) {
     const SweepinSettings& set = s.settings;
@@ -56,9 +56,7 @@ void locate_ray(ReaderState& s, SweepBuffers& b, int column, const fp::RayPositi
         if (!s.guess_nodes) s.guess_nodes.emplace(guess.grid, guess.fields);
         fp::first_guess_radial_velocity_of_measured_gates(*s.guess_nodes, ray, b.vrrad.ray(column));
     } else {
-        fp::vrlocater(where, fp::AnalysisOrigin{where.aircraft_lat, where.aircraft_lon},
-                      fp::StormMotion{0.0f, 0.0f, where.time}, s.rdtaiin, s.gx, s.gy, s.gz,
-                      kMaxBins);
+        fp::vrheights(where, s.rdtaiin, s.gz, kMaxBins);
     }
     std::copy(s.gz.begin(), s.gz.end(), s.arrays->zrsweep.ray(column).begin());
 }
@@ -73,13 +71,17 @@ void store_gates(ReaderState& s, SweepBuffers& b, int j, std::span<const float> 
     auto v = b.vrswp.ray(j);
     auto z = b.refswp.ray(j);
     auto w = s.arrays->swidth.ray(j);
-    std::fill(v.begin(), v.end(), fp::kVelocityFill);
-    std::fill(z.begin(), z.end(), fp::kNoEcho);
-    for (int i = ibst + 1; i <= nbins; ++i) {
-        v[col(i)] = vel[col(i)];
-        z[col(i)] = dbz[col(i)];
-        w[col(i)] = width[col(i)];
-    }
+    // Gates ibst + 1 .. nbins (from 0: lo .. hi - 1) the ray's, the others of v and z
+    // missing, each written once (ibst and nbins are within the kMaxBins gates of a ray).
+    const auto lo = static_cast<std::ptrdiff_t>(ibst);
+    const auto hi = static_cast<std::ptrdiff_t>(std::max(ibst, nbins));
+    std::fill(v.begin(), v.begin() + lo, fp::kVelocityFill);
+    std::fill(z.begin(), z.begin() + lo, fp::kNoEcho);
+    std::copy(vel.begin() + lo, vel.begin() + hi, v.begin() + lo);
+    std::copy(dbz.begin() + lo, dbz.begin() + hi, z.begin() + lo);
+    std::copy(width.begin() + lo, width.begin() + hi, w.begin() + lo);
+    std::fill(v.begin() + hi, v.end(), fp::kVelocityFill);
+    std::fill(z.begin() + hi, z.end(), fp::kNoEcho);
 }
 
 // ---- the start of a call ----------------------------------------------------------------

@@ -1,6 +1,15 @@
 #include "first_pass/ring/weight_exp.hpp"
 
+// GCC 12 takes the deliberately undefined vectors inside its AVX-512 intrinsics for
+// uninitialised variables.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #include <array>
 #include <cmath>
@@ -130,14 +139,108 @@ __attribute__((target("avx2"))) void exp_four_at_a_time(const float* x, float* y
     }
 }
 
+// The constants of the eight-lane evaluation: those of Lanes in vectors of eight doubles.
+struct Lanes8 {
+    __m512d inv_ln2, ln2, lowest, zero;
+    __m512d a[11];
+    __m512i low_bits, zone_start, zone_end;
+};
+
+__attribute__((target("avx512f"), always_inline)) inline Lanes8 make_lanes8() {
+    Lanes8 c;
+    c.inv_ln2 = _mm512_set1_pd(kInvLn2);
+    c.ln2 = _mm512_set1_pd(kLn2);
+    c.lowest = _mm512_set1_pd(kLowest);
+    c.zero = _mm512_setzero_pd();
+    for (std::size_t n = 0; n < kTaylor.size(); ++n) c.a[n] = _mm512_set1_pd(kTaylor[n]);
+    c.low_bits = _mm512_set1_epi64(kLowBits);
+    c.zone_start = _mm512_set1_epi64(kHalfway - kTieZone - 1);
+    c.zone_end = _mm512_set1_epi64(kHalfway + kTieZone);
+    return c;
+}
+
+// exp of eight floats as floats, lane by lane the same double operations as exp4 (so the
+// same bits); the lanes that must come from std::exp set in redo.
+__attribute__((target("avx512f"), always_inline)) inline __m256 exp8(const Lanes8& c, __m256 x,
+                                                                     unsigned& redo) {
+    const __m512d xd = _mm512_cvtps_pd(x);  // exact
+    const __m512d k = _mm512_roundscale_pd(_mm512_mul_pd(xd, c.inv_ln2),
+                                           _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m512d r = _mm512_sub_pd(xd, _mm512_mul_pd(k, c.ln2));
+    const __m512d r2 = _mm512_mul_pd(r, r);
+    const __m512d r4 = _mm512_mul_pd(r2, r2);
+    __m512d pair[5];
+    for (std::size_t n = 0; n < 5; ++n)
+        pair[n] = _mm512_add_pd(c.a[2 * n], _mm512_mul_pd(c.a[2 * n + 1], r));
+    const __m512d s0 = _mm512_add_pd(pair[0], _mm512_mul_pd(r2, pair[1]));
+    const __m512d s4 = _mm512_add_pd(pair[2], _mm512_mul_pd(r2, pair[3]));
+    const __m512d s8 = _mm512_add_pd(pair[4], _mm512_mul_pd(r2, c.a[10]));
+    const __m512d p =
+        _mm512_add_pd(s0, _mm512_mul_pd(r4, _mm512_add_pd(s4, _mm512_mul_pd(r4, s8))));
+    const __m512i k64 = _mm512_cvtepi32_epi64(_mm512_cvtpd_epi32(k));
+    const __m512i bits = _mm512_add_epi64(_mm512_castpd_si512(p), _mm512_slli_epi64(k64, 52));
+    const __m512i low = _mm512_and_si512(bits, c.low_bits);
+    const __mmask8 near = static_cast<__mmask8>(_mm512_cmpgt_epi64_mask(low, c.zone_start) &
+                                                _mm512_cmpgt_epi64_mask(c.zone_end, low));
+    const __mmask8 inside = static_cast<__mmask8>(_mm512_cmp_pd_mask(xd, c.lowest, _CMP_GE_OQ) &
+                                                  _mm512_cmp_pd_mask(xd, c.zero, _CMP_LE_OQ));
+    redo = (static_cast<unsigned>(near) | ~static_cast<unsigned>(inside)) & 0xffu;
+    return _mm512_cvtpd_ps(_mm512_castsi512_pd(bits));
+}
+
+// std::exp of the lanes of redo, of eight.
+void exp_lanes8(const float* x, float* y, unsigned redo) {
+    for (std::size_t l = 0; l < 8; ++l)
+        if ((redo >> l) & 1u) y[l] = std::exp(x[l]);
+}
+
+__attribute__((target("avx512f"))) void exp_eight_at_a_time(const float* x, float* y,
+                                                           std::size_t n) {
+    const Lanes8 c = make_lanes8();
+    std::size_t q = 0;
+    for (; q + 16 <= n; q += 16) {  // two independent groups of eight
+        unsigned redo0 = 0;
+        unsigned redo1 = 0;
+        const __m256 f0 = exp8(c, _mm256_loadu_ps(x + q), redo0);
+        const __m256 f1 = exp8(c, _mm256_loadu_ps(x + q + 8), redo1);
+        _mm256_storeu_ps(y + q, f0);
+        _mm256_storeu_ps(y + q + 8, f1);
+        if ((redo0 | redo1) != 0) {
+            exp_lanes8(x + q, y + q, redo0);
+            exp_lanes8(x + q + 8, y + q + 8, redo1);
+        }
+    }
+    for (; q + 8 <= n; q += 8) {
+        unsigned redo = 0;
+        _mm256_storeu_ps(y + q, exp8(c, _mm256_loadu_ps(x + q), redo));
+        if (redo != 0) exp_lanes8(x + q, y + q, redo);
+    }
+    if (q < n) {  // the last one to seven, in eight lanes padded with zeros
+        alignas(32) float xs[8] = {};
+        alignas(32) float ys[8];
+        const std::size_t left = n - q;
+        for (std::size_t l = 0; l < left; ++l) xs[l] = x[q + l];
+        unsigned redo = 0;
+        _mm256_store_ps(ys, exp8(c, _mm256_load_ps(xs), redo));
+        if (redo != 0) exp_lanes8(xs, ys, redo);
+        for (std::size_t l = 0; l < left; ++l) y[q + l] = ys[l];
+    }
+}
+
 bool have_avx2() {
     return __builtin_cpu_supports("avx2") != 0;
 }
 
-// The first-use check: the four-at-a-time path against std::exp on arguments spread over
-// -80 .. 0 and their neighbours.
-bool fast_path_agrees() {
-    if (!have_avx2()) return false;
+bool have_avx512f() {
+    return __builtin_cpu_supports("avx512f") != 0;
+}
+
+// The paths of exp_floats, the widest first.
+enum class ExpPath { eight, four, library };
+
+// The first-use check: a fast path against std::exp on arguments spread over -80 .. 0 and
+// their neighbours.
+bool path_agrees(void (*path)(const float*, float*, std::size_t)) {
     constexpr std::size_t kSpread = 1 << 15;
     std::vector<float> x;
     x.reserve(3 * kSpread + 3);
@@ -148,17 +251,28 @@ bool fast_path_agrees() {
         x.push_back(std::nextafter(v, -100.0f));
     }
     std::vector<float> fast(x.size());
-    exp_four_at_a_time(x.data(), fast.data(), x.size());
+    path(x.data(), fast.data(), x.size());
     for (std::size_t q = 0; q < x.size(); ++q)
         if (fast[q] != std::exp(x[q])) return false;
     return true;
 }
 
+// The widest path the processor has that passes the check.
+ExpPath chosen_path() {
+    if (have_avx512f() && path_agrees(exp_eight_at_a_time)) return ExpPath::eight;
+    if (have_avx2() && path_agrees(exp_four_at_a_time)) return ExpPath::four;
+    return ExpPath::library;
+}
+
+ExpPath path_in_use() {
+    static const ExpPath path = chosen_path();
+    return path;
+}
+
 }  // namespace
 
 bool fast_exp_in_use() {
-    static const bool on = fast_path_agrees();
-    return on;
+    return path_in_use() != ExpPath::library;
 }
 
 bool exp_floats_fast(const float* x, float* y, std::size_t n) {
@@ -167,10 +281,22 @@ bool exp_floats_fast(const float* x, float* y, std::size_t n) {
     return true;
 }
 
+bool exp_floats_eight(const float* x, float* y, std::size_t n) {
+    if (!have_avx512f()) return false;
+    exp_eight_at_a_time(x, y, n);
+    return true;
+}
+
 void exp_floats(const float* x, float* y, std::size_t n) {
-    if (fast_exp_in_use()) {
-        exp_four_at_a_time(x, y, n);
-        return;
+    switch (path_in_use()) {
+        case ExpPath::eight:
+            exp_eight_at_a_time(x, y, n);
+            return;
+        case ExpPath::four:
+            exp_four_at_a_time(x, y, n);
+            return;
+        case ExpPath::library:
+            break;
     }
     for (std::size_t q = 0; q < n; ++q) y[q] = std::exp(x[q]);
 }

@@ -127,9 +127,9 @@ TEST(GateLocationAgreement, AzimuthFromEastAndBearingGiveTheSameGates) {
 }
 
 // A whole ray located at once, four gates side by side, gives what locating its gates one
-// by one gives, to the bit: for every gate count about a multiple of four, beams up, level
-// and down, ranges that step back and repeat, and a gate at the earth's centre (the angle
-// then from atan2).
+// by one gives, to the bit, and so do its heights alone (the ray's and vrheights'): for
+// every gate count about a multiple of four, beams up, level and down, ranges that step back
+// and repeat, and a gate at the earth's centre (the angle then from atan2).
 TEST(GateLocationAgreement, TheWholeRayEqualsItsGatesOneByOneToTheBit) {
     const AnalysisOrigin o{24.0f, -81.0f};
     const StormMotion m{3.0f, -4.5f, 7200.0f};
@@ -145,12 +145,20 @@ TEST(GateLocationAgreement, TheWholeRayEqualsItsGatesOneByOneToTheBit) {
             const auto un = static_cast<std::size_t>(n);
             std::vector<float> x(un), y(un), z(un);
             one.at_gates(ranges.data(), x.data(), y.data(), z.data(), un);
+            std::vector<float> heights(un, -1.0f), free_heights(un + 1, -1.0f);
+            one.heights_at_gates(ranges.data(), heights.data(), un);
+            vrheights(ray, ranges, free_heights, n);
+            EXPECT_EQ(free_heights[un], -1.0f);  // nothing past the n gates
             for (std::size_t g = 0; g < un; ++g) {
                 const GatePosition p = one.at(ranges[g]);
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(x[g]), std::bit_cast<std::uint32_t>(p.x))
                     << "elevation " << elevation << " n " << n << " gate " << g;
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(y[g]), std::bit_cast<std::uint32_t>(p.y));
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(z[g]), std::bit_cast<std::uint32_t>(p.z));
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(heights[g]),
+                          std::bit_cast<std::uint32_t>(p.z));
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(free_heights[g]),
+                          std::bit_cast<std::uint32_t>(p.z));
             }
         }
     }
@@ -161,9 +169,11 @@ TEST(GateLocationCount, NoGatesLeavesTheArraysAndShortArraysAreRefused) {
     std::vector<float> ranges{10.0f, 20.0f}, x{7, 7}, y{7, 7}, z{7, 7};
     vrlocate(r, {}, {}, ranges, x, y, z, 0);
     vrlocater(r, {}, {}, ranges, x, y, z, -3);
+    vrheights(r, ranges, z, 0);
     EXPECT_EQ(x, (std::vector<float>{7, 7}));
     EXPECT_EQ(z, (std::vector<float>{7, 7}));
     EXPECT_THROW(vrlocate(r, {}, {}, ranges, x, y, z, 3), InputError);
+    EXPECT_THROW(vrheights(r, ranges, z, 3), InputError);
 }
 
 TEST(Writeu, ListsTheFieldRowByRow) {

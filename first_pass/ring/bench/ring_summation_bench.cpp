@@ -2,8 +2,9 @@
 // sweeps of 240 rays) with the settings ring_gridder24_p3 takes from the flight's
 // "jobfile_radar_rt": the gates of every sweep as the ring sweep reader hands them over,
 // placed once, then summed onto the radius-azimuth-height grid, 24 and 13 sums, with 1, 2,
-// 4 and 8 threads at work on every sweep (and with one thread, the third argument 0: the
-// additions four slots at a time, as before the wide rows); and the whole interpolation
+// 4 and 8 threads at work on every sweep (the third argument the widest row form allowed:
+// 2 sixteen slots a vector where the processor has AVX-512F; with one thread also 0, four
+// slots at a time, and 1, eight with AVX); and the whole interpolation
 // (reader, location, summation with the program's choice of threads, normalisation) of the
 // same leg.  Reports the time per sweep, per gate and per grid-point visit, beside the leg
 // summation's benchmark (first_pass/leg/bench/leg_summation_bench.cpp).
@@ -73,7 +74,7 @@ void BM_RingSummationSampleLeg(benchmark::State& state) {
     for (auto _ : state) {
         // Every thread at work on every sweep, however few its gates.
         RingSums sums(leg.settings.grid, leg.settings.influence, set, threads, 1);
-        sums.use_wide_rows(state.range(2) != 0);
+        sums.use_rows(static_cast<RingSums::RowForm>(state.range(2)));
         for (const auto& batch : leg.sweeps) sums.add(batch);
         visits = sums.visits();
         benchmark::DoNotOptimize(sums.point(1, 1, 1, 1).data());
@@ -93,9 +94,8 @@ void BM_RingSummationSampleLeg(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RingSummationSampleLeg)
-    ->ArgsProduct({{1, 2, 4, 8}, {24, 13}, {1}})
-    ->Args({1, 24, 0})
-    ->Args({1, 13, 0})
+    ->ArgsProduct({{1, 2, 4, 8}, {24, 13}, {2}})
+    ->ArgsProduct({{1}, {24, 13}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

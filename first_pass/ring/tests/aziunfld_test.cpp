@@ -38,6 +38,9 @@ struct AziSweep {
     }
     void run() {
         static AziunfldWork work;
+        run(work);
+    }
+    void run(AziunfldWork& work) {
         AziunfldInputs in;
         in.nbins = kGates;
         in.rays = rays;
@@ -129,6 +132,23 @@ TEST(RingAziunfld, UnconfirmedSegmentsGoExceptInAPartialSweep) {
         EXPECT_FLOAT_EQ((*s.vel)(42, 5), partial ? 3.0f : -888.8f) << partial;
         EXPECT_FLOAT_EQ((*s.vel)(10, 5), 2.0f) << partial;
     }
+}
+
+// A work space that has served a sweep whose gates were all confirmed leaves nothing behind:
+// on the next sweep an unconfirmed segment goes as with a fresh one.
+TEST(RingAziunfld, AWorkSpaceServesTheNextSweepAsAFreshOne) {
+    auto work = std::make_unique<AziunfldWork>();
+    AziSweep all_confirmed(20, 18.0f, 2.0f);
+    all_confirmed.run(*work);
+    EXPECT_FLOAT_EQ((*all_confirmed.vel)(42, 5), 2.0f);
+    AziSweep s(20, 18.0f, -888.8f);
+    for (int j = 1; j <= s.rays; ++j) {
+        for (int g = 1; g <= 30; ++g) (*s.vel)(g, j) = 2.0f;
+    }
+    for (int g = 40; g <= 45; ++g) (*s.vel)(g, 5) = 3.0f;  // on ray 5 only
+    s.run(*work);
+    EXPECT_FLOAT_EQ((*s.vel)(42, 5), -888.8f);
+    EXPECT_FLOAT_EQ((*s.vel)(10, 5), 2.0f);
 }
 
 TEST(RingAziunfld, OneRayOrNoFoldIsLeftAlone) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <span>
 #include <sstream>
 #include <string>
@@ -490,40 +491,56 @@ TEST(RingAbcd, SumsDoNotDependOnTheThreads) {
     }
 }
 
-// The additions eight slots a vector (where the processor has AVX) and four at a time give
-// the same sums bit for bit, in both sets, gates without a velocity or a reflectivity among
-// them (the 13-sum set's last four slots go four at a time in either form).
+// The additions eight slots a vector (where the processor has AVX) and sixteen (where it has
+// AVX-512F) give the same sums bit for bit as four at a time, in both sets, gates without a
+// velocity or a reflectivity among them (the 13-sum set's last four slots go four at a time
+// in every form), with rows of several columns and rows of one or two (a narrow azimuthal
+// radius), and boxes cut short at the grid's edges.
 TEST(RingAbcd, WideRowsGiveTheSameSumsAsFourSlotRows) {
+    using RowForm = RingSums::RowForm;
     const AbcdSettings s = test_settings();
-    for (const SumSet set : {SumSet::sums24, SumSet::sums13}) {
-        RingSums narrow(s.grid, s.influence, set, 1);
-        RingSums wide(s.grid, s.influence, set, 1);
-        narrow.use_wide_rows(false);
-        wide.use_wide_rows(true);
-        if (!wide.wide_rows()) GTEST_SKIP() << "the processor has no AVX";
-        std::vector<RingGate> gates;
-        for (int n = 0; n < 300; ++n) {
-            const float r = 3.0f + 0.09f * n, az = std::fmod(17.0f * n, 360.0f);
-            const float v = n % 7 == 0 ? -900.0f : 0.13f * n - 20.0f;
-            const float dbz = n % 5 == 0 ? -200.0f : 10.0f + 0.05f * n;
-            RingGate g;
-            if (narrow.place({r * std::cos(az * 0.0174533f), r * std::sin(az * 0.0174533f),
-                              0.4f + 0.009f * n, r, az, v, dbz},
-                             ring_beam(1.3f * n, 0.7f, 0.0f), 1 + n % 2, g))
-                gates.push_back(g);
+    RingInfluence narrow_rows = s.influence;
+    narrow_rows.azimuthal_radius = 10.0f;
+    narrow_rows.radial_radius = 1.5f;
+    for (const RingInfluence& influence : {s.influence, narrow_rows}) {
+        for (const SumSet set : {SumSet::sums24, SumSet::sums13}) {
+            RingSums four(s.grid, influence, set, 1);
+            four.use_rows(RowForm::four);
+            ASSERT_EQ(four.rows(), RowForm::four);
+            std::vector<RingGate> gates;
+            for (int n = 0; n < 300; ++n) {
+                const float r = 3.0f + 0.13f * n, az = std::fmod(17.0f * n, 360.0f);
+                const float v = n % 7 == 0 ? -900.0f : 0.13f * n - 20.0f;
+                const float dbz = n % 5 == 0 ? -200.0f : 10.0f + 0.05f * n;
+                RingGate g;
+                if (four.place({r * std::cos(az * 0.0174533f), r * std::sin(az * 0.0174533f),
+                                0.4f + 0.009f * n, r, az, v, dbz},
+                               ring_beam(1.3f * n, 0.7f, 0.0f), 1 + n % 2, g))
+                    gates.push_back(g);
+            }
+            ASSERT_GT(gates.size(), 100u);
+            four.add(gates);
+            for (const RowForm form : {RowForm::eight, RowForm::sixteen}) {
+                RingSums wide(s.grid, influence, set, 1);
+                wide.use_rows(form);
+                if (wide.rows() != form) {
+                    std::cout << "the processor lacks row form " << static_cast<int>(form)
+                              << ": not compared\n";
+                    continue;
+                }
+                wide.add(gates);
+                for (std::int32_t beam = 1; beam <= 2; ++beam)
+                    for (std::int32_t k = 1; k <= s.grid.KMAX; ++k)
+                        for (std::int32_t j = 1; j <= s.grid.ITMAX; ++j)
+                            for (std::int32_t i = 1; i <= s.grid.IRMAX; ++i) {
+                                const auto a = four.point(i, j, k, beam);
+                                const auto b = wide.point(i, j, k, beam);
+                                ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size_bytes()), 0)
+                                    << i << " " << j << " " << k << " " << beam << " form "
+                                    << static_cast<int>(form);
+                            }
+            }
         }
-        ASSERT_GT(gates.size(), 100u);
-        narrow.add(gates);
-        wide.add(gates);
-        for (std::int32_t beam = 1; beam <= 2; ++beam)
-            for (std::int32_t k = 1; k <= s.grid.KMAX; ++k)
-                for (std::int32_t j = 1; j <= s.grid.ITMAX; ++j)
-                    for (std::int32_t i = 1; i <= s.grid.IRMAX; ++i) {
-                        const auto a = narrow.point(i, j, k, beam);
-                        const auto b = wide.point(i, j, k, beam);
-                        ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size_bytes()), 0)
-                            << i << " " << j << " " << k << " " << beam;
-                    }
     }
 }
 

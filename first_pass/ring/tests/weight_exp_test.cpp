@@ -97,5 +97,37 @@ TEST(WeightExp, TheFourAtATimePathLeavesNearHalfwayValuesToTheLibrary) {
     EXPECT_EQ(differences(kHardArguments, y), 0u);
 }
 
+TEST(WeightExp, TheEightAtATimePathGivesTheFourLanePathsBitsAndTheLibrarys) {
+    // Where the processor has AVX-512F: the eight-lane path on the hard arguments (each list
+    // length 0 .. 20: the groups of sixteen and eight and the one to seven left over, nothing
+    // written past the list) and on a sweep of -80 .. 0 gives std::exp's bits, and the
+    // four-lane path's where that runs too.
+    std::vector<float> probe(1);
+    if (!exp_floats_eight(probe.data(), probe.data(), 0)) GTEST_SKIP() << "no AVX-512F";
+    for (std::size_t n = 0; n <= 20; ++n) {
+        std::vector<float> xs(n);
+        for (std::size_t q = 0; q < n; ++q)
+            xs[q] = kHardArguments[(q * 7) % kHardArguments.size()];
+        std::vector<float> ys(n + 1, -1.0f);
+        ASSERT_TRUE(exp_floats_eight(xs.data(), ys.data(), n));
+        EXPECT_EQ(ys[n], -1.0f) << n;
+        ys.pop_back();
+        for (std::size_t q = 0; q < n; ++q)
+            if (std::isnan(xs[q])) ys[q] = std::exp(xs[q]);
+        EXPECT_EQ(differences(xs, ys), 0u) << n;
+    }
+    std::vector<float> x;
+    const std::uint32_t top = bits_of(80.0f);
+    for (std::uint32_t b = 0; b <= top; b += 997) x.push_back(float_of(b | 0x80000000u));
+    std::vector<float> eight(x.size());
+    std::vector<float> four(x.size());
+    ASSERT_TRUE(exp_floats_eight(x.data(), eight.data(), x.size()));
+    EXPECT_EQ(differences(x, eight), 0u);
+    if (exp_floats_fast(x.data(), four.data(), x.size())) {
+        EXPECT_EQ(std::memcmp(eight.data(), four.data(), x.size() * sizeof(float)), 0);
+    }
+    EXPECT_TRUE(fast_exp_in_use());
+}
+
 }  // namespace
 }  // namespace eyewall::first_pass::ring
