@@ -31,12 +31,28 @@ inline double backward_sum(const Rows& r, std::int32_t i, const double* x, doubl
     return sum;
 }
 
-template <bool Unit>
+// How many rows ahead of the one it sweeps the backward sweep on wide rows asks for a
+// row's columns and values.  The sweep walks the stored half from its end to its start,
+// row after row each read from its start to its end, which the processor's own look-ahead
+// follows poorly: on rows of a hundred entries and more the sweep waits for memory more
+// than for its chain.
+constexpr std::int32_t kRowsAhead = 3;
+
+// Wide: rows of eight entries and more on average (asked for ahead).
+template <bool Unit, bool Wide>
 void backward_rows(const Rows& r, double omega, const double* u, double* x, double* dl,
                    double* wk) {
     const double omm1 = omega - 1.0;
     double xnext = 0.0;  // x(i+1), the value the previous row has just formed
     for (std::int32_t i = r.n - 1; i >= 0; --i) {
+        if (Wide && i >= kRowsAhead) {
+            // Sixteen columns or eight values to a cache line of 64 bytes.  (A hint to the
+            // processor, which changes no value.)
+            const std::int32_t b = r.ia[i - kRowsAhead] - 1;
+            const std::int32_t e = r.ia[i - kRowsAhead + 1] - 1;
+            for (std::int32_t k = b; k < e; k += 16) __builtin_prefetch(r.ja + k);
+            for (std::int32_t k = b; k < e; k += 8) __builtin_prefetch(r.a + k);
+        }
         const double m = omm1 * x[i];
         const double sum = backward_sum(r, i, x, xnext);
         double xi = 0.0;
@@ -67,6 +83,10 @@ double forward_value(double omega, double omm1, double wi, double sum, double ol
         return omega * (wi - sum) - omm1 * old;
     }
 }
+
+// From this many entries on, a row's scatter in the forward sweep costs more in comparing
+// each column with the neighbour's than w(i+1) read back after it adds to the chain.
+constexpr std::int32_t kLongRow = 16;
 
 // Row i of the forward sweep, the row's value going to vi: its sum of the entries right of
 // the diagonal (dl there is not yet changed by this sweep, so the sum does not wait for
@@ -109,6 +129,15 @@ double forward_row(const Rows& r, std::int32_t i, double omega, double omm1, dou
         for (std::int32_t k = b; k < e; ++k) sum += r.a[k] * v[r.ja[k] - 1];
         const double x = forward_value<Unit>(omega, omm1, wi, sum, old);
         vi = x;
+        if (e - b >= kLongRow) {
+            // No entry is compared with the neighbour: w(i+1) is read back once the row
+            // has scattered (changed by it or not, it is then final).
+            for (std::int32_t k = b; k < e; ++k) {
+                const std::int32_t j = r.ja[k] - 1;
+                w[j] = w[j] - r.a[k] * x;
+            }
+            return i + 1 < r.n ? w[i + 1] : 0.0;
+        }
         double wnext = i + 1 < r.n ? w[i + 1] : 0.0;
         for (std::int32_t k = b; k < e; ++k) {
             const std::int32_t j = r.ja[k] - 1;
@@ -202,10 +231,18 @@ void start(const Rows& r, const double* rhs, const double* u, const double* c, d
 }
 
 void backward(const Rows& r, double omega, const double* u, double* x, double* dl, double* wk) {
-    if (omega == 1.0)
-        backward_rows<true>(r, omega, u, x, dl, wk);
-    else
-        backward_rows<false>(r, omega, u, x, dl, wk);
+    const bool wide = r.n > 0 && std::int64_t{r.ia[r.n]} - 1 >= std::int64_t{8} * r.n;
+    if (omega == 1.0) {
+        if (wide)
+            backward_rows<true, true>(r, omega, u, x, dl, wk);
+        else
+            backward_rows<true, false>(r, omega, u, x, dl, wk);
+    } else {
+        if (wide)
+            backward_rows<false, true>(r, omega, u, x, dl, wk);
+        else
+            backward_rows<false, false>(r, omega, u, x, dl, wk);
+    }
 }
 
 void forward(const Rows& r, double omega, const double* c, double* dl, double* wk, double& cc,

@@ -20,10 +20,20 @@
 // at the neighbour just formed adds its product to the rest of the row's first two
 // products instead of to 0 (and looks for the neighbour no further along the row); the
 // forward sweep's rows of two to four entries hold their columns and values in registers
-// between the row's sum and its scatter.  Pass 3 has no chain and streams.  (Forming pass 2's sums in pass 1 only adds a vector to write and
-// read; reading the stored half by columns in pass 1, to take the scatter out of pass 3,
-// wins on a 7-point Laplacian but loses on the wind solvers' wide rows, and needs a
-// second copy of the matrix.)
+// between the row's sum and its scatter.  On wide rows (the ring solvers' rows hold one to
+// three hundred entries) the sweeps' time goes in adding up and reading the rows instead:
+// the backward sweep, which walks the stored half from its end, asks for each row's
+// columns and values a few rows ahead of its use, and the forward sweep's long rows
+// scatter without comparing each column with the neighbour's, reading w(i+1) back after.
+// Pass 3 has no chain and streams.  (Forming pass 2's sums in pass 1 only adds a vector
+// to write and read; reading the stored half by columns in pass 1, to take the scatter
+// out of pass 3, wins on a 7-point Laplacian but loses on the wind solvers' wide rows,
+// and needs a second copy of the matrix.  On wide rows, forming four rows' sums side by
+// side ahead of the forward sweep's chain, and the backward sweep adding up a row's
+// entries before the neighbour's beside the row before it, gained nothing measurable.
+// Pass 3 adding wk up in a window of the rows within reach and writing it out by
+// streaming stores, to save reading wk's lines before writing them, lost on the 7-point
+// Laplacian.)
 #pragma once
 
 #include <cstdint>

@@ -43,7 +43,8 @@ struct Problem {
     double reached = 0.0;  // relative residual ssorcg reaches (fixed OMEGA 1)
 };
 
-// 0: 400,000 unknowns; 1: the same, anisotropic; 2: 2,000,000 unknowns.
+// 0: 400,000 unknowns; 1: the same, anisotropic; 2: 2,000,000 unknowns (3: wide rows,
+// assemble_wide below).
 Grid grid_of(int variant) {
     if (variant == 2) return Grid{200, 100, 100};
     Grid g{100, 100, 40};
@@ -106,13 +107,38 @@ SsorRun solve(SolveInput& in, int iadapt, double omega, int itmax = 2000, double
     return r;
 }
 
+// 3: rows of the ring solvers' shape (30,000 unknowns, 36 to 116 stored entries a row
+// right of the diagonal): each row couples to the 35 rows after it and to groups of nine
+// rows further on, every group in descending order of column, the neighbour's column
+// (i + 1) last of the first group.  On such rows the sweeps' time goes in adding up the
+// rows and in reading them, not in the chain from row to row.
+void assemble_wide(SparseMatrix& m) {
+    constexpr std::int32_t n = 30000;
+    std::vector<std::int32_t> offsets;
+    for (const std::int32_t top : {3266, 2456, 1646, 836, 116, 89, 62})
+        for (std::int32_t o = top; o > top - 9; --o) offsets.push_back(o);
+    for (std::int32_t o = 35; o >= 1; --o) offsets.push_back(o);
+    sbini(n, n * static_cast<std::int32_t>(offsets.size() + 1), m);
+    std::ostringstream sink;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        sbsij(m, i, i, 2.0 * static_cast<double>(offsets.size()), 1, 0, sink);
+        for (const std::int32_t o : offsets)
+            if (i + o <= n) sbsij(m, i, i + o, -1.0 + 0.5 / static_cast<double>(o), 1, 0, sink);
+    }
+    sbend(m);
+}
+
 Problem& problem(int variant) {
     static std::map<int, Problem> cache;
     auto it = cache.find(variant);
     if (it != cache.end()) return it->second;
     Problem& p = cache[variant];
-    p.g = grid_of(variant);
-    assemble(p.g, p.m);
+    if (variant == 3) {
+        assemble_wide(p.m);
+    } else {
+        p.g = grid_of(variant);
+        assemble(p.g, p.m);
+    }
     p.rhs.resize(p.m.N);
     for (int i = 0; i < p.m.N; ++i) p.rhs[i] = 1.0 + 0.5 * std::sin(0.001 * i);
     return p;
@@ -286,6 +312,7 @@ BENCHMARK(BM_SsorcgStep)
     ->Args({0, 100})
     ->Args({0, 150})
     ->Args({2, 100})
+    ->Args({3, 100})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
@@ -379,6 +406,7 @@ BENCHMARK(BM_SsorStepForms)
     ->Args({0, 100})
     ->Args({0, 150})
     ->Args({2, 100})
+    ->Args({3, 100})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
@@ -432,6 +460,7 @@ BENCHMARK(BM_SsorStepPasses)
     ->Args({0, 100})
     ->Args({0, 150})
     ->Args({2, 100})
+    ->Args({3, 100})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
