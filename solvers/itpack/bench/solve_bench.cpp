@@ -118,12 +118,18 @@ void assemble_wide(SparseMatrix& m) {
     for (const std::int32_t top : {3266, 2456, 1646, 836, 116, 89, 62})
         for (std::int32_t o = top; o > top - 9; --o) offsets.push_back(o);
     for (std::int32_t o = 35; o >= 1; --o) offsets.push_back(o);
+    auto coupling = [](std::int32_t o) { return -1.0 + 0.5 / static_cast<double>(o); };
+    // The diagonal of a row with all its couplings (the rows near either end have fewer).
+    // (Rows this wide reach across the system in a few steps: a solve settles in fewer
+    // than BM_SsorcgStep's steps, which therefore leaves this system out.)
+    double diagonal = 0.0;
+    for (const std::int32_t o : offsets) diagonal -= 2.0 * coupling(o);
     sbini(n, n * static_cast<std::int32_t>(offsets.size() + 1), m);
     std::ostringstream sink;
     for (std::int32_t i = 1; i <= n; ++i) {
-        sbsij(m, i, i, 2.0 * static_cast<double>(offsets.size()), 1, 0, sink);
+        sbsij(m, i, i, diagonal, 1, 0, sink);
         for (const std::int32_t o : offsets)
-            if (i + o <= n) sbsij(m, i, i + o, -1.0 + 0.5 / static_cast<double>(o), 1, 0, sink);
+            if (i + o <= n) sbsij(m, i, i + o, coupling(o), 1, 0, sink);
     }
     sbend(m);
 }
@@ -312,7 +318,6 @@ BENCHMARK(BM_SsorcgStep)
     ->Args({0, 100})
     ->Args({0, 150})
     ->Args({2, 100})
-    ->Args({3, 100})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
