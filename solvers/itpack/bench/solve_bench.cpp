@@ -241,6 +241,7 @@ struct StepSystem {
     std::vector<double> a;
     std::int32_t n = 0;
     std::int32_t reach = 0;
+    std::vector<std::int32_t> next;  // wide rows: where each row's neighbour stands
     Csr csr() {
         return Csr{n, std::span<std::int32_t>(ia), std::span<std::int32_t>(ja),
                    std::span<double>(a)};
@@ -274,6 +275,12 @@ StepSystem step_system(const SparseMatrix& m) {
             s.reach = std::max(s.reach, j - i);
         }
         s.ia.push_back(static_cast<std::int32_t>(s.ja.size()) + 1);
+    }
+    // As ssorcg hands the step its matrix.
+    const ssor_step::Rows r(s.csr());
+    if (ssor_step::wide(r)) {
+        s.next.resize(static_cast<std::size_t>(s.n));
+        ssor_step::neighbours(r, s.next.data());
     }
     return s;
 }
@@ -337,8 +344,15 @@ struct StepVectors {
 
 // Seconds per step of `steps` steps of the passes of one form, the parameters held fixed
 // (T1 0.9, T2 0.1, T3 0: the step's vector work is that of a fixed-parameter step).
+// As ssorcg hands the step its matrix.
+ssor_step::Rows step_rows(StepSystem& sys) {
+    ssor_step::Rows r(sys.csr());
+    if (!sys.next.empty()) r.next = sys.next.data();
+    return r;
+}
+
 double time_steps(StepForm form, StepSystem& sys, StepVectors& v, double omega, int steps) {
-    const ssor_step::Rows r(sys.csr());
+    const ssor_step::Rows r = step_rows(sys);
     double* u = v.u.data();
     double* u1 = v.u1.data();
     double* c = v.c.data();
@@ -423,7 +437,7 @@ void BM_SsorStepPasses(benchmark::State& state) {
     const double omega = static_cast<double>(state.range(1)) / 100.0;
     StepSystem sys = step_system(p.m);
     StepVectors v(static_cast<std::size_t>(sys.n));
-    const ssor_step::Rows r(sys.csr());
+    const ssor_step::Rows r = step_rows(sys);
     constexpr int kSteps = 10;
     double t_back = 0.0, t_fwd = 0.0, t_up = 0.0;
     using clock = std::chrono::steady_clock;

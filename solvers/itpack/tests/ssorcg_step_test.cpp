@@ -271,10 +271,13 @@ TEST(FusedStepSweeps, MatchTheKernelsOnZerosOfBothSigns) {
         std::ostringstream sink;
         const Csr m = sys.m.csr();
         ASSERT_EQ(scal(m, rhs, u0, scale, 0, sink), 0);
-        const ssor_step::Rows rows(m);
+        ssor_step::Rows rows(m);
+        std::vector<std::int32_t> next(n);
         if (shape == Shape::wide_rows) {
-            // Wide enough (eight entries a row on average) for the sweeps' wide course.
-            ASSERT_GE(m.IA[static_cast<std::size_t>(m.N)] - 1, 8 * m.N);
+            // Wide enough for the sweeps' wide course, and the backward sweep's split one
+            // (told where each row's neighbour stands) in the second half of the trials.
+            ASSERT_TRUE(ssor_step::wide(rows));
+            ssor_step::neighbours(rows, next.data());
         }
         std::mt19937 rng(3);
         const double picks[] = {0.0, -0.0, 0.0, -0.0, 1.0, -0.5};
@@ -289,6 +292,7 @@ TEST(FusedStepSweeps, MatchTheKernelsOnZerosOfBothSigns) {
             s.ISYM = 0;
             s.OMEGA = omega;
             for (int trial = 0; trial < 20; ++trial) {
+                rows.next = shape == Shape::wide_rows && trial >= 10 ? next.data() : nullptr;
                 // Backward: x = c + u with c all -0 is u itself, zeros keeping their sign.
                 const std::vector<double> b = draw();
                 const std::vector<double> u = draw();
