@@ -124,6 +124,8 @@ struct StepMemory {
         const double* c = nullptr;
         const double* d = nullptr;
         const double* wk = nullptr;
+        // Wide rows: where each row's entry of column i + 1 stands (ssor_step::neighbours).
+        std::vector<std::int32_t> next;
     } ssor;
 };
 

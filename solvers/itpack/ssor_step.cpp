@@ -31,12 +31,28 @@ inline double backward_sum(const Rows& r, std::int32_t i, const double* x, doubl
     return sum;
 }
 
-template <bool Unit>
+// How many rows ahead of the one it sweeps the backward sweep on wide rows asks for a
+// row's columns and values.  The sweep walks the stored half from its end to its start,
+// row after row each read from its start to its end, which the processor's own look-ahead
+// follows poorly: on rows of a hundred entries and more the sweep waits for memory more
+// than for its chain.
+constexpr std::int32_t kRowsAhead = 3;
+
+// Wide: rows of eight entries and more on average (asked for ahead).
+template <bool Unit, bool Wide>
 void backward_rows(const Rows& r, double omega, const double* u, double* x, double* dl,
                    double* wk) {
     const double omm1 = omega - 1.0;
     double xnext = 0.0;  // x(i+1), the value the previous row has just formed
     for (std::int32_t i = r.n - 1; i >= 0; --i) {
+        if (Wide && i >= kRowsAhead) {
+            // Sixteen columns or eight values to a cache line of 64 bytes.  (A hint to the
+            // processor, which changes no value.)
+            const std::int32_t b = r.ia[i - kRowsAhead] - 1;
+            const std::int32_t e = r.ia[i - kRowsAhead + 1] - 1;
+            for (std::int32_t k = b; k < e; k += 16) __builtin_prefetch(r.ja + k);
+            for (std::int32_t k = b; k < e; k += 8) __builtin_prefetch(r.a + k);
+        }
         const double m = omm1 * x[i];
         const double sum = backward_sum(r, i, x, xnext);
         double xi = 0.0;
@@ -54,6 +70,69 @@ void backward_rows(const Rows& r, double omega, const double* u, double* x, doub
     }
 }
 
+// ((s + p(k)) + p(k+1)) + ... over entries [k, e) of the stored half, products with x.
+inline double add_products(const Rows& r, const double* x, double s, std::int32_t k,
+                           std::int32_t e) {
+    for (; k < e; ++k) s += r.a[k] * x[r.ja[k] - 1];
+    return s;
+}
+
+// The backward sweep on wide rows with Rows::next.  Row i waits for x(i+1) only from its
+// neighbour's entry on: its head, the entries before the neighbour's, reads only values
+// already final, and is added up while the row before it in the sweep (row i + 1) adds up
+// its tail, the two chains side by side.  Each row's sum is still ((0 + p0) + p1) + ...
+// in the row's order.
+template <bool Unit>
+void backward_split(const Rows& r, double omega, const double* u, double* x, double* dl,
+                    double* wk) {
+    const double omm1 = omega - 1.0;
+    double xnext = 0.0;  // x(i+1), the value the previous row has just formed
+    std::int32_t at = r.next[r.n - 1];
+    double head = add_products(r, x, 0.0, r.ia[r.n - 1] - 1, at);
+    for (std::int32_t i = r.n - 1; i >= 0; --i) {
+        const std::int32_t e = r.ia[i + 1] - 1;
+        double sum = head;
+        std::int32_t k = at;
+        if (k < e) {
+            sum += r.a[k] * xnext;
+            ++k;
+        }
+        // Row i - 1's head, beside row i's tail.
+        std::int32_t h = 0;
+        std::int32_t he = 0;
+        if (i > 0) {
+            h = r.ia[i - 1] - 1;
+            he = r.next[i - 1];
+        }
+        if (i >= kRowsAhead) {
+            const std::int32_t pb = r.ia[i - kRowsAhead] - 1;
+            const std::int32_t pe = r.ia[i - kRowsAhead + 1] - 1;
+            for (std::int32_t p = pb; p < pe; p += 16) __builtin_prefetch(r.ja + p);
+            for (std::int32_t p = pb; p < pe; p += 8) __builtin_prefetch(r.a + p);
+        }
+        double next_head = 0.0;
+        const std::int32_t both = std::min(e - k, he - h);
+        for (std::int32_t t = 0; t < both; ++t) {
+            sum += r.a[k + t] * x[r.ja[k + t] - 1];
+            next_head += r.a[h + t] * x[r.ja[h + t] - 1];
+        }
+        sum = add_products(r, x, sum, k + both, e);
+        next_head = add_products(r, x, next_head, h + both, he);
+        const double m = omm1 * x[i];
+        double xi = 0.0;
+        if constexpr (Unit)
+            xi = (wk[i] - m) - sum;
+        else
+            xi = omega * (wk[i] - sum) - m;
+        x[i] = xi;
+        xnext = xi;
+        dl[i] = xi - u[i];
+        wk[i] = 0.0;
+        head = next_head;
+        at = he;
+    }
+}
+
 // Row i's new value from w(i) (wi), its sum and its old value.
 template <bool Unit>
 double forward_value(double omega, double omm1, double wi, double sum, double old) {
@@ -67,6 +146,10 @@ double forward_value(double omega, double omm1, double wi, double sum, double ol
         return omega * (wi - sum) - omm1 * old;
     }
 }
+
+// From this many entries on, a row's scatter in the forward sweep costs more in comparing
+// each column with the neighbour's than w(i+1) read back after it adds to the chain.
+constexpr std::int32_t kLongRow = 16;
 
 // Row i of the forward sweep, the row's value going to vi: its sum of the entries right of
 // the diagonal (dl there is not yet changed by this sweep, so the sum does not wait for
@@ -109,6 +192,15 @@ double forward_row(const Rows& r, std::int32_t i, double omega, double omm1, dou
         for (std::int32_t k = b; k < e; ++k) sum += r.a[k] * v[r.ja[k] - 1];
         const double x = forward_value<Unit>(omega, omm1, wi, sum, old);
         vi = x;
+        if (e - b >= kLongRow) {
+            // No entry is compared with the neighbour: w(i+1) is read back once the row
+            // has scattered (changed by it or not, it is then final).
+            for (std::int32_t k = b; k < e; ++k) {
+                const std::int32_t j = r.ja[k] - 1;
+                w[j] = w[j] - r.a[k] * x;
+            }
+            return i + 1 < r.n ? w[i + 1] : 0.0;
+        }
         double wnext = i + 1 < r.n ? w[i + 1] : 0.0;
         for (std::int32_t k = b; k < e; ++k) {
             const std::int32_t j = r.ja[k] - 1;
@@ -201,11 +293,43 @@ void start(const Rows& r, const double* rhs, const double* u, const double* c, d
     }
 }
 
+bool wide(const Rows& r) {
+    return r.n > 0 && std::int64_t{r.ia[r.n]} - 1 >= std::int64_t{8} * r.n;
+}
+
+void neighbours(const Rows& r, std::int32_t* next) {
+    for (std::int32_t i = 0; i < r.n; ++i) {
+        const std::int32_t e = r.ia[i + 1] - 1;
+        std::int32_t at = e;
+        for (std::int32_t k = r.ia[i] - 1; k < e; ++k)
+            if (r.ja[k] - 1 == i + 1) {
+                at = k;
+                break;
+            }
+        next[i] = at;
+    }
+}
+
 void backward(const Rows& r, double omega, const double* u, double* x, double* dl, double* wk) {
-    if (omega == 1.0)
-        backward_rows<true>(r, omega, u, x, dl, wk);
-    else
-        backward_rows<false>(r, omega, u, x, dl, wk);
+    const bool wide = ssor_step::wide(r);
+    if (wide && r.next != nullptr) {
+        if (omega == 1.0)
+            backward_split<true>(r, omega, u, x, dl, wk);
+        else
+            backward_split<false>(r, omega, u, x, dl, wk);
+        return;
+    }
+    if (omega == 1.0) {
+        if (wide)
+            backward_rows<true, true>(r, omega, u, x, dl, wk);
+        else
+            backward_rows<true, false>(r, omega, u, x, dl, wk);
+    } else {
+        if (wide)
+            backward_rows<false, true>(r, omega, u, x, dl, wk);
+        else
+            backward_rows<false, false>(r, omega, u, x, dl, wk);
+    }
 }
 
 void forward(const Rows& r, double omega, const double* c, double* dl, double* wk, double& cc,

@@ -20,10 +20,22 @@
 // at the neighbour just formed adds its product to the rest of the row's first two
 // products instead of to 0 (and looks for the neighbour no further along the row); the
 // forward sweep's rows of two to four entries hold their columns and values in registers
-// between the row's sum and its scatter.  Pass 3 has no chain and streams.  (Forming pass 2's sums in pass 1 only adds a vector to write and
-// read; reading the stored half by columns in pass 1, to take the scatter out of pass 3,
-// wins on a 7-point Laplacian but loses on the wind solvers' wide rows, and needs a
-// second copy of the matrix.)
+// between the row's sum and its scatter.  On wide rows (the ring solvers' rows hold one to
+// three hundred entries) the sweeps' time goes in adding up and reading the rows instead:
+// the backward sweep, which walks the stored half from its end, asks for each row's
+// columns and values a few rows ahead of its use and, told where each row's neighbour
+// stands, adds up a row's entries before the neighbour's beside the row before it; the
+// forward sweep's long rows scatter without comparing each column with the neighbour's,
+// reading w(i+1) back after.
+// Pass 3 has no chain and streams.  (Forming pass 2's sums in pass 1 only adds a vector
+// to write and read; reading the stored half by columns in pass 1, to take the scatter
+// out of pass 3, wins on a 7-point Laplacian but loses on the wind solvers' wide rows,
+// and needs a second copy of the matrix.  On wide rows, forming two or four rows' sums
+// side by side ahead of the forward sweep's chain gained nothing measurable, and the
+// backward sweep looking for each row's neighbour as it goes lost what the split gains.
+// Pass 3 adding wk up in a window of the rows within reach and writing it out by
+// streaming stores, to save reading wk's lines before writing them, lost on the 7-point
+// Laplacian.)
 #pragma once
 
 #include <cstdint>
@@ -37,8 +49,19 @@ struct Rows {
     const std::int32_t* ja;  // columns from 1
     const double* a;
     std::int32_t n;
+    // Optional, for wide rows (neighbours below): where in each row the entry of column
+    // i + 1 stands.
+    const std::int32_t* next = nullptr;
     explicit Rows(const Csr& m) : ia(m.IA.data()), ja(m.JA.data()), a(m.A.data()), n(m.N) {}
 };
+
+// Rows of eight entries and more on average, on which the sweeps take another course
+// (ssor_step.cpp); the backward sweep's is faster still with Rows::next.
+bool wide(const Rows& r);
+
+// For each row i, the index into JA of its entry of column i + 1 (its neighbour), or the
+// row's end where it has none: what Rows::next points to.
+void neighbours(const Rows& r, std::int32_t* next);
 
 // wk = RHS, x = c + u, then wk = wk - (lower part) x: what pass 3 leaves for the next
 // step, for a step that follows none.

@@ -34,8 +34,8 @@ void residual_dots(std::int32_t N, CVec d, Vec dl, CVec c, double& cc, double& c
     cdl = s2;
 }
 
-// Every stored entry right of the diagonal, and the largest column - row: the structure
-// the fused step (ssor_step.hpp) needs.
+// Every stored entry right of the diagonal, the largest column - row and, for wide rows,
+// where each row's neighbour stands: the structure the fused step (ssor_step.hpp) needs.
 void examine(const Csr& m, StepMemory::SsorPipeline& p) {
     const ssor_step::Rows r(m);
     p.checked = true;
@@ -50,6 +50,10 @@ void examine(const Csr& m, StepMemory::SsorPipeline& p) {
             }
             p.reach = std::max(p.reach, j - i);
         }
+    if (ssor_step::wide(r)) {
+        p.next.resize(static_cast<std::size_t>(m.N));
+        ssor_step::neighbours(r, p.next.data());
+    }
 }
 
 }  // namespace
@@ -68,7 +72,8 @@ void itsrcg(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec 
         const bool ready = pipe.ready_step == s.ITERNUM && pipe.u == u.data() &&
                            pipe.c == c.data() && pipe.d == d.data() && pipe.wk == wk.data();
         pipe.ready_step = -1;
-        const ssor_step::Rows rows(m);
+        ssor_step::Rows rows(m);
+        if (!pipe.next.empty()) rows.next = pipe.next.data();
         if (!ready) ssor_step::start(rows, RHS.data(), u.data(), c.data(), d.data(), wk.data());
         ssor_step::backward(rows, s.OMEGA, u.data(), d.data(), dl.data(), wk.data());
         double dnrm = 0.0;

@@ -43,7 +43,8 @@ struct Problem {
     double reached = 0.0;  // relative residual ssorcg reaches (fixed OMEGA 1)
 };
 
-// 0: 400,000 unknowns; 1: the same, anisotropic; 2: 2,000,000 unknowns.
+// 0: 400,000 unknowns; 1: the same, anisotropic; 2: 2,000,000 unknowns (3: wide rows,
+// assemble_wide below).
 Grid grid_of(int variant) {
     if (variant == 2) return Grid{200, 100, 100};
     Grid g{100, 100, 40};
@@ -106,13 +107,44 @@ SsorRun solve(SolveInput& in, int iadapt, double omega, int itmax = 2000, double
     return r;
 }
 
+// 3: rows of the ring solvers' shape (30,000 unknowns, 36 to 116 stored entries a row
+// right of the diagonal): each row couples to the 35 rows after it and to groups of nine
+// rows further on, every group in descending order of column, the neighbour's column
+// (i + 1) last of the first group.  On such rows the sweeps' time goes in adding up the
+// rows and in reading them, not in the chain from row to row.
+void assemble_wide(SparseMatrix& m) {
+    constexpr std::int32_t n = 30000;
+    std::vector<std::int32_t> offsets;
+    for (const std::int32_t top : {3266, 2456, 1646, 836, 116, 89, 62})
+        for (std::int32_t o = top; o > top - 9; --o) offsets.push_back(o);
+    for (std::int32_t o = 35; o >= 1; --o) offsets.push_back(o);
+    auto coupling = [](std::int32_t o) { return -1.0 + 0.5 / static_cast<double>(o); };
+    // The diagonal of a row with all its couplings (the rows near either end have fewer).
+    // (Rows this wide reach across the system in a few steps: a solve settles in fewer
+    // than BM_SsorcgStep's steps, which therefore leaves this system out.)
+    double diagonal = 0.0;
+    for (const std::int32_t o : offsets) diagonal -= 2.0 * coupling(o);
+    sbini(n, n * static_cast<std::int32_t>(offsets.size() + 1), m);
+    std::ostringstream sink;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        sbsij(m, i, i, diagonal, 1, 0, sink);
+        for (const std::int32_t o : offsets)
+            if (i + o <= n) sbsij(m, i, i + o, coupling(o), 1, 0, sink);
+    }
+    sbend(m);
+}
+
 Problem& problem(int variant) {
     static std::map<int, Problem> cache;
     auto it = cache.find(variant);
     if (it != cache.end()) return it->second;
     Problem& p = cache[variant];
-    p.g = grid_of(variant);
-    assemble(p.g, p.m);
+    if (variant == 3) {
+        assemble_wide(p.m);
+    } else {
+        p.g = grid_of(variant);
+        assemble(p.g, p.m);
+    }
     p.rhs.resize(p.m.N);
     for (int i = 0; i < p.m.N; ++i) p.rhs[i] = 1.0 + 0.5 * std::sin(0.001 * i);
     return p;
@@ -209,6 +241,7 @@ struct StepSystem {
     std::vector<double> a;
     std::int32_t n = 0;
     std::int32_t reach = 0;
+    std::vector<std::int32_t> next;  // wide rows: where each row's neighbour stands
     Csr csr() {
         return Csr{n, std::span<std::int32_t>(ia), std::span<std::int32_t>(ja),
                    std::span<double>(a)};
@@ -242,6 +275,12 @@ StepSystem step_system(const SparseMatrix& m) {
             s.reach = std::max(s.reach, j - i);
         }
         s.ia.push_back(static_cast<std::int32_t>(s.ja.size()) + 1);
+    }
+    // As ssorcg hands the step its matrix.
+    const ssor_step::Rows r(s.csr());
+    if (ssor_step::wide(r)) {
+        s.next.resize(static_cast<std::size_t>(s.n));
+        ssor_step::neighbours(r, s.next.data());
     }
     return s;
 }
@@ -305,8 +344,15 @@ struct StepVectors {
 
 // Seconds per step of `steps` steps of the passes of one form, the parameters held fixed
 // (T1 0.9, T2 0.1, T3 0: the step's vector work is that of a fixed-parameter step).
+// As ssorcg hands the step its matrix.
+ssor_step::Rows step_rows(StepSystem& sys) {
+    ssor_step::Rows r(sys.csr());
+    if (!sys.next.empty()) r.next = sys.next.data();
+    return r;
+}
+
 double time_steps(StepForm form, StepSystem& sys, StepVectors& v, double omega, int steps) {
-    const ssor_step::Rows r(sys.csr());
+    const ssor_step::Rows r = step_rows(sys);
     double* u = v.u.data();
     double* u1 = v.u1.data();
     double* c = v.c.data();
@@ -379,6 +425,7 @@ BENCHMARK(BM_SsorStepForms)
     ->Args({0, 100})
     ->Args({0, 150})
     ->Args({2, 100})
+    ->Args({3, 100})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
@@ -390,7 +437,7 @@ void BM_SsorStepPasses(benchmark::State& state) {
     const double omega = static_cast<double>(state.range(1)) / 100.0;
     StepSystem sys = step_system(p.m);
     StepVectors v(static_cast<std::size_t>(sys.n));
-    const ssor_step::Rows r(sys.csr());
+    const ssor_step::Rows r = step_rows(sys);
     constexpr int kSteps = 10;
     double t_back = 0.0, t_fwd = 0.0, t_up = 0.0;
     using clock = std::chrono::steady_clock;
@@ -432,6 +479,7 @@ BENCHMARK(BM_SsorStepPasses)
     ->Args({0, 100})
     ->Args({0, 150})
     ->Args({2, 100})
+    ->Args({3, 100})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

@@ -7,7 +7,9 @@
 //   register: the sweeps as they were before their chains were shortened (OMEGA left off
 //            where it is 1, the neighbour just formed carried in a register, but the
 //            row's first addition to 0 and the subtraction of (OMEGA - 1) times the old
-//            value, 0 at OMEGA 1, on the chain from row to row).
+//            value, 0 at OMEGA 1, on the chain from row to row).  On wide rows it is
+//            also the step as it was before the backward sweep asked for rows ahead and
+//            the forward sweep's long rows scattered without comparing columns.
 // Pass 3 is the same in all forms (ssor_step::update).
 #pragma once
 

@@ -82,6 +82,37 @@ systems::System long_rows(unsigned seed, int n) {
     return s;
 }
 
+// A system of wide rows, as the ring solvers' are: each row couples to about half the
+// `width` rows after it, in a shuffled order, so that the neighbour's column (i + 1)
+// stands anywhere in its row, and one row in five has none; the last rows are short.
+systems::System wide_rows(unsigned seed, int n, int width) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> off(-1.0, 1.0);
+    std::uniform_int_distribution<int> coin(0, 9);
+    systems::System s;
+    s.n = n;
+    std::vector<double> rowsum(static_cast<std::size_t>(n) + 1, 0.0);
+    for (int i = 1; i <= n; ++i) {
+        std::vector<int> cols;
+        for (int j = i + 1; j <= std::min(n, i + width); ++j)
+            if (j == i + 1 ? i % 5 != 0 : coin(rng) < 5) cols.push_back(j);
+        std::shuffle(cols.begin(), cols.end(), rng);
+        for (int j : cols) {
+            const double v = off(rng);
+            s.entries.push_back({i, j, v});
+            s.entries.push_back({j, i, v});
+            rowsum[static_cast<std::size_t>(i)] += std::fabs(v);
+            rowsum[static_cast<std::size_t>(j)] += std::fabs(v);
+        }
+    }
+    for (int i = 1; i <= n; ++i)
+        s.entries.push_back({i, i, rowsum[static_cast<std::size_t>(i)] * 1.2 + 0.5});
+    s.rhs.resize(static_cast<std::size_t>(n));
+    for (auto& v : s.rhs) v = off(rng) * 10.0;
+    s.build();
+    return s;
+}
+
 // Two 2-D Poisson grids side by side with no coupling between them; the second has a zero
 // right-hand side, and its start (set by the test) is zero of both signs, so that its rows
 // sweep nothing but zeros of either sign step after step (the sums' signs of zero must come
@@ -118,11 +149,11 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
     return true;
 }
 
-enum class Shape { poisson, random_rows, long_rows, zero_block };
+enum class Shape { poisson, random_rows, long_rows, zero_block, wide_rows };
 
 struct StepCase {
     const char* name;
-    Shape shape;  // a 2-D Poisson grid, random sparse rows (any column order), long rows
+    Shape shape;  // a 2-D Poisson grid, random sparse rows (any column order), long rows, ...
     double omega;
     int level;  // 4: the report uses wk, so no step prepares the next
 };
@@ -135,6 +166,8 @@ systems::System system_of(Shape shape) {
             return long_rows(5, 700);
         case Shape::zero_block:
             return zero_block(9, 7);
+        case Shape::wide_rows:
+            return wide_rows(9, 160, 48);
         case Shape::poisson:
             break;
     }
@@ -218,7 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"report_uses_wk", Shape::random_rows, 1.3, 4},
                       StepCase{"long_rows_omega_1_2", Shape::long_rows, 1.2, 0},
                       StepCase{"zero_block_omega_1", Shape::zero_block, 1.0, 0},
-                      StepCase{"zero_block_omega_1_4", Shape::zero_block, 1.4, 0}),
+                      StepCase{"zero_block_omega_1_4", Shape::zero_block, 1.4, 0},
+                      StepCase{"wide_rows_omega_1", Shape::wide_rows, 1.0, 0},
+                      StepCase{"wide_rows_omega_1_3", Shape::wide_rows, 1.3, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Each sweep on its own against its kernel, from vectors the iteration seldom reaches:
@@ -226,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
 // side.  The sweeps form some sums in another grouping than the kernels where a term is 0
 // (OMEGA 1) or a sum starts from 0; those forms must give the kernels' signs of zero too.
 TEST(FusedStepSweeps, MatchTheKernelsOnZerosOfBothSigns) {
-    for (const Shape shape : {Shape::zero_block, Shape::random_rows, Shape::long_rows}) {
+    for (const Shape shape :
+         {Shape::zero_block, Shape::random_rows, Shape::long_rows, Shape::wide_rows}) {
         systems::System sys = system_of(shape);
         const std::size_t n = static_cast<std::size_t>(sys.n);
         std::vector<double> rhs = sys.rhs;
@@ -235,7 +271,14 @@ TEST(FusedStepSweeps, MatchTheKernelsOnZerosOfBothSigns) {
         std::ostringstream sink;
         const Csr m = sys.m.csr();
         ASSERT_EQ(scal(m, rhs, u0, scale, 0, sink), 0);
-        const ssor_step::Rows rows(m);
+        ssor_step::Rows rows(m);
+        std::vector<std::int32_t> next(n);
+        if (shape == Shape::wide_rows) {
+            // Wide enough for the sweeps' wide course, and the backward sweep's split one
+            // (told where each row's neighbour stands) in the second half of the trials.
+            ASSERT_TRUE(ssor_step::wide(rows));
+            ssor_step::neighbours(rows, next.data());
+        }
         std::mt19937 rng(3);
         const double picks[] = {0.0, -0.0, 0.0, -0.0, 1.0, -0.5};
         std::uniform_int_distribution<int> pick(0, 5);
@@ -249,6 +292,7 @@ TEST(FusedStepSweeps, MatchTheKernelsOnZerosOfBothSigns) {
             s.ISYM = 0;
             s.OMEGA = omega;
             for (int trial = 0; trial < 20; ++trial) {
+                rows.next = shape == Shape::wide_rows && trial >= 10 ? next.data() : nullptr;
                 // Backward: x = c + u with c all -0 is u itself, zeros keeping their sign.
                 const std::vector<double> b = draw();
                 const std::vector<double> u = draw();
