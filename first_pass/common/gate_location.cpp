@@ -24,6 +24,27 @@ void check_arrays(std::span<const float> ranges, std::span<float> x, std::span<f
     }
 }
 
+#if defined(__SSE2__)
+// RayLocator's slant() of four gates side by side: the same float operations lane by
+// lane, so the same bits.
+struct SlantLanes {
+    __m128 aircraft_radius, sin_e, cos_e;
+    SlantLanes(float aircraft_radius_km, float sine, float cosine)
+        : aircraft_radius(_mm_set1_ps(aircraft_radius_km)),
+          sin_e(_mm_set1_ps(sine)),
+          cos_e(_mm_set1_ps(cosine)) {}
+    struct Slant {
+        __m128 big_h, h, d;
+    };
+    Slant at(__m128 r) const {
+        const __m128 big_h = _mm_add_ps(aircraft_radius, _mm_mul_ps(r, sin_e));
+        const __m128 h = _mm_mul_ps(r, cos_e);
+        return {big_h, h,
+                _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(big_h, big_h), _mm_mul_ps(h, h)))};
+    }
+};
+#endif
+
 }  // namespace
 
 RayLocator::RayLocator(const RayPosition& ray, const AnalysisOrigin& origin,
@@ -58,17 +79,12 @@ void RayLocator::at_gates(const float* ranges, float* x, float* y, float* z,
                           std::size_t n) const {
     std::size_t g = 0;
 #if defined(__SSE2__)
-    const __m128 aircraft_radius = _mm_set1_ps(aircraft_radius_);
-    const __m128 sin_e = _mm_set1_ps(sin_e_);
-    const __m128 cos_e = _mm_set1_ps(cos_e_);
+    const SlantLanes lanes(aircraft_radius_, sin_e_, cos_e_);
     const __m128 earth = _mm_set1_ps(kLocateEarthRadius);
     const __m128 altitude = _mm_set1_ps(altitude_km_);
     const __m128 two = _mm_set1_ps(2.0f);
     for (; g + 4 <= n; g += 4) {
-        const __m128 r = _mm_loadu_ps(ranges + g);
-        const __m128 big_h = _mm_add_ps(aircraft_radius, _mm_mul_ps(r, sin_e));
-        const __m128 h = _mm_mul_ps(r, cos_e);
-        const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(big_h, big_h), _mm_mul_ps(h, h)));
+        const auto [big_h, h, d] = lanes.at(_mm_loadu_ps(ranges + g));
         alignas(16) float hs[4], big_hs[4], quotients[4], theta[4];
         _mm_store_ps(hs, h);
         _mm_store_ps(big_hs, big_h);
@@ -98,17 +114,10 @@ void RayLocator::at_gates(const float* ranges, float* x, float* y, float* z,
 void RayLocator::heights_at_gates(const float* ranges, float* z, std::size_t n) const {
     std::size_t g = 0;
 #if defined(__SSE2__)
-    const __m128 aircraft_radius = _mm_set1_ps(aircraft_radius_);
-    const __m128 sin_e = _mm_set1_ps(sin_e_);
-    const __m128 cos_e = _mm_set1_ps(cos_e_);
+    const SlantLanes lanes(aircraft_radius_, sin_e_, cos_e_);
     const __m128 earth = _mm_set1_ps(kLocateEarthRadius);
-    for (; g + 4 <= n; g += 4) {
-        const __m128 r = _mm_loadu_ps(ranges + g);
-        const __m128 big_h = _mm_add_ps(aircraft_radius, _mm_mul_ps(r, sin_e));
-        const __m128 h = _mm_mul_ps(r, cos_e);
-        const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(big_h, big_h), _mm_mul_ps(h, h)));
-        _mm_storeu_ps(z + g, _mm_sub_ps(d, earth));
-    }
+    for (; g + 4 <= n; g += 4)
+        _mm_storeu_ps(z + g, _mm_sub_ps(lanes.at(_mm_loadu_ps(ranges + g)).d, earth));
 #endif
     for (; g < n; ++g) z[g] = height(ranges[g]);
 }

@@ -64,9 +64,7 @@ class RayLocator {
                                  const StormMotion& motion);
 
     GatePosition at(float r) const {
-        const float big_h = aircraft_radius_ + r * sin_e_;
-        const float h = r * cos_e_;
-        const float d = std::sqrt(big_h * big_h + h * h);
+        const auto [big_h, h, d] = slant(r);
         // atan(h / H); the quotient is undefined only for a gate at the earth's centre.
         const float theta = big_h != 0.0f ? std::atan(h / big_h) : std::atan2(h, big_h);
         const float s = theta * (d + kLocateEarthRadius + altitude_km_) / 2.0f;
@@ -79,17 +77,24 @@ class RayLocator {
     void at_gates(const float* ranges, float* x, float* y, float* z, std::size_t n) const;
 
     // The height alone of a gate at range r (km): at(r).z, to the bit, without the angle.
-    float height(float r) const {
-        const float big_h = aircraft_radius_ + r * sin_e_;
-        const float h = r * cos_e_;
-        return std::sqrt(big_h * big_h + h * h) - kLocateEarthRadius;
-    }
+    float height(float r) const { return slant(r).d - kLocateEarthRadius; }
 
     // The heights alone of gates 0 .. n - 1: what height(ranges[g]) gives, to the bit, into
     // z (n values: not checked here), four gates side by side.
     void heights_at_gates(const float* ranges, float* z, std::size_t n) const;
 
   private:
+    // A gate at range r: H, its distance from the earth's centre along the vertical through
+    // the aircraft, h, its horizontal distance from that vertical, and d = sqrt(H^2 + h^2).
+    struct Slant {
+        float big_h, h, d;
+    };
+    Slant slant(float r) const {
+        const float big_h = aircraft_radius_ + r * sin_e_;
+        const float h = r * cos_e_;
+        return {big_h, h, std::sqrt(big_h * big_h + h * h)};
+    }
+
     float east_ = 0.0f, north_ = 0.0f;   // beam direction
     float sin_e_ = 0.0f, cos_e_ = 1.0f;  // beam elevation
     float aircraft_radius_ = 0.0f;       // km from the earth's centre
