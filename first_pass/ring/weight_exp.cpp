@@ -41,12 +41,14 @@ constexpr double kLowest = -80.0;
 
 // Of a double's 52 stored fraction bits, the 29 below a float's 23; the halfway point
 // between two floats has them 2^28.  A value whose 29 bits lie within kTieZone of it goes
-// to std::exp.  kTieZone is 2^22: 1/128 of a float step, where the double value's error is
+// to std::exp.  kTieZone is 2^21: 1/256 of a float step, where the double value's error is
 // below 2^12 of these units (relative error under 4e-13: the Taylor remainder on |r| <= ln 2
-// / 2 is under 3.2e-13, the reduction and the rounding of the polynomial add under 1e-14).
+// / 2 is under 3.2e-13, the reduction and the rounding of the polynomial add under 1e-14),
+// and the library's exp strays from the correctly rounded value only within some 2^20 of
+// them of a halfway point (under 1/600 of a step; every float of -88 .. 0 checked).
 constexpr std::int64_t kLowBits = (std::int64_t{1} << 29) - 1;
 constexpr std::int64_t kHalfway = std::int64_t{1} << 28;
-constexpr std::int64_t kTieZone = std::int64_t{1} << 22;
+constexpr std::int64_t kTieZone = std::int64_t{1} << 21;
 
 // The constants of the four-lane evaluation.
 struct Lanes {
@@ -139,46 +141,73 @@ __attribute__((target("avx2"))) void exp_four_at_a_time(const float* x, float* y
     }
 }
 
-// The constants of the eight-lane evaluation: those of Lanes in vectors of eight doubles.
+// The eight-lane evaluation reduces the argument by a whole number of sixteenths of ln 2,
+// x = (16 e + j) ln 2 / 16 + r with j = 0 .. 15 and |r| <= ln 2 / 32, and takes exp x =
+// 2^e 2^(j/16) exp r: 2^(j/16) from a table of the sixteen, exp r from its Taylor polynomial
+// of degree 5 (remainder under 1.6e-13 of the value on that short interval) by fused steps,
+// then 2^e put into the exponent.  The relative error stays under 2e-13, as the four-lane
+// path's, so the halfway zones and the library's agreement outside them are the same.
+constexpr std::size_t kSteps = 16;                       // table entries per power of two
+constexpr double kShifter = 6755399441055744.0;          // 1.5 * 2^52
+constexpr double kStepsPerLn2 = 23.083120654223414518;   // 16 / ln 2
+constexpr double kLn2PerStep = 0.043321698784996581839;  // ln 2 / 16
+
+// 2^(j/16) for j = 0 .. 15, each the double nearest to it (the library's exp2 of an exact
+// double argument is well within a step of a double).
+const std::array<double, kSteps>& sixteenth_powers() {
+    static const std::array<double, kSteps> table = [] {
+        std::array<double, kSteps> t{};
+        for (std::size_t j = 0; j < kSteps; ++j)
+            t[j] = std::exp2(static_cast<double>(j) / static_cast<double>(kSteps));
+        return t;
+    }();
+    return table;
+}
+
+// The constants of the eight-lane evaluation.
 struct Lanes8 {
-    __m512d inv_ln2, ln2, lowest, zero;
-    __m512d a[11];
-    __m512i low_bits, zone_start, zone_end;
+    __m512d steps_per_ln2, ln2_per_step, shifter, lowest, zero;
+    __m512d a[6];
+    __m512d table_lo, table_hi;  // 2^(j/16) for j = 0 .. 7 and 8 .. 15
+    __m512i shifter_bits, low_bits, zone_start, zone_end;
 };
 
 __attribute__((target("avx512f"), always_inline)) inline Lanes8 make_lanes8() {
     Lanes8 c;
-    c.inv_ln2 = _mm512_set1_pd(kInvLn2);
-    c.ln2 = _mm512_set1_pd(kLn2);
+    c.steps_per_ln2 = _mm512_set1_pd(kStepsPerLn2);
+    c.ln2_per_step = _mm512_set1_pd(kLn2PerStep);
+    c.shifter = _mm512_set1_pd(kShifter);
     c.lowest = _mm512_set1_pd(kLowest);
     c.zero = _mm512_setzero_pd();
-    for (std::size_t n = 0; n < kTaylor.size(); ++n) c.a[n] = _mm512_set1_pd(kTaylor[n]);
+    for (std::size_t n = 0; n < 6; ++n) c.a[n] = _mm512_set1_pd(kTaylor[n]);
+    const std::array<double, kSteps>& t = sixteenth_powers();
+    c.table_lo = _mm512_loadu_pd(t.data());
+    c.table_hi = _mm512_loadu_pd(t.data() + 8);
+    c.shifter_bits = _mm512_castpd_si512(c.shifter);
     c.low_bits = _mm512_set1_epi64(kLowBits);
     c.zone_start = _mm512_set1_epi64(kHalfway - kTieZone - 1);
     c.zone_end = _mm512_set1_epi64(kHalfway + kTieZone);
     return c;
 }
 
-// exp of eight floats as floats, lane by lane the same double operations as exp4 (so the
-// same bits); the lanes that must come from std::exp set in redo.
+// exp of eight floats as floats (the same floats as exp4 gives); the lanes that must come
+// from std::exp set in redo.
 __attribute__((target("avx512f"), always_inline)) inline __m256 exp8(const Lanes8& c, __m256 x,
                                                                      unsigned& redo) {
     const __m512d xd = _mm512_cvtps_pd(x);  // exact
-    const __m512d k = _mm512_roundscale_pd(_mm512_mul_pd(xd, c.inv_ln2),
-                                           _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    const __m512d r = _mm512_sub_pd(xd, _mm512_mul_pd(k, c.ln2));
-    const __m512d r2 = _mm512_mul_pd(r, r);
-    const __m512d r4 = _mm512_mul_pd(r2, r2);
-    __m512d pair[5];
-    for (std::size_t n = 0; n < 5; ++n)
-        pair[n] = _mm512_add_pd(c.a[2 * n], _mm512_mul_pd(c.a[2 * n + 1], r));
-    const __m512d s0 = _mm512_add_pd(pair[0], _mm512_mul_pd(r2, pair[1]));
-    const __m512d s4 = _mm512_add_pd(pair[2], _mm512_mul_pd(r2, pair[3]));
-    const __m512d s8 = _mm512_add_pd(pair[4], _mm512_mul_pd(r2, c.a[10]));
-    const __m512d p =
-        _mm512_add_pd(s0, _mm512_mul_pd(r4, _mm512_add_pd(s4, _mm512_mul_pd(r4, s8))));
-    const __m512i k64 = _mm512_cvtepi32_epi64(_mm512_cvtpd_epi32(k));
-    const __m512i bits = _mm512_add_epi64(_mm512_castpd_si512(p), _mm512_slli_epi64(k64, 52));
+    // n = nearest(16 x / ln 2): below 2^51 in size, so adding 1.5 * 2^52 rounds to it and
+    // leaves it in the low bits.
+    const __m512d shifted = _mm512_fmadd_pd(xd, c.steps_per_ln2, c.shifter);
+    const __m512i n = _mm512_sub_epi64(_mm512_castpd_si512(shifted), c.shifter_bits);
+    const __m512d nd = _mm512_sub_pd(shifted, c.shifter);
+    const __m512d r = _mm512_fnmadd_pd(nd, c.ln2_per_step, xd);
+    __m512d p = c.a[5];
+    for (std::size_t m = 5; m-- > 0;) p = _mm512_fmadd_pd(p, r, c.a[m]);
+    // 2^(j/16) by the low four bits of n, then e = n >> 4 (rounding down) into the exponent;
+    // the result stays a normal double.
+    const __m512d power = _mm512_permutex2var_pd(c.table_lo, n, c.table_hi);
+    const __m512i bits = _mm512_add_epi64(_mm512_castpd_si512(_mm512_mul_pd(p, power)),
+                                          _mm512_slli_epi64(_mm512_srai_epi64(n, 4), 52));
     const __m512i low = _mm512_and_si512(bits, c.low_bits);
     const __mmask8 near = static_cast<__mmask8>(_mm512_cmpgt_epi64_mask(low, c.zone_start) &
                                                 _mm512_cmpgt_epi64_mask(c.zone_end, low));
@@ -215,15 +244,13 @@ __attribute__((target("avx512f"))) void exp_eight_at_a_time(const float* x, floa
         _mm256_storeu_ps(y + q, exp8(c, _mm256_loadu_ps(x + q), redo));
         if (redo != 0) exp_lanes8(x + q, y + q, redo);
     }
-    if (q < n) {  // the last one to seven, in eight lanes padded with zeros
-        alignas(32) float xs[8] = {};
-        alignas(32) float ys[8];
-        const std::size_t left = n - q;
-        for (std::size_t l = 0; l < left; ++l) xs[l] = x[q + l];
+    if (q < n) {  // the last one to seven: lanes beyond them neither read nor written
+        const auto lanes = static_cast<__mmask16>((1u << (n - q)) - 1u);
+        const __m256 xs = _mm512_castps512_ps256(_mm512_maskz_loadu_ps(lanes, x + q));
         unsigned redo = 0;
-        _mm256_store_ps(ys, exp8(c, _mm256_load_ps(xs), redo));
-        if (redo != 0) exp_lanes8(xs, ys, redo);
-        for (std::size_t l = 0; l < left; ++l) y[q + l] = ys[l];
+        const __m256 ys = exp8(c, xs, redo);
+        _mm512_mask_storeu_ps(y + q, lanes, _mm512_zextps256_ps512(ys));
+        if (redo != 0) exp_lanes8(x + q, y + q, redo & lanes);
     }
 }
 

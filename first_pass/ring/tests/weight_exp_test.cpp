@@ -33,9 +33,14 @@ std::size_t differences(const std::vector<float>& x, const std::vector<float>& y
 
 // Arguments whose exponential lies within a hair of the halfway point between two floats,
 // where a double-precision value rounded to float alone parts from the C library's exp,
-// and arguments the fast path leaves to std::exp: outside -80 .. 0, signed zeros, NaN.
+// those where the library's exp parts from the correctly rounded value farthest from a
+// halfway point (a halfway zone narrower than 1/600 of a float step misses them), and
+// arguments the fast path leaves to std::exp: outside -80 .. 0, signed zeros, NaN.
 const std::vector<float> kHardArguments = {-0x1.e2671ap-14f,
                                            -0x1.f5a7aep-14f,
+                                           -0x1.ce651ep-8f,
+                                           -0x1.c7cc54p-8f,
+                                           -0x1.c0cd02p-8f,
                                            -0.0f,
                                            0.0f,
                                            -80.0f,
