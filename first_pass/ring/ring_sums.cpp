@@ -170,32 +170,50 @@ void RingSums::add(std::span<const RingGate> gates) {
     });
 }
 
-// Per-index tables of one gate: the offsets and weight terms of its levels and radii, the
-// density-weighted velocity of its levels and its columns within the azimuthal radius.
+// Per-index tables of one gate, of the indices within its radii of influence only: its
+// levels with their vertical offsets, weight terms and density-weighted velocities, its radii
+// with their offsets and weight terms, and its columns within the azimuthal radius (the
+// weight terms also apart, side by side).
 struct RingSums::GateTables {
     struct Column {
         std::int32_t jj;  // wrapped
         float d, t;       // azimuthal offset and its weight term
     };
-    std::vector<float> di, ti;      // radius index
-    std::vector<float> dk, tk, dd;  // level index
+    std::vector<std::int32_t> levels;
+    std::vector<float> dk, tk, dd;  // by place in levels
+    std::vector<std::int32_t> radii;
+    std::vector<float> di, ti;      // by place in radii
     std::vector<Column> columns;    // in box order
+    std::vector<float> tc;          // columns[q].t
+    std::size_t nlev = 0, nrad = 0, ncol = 0;
 };
 
 void RingSums::fill_tables(const RingGate& gate, std::int32_t klo, std::int32_t khi,
                            GateTables& t) const {
+    // Each offset is tested against its radius before its weight term is worked out; the
+    // terms are the same divisions as ever.
+    t.nlev = t.nrad = t.ncol = 0;
     for (std::int32_t k = klo; k <= khi; ++k) {
         const auto uk = static_cast<std::size_t>(k);
-        t.dk[uk] = gate.height - level_z_[uk - 1];
-        t.tk[uk] = t.dk[uk] * t.dk[uk] / ez2_;
-        t.dd[uk] = density_[uk - 1] * gate.v;
+        const float dk = gate.height - level_z_[uk - 1];
+        if (std::fabs(dk) > influence_.vertical_radius) continue;
+        const std::size_t l = t.nlev++;
+        t.levels[l] = k;
+        t.dk[l] = dk;
+        t.tk[l] = dk * dk / ez2_;
+        t.dd[l] = density_[uk - 1] * gate.v;
     }
+    if (t.nlev == 0) return;
     for (std::int32_t i = gate.ilo; i <= gate.ihi; ++i) {
         const auto ui = static_cast<std::size_t>(i);
-        t.di[ui] = gate.radius - radius_[ui - 1];
-        t.ti[ui] = t.di[ui] * t.di[ui] / er2_;
+        const float di = gate.radius - radius_[ui - 1];
+        if (std::fabs(di) > influence_.radial_radius) continue;
+        const std::size_t r = t.nrad++;
+        t.radii[r] = i;
+        t.di[r] = di;
+        t.ti[r] = di * di / er2_;
     }
-    t.columns.clear();
+    if (t.nrad == 0) return;
     const std::int32_t jmax = grid_.ITMAX;
     for (std::int32_t j = gate.jlo; j <= gate.jhi; ++j) {
         const std::int32_t jj = j <= 0 ? j + jmax : (j > jmax ? j - jmax : j);
@@ -203,7 +221,9 @@ void RingSums::fill_tables(const RingGate& gate, std::int32_t klo, std::int32_t 
         const float d = fold_degrees(
             gate.azimuth - (grid_.azmin + static_cast<float>(j - 1) * grid_.azimuth_step()));
         if (std::fabs(d) > influence_.azimuthal_radius) continue;
-        t.columns.push_back(GateTables::Column{jj, d, d * d / et2_});
+        const float term = d * d / et2_;
+        t.columns[t.ncol] = GateTables::Column{jj, d, term};
+        t.tc[t.ncol++] = term;
     }
 }
 
@@ -317,7 +337,7 @@ __attribute__((target("avx"))) void add_row_avx(float* row, const Column* column
 }
 
 // The additions of one level's rows (radii radii[0 .. nrad - 1], each a row of the same
-// columns, weights nrad rows of ncol) with sixteen slots a vector: the same float
+// columns, weights nrad rows of ncol, di their radial offsets) with sixteen slots a vector: the same float
 // multiplications and additions, slot by slot, as the four-slot loop of add_levels (no fused
 // multiply-add: contraction is off).  With a velocity, slot kSlotVelsX (lane 14 of the first
 // vector) takes the radius's offset di and slot kSlotVelsY (lane 15) the column's offset.
@@ -341,7 +361,7 @@ __attribute__((target("avx512f"))) void add_level_avx512(
         const std::int32_t i = radii[r];
         float* row = level + static_cast<std::size_t>(i - 1) * row_step;
         const float* w = weights + r * ncol;
-        if (velocity) fa0 = _mm512_mask_mov_ps(fa0, kDx, _mm512_set1_ps(di[i]));
+        if (velocity) fa0 = _mm512_mask_mov_ps(fa0, kDx, _mm512_set1_ps(di[r]));
         for (std::size_t q = 0; q < ncol; ++q) {
             float* p = row + static_cast<std::size_t>(columns[q].jj - 1) * n;
             const __m512 wq = _mm512_set1_ps(w[q]);
@@ -381,7 +401,7 @@ inline void add_row_sse(float* row, const Column* columns, const float* weights,
 }
 
 // The additions of one level's rows (level: the sums of its first point of the beam) in the
-// row form asked for: radii radii[0 .. nrad - 1] with their offsets di (by radius index), each
+// row form asked for: radii radii[0 .. nrad - 1] with their offsets di[0 .. nrad - 1], each
 // a row of the same ncol columns, weights nrad rows of ncol.
 template <typename Column>
 void add_level_rows(RingSums::RowForm form, float* level, std::size_t row_step,
@@ -397,7 +417,7 @@ void add_level_rows(RingSums::RowForm form, float* level, std::size_t row_step,
     const std::size_t vectors = static_cast<std::size_t>(stride) / 4;
     for (std::size_t r = 0; r < nrad; ++r) {
         const std::int32_t i = radii[r];
-        if (velocity) f.a[kSlotVelsX] = di[i];
+        if (velocity) f.a[kSlotVelsX] = di[r];
         float* row = level + static_cast<std::size_t>(i - 1) * row_step;
         const float* w = weights + r * ncol;
         if (form == RingSums::RowForm::eight) {
@@ -419,22 +439,22 @@ void add_level_rows(RingSums::RowForm form, float* level, std::size_t row_step,
 void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, std::int32_t last,
                           Counters& counters) {
     const StormGrid& g = grid_;
-    const RingInfluence& in = influence_;
     const bool bearing_sums = set_ == SumSet::sums24;
     GateTables t;
-    t.di.resize(static_cast<std::size_t>(g.IRMAX) + 1);
-    t.ti.resize(t.di.size());
-    t.dk.resize(static_cast<std::size_t>(g.KMAX) + 1);
-    t.tk.resize(t.dk.size());
-    t.dd.resize(t.dk.size());
-    t.columns.reserve(static_cast<std::size_t>(2 * nj_ + 1));
-    // A gate's radii within the radial radius, and for each of them and each column the
-    // first two terms of the weight's exponent, ti + tc (the exponent is -((ti + tc) + tk)).
-    std::vector<std::int32_t> radii(static_cast<std::size_t>(2 * ni_ + 1));
-    const std::size_t box = radii.size() * static_cast<std::size_t>(2 * nj_ + 1);
-    std::vector<float> plane(box);
-    std::vector<std::int32_t> levels(static_cast<std::size_t>(2 * nk_ + 1));
-    std::vector<float> exponents(box * levels.size());
+    const auto nk = static_cast<std::size_t>(2 * nk_ + 1);
+    const auto ni = static_cast<std::size_t>(2 * ni_ + 1);
+    const auto nj = static_cast<std::size_t>(2 * nj_ + 1);
+    t.levels.resize(nk);
+    t.dk.resize(nk);
+    t.tk.resize(nk);
+    t.dd.resize(nk);
+    t.radii.resize(ni);
+    t.di.resize(ni);
+    t.ti.resize(ni);
+    t.columns.resize(nj);
+    t.tc.resize(nj);
+    // The weights' exponents -((ti + tc) + tk) of all the box's levels, radii and columns.
+    std::vector<float> exponents(nk * ni * nj);
     std::vector<float> weights(exponents.size());
     const std::size_t row_step =
         static_cast<std::size_t>(g.ITMAX) * static_cast<std::size_t>(stride_);
@@ -447,36 +467,30 @@ void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, s
                            static_cast<std::uint64_t>(gate.ihi - gate.ilo + 1) *
                            static_cast<std::uint64_t>(gate.jhi - gate.jlo + 1);
         fill_tables(gate, klo, khi, t);
-        const std::size_t ncol = t.columns.size();
-        std::size_t nrad = 0;
-        for (std::int32_t i = gate.ilo; i <= gate.ihi; ++i) {
-            const auto ui = static_cast<std::size_t>(i);
-            if (std::fabs(t.di[ui]) > in.radial_radius) continue;
-            float* p = plane.data() + nrad * ncol;
-            for (std::size_t q = 0; q < ncol; ++q) p[q] = t.ti[ui] + t.columns[q].t;
-            radii[nrad++] = i;
-        }
+        const std::size_t nlev = t.nlev;
+        const std::size_t nrad = t.nrad;
+        const std::size_t ncol = t.ncol;
         const std::size_t nw = nrad * ncol;
-        SlotFactors f(gate, bearing_sums);
+        if (nlev * nw == 0) continue;
         // The weights of all the box's levels first, in one run of exp, then the additions
         // level by level, so that the calls of exp do not come between the additions.
-        std::size_t nlev = 0;
-        for (std::int32_t k = klo; k <= khi; ++k) {
-            const auto uk = static_cast<std::size_t>(k);
-            if (std::fabs(t.dk[uk]) > in.vertical_radius) continue;
-            const float tk = t.tk[uk];
-            float* e = exponents.data() + nlev * nw;
-            for (std::size_t q = 0; q < nw; ++q) e[q] = -(plane[q] + tk);
-            levels[nlev++] = k;
+        float* __restrict e = exponents.data();
+        const float* __restrict tc = t.tc.data();
+        for (std::size_t l = 0; l < nlev; ++l) {
+            const float tk = t.tk[l];
+            for (std::size_t r = 0; r < nrad; ++r) {
+                const float ti = t.ti[r];
+                for (std::size_t q = 0; q < ncol; ++q) e[q] = -((ti + tc[q]) + tk);
+                e += ncol;
+            }
         }
         exp_floats(exponents.data(), weights.data(), nlev * nw);
         counters.pairs += nlev * nw;
+        SlotFactors f(gate, bearing_sums);
         for (std::size_t l = 0; l < nlev; ++l) {
-            const std::int32_t k = levels[l];
-            const auto uk = static_cast<std::size_t>(k);
-            f.level(gate, t.dd[uk], t.dk[uk]);
-            add_level_rows(rows_, sums_.data() + slot(1, 1, k, gate.beam), row_step,
-                           radii.data(), nrad, t.di.data(), t.columns.data(), ncol,
+            f.level(gate, t.dd[l], t.dk[l]);
+            add_level_rows(rows_, sums_.data() + slot(1, 1, t.levels[l], gate.beam), row_step,
+                           t.radii.data(), nrad, t.di.data(), t.columns.data(), ncol,
                            weights.data() + l * nw, stride_, f, gate.velocity);
         }
     }
