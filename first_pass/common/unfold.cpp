@@ -315,16 +315,17 @@ void set_gate_nyquist(Sweep& nyquist, int rays, float vnyq) {
     }
 }
 
-void find_segments(const Sweep& vel, IntSweep& marks, IntSweep& ends, int j, int nbins,
-                   std::span<const float> ranges, float vnyq, float max_gap_km) {
-    auto mark = marks.ray(j);
+void find_segments_in_use(const Sweep& vel, IntSweep& marks, IntSweep& ends, int j, int nbins,
+                          std::span<const float> ranges, float vnyq, float max_gap_km) {
     const auto in_use = static_cast<std::size_t>(std::clamp(nbins, 0, marks.gate_dim()));
+    const auto mark = marks.ray(j).first(in_use);
     std::fill(mark.begin(), mark.end(), 0);
     const float* v = &vel(1, j);
     const float* range = ranges.data();
     const float half_v = vnyq / 2.0f;
+    const auto last = static_cast<int>(in_use);
     int previous = 0;  // last valid gate of the open segment, 0 when none is open
-    for (int g = 1; g <= nbins; ++g) {
+    for (int g = 1; g <= last; ++g) {
         const float a = v[g - 1];
         if (!valid(a)) continue;
         if (previous == 0) {
@@ -338,11 +339,9 @@ void find_segments(const Sweep& vel, IntSweep& marks, IntSweep& ends, int j, int
     }
     if (previous != 0) mark[static_cast<std::size_t>(previous - 1)] = 1;
 
-    // No gate beyond nbins is marked: those lie outside every segment.
     auto end = ends.ray(j);
-    std::fill(end.begin() + static_cast<std::ptrdiff_t>(in_use), end.end(), -1);
     int current = -1;
-    for (auto g = static_cast<int>(in_use); g >= 1; --g) {
+    for (int g = last; g >= 1; --g) {
         const auto gi = static_cast<std::size_t>(g - 1);
         if (mark[gi] == 1) {
             end[gi] = g;
@@ -354,6 +353,17 @@ void find_segments(const Sweep& vel, IntSweep& marks, IntSweep& ends, int j, int
             end[gi] = current;
         }
     }
+}
+
+void find_segments(const Sweep& vel, IntSweep& marks, IntSweep& ends, int j, int nbins,
+                   std::span<const float> ranges, float vnyq, float max_gap_km) {
+    find_segments_in_use(vel, marks, ends, j, nbins, ranges, vnyq, max_gap_km);
+    // No gate beyond nbins is marked: those lie outside every segment.
+    const auto in_use = static_cast<std::ptrdiff_t>(std::clamp(nbins, 0, marks.gate_dim()));
+    const auto mark = marks.ray(j);
+    std::fill(mark.begin() + in_use, mark.end(), 0);
+    const auto end = ends.ray(j);
+    std::fill(end.begin() + in_use, end.end(), -1);
 }
 
 namespace {

@@ -50,6 +50,11 @@ void set_gate_nyquist(Sweep& nyquist, int rays, float vnyq);
 void find_segments(const Sweep& vel, IntSweep& marks, IntSweep& ends, int j, int nbins,
                    std::span<const float> ranges, float vnyq, float max_gap_km);
 
+// find_segments for gates 1..nbins alone (nbins at most gate_dim): the marks and ends of
+// the gates beyond them are left as they were, for callers that never read them.
+void find_segments_in_use(const Sweep& vel, IntSweep& marks, IntSweep& ends, int j, int nbins,
+                          std::span<const float> ranges, float vnyq, float max_gap_km);
+
 // The sums of the across-ray unfolding: a - b over the gates where both a and b are valid
 // (above -800), and the count of those pairs.
 struct GatePairSum {

@@ -164,15 +164,15 @@ void aziunfld(Sweep& velocity, IntSweep& marks, IntSweep& ends, const AziunfldIn
     }
     auto angle = [&](int k) { return az[static_cast<std::size_t>(k - 1)]; };
 
-    // Of the sweep kept and the checks only gates 1 .. nbins are ever read.
+    // Of the sweep kept, the checks and the segments only gates 1 .. nbins are ever read.
     const auto kept = static_cast<std::ptrdiff_t>(in.nbins);
     for (int j = 1; j <= n; ++j) {
         const auto v = velocity.ray(j);
         std::copy(v.begin(), v.begin() + kept, work.sweepkeep.ray(j).begin());
         const auto c = work.icheck.ray(j);
         std::fill(c.begin(), c.begin() + kept, 0);
-        first_pass::find_segments(velocity, marks, ends, j, in.nbins, in.ranges, in.vnyq,
-                                  kMaxSegmentGap);
+        first_pass::find_segments_in_use(velocity, marks, ends, j, in.nbins, in.ranges,
+                                         in.vnyq, kMaxSegmentGap);
     }
     if (n == 1) return;
 

@@ -43,7 +43,7 @@ struct AziunfldWork {
 };
 
 // Unfolds velocity (2048 x 800) in place.  marks and ends are the segment work sweeps (of
-// the velocity's extents).  right_changes receives the right group's "right change = "
+// the velocity's extents; of each ray only the gates in use are written).  right_changes receives the right group's "right change = "
 // lines; out every other message.  Nothing happens with V of 0 or less, and a sweep of
 // one ray is left as it is.  Throws InputError when the counts do not fit the arrays.
 void aziunfld(Sweep& velocity, IntSweep& marks, IntSweep& ends, const AziunfldInputs& in,

@@ -190,41 +190,42 @@ struct RingSums::GateTables {
 
 void RingSums::fill_tables(const RingGate& gate, std::int32_t klo, std::int32_t khi,
                            GateTables& t) const {
-    // Each offset is tested against its radius before its weight term is worked out; the
-    // terms are the same divisions as ever.
-    t.nlev = t.nrad = t.ncol = 0;
+    // Every index of the box is written at the next free place and kept (the place taken)
+    // only when its offset lies within the radius: no branch on the offsets, whose tests
+    // come out differently from gate to gate.  The terms are the same divisions as ever.
+    std::size_t n = 0;
     for (std::int32_t k = klo; k <= khi; ++k) {
         const auto uk = static_cast<std::size_t>(k);
         const float dk = gate.height - level_z_[uk - 1];
-        if (std::fabs(dk) > influence_.vertical_radius) continue;
-        const std::size_t l = t.nlev++;
-        t.levels[l] = k;
-        t.dk[l] = dk;
-        t.tk[l] = dk * dk / ez2_;
-        t.dd[l] = density_[uk - 1] * gate.v;
+        t.levels[n] = k;
+        t.dk[n] = dk;
+        t.tk[n] = dk * dk / ez2_;
+        t.dd[n] = density_[uk - 1] * gate.v;
+        n += std::fabs(dk) > influence_.vertical_radius ? 0 : 1;
     }
-    if (t.nlev == 0) return;
+    t.nlev = n;
+    n = 0;
     for (std::int32_t i = gate.ilo; i <= gate.ihi; ++i) {
         const auto ui = static_cast<std::size_t>(i);
         const float di = gate.radius - radius_[ui - 1];
-        if (std::fabs(di) > influence_.radial_radius) continue;
-        const std::size_t r = t.nrad++;
-        t.radii[r] = i;
-        t.di[r] = di;
-        t.ti[r] = di * di / er2_;
+        t.radii[n] = i;
+        t.di[n] = di;
+        t.ti[n] = di * di / er2_;
+        n += std::fabs(di) > influence_.radial_radius ? 0 : 1;
     }
-    if (t.nrad == 0) return;
+    t.nrad = n;
+    n = 0;
     const std::int32_t jmax = grid_.ITMAX;
     for (std::int32_t j = gate.jlo; j <= gate.jhi; ++j) {
         const std::int32_t jj = j <= 0 ? j + jmax : (j > jmax ? j - jmax : j);
-        if (jj < 1 || jj > jmax) continue;
         const float d = fold_degrees(
             gate.azimuth - (grid_.azmin + static_cast<float>(j - 1) * grid_.azimuth_step()));
-        if (std::fabs(d) > influence_.azimuthal_radius) continue;
         const float term = d * d / et2_;
-        t.columns[t.ncol] = GateTables::Column{jj, d, term};
-        t.tc[t.ncol++] = term;
+        t.columns[n] = GateTables::Column{jj, d, term};
+        t.tc[n] = term;
+        n += (jj < 1 || jj > jmax || std::fabs(d) > influence_.azimuthal_radius) ? 0 : 1;
     }
+    t.ncol = n;
 }
 
 namespace {

@@ -302,8 +302,11 @@ void unfold(const SweepEditInputs& in, SweepBuffers& b, SweepEditWork& w,
     for (int j = 1; j <= in.rays; ++j) {
         const std::span<float> q = b.vnyq.ray(j);
         std::fill_n(q.begin(), n, v);
+        // The gates beyond those in use now; those in use once unfolded, below (the
+        // unfolding reads and writes no gate beyond them, nor the saved sweep).
         const std::span<const float> vel = b.vrswp.ray(j);
-        std::copy(vel.begin(), vel.end(), b.sweepsave.ray(j).begin());
+        const auto used = static_cast<std::ptrdiff_t>(std::min(n, vel.size()));
+        std::copy(vel.begin() + used, vel.end(), b.sweepsave.ray(j).begin() + used);
     }
     if (in.uses_guess) {
         list_print(msg, 0.5f * v, 8.0f);

@@ -253,6 +253,33 @@ TEST(FindSegments, GatesBeyondThoseInUseAreClearedWhateverTheyHeld) {
     }
 }
 
+// The segments of gates in use alone: within them the marks and ends of find_segments, on
+// rays of several kinds of data, and beyond them whatever the buffers held.
+TEST(FindSegments, InUseFormEqualsTheWholeRayFormWithinTheGatesInUseAndLeavesTheRest) {
+    const std::vector<float> ranges = {0.25f, 0.5f, 0.75f, 1.0f, 2.5f, 2.75f, 3.0f, 3.25f,
+                                       3.5f,  3.75f, 4.0f, 4.25f, 4.5f, 4.75f, 5.0f, 5.25f};
+    const std::vector<std::vector<float>> rays = {
+        std::vector<float>(16, 3.0f),
+        {1, -900, 2, 9, 9, -800, 9, 1, 1, 1, -888.8f, 2, 2, 8, 8, 8},
+        std::vector<float>(16, -900.0f)};
+    for (const auto& values : rays) {
+        Sweep vel(16, 2, -900.0f);
+        for (int g = 1; g <= 16; ++g) vel(g, 2) = values[static_cast<std::size_t>(g - 1)];
+        for (const int nbins : {16, 15, 5, 1, 0}) {
+            IntSweep marks(16, 2, 7), ends(16, 2, 7), whole_marks(16, 2, 7), whole_ends(16, 2, 7);
+            find_segments_in_use(vel, marks, ends, 2, nbins, ranges, 12.8f, 0.9f);
+            find_segments(vel, whole_marks, whole_ends, 2, nbins, ranges, 12.8f, 0.9f);
+            for (int g = 1; g <= 16; ++g) {
+                const bool in_use = g <= nbins;
+                EXPECT_EQ(marks(g, 2), in_use ? whole_marks(g, 2) : 7) << g << " of " << nbins;
+                EXPECT_EQ(ends(g, 2), in_use ? whole_ends(g, 2) : 7) << g << " of " << nbins;
+                EXPECT_EQ(marks(g, 1), 7);  // another ray is not touched
+                EXPECT_EQ(ends(g, 1), 7);
+            }
+        }
+    }
+}
+
 // The sums of velocity minus guess and the search for the next valid gate, four gates at a
 // time, against the plain gate-by-gate forms, to the bit: over rays of sparse and of dense
 // data (missing at -800 exactly, -888.8, not a number, infinite), every stretch of gates
