@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -173,6 +174,48 @@ TEST(RingRayChecks, GateRangesFromTheFirstFallingOneBecome1000Km) {
     EXPECT_FLOAT_EQ(tape.ranges_ta[2], 1000.0f);
     EXPECT_FLOAT_EQ(tape.ranges_ta[3], 1000.0f);
     EXPECT_FLOAT_EQ(tape.ranges_ta[2047], 1000.0f);
+}
+
+// Wherever along the ray they lie (the first gate, either side of a group of four, the
+// last): a gate above 60 dBZ loses its echo and velocity, and the first falling gate range
+// and every later one become 1000 km; a range that is not a number falls below none.
+TEST(RingRayChecks, StrongEchoesAndFallingRangesAnywhereAlongTheRay) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        std::size_t gate;
+        bool falls;  // the range at gate below the one before it (else not a number)
+    };
+    const Case cases[] = {{1, true},    {3, true},    {4, true},    {5, true},
+                          {2046, true}, {2047, true}, {8, false},   {2047, false}};
+    for (const Case& c : cases) {
+        radar_input::rayheader ray{};
+        ray.angle1 = 20.0f;
+        ray.gsn = 1.0f;
+        radar_input::tapeheader tape{};
+        for (std::size_t g = 0; g < tape.ranges_ta.size(); ++g)
+            tape.ranges_ta[g] = 0.15f * static_cast<float>(g + 1);
+        tape.ranges_ta[c.gate] = c.falls ? 0.1f : nan;
+        ReadtapeRay gates;
+        gates.vel.fill(5.0f);
+        gates.dbz.fill(20.0f);
+        gates.dbz[c.gate] = 60.5f;
+        gates.dbz[0] = 70.0f;
+        std::ostringstream out;
+        screen_ray(ray, tape, 0.0f, gates, out);
+        for (std::size_t g = 0; g < gates.dbz.size(); ++g) {
+            const bool strong = g == c.gate || g == 0;
+            EXPECT_EQ(gates.dbz[g], strong ? -32.0f : 20.0f) << c.gate << " gate " << g;
+            EXPECT_EQ(gates.vel[g], strong ? -888.88f : 5.0f) << c.gate << " gate " << g;
+            const float range = tape.ranges_ta[g];
+            if (c.falls && g >= c.gate) {
+                EXPECT_EQ(range, 1000.0f) << c.gate << " gate " << g;
+            } else if (g == c.gate) {
+                EXPECT_TRUE(std::isnan(range)) << c.gate;
+            } else {
+                EXPECT_EQ(range, 0.15f * static_cast<float>(g + 1)) << c.gate << " gate " << g;
+            }
+        }
+    }
 }
 
 // Rays 1500 s past the end: 100 skipped in a row, the 101st read; 900 s past at once.
