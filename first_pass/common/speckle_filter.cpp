@@ -1,5 +1,7 @@
 #include "first_pass/common/speckle_filter.hpp"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -308,20 +310,33 @@ std::pair<int, int> changed_window(const std::vector<int>& low, const std::vecto
 int judge_ray(const float* v, const float* mean, int t, int g_first, int g_last, float threshold,
               Sweep& work, int& lo, int& hi) {
     int removed = 0;
-    for (int i = g_first; i <= g_last; ++i) {
-        if (!(v[i - 1] > kValid)) continue;
+    auto judge = [&](int i) {
+        if (!(v[i - 1] > kValid)) return;
         const float m = mean[i - 1];
         if (m == kNoNeighbour) {
             // removed without counting
         } else if (m > threshold) {
             ++removed;
         } else {
-            continue;
+            return;
         }
         work(i, t) = kVelocityRemoved;
         lo = std::min(lo, i);
         hi = std::max(hi, i);
+    };
+    // Four gates at a time past those that stay (most of them), then one by one.
+    const __m128 valid = _mm_set1_ps(kValid);
+    const __m128 none = _mm_set1_ps(kNoNeighbour);
+    const __m128 limit = _mm_set1_ps(threshold);
+    int i = g_first;
+    for (; i + 3 <= g_last; i += 4) {
+        const __m128 m = _mm_loadu_ps(mean + (i - 1));
+        const __m128 goes = _mm_and_ps(_mm_cmpgt_ps(_mm_loadu_ps(v + (i - 1)), valid),
+                                       _mm_or_ps(_mm_cmpeq_ps(m, none), _mm_cmpgt_ps(m, limit)));
+        if (_mm_movemask_ps(goes) == 0) continue;
+        for (int g = i; g < i + 4; ++g) judge(g);
     }
+    for (; i <= g_last; ++i) judge(i);
     return removed;
 }
 
