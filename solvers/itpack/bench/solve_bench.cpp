@@ -242,18 +242,22 @@ struct StepSystem {
     std::int32_t n = 0;
     std::int32_t reach = 0;
     std::vector<std::int32_t> next;  // wide rows: where each row's neighbour stands
+    LowerColumns lower;              // narrow rows: the stored half by columns
     Csr csr() {
         return Csr{n, std::span<std::int32_t>(ia), std::span<std::int32_t>(ja),
                    std::span<double>(a)};
     }
-    // Bytes a step moves at the least: the stored half read by each of the three passes,
-    // and the vectors each pass reads or writes once (pass 1: x read and written, u, dl,
-    // wk read and cleared; pass 2: dl read and written, wk read and written, c; pass 3: x
-    // read and written, u, u1, c, c1, dl, the right-hand side and wk).
+    // Bytes a step moves at the least: the stored half read three times, and the vectors
+    // each pass reads or writes once.  Wide rows: the stored half by rows in every pass;
+    // pass 1: x read and written, u, dl, wk read and cleared; pass 2: dl read and written,
+    // wk read and written, c; pass 3: x read and written, u, u1, c, c1, dl, the right-hand
+    // side and wk.  Narrow rows: pass 1 reads the stored half by rows and by columns and
+    // the right-hand side in place of wk, and pass 3 reads no matrix, right-hand side or wk.
     double step_bytes() const {
         const double matrix =
             4.0 * static_cast<double>(ia.size()) + 12.0 * static_cast<double>(a.size());
-        return 3.0 * matrix + 20.0 * 8.0 * static_cast<double>(n);
+        const double vectors = lower.start.empty() ? 20.0 : 18.0;
+        return 3.0 * matrix + vectors * 8.0 * static_cast<double>(n);
     }
 };
 
@@ -281,6 +285,8 @@ StepSystem step_system(const SparseMatrix& m) {
     if (ssor_step::wide(r)) {
         s.next.resize(static_cast<std::size_t>(s.n));
         ssor_step::neighbours(r, s.next.data());
+    } else {
+        s.lower = ssor_step::lower_of(r);
     }
     return s;
 }
@@ -329,7 +335,9 @@ BENCHMARK(BM_SsorcgStep)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
-enum class StepForm { current, earlier, ahead, registers };
+// row_scatter: today's passes with pass 3 scattering wk by rows on narrow rows too, as
+// before pass 1 read the stored half by columns there.
+enum class StepForm { current, row_scatter, earlier, ahead, registers };
 
 struct StepVectors {
     std::vector<double> rhs, u, u1, c, c1, x, dl, wk, fsum;
@@ -348,11 +356,22 @@ struct StepVectors {
 ssor_step::Rows step_rows(StepSystem& sys) {
     ssor_step::Rows r(sys.csr());
     if (!sys.next.empty()) r.next = sys.next.data();
+    if (!sys.lower.start.empty()) r.lower = &sys.lower;
     return r;
 }
 
+// Pass 1 as ssorcg takes it.
+void backward_pass(const ssor_step::Rows& r, double omega, const double* rhs, const double* u,
+                   double* x, double* dl, double* wk) {
+    if (r.lower != nullptr)
+        ssor_step::backward_columns(r, omega, rhs, u, x, dl, wk);
+    else
+        ssor_step::backward(r, omega, u, x, dl, wk);
+}
+
 double time_steps(StepForm form, StepSystem& sys, StepVectors& v, double omega, int steps) {
-    const ssor_step::Rows r = step_rows(sys);
+    ssor_step::Rows r = step_rows(sys);
+    if (form != StepForm::current) r.lower = nullptr;
     double* u = v.u.data();
     double* u1 = v.u1.data();
     double* c = v.c.data();
@@ -366,6 +385,10 @@ double time_steps(StepForm form, StepSystem& sys, StepVectors& v, double omega, 
     for (int s = 0; s < steps; ++s) {
         switch (form) {
             case StepForm::current:
+                backward_pass(r, omega, v.rhs.data(), u, x, dl, wk);
+                ssor_step::forward(r, omega, c, dl, wk, cc, cdl, dd);
+                break;
+            case StepForm::row_scatter:
                 ssor_step::backward(r, omega, u, x, dl, wk);
                 ssor_step::forward(r, omega, c, dl, wk, cc, cdl, dd);
                 break;
@@ -401,7 +424,9 @@ void BM_SsorStepForms(benchmark::State& state) {
     StepVectors v(static_cast<std::size_t>(sys.n));
     constexpr int kSteps = 10;
     double current = 0.0, earlier_t = 0.0, ahead_t = 0.0, register_t = 0.0, bound = 0.0;
+    double scatter_t = 0.0;
     for (auto _ : state) {
+        scatter_t += time_steps(StepForm::row_scatter, sys, v, omega, kSteps);
         earlier_t += time_steps(StepForm::earlier, sys, v, omega, kSteps);
         register_t += time_steps(StepForm::registers, sys, v, omega, kSteps);
         const double now = time_steps(StepForm::current, sys, v, omega, kSteps);
@@ -418,6 +443,8 @@ void BM_SsorStepForms(benchmark::State& state) {
     state.counters["current_over_register"] = current / register_t;
     state.counters["bound_ms"] = bound / n * 1e3;
     state.counters["current_over_earlier"] = current / earlier_t;
+    state.counters["row_scatter_ms"] = scatter_t / n * 1e3;
+    state.counters["current_over_row_scatter"] = current / scatter_t;
     state.counters["current_over_bound"] = current / bound;
 }
 BENCHMARK(BM_SsorStepForms)
@@ -451,7 +478,7 @@ void BM_SsorStepPasses(benchmark::State& state) {
         double all = 0.0;
         for (int s = 0; s < kSteps; ++s) {
             const auto t0 = clock::now();
-            ssor_step::backward(r, omega, u, v.x.data(), v.dl.data(), v.wk.data());
+            backward_pass(r, omega, v.rhs.data(), u, v.x.data(), v.dl.data(), v.wk.data());
             const auto t1 = clock::now();
             ssor_step::forward(r, omega, c, v.dl.data(), v.wk.data(), cc, cdl, dd);
             const auto t2 = clock::now();
