@@ -19,9 +19,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <vector>
+
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
 
 #include "solvers/itpack/bench/laplacian.hpp"
 #include "solvers/itpack/bench/ssor_step_variants.hpp"
@@ -292,8 +297,13 @@ StepSystem step_system(const SparseMatrix& m) {
 }
 
 // The time of one SSOR CG step: two solves that do not converge (ZETA at its floor), of
-// 10 and 50 steps, differ by 40 steps; set-up, scaling and restoring cancel out.  Each
-// iteration also measures the triad, for the streaming bound of the step.
+// 10 and 50 steps, differ by 40 steps; set-up, scaling and restoring cancel out.  They
+// cancel only if both solves find memory alike: a page the process touches for the first
+// time costs tens of microseconds on some hosts, and the allocator by default hands large
+// blocks back to the system on release, or not, depending on what was released before.
+// So here freed memory stays with the process, and an untimed solve first touches what
+// the timed ones then reuse.  Each iteration also measures the triad, for the streaming
+// bound of the step.
 void BM_SsorcgStep(benchmark::State& state) {
     Problem& p = problem(static_cast<int>(state.range(0)));
     const double omega = static_cast<double>(state.range(1)) / 100.0;
@@ -303,7 +313,15 @@ void BM_SsorcgStep(benchmark::State& state) {
     double steps = 0.0;
     double bound = 0.0;
     double bandwidth = 0.0;
+#ifdef M_MMAP_MAX
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+#endif
     for (auto _ : state) {
+        {
+            SolveInput warm(p, kShort);
+            benchmark::DoNotOptimize(solve(warm, 0, omega, kShort, 1e-20).ier);
+        }
         SolveInput a(p, kShort);
         SolveInput b(p, kLong);
         const double bw = triad_bandwidth();
@@ -317,6 +335,7 @@ void BM_SsorcgStep(benchmark::State& state) {
                              std::chrono::duration<double>(t1 - t0).count()) /
                             (kLong - kShort);
         state.SetIterationTime(step);
+        std::fprintf(stderr, "ier %d %d it %d %d short %.2f long %.2f ms\n", ra.ier, rb.ier, ra.iterations, rb.iterations, std::chrono::duration<double>(t1 - t0).count()*1e3, std::chrono::duration<double>(t2 - t1).count()*1e3);
         steps += step;
         bound += bytes / bw;
         bandwidth += bw;
