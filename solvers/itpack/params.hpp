@@ -98,6 +98,14 @@ struct itcom3 {
     double ZETA = 0.0;
 };
 
+// The stored half of a matrix by columns: column i's entries a(k, i), k < i, in increasing
+// k (the SSOR CG step's backward sweep reads them on narrow rows; ssor_step.hpp).
+struct LowerColumns {
+    std::vector<std::int32_t> start;  // from 0, N + 1 of them
+    std::vector<std::int32_t> row;    // from 0
+    std::vector<double> a;
+};
+
 // What a step routine keeps from one iteration to the next during one solve.
 struct StepMemory {
     bool settled = false;                 // the stopping test's settled flag (UNORM frozen)
@@ -126,6 +134,8 @@ struct StepMemory {
         const double* wk = nullptr;
         // Wide rows: where each row's entry of column i + 1 stands (ssor_step::neighbours).
         std::vector<std::int32_t> next;
+        // Narrow rows: the stored half by columns (ssor_step::lower_of).
+        LowerColumns lower;
     } ssor;
 };
 

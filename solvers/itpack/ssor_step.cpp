@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace eyewall::itpack::ssor_step {
 
@@ -63,6 +64,35 @@ void backward_rows(const Rows& r, double omega, const double* u, double* x, doub
         } else {
             xi = omega * (wk[i] - sum) - m;
         }
+        x[i] = xi;
+        xnext = xi;
+        dl[i] = xi - u[i];
+        wk[i] = 0.0;
+    }
+}
+
+// backward_rows on narrow rows with wk(i) formed from the stored half by columns just
+// before its row: a chain of its own, beside the sweep's.
+template <bool Unit>
+void backward_column_rows(const Rows& r, double omega, const double* rhs, const double* u,
+                          double* x, double* dl, double* wk) {
+    const double omm1 = omega - 1.0;
+    const std::int32_t* cstart = r.lower->start.data();
+    const std::int32_t* crow = r.lower->row.data();
+    const double* ca = r.lower->a.data();
+    double xnext = 0.0;  // x(i+1), the value the previous row has just formed
+    for (std::int32_t i = r.n - 1; i >= 0; --i) {
+        // wk(i): the rows above subtract their x in increasing order, as pass 3's scatter
+        // would.
+        double w = rhs[i];
+        for (std::int32_t q = cstart[i]; q < cstart[i + 1]; ++q) w -= x[crow[q]] * ca[q];
+        const double m = omm1 * x[i];
+        const double sum = backward_sum(r, i, x, xnext);
+        double xi = 0.0;
+        if constexpr (Unit)
+            xi = (w - m) - sum;
+        else
+            xi = omega * (w - sum) - m;
         x[i] = xi;
         xnext = xi;
         dl[i] = xi - u[i];
@@ -272,6 +302,24 @@ void update_rows(const Rows& r, const Update& v, std::int32_t from, std::int32_t
     }
 }
 
+// Pass 3 with the iterate updated and x prepared, wk left to pass 1 (Rows::lower).
+template <bool Three>
+void update_rows_only(std::int32_t n, const Update& v) {
+    const double t1 = v.t1;
+    const double t2 = v.t2;
+    const double t3 = v.t3;
+    const double mt1 = -t1;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const double di = v.x[i] - v.u[i];
+        const double nu = Three ? t1 * di + t2 * v.u[i] + t3 * v.u1[i] : t1 * di + t2 * v.u[i];
+        v.u1[i] = nu;
+        const double nc =
+            Three ? mt1 * v.dl[i] + t2 * v.c[i] + t3 * v.c1[i] : mt1 * v.dl[i] + t2 * v.c[i];
+        v.c1[i] = nc;
+        v.x[i] = nc + nu;
+    }
+}
+
 template <bool Three>
 void update_and_prepare(const Rows& r, const Update& v, std::int32_t ahead) {
     const std::int32_t split = std::max<std::int32_t>(r.n - ahead, 0);
@@ -281,8 +329,32 @@ void update_and_prepare(const Rows& r, const Update& v, std::int32_t ahead) {
 
 }  // namespace
 
+LowerColumns lower_of(const Rows& r) {
+    LowerColumns t;
+    const auto n = static_cast<std::size_t>(r.n);
+    t.start.assign(n + 1, 0);
+    const std::int32_t nz = r.n > 0 ? r.ia[r.n] - 1 : 0;
+    // Counted at start[column + 1] (columns from 1 here), then summed into starts.
+    for (std::int32_t k = 0; k < nz; ++k) ++t.start[static_cast<std::size_t>(r.ja[k])];
+    for (std::size_t i = 0; i < n; ++i) t.start[i + 1] += t.start[i];
+    t.row.resize(static_cast<std::size_t>(nz));
+    t.a.resize(static_cast<std::size_t>(nz));
+    std::vector<std::int32_t> at(t.start.begin(), t.start.end() - 1);
+    for (std::int32_t i = 0; i < r.n; ++i)
+        for (std::int32_t k = r.ia[i] - 1; k < r.ia[i + 1] - 1; ++k) {
+            const auto q = static_cast<std::size_t>(at[static_cast<std::size_t>(r.ja[k] - 1)]++);
+            t.row[q] = i;
+            t.a[q] = r.a[k];
+        }
+    return t;
+}
+
 void start(const Rows& r, const double* rhs, const double* u, const double* c, double* x,
            double* wk) {
+    if (r.lower != nullptr) {
+        for (std::int32_t i = 0; i < r.n; ++i) x[i] = c[i] + u[i];
+        return;
+    }
     for (std::int32_t i = 0; i < r.n; ++i) {
         wk[i] = rhs[i];
         x[i] = c[i] + u[i];
@@ -332,6 +404,14 @@ void backward(const Rows& r, double omega, const double* u, double* x, double* d
     }
 }
 
+void backward_columns(const Rows& r, double omega, const double* rhs, const double* u, double* x,
+                      double* dl, double* wk) {
+    if (omega == 1.0)
+        backward_column_rows<true>(r, omega, rhs, u, x, dl, wk);
+    else
+        backward_column_rows<false>(r, omega, rhs, u, x, dl, wk);
+}
+
 void forward(const Rows& r, double omega, const double* c, double* dl, double* wk, double& cc,
              double& cdl, double& dd) {
     if (omega == 1.0)
@@ -343,7 +423,15 @@ void forward(const Rows& r, double omega, const double* c, double* dl, double* w
 void update(const Rows& r, const Update& v, bool update, bool prepare, std::int32_t reach) {
     const std::int32_t N = r.n;
     const std::int32_t ahead = std::max<std::int32_t>(reach, 1);
-    if (prepare)
+    const bool columns = r.lower != nullptr;
+    if (update && prepare && columns) {
+        if (v.t3 != 0.0)
+            update_rows_only<true>(N, v);
+        else
+            update_rows_only<false>(N, v);
+        return;
+    }
+    if (prepare && !columns)
         for (std::int32_t j = 0; j < std::min(ahead, N); ++j) v.wk[j] = v.rhs[j];
     const bool three = v.t3 != 0.0;
     if (update && prepare) {
@@ -365,6 +453,10 @@ void update(const Rows& r, const Update& v, bool update, bool prepare, std::int3
             three ? mt1 * v.dl[i] + v.t2 * v.c[i] + v.t3 * v.c1[i] : mt1 * v.dl[i] + v.t2 * v.c[i];
         v.c1[i] = nc;
         if (!prepare) continue;
+        if (columns) {
+            v.x[i] = nc + nu;
+            continue;
+        }
         if (i + ahead < N) v.wk[i + ahead] = v.rhs[i + ahead];
         const double dn = nc + nu;
         v.x[i] = dn;

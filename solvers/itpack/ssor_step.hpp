@@ -8,7 +8,8 @@
 //   2. forward sweep of dl against wk = 0, writing d - (swept dl) into dl and adding up
 //      c.c, c.(that dl) and d.d;
 //   3. after the stopping test, the new iterate and residual, and the next step's
-//      x = c1 + u1 with its scatter into wk = RHS (set a row's reach ahead of the scatter).
+//      x = c1 + u1 with its scatter into wk = RHS (set a row's reach ahead of the scatter);
+//      on narrow rows x alone, pass 1 forming wk itself (below).
 //
 // Speed.  The sweeps chain each row to the row before it: the time of a row in passes 1
 // and 2 is the latency of that chain (a multiplication and the additions after it), so
@@ -26,11 +27,13 @@
 // columns and values a few rows ahead of its use and, told where each row's neighbour
 // stands, adds up a row's entries before the neighbour's beside the row before it; the
 // forward sweep's long rows scatter without comparing each column with the neighbour's,
-// reading w(i+1) back after.
+// reading w(i+1) back after.  On narrow rows (eight entries or fewer a row on average, a
+// 7-point Laplacian's three) pass 1 forms each wk(i) itself from a second copy of the
+// stored half read by columns (backward_columns): a chain beside the sweep's that does
+// not wait for it, so pass 3 streams its vectors without reading the matrix or wk.  On
+// wide rows that copy would double the matrix's memory and lose time, and pass 3 scatters.
 // Pass 3 has no chain and streams.  (Forming pass 2's sums in pass 1 only adds a vector
-// to write and read; reading the stored half by columns in pass 1, to take the scatter
-// out of pass 3, wins on a 7-point Laplacian but loses on the wind solvers' wide rows,
-// and needs a second copy of the matrix.  On wide rows, forming two or four rows' sums
+// to write and read.  On wide rows, forming two or four rows' sums
 // side by side ahead of the forward sweep's chain gained nothing measurable, and the
 // backward sweep looking for each row's neighbour as it goes lost what the split gains.
 // Pass 3 adding wk up in a window of the rows within reach and writing it out by
@@ -52,6 +55,9 @@ struct Rows {
     // Optional, for wide rows (neighbours below): where in each row the entry of column
     // i + 1 stands.
     const std::int32_t* next = nullptr;
+    // Optional, for narrow rows: the stored half by columns, from which pass 1 forms wk
+    // itself (backward_columns) and pass 3 then leaves wk alone.
+    const LowerColumns* lower = nullptr;
     explicit Rows(const Csr& m) : ia(m.IA.data()), ja(m.JA.data()), a(m.A.data()), n(m.N) {}
 };
 
@@ -63,13 +69,23 @@ bool wide(const Rows& r);
 // row's end where it has none: what Rows::next points to.
 void neighbours(const Rows& r, std::int32_t* next);
 
+// The stored half by columns (Rows::lower).
+LowerColumns lower_of(const Rows& r);
+
 // wk = RHS, x = c + u, then wk = wk - (lower part) x: what pass 3 leaves for the next
-// step, for a step that follows none.
+// step, for a step that follows none (with Rows::lower, x = c + u alone).
 void start(const Rows& r, const double* rhs, const double* u, const double* c, double* x,
            double* wk);
 
 // Pass 1.
 void backward(const Rows& r, double omega, const double* u, double* x, double* dl, double* wk);
+
+// Pass 1 with Rows::lower: each wk(i) = RHS(i) - (lower part) x is formed just before its
+// row from the stored half read by columns (each column's entries in increasing row order,
+// so wk(i) receives its subtractions in the order pass 3's scatter by rows gives them; the
+// x it reads lie above row i, which the sweep has not reached).  wk is only cleared.
+void backward_columns(const Rows& r, double omega, const double* rhs, const double* u, double* x,
+                      double* dl, double* wk);
 
 // Pass 2; returns c.c, c.dl and d.d (d the dl that pass 1 left).
 void forward(const Rows& r, double omega, const double* c, double* dl, double* wk, double& cc,
@@ -90,7 +106,8 @@ struct Update {
 
 // Pass 3.  With `update` u1 = T1 d + T2 u + T3 u1; always c1 = -T1 dl + T2 c + T3 c1 (T3
 // exactly 0: the old u1 and c1 are not read).  With `prepare`, x receives the next step's
-// x = c1 + u1 and wk = RHS - (lower part) x, using reach (the largest column - row).
+// x = c1 + u1 and wk = RHS - (lower part) x, using reach (the largest column - row); with
+// Rows::lower, x alone (pass 1 forms wk).
 void update(const Rows& r, const Update& v, bool update, bool prepare, std::int32_t reach);
 
 }  // namespace eyewall::itpack::ssor_step

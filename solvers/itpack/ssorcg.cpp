@@ -53,6 +53,8 @@ void examine(const Csr& m, StepMemory::SsorPipeline& p) {
     if (ssor_step::wide(r)) {
         p.next.resize(static_cast<std::size_t>(m.N));
         ssor_step::neighbours(r, p.next.data());
+    } else {
+        p.lower = ssor_step::lower_of(r);
     }
 }
 
@@ -74,8 +76,13 @@ void itsrcg(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec 
         pipe.ready_step = -1;
         ssor_step::Rows rows(m);
         if (!pipe.next.empty()) rows.next = pipe.next.data();
+        if (!pipe.lower.start.empty()) rows.lower = &pipe.lower;
         if (!ready) ssor_step::start(rows, RHS.data(), u.data(), c.data(), d.data(), wk.data());
-        ssor_step::backward(rows, s.OMEGA, u.data(), d.data(), dl.data(), wk.data());
+        if (rows.lower != nullptr)
+            ssor_step::backward_columns(rows, s.OMEGA, RHS.data(), u.data(), d.data(), dl.data(),
+                                        wk.data());
+        else
+            ssor_step::backward(rows, s.OMEGA, u.data(), d.data(), dl.data(), wk.data());
         double dnrm = 0.0;
         double dd = 0.0;
         ssor_step::forward(rows, s.OMEGA, c.data(), dl.data(), wk.data(), s.DELNORM, dnrm, dd);

@@ -19,9 +19,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <vector>
+
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
 
 #include "solvers/itpack/bench/laplacian.hpp"
 #include "solvers/itpack/bench/ssor_step_variants.hpp"
@@ -242,18 +247,22 @@ struct StepSystem {
     std::int32_t n = 0;
     std::int32_t reach = 0;
     std::vector<std::int32_t> next;  // wide rows: where each row's neighbour stands
+    LowerColumns lower;              // narrow rows: the stored half by columns
     Csr csr() {
         return Csr{n, std::span<std::int32_t>(ia), std::span<std::int32_t>(ja),
                    std::span<double>(a)};
     }
-    // Bytes a step moves at the least: the stored half read by each of the three passes,
-    // and the vectors each pass reads or writes once (pass 1: x read and written, u, dl,
-    // wk read and cleared; pass 2: dl read and written, wk read and written, c; pass 3: x
-    // read and written, u, u1, c, c1, dl, the right-hand side and wk).
+    // Bytes a step moves at the least: the stored half read three times, and the vectors
+    // each pass reads or writes once.  Wide rows: the stored half by rows in every pass;
+    // pass 1: x read and written, u, dl, wk read and cleared; pass 2: dl read and written,
+    // wk read and written, c; pass 3: x read and written, u, u1, c, c1, dl, the right-hand
+    // side and wk.  Narrow rows: pass 1 reads the stored half by rows and by columns and
+    // the right-hand side in place of wk, and pass 3 reads no matrix, right-hand side or wk.
     double step_bytes() const {
         const double matrix =
             4.0 * static_cast<double>(ia.size()) + 12.0 * static_cast<double>(a.size());
-        return 3.0 * matrix + 20.0 * 8.0 * static_cast<double>(n);
+        const double vectors = lower.start.empty() ? 20.0 : 18.0;
+        return 3.0 * matrix + vectors * 8.0 * static_cast<double>(n);
     }
 };
 
@@ -281,13 +290,20 @@ StepSystem step_system(const SparseMatrix& m) {
     if (ssor_step::wide(r)) {
         s.next.resize(static_cast<std::size_t>(s.n));
         ssor_step::neighbours(r, s.next.data());
+    } else {
+        s.lower = ssor_step::lower_of(r);
     }
     return s;
 }
 
 // The time of one SSOR CG step: two solves that do not converge (ZETA at its floor), of
-// 10 and 50 steps, differ by 40 steps; set-up, scaling and restoring cancel out.  Each
-// iteration also measures the triad, for the streaming bound of the step.
+// 10 and 50 steps, differ by 40 steps; set-up, scaling and restoring cancel out.  They
+// cancel only if both solves find memory alike: a page the process touches for the first
+// time costs tens of microseconds on some hosts, and the allocator by default hands large
+// blocks back to the system on release, or not, depending on what was released before.
+// So here freed memory stays with the process, and an untimed solve first touches what
+// the timed ones then reuse.  Each iteration also measures the triad, for the streaming
+// bound of the step.
 void BM_SsorcgStep(benchmark::State& state) {
     Problem& p = problem(static_cast<int>(state.range(0)));
     const double omega = static_cast<double>(state.range(1)) / 100.0;
@@ -297,7 +313,15 @@ void BM_SsorcgStep(benchmark::State& state) {
     double steps = 0.0;
     double bound = 0.0;
     double bandwidth = 0.0;
+#ifdef M_MMAP_MAX
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+#endif
     for (auto _ : state) {
+        {
+            SolveInput warm(p, kShort);
+            benchmark::DoNotOptimize(solve(warm, 0, omega, kShort, 1e-20).ier);
+        }
         SolveInput a(p, kShort);
         SolveInput b(p, kLong);
         const double bw = triad_bandwidth();
@@ -311,6 +335,7 @@ void BM_SsorcgStep(benchmark::State& state) {
                              std::chrono::duration<double>(t1 - t0).count()) /
                             (kLong - kShort);
         state.SetIterationTime(step);
+        std::fprintf(stderr, "ier %d %d it %d %d short %.2f long %.2f ms\n", ra.ier, rb.ier, ra.iterations, rb.iterations, std::chrono::duration<double>(t1 - t0).count()*1e3, std::chrono::duration<double>(t2 - t1).count()*1e3);
         steps += step;
         bound += bytes / bw;
         bandwidth += bw;
@@ -329,7 +354,9 @@ BENCHMARK(BM_SsorcgStep)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
-enum class StepForm { current, earlier, ahead, registers };
+// row_scatter: today's passes with pass 3 scattering wk by rows on narrow rows too, as
+// before pass 1 read the stored half by columns there.
+enum class StepForm { current, row_scatter, earlier, ahead, registers };
 
 struct StepVectors {
     std::vector<double> rhs, u, u1, c, c1, x, dl, wk, fsum;
@@ -348,11 +375,22 @@ struct StepVectors {
 ssor_step::Rows step_rows(StepSystem& sys) {
     ssor_step::Rows r(sys.csr());
     if (!sys.next.empty()) r.next = sys.next.data();
+    if (!sys.lower.start.empty()) r.lower = &sys.lower;
     return r;
 }
 
+// Pass 1 as ssorcg takes it.
+void backward_pass(const ssor_step::Rows& r, double omega, const double* rhs, const double* u,
+                   double* x, double* dl, double* wk) {
+    if (r.lower != nullptr)
+        ssor_step::backward_columns(r, omega, rhs, u, x, dl, wk);
+    else
+        ssor_step::backward(r, omega, u, x, dl, wk);
+}
+
 double time_steps(StepForm form, StepSystem& sys, StepVectors& v, double omega, int steps) {
-    const ssor_step::Rows r = step_rows(sys);
+    ssor_step::Rows r = step_rows(sys);
+    if (form != StepForm::current) r.lower = nullptr;
     double* u = v.u.data();
     double* u1 = v.u1.data();
     double* c = v.c.data();
@@ -366,6 +404,10 @@ double time_steps(StepForm form, StepSystem& sys, StepVectors& v, double omega, 
     for (int s = 0; s < steps; ++s) {
         switch (form) {
             case StepForm::current:
+                backward_pass(r, omega, v.rhs.data(), u, x, dl, wk);
+                ssor_step::forward(r, omega, c, dl, wk, cc, cdl, dd);
+                break;
+            case StepForm::row_scatter:
                 ssor_step::backward(r, omega, u, x, dl, wk);
                 ssor_step::forward(r, omega, c, dl, wk, cc, cdl, dd);
                 break;
@@ -401,7 +443,9 @@ void BM_SsorStepForms(benchmark::State& state) {
     StepVectors v(static_cast<std::size_t>(sys.n));
     constexpr int kSteps = 10;
     double current = 0.0, earlier_t = 0.0, ahead_t = 0.0, register_t = 0.0, bound = 0.0;
+    double scatter_t = 0.0;
     for (auto _ : state) {
+        scatter_t += time_steps(StepForm::row_scatter, sys, v, omega, kSteps);
         earlier_t += time_steps(StepForm::earlier, sys, v, omega, kSteps);
         register_t += time_steps(StepForm::registers, sys, v, omega, kSteps);
         const double now = time_steps(StepForm::current, sys, v, omega, kSteps);
@@ -418,6 +462,8 @@ void BM_SsorStepForms(benchmark::State& state) {
     state.counters["current_over_register"] = current / register_t;
     state.counters["bound_ms"] = bound / n * 1e3;
     state.counters["current_over_earlier"] = current / earlier_t;
+    state.counters["row_scatter_ms"] = scatter_t / n * 1e3;
+    state.counters["current_over_row_scatter"] = current / scatter_t;
     state.counters["current_over_bound"] = current / bound;
 }
 BENCHMARK(BM_SsorStepForms)
@@ -451,7 +497,7 @@ void BM_SsorStepPasses(benchmark::State& state) {
         double all = 0.0;
         for (int s = 0; s < kSteps; ++s) {
             const auto t0 = clock::now();
-            ssor_step::backward(r, omega, u, v.x.data(), v.dl.data(), v.wk.data());
+            backward_pass(r, omega, v.rhs.data(), u, v.x.data(), v.dl.data(), v.wk.data());
             const auto t1 = clock::now();
             ssor_step::forward(r, omega, c, v.dl.data(), v.wk.data(), cc, cdl, dd);
             const auto t2 = clock::now();

@@ -261,8 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
 // side.  The sweeps form some sums in another grouping than the kernels where a term is 0
 // (OMEGA 1) or a sum starts from 0; those forms must give the kernels' signs of zero too.
 TEST(FusedStepSweeps, MatchTheKernelsOnZerosOfBothSigns) {
-    for (const Shape shape :
-         {Shape::zero_block, Shape::random_rows, Shape::long_rows, Shape::wide_rows}) {
+    for (const Shape shape : {Shape::zero_block, Shape::random_rows, Shape::long_rows,
+                              Shape::poisson, Shape::wide_rows}) {
         systems::System sys = system_of(shape);
         const std::size_t n = static_cast<std::size_t>(sys.n);
         std::vector<double> rhs = sys.rhs;
@@ -279,6 +279,7 @@ TEST(FusedStepSweeps, MatchTheKernelsOnZerosOfBothSigns) {
             ASSERT_TRUE(ssor_step::wide(rows));
             ssor_step::neighbours(rows, next.data());
         }
+        const LowerColumns lower = ssor_step::lower_of(rows);
         std::mt19937 rng(3);
         const double picks[] = {0.0, -0.0, 0.0, -0.0, 1.0, -0.5};
         std::uniform_int_distribution<int> pick(0, 5);
@@ -303,6 +304,19 @@ TEST(FusedStepSweeps, MatchTheKernelsOnZerosOfBothSigns) {
                 ssor_step::start(rows, b.data(), u.data(), c.data(), x.data(), wk.data());
                 ssor_step::backward(rows, omega, u.data(), x.data(), dl.data(), wk.data());
                 EXPECT_TRUE(same_bits(x, xk)) << sys.n << " OMEGA " << omega << " " << trial;
+                if (!ssor_step::wide(rows)) {
+                    // Narrow rows: wk formed in the sweep from the stored half by columns.
+                    ssor_step::Rows by_columns = rows;
+                    by_columns.lower = &lower;
+                    std::vector<double> xc(n), dlc(n), wkc(n, 7.0);
+                    ssor_step::start(by_columns, b.data(), u.data(), c.data(), xc.data(),
+                                     wkc.data());
+                    ssor_step::backward_columns(by_columns, omega, b.data(), u.data(), xc.data(),
+                                                dlc.data(), wkc.data());
+                    EXPECT_TRUE(same_bits(xc, xk)) << sys.n << " OMEGA " << omega << " " << trial;
+                    EXPECT_TRUE(same_bits(dlc, dl)) << sys.n << " OMEGA " << omega << " " << trial;
+                    EXPECT_TRUE(same_bits(wkc, std::vector<double>(n, 0.0)));
+                }
                 vevmw(sys.n, xk, u);
                 EXPECT_TRUE(same_bits(dl, xk)) << sys.n << " OMEGA " << omega << " " << trial;
 
