@@ -81,6 +81,9 @@ void RingMatrix::TermPlan::clear() {
     order.clear();
     scale.clear();
     visits.clear();
+    runs.clear();
+    at.clear();
+    one_slot.clear();
     distinct = false;
 }
 
@@ -158,7 +161,7 @@ void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::
         const double v = coef[i] * coef[j] * plan.scale[i] * plan.scale[j] * w;
         const bool one_slot = slots[i] == slots[j];
         if (v > 0.0 && one_slot) looker_[static_cast<std::size_t>(slots[i] - 1)] = 0;
-        const EntryPlace at = rows_.add(unknown[j], unknown[i], v);
+        const EntryPlace at = add_value(unknown[j], unknown[i], v);
         plan.visits.push_back({one_slot ? -at.row : at.row, at.at, static_cast<std::int16_t>(i),
                                static_cast<std::int16_t>(j)});
     });
@@ -168,17 +171,115 @@ void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::
     for (std::size_t q = 0; q < rows.size(); ++q)
         rows[q] = unknown[static_cast<std::size_t>(rows_at[q])];
     plan.distinct = std::adjacent_find(rows.begin(), rows.end()) == rows.end();
+    plan.at.resize(plan.visits.size());
+    for (std::size_t q = 0; q < plan.visits.size(); ++q) {
+        const PairVisit& p = plan.visits[q];
+        plan.at[q] = p.at;
+        if (p.row < 0) plan.one_slot.push_back({p.i, p.j, 1});
+        if (!plan.runs.empty()) {
+            PairRun& r = plan.runs.back();
+            if (r.j == p.j && r.i + r.count == p.i) {
+                ++r.count;
+                continue;
+            }
+        }
+        plan.runs.push_back({p.i, p.j, 1});
+    }
+}
+
+EntryPlace RingMatrix::add_value(std::int32_t row, std::int32_t col, double v) {
+    if (!group_open_) return rows_.add(row, col, v);
+    bool created = false;
+    const std::int32_t at = rows_.place(row, col, created);
+    if (created) {
+        rows_.value_of(at) = v;  // a new entry: no other value to hold apart yet
+        return {row, local_of(at)};
+    }
+    const std::int32_t l = local_of(at);
+    local_[static_cast<std::size_t>(l)] += v;
+    return {row, l};
+}
+
+std::int32_t RingMatrix::local_of(std::int32_t at) {
+    constexpr std::int32_t B = RowEntries::kBlock;
+    const auto b = static_cast<std::size_t>(at / B);
+    if (b >= block_dir_.size()) block_dir_.resize(std::max(b + 1, 2 * block_dir_.size()), 0);
+    std::int32_t& d = block_dir_[b];
+    if (d == 0) {
+        dir_block_.push_back(static_cast<std::int32_t>(b));
+        dir_.resize(dir_.size() + B, -1);
+        d = static_cast<std::int32_t>(dir_block_.size());
+    }
+    std::int32_t& l = dir_[static_cast<std::size_t>(d - 1) * B + static_cast<std::size_t>(at % B)];
+    if (l < 0) {
+        l = static_cast<std::int32_t>(local_.size());
+        local_.push_back(rows_.value_of(at));
+        local_at_.push_back(at);
+    }
+    return l;
+}
+
+void RingMatrix::put_back() {
+    if (group_plans_.empty() && local_.empty()) return;
+    for (std::size_t l = 0; l < local_.size(); ++l) rows_.value_of(local_at_[l]) = local_[l];
+    for (const std::int32_t b : dir_block_) block_dir_[static_cast<std::size_t>(b)] = 0;
+    dir_block_.clear();
+    dir_.clear();
+    local_.clear();
+    local_at_.clear();
+    group_plans_.clear();
+    group_visits_ = 0;
+}
+
+void RingMatrix::settle() {
+    if (series_terms_ != 0) flush_series();
+    if (!local_.empty() || !group_plans_.empty()) put_back();
+}
+
+void RingMatrix::begin_group() {
+    end_series();
+    put_back();
+    group_open_ = plans_on_;
+}
+
+void RingMatrix::end_group() {
+    put_back();
+    group_open_ = false;
 }
 
 void RingMatrix::apply_plan(const TermPlan& plan, std::span<const double> coef, float weight) {
     const auto w = static_cast<double>(weight);
-    const std::span<const double> scale = plan.scale;
-    for (const PairVisit& p : plan.visits) {
+    const double* const c = coef.data();
+    const double* const s = plan.scale.data();
+    // A run's products side by side (each the walk's c_i c_j norm_i norm_j w), then added to
+    // their entries in the walk's order.
+    products_.resize(plan.order.size());
+    double* const v = products_.data();
+    auto walk = [&](auto&& add) {
+        const std::int32_t* at = plan.at.data();
+        for (const PairRun& r : plan.runs) {
+            const auto i = static_cast<std::size_t>(r.i);
+            const auto j = static_cast<std::size_t>(r.j);
+            const double cj = c[j];
+            const double sj = s[j];
+            const auto count = static_cast<std::size_t>(r.count);
+            for (std::size_t q = 0; q < count; ++q) v[q] = c[i + q] * cj * s[i + q] * sj * w;
+            for (std::size_t q = 0; q < count; ++q) add(at[q], v[q]);
+            at += count;
+        }
+    };
+    if (group_open_) {
+        double* const local = local_.data();
+        walk([local](std::int32_t at, double x) { local[at] += x; });
+    } else {
+        walk([this](std::int32_t at, double x) { rows_.add_at(at, x); });
+    }
+    // A positive product of one slot clears its looker (a mark cleared stays so).
+    for (const PairRun& p : plan.one_slot) {
         const auto i = static_cast<std::size_t>(p.i);
         const auto j = static_cast<std::size_t>(p.j);
-        const double v = coef[i] * coef[j] * scale[i] * scale[j] * w;
-        if (p.row < 0 && v > 0.0) looker_[static_cast<std::size_t>(sorted_slots_[i] - 1)] = 0;
-        rows_.add_at(p.at, v);
+        std::int32_t& mark = looker_[static_cast<std::size_t>(sorted_slots_[i] - 1)];
+        if (mark != 0 && c[i] * c[j] * s[i] * s[j] * w > 0.0) mark = 0;
     }
 }
 
@@ -192,19 +293,27 @@ void RingMatrix::add_planned(std::span<std::int32_t> slots, std::span<double> co
     }
     const std::span<const std::int32_t> key = slots.first(n);
     const std::uint64_t h = hash_of(key);
-    if (const auto it = plans_.find(h);
-        it != plans_.end() &&
+    // A group keeps plans of its own, whose places are positions of its held entries.
+    std::unordered_map<std::uint64_t, TermPlan>& plans = group_open_ ? group_plans_ : plans_;
+    if (const auto it = plans.find(h);
+        it != plans.end() &&
         std::equal(key.begin(), key.end(), it->second.key.begin(), it->second.key.end())) {
         sort_by(it->second, slots, coef);
         apply_plan(it->second, coef, weight);
         return;
     }
-    if (planned_visits_ > kPlannedVisits || plans_.size() > kPlans) drop_plans();
+    std::size_t& visits = group_open_ ? group_visits_ : planned_visits_;
+    if (visits > kPlannedVisits || plans.size() > kPlans) {
+        if (group_open_)
+            put_back();  // the held entries go back with the plans that name them
+        else
+            drop_plans();
+    }
     TermPlan plan;
     plan.key.assign(key.begin(), key.end());
     build_plan(plan, slots.first(n), coef.first(n), weight);
-    planned_visits_ += plan.visits.size();
-    plans_.insert_or_assign(h, std::move(plan));
+    visits += plan.visits.size();
+    plans.insert_or_assign(h, std::move(plan));
 }
 
 // The terms of the open series after the first `first` (whose additions the plan's build
@@ -309,6 +418,7 @@ void RingMatrix::flush_series() {
 }
 
 void RingMatrix::begin_series() {
+    end_group();
     flush_series();
     series_open_ = plans_on_;
 }
@@ -353,7 +463,7 @@ void RingMatrix::add_entry(std::int32_t slot_a, std::int32_t slot_b, double valu
     const std::int32_t a = u_.index2[static_cast<std::size_t>(slot_a - 1)];
     const std::int32_t b = u_.index2[static_cast<std::size_t>(slot_b - 1)];
     if (a <= 0 || b <= 0) return;
-    flush_series();
+    settle();
     if (slot_a == slot_b) looker_[static_cast<std::size_t>(slot_a - 1)] = 0;
     if (!plans_on_) {
         ensure_room(1);
@@ -377,7 +487,7 @@ void RingMatrix::add_entry(std::int32_t slot_a, std::int32_t slot_b, double valu
 }
 
 void RingMatrix::begin_run(std::int64_t key) {
-    flush_series();
+    settle();
     run_ = nullptr;
     if (!plans_on_) return;
     run_key_ = key;
@@ -407,6 +517,7 @@ double& RingMatrix::rhs_of_slot(std::int32_t slot) {
 
 void RingMatrix::finish() {
     end_series();
+    end_group();
     drop_plans();
     series_plan_ = TermPlan{};
     runs_.clear();
