@@ -110,11 +110,14 @@ class Assembly24 : private AssemblyFrame {
                         counter_[ring(i, k)] = 1;
                 }
         radial_fill();
+        // A level's points add to the entries of its rings, at every azimuth again.
         for (std::int32_t k = 1; k <= g_.KMAX; ++k) {
             list_print(out_, "anchoring points at level ", k);
             list_print(out_, "imax,jmax = ", g_.IRMAX, g_.ITMAX);
+            m_->begin_group();
             for (std::int32_t j = 1; j <= g_.ITMAX; ++j)
                 for (std::int32_t i = 1; i <= g_.IRMAX; ++i) point(f, i, j, k);
+            m_->end_group();
         }
     }
 

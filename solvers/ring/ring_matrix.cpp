@@ -140,11 +140,13 @@ void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::
         for (std::size_t g = 0; g < rows_at.size();) {
             std::size_t end = g + 1;
             const std::int32_t row = unknown[static_cast<std::size_t>(rows_at[g])];
+            std::int32_t lowest = slots[static_cast<std::size_t>(rows_at[g])];
             while (end < rows_at.size() && unknown[static_cast<std::size_t>(rows_at[end])] == row)
-                ++end;
-            for (std::size_t i = 0; i < n; ++i) {
+                lowest = std::min(lowest, slots[static_cast<std::size_t>(rows_at[end++])]);
+            // The slots decrease along the list: past the row's lowest slot no pair is left.
+            for (std::size_t i = 0; i < n && slots[i] >= lowest; ++i) {
                 const std::int32_t vi = slots[i];
-                if (vi <= 0 || unknown[i] <= 0) continue;
+                if (unknown[i] <= 0) continue;
                 for (std::size_t q = g; q < end; ++q) {
                     const auto j = static_cast<std::size_t>(rows_at[q]);
                     if (vi >= slots[j]) visit(i, j);
@@ -161,8 +163,9 @@ void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::
         const double v = coef[i] * coef[j] * plan.scale[i] * plan.scale[j] * w;
         const bool one_slot = slots[i] == slots[j];
         if (v > 0.0 && one_slot) looker_[static_cast<std::size_t>(slots[i] - 1)] = 0;
-        const EntryPlace at = add_value(unknown[j], unknown[i], v);
-        plan.visits.push_back({one_slot ? -at.row : at.row, at.at, static_cast<std::int16_t>(i),
+        const std::int32_t row = unknown[j];
+        const std::int32_t at = add_value(row, unknown[i], v).held;
+        plan.visits.push_back({one_slot ? -row : row, at, static_cast<std::int16_t>(i),
                                static_cast<std::int16_t>(j)});
     });
     // Two visits meet at one entry only where two positions have one unknown (a slot given
@@ -187,17 +190,26 @@ void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::
     }
 }
 
-EntryPlace RingMatrix::add_value(std::int32_t row, std::int32_t col, double v) {
-    if (!group_open_) return rows_.add(row, col, v);
+RingMatrix::Added RingMatrix::add_value(std::int32_t row, std::int32_t col, double v) {
+    if (!group_open_) {
+        const std::int32_t at = rows_.add(row, col, v).at;
+        return {at, at};
+    }
     bool created = false;
     const std::int32_t at = rows_.place(row, col, created);
     if (created) {
         rows_.value_of(at) = v;  // a new entry: no other value to hold apart yet
-        return {row, local_of(at)};
+        return {at, local_of(at)};
     }
     const std::int32_t l = local_of(at);
     local_[static_cast<std::size_t>(l)] += v;
-    return {row, l};
+    return {at, l};
+}
+
+void RingMatrix::hold_run(EntryRun& r) {
+    r.held.resize(r.entries.size());
+    for (std::size_t q = 0; q < r.entries.size(); ++q) r.held[q] = local_of(r.entries[q].place.at);
+    r.held_in = group_;
 }
 
 std::int32_t RingMatrix::local_of(std::int32_t at) {
@@ -221,6 +233,7 @@ std::int32_t RingMatrix::local_of(std::int32_t at) {
 
 void RingMatrix::put_back() {
     if (group_plans_.empty() && local_.empty()) return;
+    ++group_;  // the runs' held places go with the entries
     for (std::size_t l = 0; l < local_.size(); ++l) rows_.value_of(local_at_[l]) = local_[l];
     for (const std::int32_t b : dir_block_) block_dir_[static_cast<std::size_t>(b)] = 0;
     dir_block_.clear();
@@ -229,11 +242,6 @@ void RingMatrix::put_back() {
     local_at_.clear();
     group_plans_.clear();
     group_visits_ = 0;
-}
-
-void RingMatrix::settle() {
-    if (series_terms_ != 0) flush_series();
-    if (!local_.empty() || !group_plans_.empty()) put_back();
 }
 
 void RingMatrix::begin_group() {
@@ -463,7 +471,7 @@ void RingMatrix::add_entry(std::int32_t slot_a, std::int32_t slot_b, double valu
     const std::int32_t a = u_.index2[static_cast<std::size_t>(slot_a - 1)];
     const std::int32_t b = u_.index2[static_cast<std::size_t>(slot_b - 1)];
     if (a <= 0 || b <= 0) return;
-    settle();
+    if (series_terms_ != 0) flush_series();
     if (slot_a == slot_b) looker_[static_cast<std::size_t>(slot_a - 1)] = 0;
     if (!plans_on_) {
         ensure_room(1);
@@ -474,7 +482,12 @@ void RingMatrix::add_entry(std::int32_t slot_a, std::int32_t slot_b, double valu
         if (run_at_ < run_->entries.size()) {
             const RunEntry& e = run_->entries[run_at_];
             if (e.slot_a == slot_a && e.slot_b == slot_b) {
-                rows_.add_at(e.place.at, value);
+                if (group_open_) {
+                    if (run_->held_in != group_) hold_run(*run_);
+                    local_[static_cast<std::size_t>(run_->held[run_at_])] += value;
+                } else {
+                    rows_.add_at(e.place.at, value);
+                }
                 ++run_at_;
                 return;
             }
@@ -482,12 +495,13 @@ void RingMatrix::add_entry(std::int32_t slot_a, std::int32_t slot_b, double valu
         runs_.erase(run_key_);  // another sequence than the kept one: look it up
         run_ = nullptr;
     }
-    const EntryPlace place = rows_.add(std::min(a, b), std::max(a, b), value);
-    if (run_ != nullptr) run_->entries.push_back({slot_a, slot_b, place});
+    const std::int32_t row = std::min(a, b);
+    const Added added = add_value(row, std::max(a, b), value);
+    if (run_ != nullptr) run_->entries.push_back({slot_a, slot_b, {row, added.at}});
 }
 
 void RingMatrix::begin_run(std::int64_t key) {
-    settle();
+    if (series_terms_ != 0) flush_series();
     run_ = nullptr;
     if (!plans_on_) return;
     run_key_ = key;

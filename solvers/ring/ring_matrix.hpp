@@ -55,12 +55,12 @@ class RingMatrix {
     // sorted in place within a series.  Without plans the terms are added at once.
     void begin_series();
     void end_series();
-    // Between begin_group() and end_group(), the terms are added as add_term by add_term
-    // gives, and the entries they reach are held apart in a small array of their own (the
-    // entries of a level's smoothing terms, some ten thousand, which every azimuth's terms
-    // reach again): the additions of the group find them close together rather than spread
-    // over the store.  Any other addition (add_entry, a run, a series) or finish() first
-    // puts them back.  Without plans nothing changes.
+    // Between begin_group() and end_group(), terms, entries and runs are added as outside,
+    // and the entries they reach are held apart in a small array of their own (the entries
+    // of a level's smoothing terms or of its points' fits, which every azimuth reaches
+    // again): the additions find them close together rather than spread over the store.
+    // end_group(), begin_series() and finish() put them back.  Without plans nothing
+    // changes.
     void begin_group();
     void end_group();
     // One entry by slots, the smaller unknown the row; a diagonal entry clears looker.
@@ -120,6 +120,13 @@ class RingMatrix {
     struct EntryRun {
         std::vector<RunEntry> entries;
         bool complete = false;
+        std::vector<std::int32_t> held;  // the entries' positions in local_ in group held_in
+        std::uint64_t held_in = 0;
+    };
+    // An entry's place in the store and where its additions go (the same outside a group).
+    struct Added {
+        std::int32_t at;
+        std::int32_t held;
     };
 
     void ensure_room(std::int64_t entries);
@@ -132,16 +139,15 @@ class RingMatrix {
                      float weight);
     void flush_series();
     void apply_series(const TermPlan& plan, std::size_t first, float weight);
-    // Adds v to entry (row, col), created with v when absent (held apart within a group);
-    // returns the place to add at later.
-    EntryPlace add_value(std::int32_t row, std::int32_t col, double v);
+    // Adds v to entry (row, col), created with v when absent (held apart within a group).
+    Added add_value(std::int32_t row, std::int32_t col, double v);
+    // Finds the positions in local_ of a kept run's entries.
+    void hold_run(EntryRun& r);
     // The position in local_ of the entry at store position at (found or added, with the
     // store's value).
     std::int32_t local_of(std::int32_t at);
     // Puts a group's entries back into the store and forgets its plans.
     void put_back();
-    // Ends an open group and an open series: another kind of addition follows.
-    void settle();
 
     const Unknowns& u_;
     std::ostream& out_;
@@ -173,6 +179,7 @@ class RingMatrix {
     // block's row of dir_ (from 1), which holds the positions of the block's entries (-1
     // for none); dir_block_ lists the blocks named.
     bool group_open_ = false;
+    std::uint64_t group_ = 1;  // counts the groups' put-backs
     std::unordered_map<std::uint64_t, TermPlan> group_plans_;
     std::size_t group_visits_ = 0;
     std::vector<double> local_;

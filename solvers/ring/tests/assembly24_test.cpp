@@ -251,18 +251,19 @@ TEST(RingMatrixSeries, TermsAddedTogetherGiveThePlainWalksMatrix) {
                            planned.looker().begin(), planned.looker().end()));
 }
 
-// Terms added within a group (their entries held apart) leave the matrix, the order of
-// every row's entries and the marks bit for bit as the plain walk's term by term: lists that
-// come round again as a level's terms do at every azimuth (one with a slot given twice: two
-// visits at one entry), slots without an unknown amid the lists, a list planned before the
-// group, an entry, a series and weight 0 within the group, a group left open at the end,
-// and more plans than are kept at once.
+// Terms and runs added within a group (their entries held apart) leave the matrix, the
+// order of every row's entries and the marks bit for bit as the plain walk's term by term
+// and entry by entry: lists that come round again as a level's terms do at every azimuth
+// (one with a slot given twice: two visits at one entry), slots without an unknown amid the
+// lists, a list planned before the group, an entry, a series and weight 0 within the group,
+// runs kept in one group and added in the next, a run that differs from the kept one or
+// stops short, a group left open at the end, and more plans than are kept at once.
 TEST(RingMatrixGroup, TermsHeldApartGiveThePlainWalksMatrix) {
-    enum class Do { term, entry, group, end_group, series, end_series };
+    enum class Do { term, entry, group, end_group, series, end_series, run, short_run };
     struct Step {
         Do what;
-        std::size_t list = 0;  // term: which list
-        float weight = 1.0f;
+        std::size_t list = 0;  // term, run: which list
+        float weight = 1.0f;   // term: the weight; run: the key
     };
     struct Case {
         const char* name;
@@ -290,6 +291,12 @@ TEST(RingMatrixGroup, TermsHeldApartGiveThePlainWalksMatrix) {
           {Do::end_series}, {Do::term, 1, 0.0f}, {Do::term, 3}, {Do::term, 0},
           {Do::term, 3}, {Do::end_group}}},
         {"left open", 4, 3, {{Do::group}, {Do::term, 0}, {Do::term, 3}, {Do::term, 0}}},
+        {"runs", 4, 3,
+         {{Do::run, 0, 1}, {Do::group}, {Do::run, 0, 1}, {Do::term, 2}, {Do::run, 2, 2},
+          {Do::run, 0, 1}, {Do::run, 2, 2}, {Do::end_group}, {Do::run, 0, 1}, {Do::group},
+          {Do::run, 2, 2}, {Do::run, 0, 1}, {Do::run, 1, 1}, {Do::run, 0, 1},
+          {Do::short_run, 2, 2}, {Do::run, 2, 2}, {Do::series}, {Do::run, 1, 1},
+          {Do::group}, {Do::run, 1, 1}, {Do::run, 1, 1}, {Do::end_group}}},
         {"more plans than kept", 10, 10, {}, 220},
     };
     // The last case: every random list once, then the first of them again (its plan gone).
@@ -322,7 +329,10 @@ TEST(RingMatrixGroup, TermsHeldApartGiveThePlainWalksMatrix) {
         RingMatrix plain(u, out, false);
         RingMatrix planned(u, out, true);
         for (const Step& step : c.steps) {
-            std::vector<double> coef(step.what == Do::term ? lists[step.list].size() : 0);
+            std::vector<double> coef(step.what == Do::term || step.what == Do::run ||
+                                             step.what == Do::short_run
+                                         ? lists[step.list].size()
+                                         : 0);
             for (double& x : coef) x = static_cast<double>(next() % 2001) / 997.0 - 1.0;
             for (RingMatrix* m : {&plain, &planned}) {
                 switch (step.what) {
@@ -337,6 +347,18 @@ TEST(RingMatrixGroup, TermsHeldApartGiveThePlainWalksMatrix) {
                     case Do::end_group: m->end_group(); break;
                     case Do::series: m->begin_series(); break;
                     case Do::end_series: m->end_series(); break;
+                    case Do::run:
+                    case Do::short_run: {
+                        // Pairs of the list's slots, a slot with itself among them.
+                        const std::vector<std::int32_t>& l = lists[step.list];
+                        const std::size_t n =
+                            step.what == Do::run ? l.size() : l.size() / 2;
+                        m->begin_run(static_cast<std::int64_t>(step.weight));
+                        for (std::size_t q = 0; q < n; ++q)
+                            m->add_entry(l[q], l[(3 * q + 1) % l.size()], coef[q]);
+                        m->end_run();
+                        break;
+                    }
                 }
             }
         }
