@@ -354,42 +354,40 @@ void RingMatrix::apply_series(const TermPlan& plan, std::size_t first, float wei
     const auto w = static_cast<double>(weight);
     const double* c = series_by_pair_.data();
     const double* scale = plan.scale.data();
-    // Four visits at a time (four entries, so four sums that do not wait on each other).
+    // Four visits at a time (four entries, so four sums that do not wait on each other):
+    // each visit's products of the terms side by side, then the four sums term by term.
     constexpr std::size_t kLanes = 4;
+    products_.resize(kLanes * A);
+    double* const product = products_.data();
     const std::size_t visits = plan.visits.size();
     for (std::size_t v0 = 0; v0 < visits; v0 += kLanes) {
         const std::size_t lanes = std::min(kLanes, visits - v0);
-        const double* ci[kLanes];
-        const double* cj[kLanes];
-        double si[kLanes];
-        double sj[kLanes];
         double sum[kLanes];
-        bool positive[kLanes];
         for (std::size_t l = 0; l < kLanes; ++l) {
             // A missing lane repeats the first visit's factors and is not stored.
             const PairVisit& p = plan.visits[v0 + (l < lanes ? l : 0)];
             const auto i = static_cast<std::size_t>(p.i);
             const auto j = static_cast<std::size_t>(p.j);
-            ci[l] = c + i * A;
-            cj[l] = c + j * A;
-            si[l] = scale[i];
-            sj[l] = scale[j];
+            const double* const ci = c + i * A;
+            const double* const cj = c + j * A;
+            const double si = scale[i];
+            const double sj = scale[j];
+            double* const out = product + l * A;
+            for (std::size_t a = 0; a < A; ++a) out[a] = ci[a] * cj[a] * si * sj * w;
             sum[l] = rows_.value_of(p.at);
-            positive[l] = false;
         }
-        for (std::size_t a = 0; a < A; ++a) {
-            for (std::size_t l = 0; l < kLanes; ++l) {
-                const double v = ci[l][a] * cj[l][a] * si[l] * sj[l] * w;
-                positive[l] = positive[l] || v > 0.0;
-                sum[l] += v;
-            }
-        }
+        for (std::size_t a = 0; a < A; ++a)
+            for (std::size_t l = 0; l < kLanes; ++l) sum[l] += product[l * A + a];
         for (std::size_t l = 0; l < lanes; ++l) {
             const PairVisit& p = plan.visits[v0 + l];
             rows_.value_of(p.at) = sum[l];
-            if (p.row < 0 && positive[l])
-                looker_[static_cast<std::size_t>(sorted_slots_[static_cast<std::size_t>(p.i)] -
-                                                 1)] = 0;
+            if (p.row >= 0) continue;
+            // A positive product of one slot clears its looker.
+            std::int32_t& mark =
+                looker_[static_cast<std::size_t>(sorted_slots_[static_cast<std::size_t>(p.i)] - 1)];
+            const double* const out = product + l * A;
+            if (mark != 0 && std::any_of(out, out + A, [](double x) { return x > 0.0; }))
+                mark = 0;
         }
     }
 }
