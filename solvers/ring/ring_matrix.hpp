@@ -189,7 +189,7 @@ class RingMatrix {
     std::vector<std::int32_t> dir_block_;
     std::vector<std::int32_t> series_slots_sorted_;
     std::vector<double> series_coef_sorted_;
-    std::vector<double> products_;  // a run's products
+    std::vector<double> products_;  // a run's products, or a series's four visits' products
 };
 
 // An assembled system, ready for the solve.
