@@ -210,14 +210,17 @@ class Assembly13 : private AssemblyFrame {
                     inner_gap_ties(i, k);
                     outer_edge_ties(i, j, k);
                 }
+        // A level's points add to the entries of its rings, at every azimuth again.
         for (std::int32_t k = 1; k <= g_.KMAX; ++k) {
             list_print(out_, "anchoring points at level ", k);
+            m_->begin_group();
             for (std::int32_t j = 1; j <= g_.ITMAX; ++j)
                 for (std::int32_t i = 1; i <= g_.IRMAX; ++i) {
                     vertical_wind_terms(i, j, k);
                     inner_radial_term(i, j, k);
                     if (passes(i, j, k)) fit(f, i, j, k);
                 }
+            m_->end_group();
         }
     }
 
@@ -391,10 +394,13 @@ class Assembly13 : private AssemblyFrame {
         if (s_.FACTRH < kSmoothingOff && s_.FACTRV < kSmoothingOff) return;
         if (g_.IRMAX < 3 || g_.KMAX < 3) return;  // no one-sided form fits
         const double DZM4 = std::pow(geo_.DZM(), 4);
+        // A level's terms reach the entries of three levels only, at every azimuth again.
         for (std::int32_t k = 1; k <= g_.KMAX; ++k) {
             list_print(out_, "SUMMING FOR FILTER AT LEVEL ", k);
+            m_->begin_group();
             for (std::int32_t j = 1; j <= g_.ITMAX; ++j)
                 for (std::int32_t i = 1; i <= g_.IRMAX; ++i) smoothing_point(i, j, k, DZM4);
+            m_->end_group();
         }
     }
 

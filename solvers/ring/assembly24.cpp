@@ -110,11 +110,14 @@ class Assembly24 : private AssemblyFrame {
                         counter_[ring(i, k)] = 1;
                 }
         radial_fill();
+        // A level's points add to the entries of its rings, at every azimuth again.
         for (std::int32_t k = 1; k <= g_.KMAX; ++k) {
             list_print(out_, "anchoring points at level ", k);
             list_print(out_, "imax,jmax = ", g_.IRMAX, g_.ITMAX);
+            m_->begin_group();
             for (std::int32_t j = 1; j <= g_.ITMAX; ++j)
                 for (std::int32_t i = 1; i <= g_.IRMAX; ++i) point(f, i, j, k);
+            m_->end_group();
         }
     }
 
@@ -291,8 +294,10 @@ class Assembly24 : private AssemblyFrame {
         list_print(out_, "AT I,J,K,NF = ", 0, 0, 0, 0);
         if (g_.IRMAX < 3 || g_.KMAX < 3) return;  // no one-sided form fits
         const double DZM4 = std::pow(geo_.DZM(), 4);
+        // A level's terms reach the entries of three levels only, at every azimuth again.
         for (std::int32_t k = 1; k <= g_.KMAX; ++k) {
             list_print(out_, "SUMMING FOR FILTER AT LEVEL ", k);
+            m_->begin_group();
             const float rho = geo_.rho(k);
             const auto w =
                 static_cast<float>(static_cast<double>(s_.filled_smoothing / rho / rho) * DZM4);
@@ -302,6 +307,7 @@ class Assembly24 : private AssemblyFrame {
                     for (Component c : {Component::u, Component::v, Component::w})
                         smoothing_term(places, c, j, w);
                 }
+            m_->end_group();
         }
     }
 

@@ -81,6 +81,9 @@ void RingMatrix::TermPlan::clear() {
     order.clear();
     scale.clear();
     visits.clear();
+    runs.clear();
+    at.clear();
+    one_slot.clear();
     distinct = false;
 }
 
@@ -137,11 +140,13 @@ void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::
         for (std::size_t g = 0; g < rows_at.size();) {
             std::size_t end = g + 1;
             const std::int32_t row = unknown[static_cast<std::size_t>(rows_at[g])];
+            std::int32_t lowest = slots[static_cast<std::size_t>(rows_at[g])];
             while (end < rows_at.size() && unknown[static_cast<std::size_t>(rows_at[end])] == row)
-                ++end;
-            for (std::size_t i = 0; i < n; ++i) {
+                lowest = std::min(lowest, slots[static_cast<std::size_t>(rows_at[end++])]);
+            // The slots decrease along the list: past the row's lowest slot no pair is left.
+            for (std::size_t i = 0; i < n && slots[i] >= lowest; ++i) {
                 const std::int32_t vi = slots[i];
-                if (vi <= 0 || unknown[i] <= 0) continue;
+                if (unknown[i] <= 0) continue;
                 for (std::size_t q = g; q < end; ++q) {
                     const auto j = static_cast<std::size_t>(rows_at[q]);
                     if (vi >= slots[j]) visit(i, j);
@@ -158,8 +163,9 @@ void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::
         const double v = coef[i] * coef[j] * plan.scale[i] * plan.scale[j] * w;
         const bool one_slot = slots[i] == slots[j];
         if (v > 0.0 && one_slot) looker_[static_cast<std::size_t>(slots[i] - 1)] = 0;
-        const EntryPlace at = rows_.add(unknown[j], unknown[i], v);
-        plan.visits.push_back({one_slot ? -at.row : at.row, at.at, static_cast<std::int16_t>(i),
+        const std::int32_t row = unknown[j];
+        const std::int32_t at = add_value(row, unknown[i], v).held;
+        plan.visits.push_back({one_slot ? -row : row, at, static_cast<std::int16_t>(i),
                                static_cast<std::int16_t>(j)});
     });
     // Two visits meet at one entry only where two positions have one unknown (a slot given
@@ -168,17 +174,120 @@ void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::
     for (std::size_t q = 0; q < rows.size(); ++q)
         rows[q] = unknown[static_cast<std::size_t>(rows_at[q])];
     plan.distinct = std::adjacent_find(rows.begin(), rows.end()) == rows.end();
+    plan.at.resize(plan.visits.size());
+    for (std::size_t q = 0; q < plan.visits.size(); ++q) {
+        const PairVisit& p = plan.visits[q];
+        plan.at[q] = p.at;
+        if (p.row < 0) plan.one_slot.push_back({p.i, p.j, 1});
+        if (!plan.runs.empty()) {
+            PairRun& r = plan.runs.back();
+            if (r.j == p.j && r.i + r.count == p.i) {
+                ++r.count;
+                continue;
+            }
+        }
+        plan.runs.push_back({p.i, p.j, 1});
+    }
+}
+
+RingMatrix::Added RingMatrix::add_value(std::int32_t row, std::int32_t col, double v) {
+    if (!group_open_) {
+        const std::int32_t at = rows_.add(row, col, v).at;
+        return {at, at};
+    }
+    bool created = false;
+    const std::int32_t at = rows_.place(row, col, created);
+    if (created) {
+        rows_.value_of(at) = v;  // a new entry: no other value to hold apart yet
+        return {at, local_of(at)};
+    }
+    const std::int32_t l = local_of(at);
+    local_[static_cast<std::size_t>(l)] += v;
+    return {at, l};
+}
+
+void RingMatrix::hold_run(EntryRun& r) {
+    r.held.resize(r.entries.size());
+    for (std::size_t q = 0; q < r.entries.size(); ++q) r.held[q] = local_of(r.entries[q].place.at);
+    r.held_in = group_;
+}
+
+std::int32_t RingMatrix::local_of(std::int32_t at) {
+    constexpr std::int32_t B = RowEntries::kBlock;
+    const auto b = static_cast<std::size_t>(at / B);
+    if (b >= block_dir_.size()) block_dir_.resize(std::max(b + 1, 2 * block_dir_.size()), 0);
+    std::int32_t& d = block_dir_[b];
+    if (d == 0) {
+        dir_block_.push_back(static_cast<std::int32_t>(b));
+        dir_.resize(dir_.size() + B, -1);
+        d = static_cast<std::int32_t>(dir_block_.size());
+    }
+    std::int32_t& l = dir_[static_cast<std::size_t>(d - 1) * B + static_cast<std::size_t>(at % B)];
+    if (l < 0) {
+        l = static_cast<std::int32_t>(local_.size());
+        local_.push_back(rows_.value_of(at));
+        local_at_.push_back(at);
+    }
+    return l;
+}
+
+void RingMatrix::put_back() {
+    if (group_plans_.empty() && local_.empty()) return;
+    ++group_;  // the runs' held places go with the entries
+    for (std::size_t l = 0; l < local_.size(); ++l) rows_.value_of(local_at_[l]) = local_[l];
+    for (const std::int32_t b : dir_block_) block_dir_[static_cast<std::size_t>(b)] = 0;
+    dir_block_.clear();
+    dir_.clear();
+    local_.clear();
+    local_at_.clear();
+    group_plans_.clear();
+    group_visits_ = 0;
+}
+
+void RingMatrix::begin_group() {
+    end_series();
+    put_back();
+    group_open_ = plans_on_;
+}
+
+void RingMatrix::end_group() {
+    put_back();
+    group_open_ = false;
 }
 
 void RingMatrix::apply_plan(const TermPlan& plan, std::span<const double> coef, float weight) {
     const auto w = static_cast<double>(weight);
-    const std::span<const double> scale = plan.scale;
-    for (const PairVisit& p : plan.visits) {
+    const double* const c = coef.data();
+    const double* const s = plan.scale.data();
+    // A run's products side by side (each the walk's c_i c_j norm_i norm_j w), then added to
+    // their entries in the walk's order.
+    products_.resize(plan.order.size());
+    double* const v = products_.data();
+    auto walk = [&](auto&& add) {
+        const std::int32_t* at = plan.at.data();
+        for (const PairRun& r : plan.runs) {
+            const auto i = static_cast<std::size_t>(r.i);
+            const auto j = static_cast<std::size_t>(r.j);
+            const double cj = c[j];
+            const double sj = s[j];
+            const auto count = static_cast<std::size_t>(r.count);
+            for (std::size_t q = 0; q < count; ++q) v[q] = c[i + q] * cj * s[i + q] * sj * w;
+            for (std::size_t q = 0; q < count; ++q) add(at[q], v[q]);
+            at += count;
+        }
+    };
+    if (group_open_) {
+        double* const local = local_.data();
+        walk([local](std::int32_t at, double x) { local[at] += x; });
+    } else {
+        walk([this](std::int32_t at, double x) { rows_.add_at(at, x); });
+    }
+    // A positive product of one slot clears its looker (a mark cleared stays so).
+    for (const PairRun& p : plan.one_slot) {
         const auto i = static_cast<std::size_t>(p.i);
         const auto j = static_cast<std::size_t>(p.j);
-        const double v = coef[i] * coef[j] * scale[i] * scale[j] * w;
-        if (p.row < 0 && v > 0.0) looker_[static_cast<std::size_t>(sorted_slots_[i] - 1)] = 0;
-        rows_.add_at(p.at, v);
+        std::int32_t& mark = looker_[static_cast<std::size_t>(sorted_slots_[i] - 1)];
+        if (mark != 0 && c[i] * c[j] * s[i] * s[j] * w > 0.0) mark = 0;
     }
 }
 
@@ -192,19 +301,27 @@ void RingMatrix::add_planned(std::span<std::int32_t> slots, std::span<double> co
     }
     const std::span<const std::int32_t> key = slots.first(n);
     const std::uint64_t h = hash_of(key);
-    if (const auto it = plans_.find(h);
-        it != plans_.end() &&
+    // A group keeps plans of its own, whose places are positions of its held entries.
+    std::unordered_map<std::uint64_t, TermPlan>& plans = group_open_ ? group_plans_ : plans_;
+    if (const auto it = plans.find(h);
+        it != plans.end() &&
         std::equal(key.begin(), key.end(), it->second.key.begin(), it->second.key.end())) {
         sort_by(it->second, slots, coef);
         apply_plan(it->second, coef, weight);
         return;
     }
-    if (planned_visits_ > kPlannedVisits || plans_.size() > kPlans) drop_plans();
+    std::size_t& visits = group_open_ ? group_visits_ : planned_visits_;
+    if (visits > kPlannedVisits || plans.size() > kPlans) {
+        if (group_open_)
+            put_back();  // the held entries go back with the plans that name them
+        else
+            drop_plans();
+    }
     TermPlan plan;
     plan.key.assign(key.begin(), key.end());
     build_plan(plan, slots.first(n), coef.first(n), weight);
-    planned_visits_ += plan.visits.size();
-    plans_.insert_or_assign(h, std::move(plan));
+    visits += plan.visits.size();
+    plans.insert_or_assign(h, std::move(plan));
 }
 
 // The terms of the open series after the first `first` (whose additions the plan's build
@@ -237,42 +354,40 @@ void RingMatrix::apply_series(const TermPlan& plan, std::size_t first, float wei
     const auto w = static_cast<double>(weight);
     const double* c = series_by_pair_.data();
     const double* scale = plan.scale.data();
-    // Four visits at a time (four entries, so four sums that do not wait on each other).
+    // Four visits at a time (four entries, so four sums that do not wait on each other):
+    // each visit's products of the terms side by side, then the four sums term by term.
     constexpr std::size_t kLanes = 4;
+    products_.resize(kLanes * A);
+    double* const product = products_.data();
     const std::size_t visits = plan.visits.size();
     for (std::size_t v0 = 0; v0 < visits; v0 += kLanes) {
         const std::size_t lanes = std::min(kLanes, visits - v0);
-        const double* ci[kLanes];
-        const double* cj[kLanes];
-        double si[kLanes];
-        double sj[kLanes];
         double sum[kLanes];
-        bool positive[kLanes];
         for (std::size_t l = 0; l < kLanes; ++l) {
             // A missing lane repeats the first visit's factors and is not stored.
             const PairVisit& p = plan.visits[v0 + (l < lanes ? l : 0)];
             const auto i = static_cast<std::size_t>(p.i);
             const auto j = static_cast<std::size_t>(p.j);
-            ci[l] = c + i * A;
-            cj[l] = c + j * A;
-            si[l] = scale[i];
-            sj[l] = scale[j];
+            const double* const ci = c + i * A;
+            const double* const cj = c + j * A;
+            const double si = scale[i];
+            const double sj = scale[j];
+            double* const out = product + l * A;
+            for (std::size_t a = 0; a < A; ++a) out[a] = ci[a] * cj[a] * si * sj * w;
             sum[l] = rows_.value_of(p.at);
-            positive[l] = false;
         }
-        for (std::size_t a = 0; a < A; ++a) {
-            for (std::size_t l = 0; l < kLanes; ++l) {
-                const double v = ci[l][a] * cj[l][a] * si[l] * sj[l] * w;
-                positive[l] = positive[l] || v > 0.0;
-                sum[l] += v;
-            }
-        }
+        for (std::size_t a = 0; a < A; ++a)
+            for (std::size_t l = 0; l < kLanes; ++l) sum[l] += product[l * A + a];
         for (std::size_t l = 0; l < lanes; ++l) {
             const PairVisit& p = plan.visits[v0 + l];
             rows_.value_of(p.at) = sum[l];
-            if (p.row < 0 && positive[l])
-                looker_[static_cast<std::size_t>(sorted_slots_[static_cast<std::size_t>(p.i)] -
-                                                 1)] = 0;
+            if (p.row >= 0) continue;
+            // A positive product of one slot clears its looker.
+            std::int32_t& mark =
+                looker_[static_cast<std::size_t>(sorted_slots_[static_cast<std::size_t>(p.i)] - 1)];
+            const double* const out = product + l * A;
+            if (mark != 0 && std::any_of(out, out + A, [](double x) { return x > 0.0; }))
+                mark = 0;
         }
     }
 }
@@ -309,6 +424,7 @@ void RingMatrix::flush_series() {
 }
 
 void RingMatrix::begin_series() {
+    end_group();
     flush_series();
     series_open_ = plans_on_;
 }
@@ -353,7 +469,7 @@ void RingMatrix::add_entry(std::int32_t slot_a, std::int32_t slot_b, double valu
     const std::int32_t a = u_.index2[static_cast<std::size_t>(slot_a - 1)];
     const std::int32_t b = u_.index2[static_cast<std::size_t>(slot_b - 1)];
     if (a <= 0 || b <= 0) return;
-    flush_series();
+    if (series_terms_ != 0) flush_series();
     if (slot_a == slot_b) looker_[static_cast<std::size_t>(slot_a - 1)] = 0;
     if (!plans_on_) {
         ensure_room(1);
@@ -364,7 +480,12 @@ void RingMatrix::add_entry(std::int32_t slot_a, std::int32_t slot_b, double valu
         if (run_at_ < run_->entries.size()) {
             const RunEntry& e = run_->entries[run_at_];
             if (e.slot_a == slot_a && e.slot_b == slot_b) {
-                rows_.add_at(e.place.at, value);
+                if (group_open_) {
+                    if (run_->held_in != group_) hold_run(*run_);
+                    local_[static_cast<std::size_t>(run_->held[run_at_])] += value;
+                } else {
+                    rows_.add_at(e.place.at, value);
+                }
                 ++run_at_;
                 return;
             }
@@ -372,12 +493,13 @@ void RingMatrix::add_entry(std::int32_t slot_a, std::int32_t slot_b, double valu
         runs_.erase(run_key_);  // another sequence than the kept one: look it up
         run_ = nullptr;
     }
-    const EntryPlace place = rows_.add(std::min(a, b), std::max(a, b), value);
-    if (run_ != nullptr) run_->entries.push_back({slot_a, slot_b, place});
+    const std::int32_t row = std::min(a, b);
+    const Added added = add_value(row, std::max(a, b), value);
+    if (run_ != nullptr) run_->entries.push_back({slot_a, slot_b, {row, added.at}});
 }
 
 void RingMatrix::begin_run(std::int64_t key) {
-    flush_series();
+    if (series_terms_ != 0) flush_series();
     run_ = nullptr;
     if (!plans_on_) return;
     run_key_ = key;
@@ -407,6 +529,7 @@ double& RingMatrix::rhs_of_slot(std::int32_t slot) {
 
 void RingMatrix::finish() {
     end_series();
+    end_group();
     drop_plans();
     series_plan_ = TermPlan{};
     runs_.clear();

@@ -55,6 +55,14 @@ class RingMatrix {
     // sorted in place within a series.  Without plans the terms are added at once.
     void begin_series();
     void end_series();
+    // Between begin_group() and end_group(), terms, entries and runs are added as outside,
+    // and the entries they reach are held apart in a small array of their own (the entries
+    // of a level's smoothing terms or of its points' fits, which every azimuth reaches
+    // again): the additions find them close together rather than spread over the store.
+    // end_group(), begin_series() and finish() put them back.  Without plans nothing
+    // changes.
+    void begin_group();
+    void end_group();
     // One entry by slots, the smaller unknown the row; a diagonal entry clears looker.
     void add_entry(std::int32_t slot_a, std::int32_t slot_b, double value);
     // The add_entry calls between begin_run(key) and end_run() form the run of key: the
@@ -86,11 +94,21 @@ class RingMatrix {
         std::int16_t i;
         std::int16_t j;
     };
+    // Visits one after another with one position j and positions i, i + 1, ...: their
+    // products are formed together, then added one by one.
+    struct PairRun {
+        std::int16_t i;
+        std::int16_t j;
+        std::int32_t count;
+    };
     struct TermPlan {
         std::vector<std::int32_t> key;    // the slot list as given
         std::vector<std::int32_t> order;  // sorted position -> given position
         std::vector<double> scale;        // norm of each sorted position's unknown
         std::vector<PairVisit> visits;    // in the walk's order
+        std::vector<PairRun> runs;        // the visits in runs
+        std::vector<std::int32_t> at;     // the visits' places
+        std::vector<PairRun> one_slot;    // the visits of one slot (count unused)
         bool distinct = false;            // no two visits at one entry
         void clear();                     // empty, the arrays' room kept
     };
@@ -102,6 +120,13 @@ class RingMatrix {
     struct EntryRun {
         std::vector<RunEntry> entries;
         bool complete = false;
+        std::vector<std::int32_t> held;  // the entries' positions in local_ in group held_in
+        std::uint64_t held_in = 0;
+    };
+    // An entry's place in the store and where its additions go (the same outside a group).
+    struct Added {
+        std::int32_t at;
+        std::int32_t held;
     };
 
     void ensure_room(std::int64_t entries);
@@ -114,6 +139,15 @@ class RingMatrix {
                      float weight);
     void flush_series();
     void apply_series(const TermPlan& plan, std::size_t first, float weight);
+    // Adds v to entry (row, col), created with v when absent (held apart within a group).
+    Added add_value(std::int32_t row, std::int32_t col, double v);
+    // Finds the positions in local_ of a kept run's entries.
+    void hold_run(EntryRun& r);
+    // The position in local_ of the entry at store position at (found or added, with the
+    // store's value).
+    std::int32_t local_of(std::int32_t at);
+    // Puts a group's entries back into the store and forgets its plans.
+    void put_back();
 
     const Unknowns& u_;
     std::ostream& out_;
@@ -139,8 +173,23 @@ class RingMatrix {
     std::size_t series_terms_ = 0;
     std::vector<double> series_by_pair_;  // sorted position by term
     TermPlan series_plan_;                // made for a series, not kept
+    // The open group: its plans (their places are positions in local_), the values of the
+    // entries it reached and where they belong in the store.  An entry's position in local_
+    // is found through its block of the store: block_dir_ (by block, 0 for none) names the
+    // block's row of dir_ (from 1), which holds the positions of the block's entries (-1
+    // for none); dir_block_ lists the blocks named.
+    bool group_open_ = false;
+    std::uint64_t group_ = 1;  // counts the groups' put-backs
+    std::unordered_map<std::uint64_t, TermPlan> group_plans_;
+    std::size_t group_visits_ = 0;
+    std::vector<double> local_;
+    std::vector<std::int32_t> local_at_;
+    std::vector<std::int32_t> block_dir_;
+    std::vector<std::int32_t> dir_;
+    std::vector<std::int32_t> dir_block_;
     std::vector<std::int32_t> series_slots_sorted_;
     std::vector<double> series_coef_sorted_;
+    std::vector<double> products_;  // a run's products, or a series's four visits' products
 };
 
 // An assembled system, ready for the solve.

@@ -86,16 +86,15 @@ std::int32_t RowEntries::new_block() {
     return static_cast<std::int32_t>(blocks);
 }
 
-EntryPlace RowEntries::add(std::int32_t row, std::int32_t col, double value) {
+std::int32_t RowEntries::place(std::int32_t row, std::int32_t col, bool& created) {
     if (row < 1 || row > N_ || col < 1 || col > N_)
         throw InputError("ring matrix: entry (" + std::to_string(row) + ", " + std::to_string(col) +
                          ") outside the " + std::to_string(N_) + " unknowns");
     scatter(row);
     std::uint64_t& w = where_[static_cast<std::size_t>(col - 1)];
     if ((w >> 32) == scatter_mark_) {
-        const auto found = static_cast<std::int32_t>(static_cast<std::uint32_t>(w)) - 1;
-        value_at(found) += value;
-        return {row, found};
+        created = false;
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(w)) - 1;
     }
     Row& r = rows_[static_cast<std::size_t>(row - 1)];
     const std::int32_t in_block = r.count % kBlock;
@@ -109,10 +108,20 @@ EntryPlace RowEntries::add(std::int32_t row, std::int32_t col, double value) {
     }
     const std::int32_t at = r.last * kBlock + in_block;
     column_at(at) = col;
-    value_at(at) = value;
     ++r.count;
     w = (std::uint64_t{scatter_mark_} << 32) | static_cast<std::uint32_t>(at + 1);
     ++stored_;
+    created = true;
+    return at;
+}
+
+EntryPlace RowEntries::add(std::int32_t row, std::int32_t col, double value) {
+    bool created = false;
+    const std::int32_t at = place(row, col, created);
+    if (created)
+        value_at(at) = value;
+    else
+        value_at(at) += value;
     return {row, at};
 }
 

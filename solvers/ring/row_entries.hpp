@@ -38,6 +38,9 @@ class RowEntries {
     // Adds value to entry (row, col) (both 1 .. N), creating it with the value at the end of
     // the row when absent; returns its place.
     EntryPlace add(std::int32_t row, std::int32_t col, double value);
+    // The place of entry (row, col), created at the end of the row when absent (created
+    // true, its value left for the caller to set).
+    std::int32_t place(std::int32_t row, std::int32_t col, bool& created);
     // Adds value to the entry of an earlier add's place.
     void add_at(std::int32_t at, double value) { value_at(at) += value; }
     // The value of an earlier add's place.

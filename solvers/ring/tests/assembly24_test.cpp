@@ -251,6 +251,133 @@ TEST(RingMatrixSeries, TermsAddedTogetherGiveThePlainWalksMatrix) {
                            planned.looker().begin(), planned.looker().end()));
 }
 
+// Terms and runs added within a group (their entries held apart) leave the matrix, the
+// order of every row's entries and the marks bit for bit as the plain walk's term by term
+// and entry by entry: lists that come round again as a level's terms do at every azimuth
+// (one with a slot given twice: two visits at one entry), slots without an unknown amid the
+// lists, a list planned before the group, an entry, a series and weight 0 within the group,
+// runs kept in one group and added in the next, a run that differs from the kept one or
+// stops short, a group left open at the end, and more plans than are kept at once.
+TEST(RingMatrixGroup, TermsHeldApartGiveThePlainWalksMatrix) {
+    enum class Do { term, entry, group, end_group, series, end_series, run, short_run };
+    struct Step {
+        Do what;
+        std::size_t list = 0;  // term, run: which list
+        float weight = 1.0f;   // term: the weight; run: the key
+    };
+    struct Case {
+        const char* name;
+        std::int32_t IMAX, KMAX;
+        std::vector<Step> steps;
+        std::size_t random_lists = 0;  // lists of 100 slots after the fixed ones
+    };
+    const std::vector<std::vector<std::int32_t>> fixed = {
+        {7, 31, 2, 19, 44, 8, 60, 13}, {12, 40, 12, 5, 33}, {31, 7, 61, 2, 50}, {3, 50}};
+    auto level = [](std::vector<Step> s, int rounds) {
+        std::vector<Step> out{{Do::group}};
+        for (int r = 0; r < rounds; ++r) out.insert(out.end(), s.begin(), s.end());
+        out.push_back({Do::end_group});
+        return out;
+    };
+    std::vector<Case> cases = {
+        {"lists round again", 4, 3,
+         level({{Do::term, 0, 0.37f}, {Do::term, 1, 1.25f}, {Do::term, 2, 0.37f}}, 4)},
+        {"planned before", 4, 3,
+         {{Do::term, 0, 2.5f}, {Do::term, 2, 2.5f}, {Do::group}, {Do::term, 0, 2.5f},
+          {Do::term, 2, 2.5f}, {Do::term, 0, 2.5f}, {Do::end_group}, {Do::term, 2, 2.5f}}},
+        {"entry, series and weight 0 within", 4, 3,
+         {{Do::group}, {Do::term, 0}, {Do::term, 1}, {Do::term, 0}, {Do::entry},
+          {Do::term, 1}, {Do::term, 0}, {Do::series}, {Do::term, 2}, {Do::term, 2},
+          {Do::end_series}, {Do::term, 1, 0.0f}, {Do::term, 3}, {Do::term, 0},
+          {Do::term, 3}, {Do::end_group}}},
+        {"left open", 4, 3, {{Do::group}, {Do::term, 0}, {Do::term, 3}, {Do::term, 0}}},
+        {"runs", 4, 3,
+         {{Do::run, 0, 1}, {Do::group}, {Do::run, 0, 1}, {Do::term, 2}, {Do::run, 2, 2},
+          {Do::run, 0, 1}, {Do::run, 2, 2}, {Do::end_group}, {Do::run, 0, 1}, {Do::group},
+          {Do::run, 2, 2}, {Do::run, 0, 1}, {Do::run, 1, 1}, {Do::run, 0, 1},
+          {Do::short_run, 2, 2}, {Do::run, 2, 2}, {Do::series}, {Do::run, 1, 1},
+          {Do::group}, {Do::run, 1, 1}, {Do::run, 1, 1}, {Do::end_group}}},
+        {"more plans than kept", 10, 10, {}, 220},
+    };
+    // The last case: every random list once, then the first of them again (its plan gone).
+    Case& many = cases.back();
+    many.steps.push_back({Do::group});
+    for (std::size_t q = 0; q < many.random_lists; ++q) many.steps.push_back({Do::term, 4 + q});
+    for (std::size_t q = 0; q < 3; ++q) many.steps.push_back({Do::term, 4 + q});
+    many.steps.push_back({Do::end_group});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SlotLayout layout(c.IMAX, c.KMAX, 4, kRingSolver24);
+        std::vector<std::uint8_t> marks = every_ring(layout);
+        marks[1] = 0;  // the slots of ring 2 without unknowns, some in the lists' midst
+        const Unknowns u = number_unknowns(layout, marks);
+        ASSERT_EQ(u.index2[30], 0);
+        std::uint32_t seed = 12345;
+        auto next = [&] {
+            seed = seed * 1103515245u + 12345u;
+            return seed >> 8;
+        };
+        std::vector<std::vector<std::int32_t>> lists = fixed;
+        for (std::size_t q = 0; q < c.random_lists; ++q) {
+            std::vector<std::int32_t> l(100);
+            for (std::int32_t& s : l)
+                s = static_cast<std::int32_t>(next() % static_cast<std::uint32_t>(layout.slots())) + 1;
+            lists.push_back(l);
+        }
+        std::ostringstream out;
+        RingMatrix plain(u, out, false);
+        RingMatrix planned(u, out, true);
+        for (const Step& step : c.steps) {
+            std::vector<double> coef(step.what == Do::term || step.what == Do::run ||
+                                             step.what == Do::short_run
+                                         ? lists[step.list].size()
+                                         : 0);
+            for (double& x : coef) x = static_cast<double>(next() % 2001) / 997.0 - 1.0;
+            for (RingMatrix* m : {&plain, &planned}) {
+                switch (step.what) {
+                    case Do::term: {
+                        std::vector<std::int32_t> s = lists[step.list];
+                        std::vector<double> x = coef;
+                        m->add_term(s, x, static_cast<std::int32_t>(s.size()), step.weight);
+                        break;
+                    }
+                    case Do::entry: m->add_entry(60, 7, 0.125); break;
+                    case Do::group: m->begin_group(); break;
+                    case Do::end_group: m->end_group(); break;
+                    case Do::series: m->begin_series(); break;
+                    case Do::end_series: m->end_series(); break;
+                    case Do::run:
+                    case Do::short_run: {
+                        // Pairs of the list's slots, a slot with itself among them.
+                        const std::vector<std::int32_t>& l = lists[step.list];
+                        const std::size_t n =
+                            step.what == Do::run ? l.size() : l.size() / 2;
+                        m->begin_run(static_cast<std::int64_t>(step.weight));
+                        for (std::size_t q = 0; q < n; ++q)
+                            m->add_entry(l[q], l[(3 * q + 1) % l.size()], coef[q]);
+                        m->end_run();
+                        break;
+                    }
+                }
+            }
+        }
+        plain.finish();
+        planned.finish();
+        const itpack::SparseMatrix& a = plain.matrix();
+        const itpack::SparseMatrix& b = planned.matrix();
+        ASSERT_GT(a.stored(), 10);
+        EXPECT_EQ(a.IA, b.IA);
+        const auto used = static_cast<std::size_t>(a.stored());
+        ASSERT_GE(b.JA.size(), used);
+        EXPECT_TRUE(std::equal(a.JA.begin(), a.JA.begin() + static_cast<std::ptrdiff_t>(used),
+                               b.JA.begin()));
+        EXPECT_EQ(std::memcmp(a.A.data(), b.A.data(), used * sizeof(double)), 0);
+        EXPECT_TRUE(std::equal(plain.looker().begin(), plain.looker().end(),
+                               planned.looker().begin(), planned.looker().end()));
+    }
+}
+
 TEST(RingAssembly, RadialFillTiesTheMeanRadialAndTangentialWindOnly) {
     ScratchDir dir;
     const StormGrid g = testing::test_grid(16, 8, 2);
