@@ -68,12 +68,20 @@ void neighbours(const Rows& r, std::int32_t* next);
 void start(const Rows& r, const double* rhs, const double* u, const double* c, double* x,
            double* wk);
 
-// Pass 1.
-void backward(const Rows& r, double omega, const double* u, double* x, double* dl, double* wk);
+// Whether pass 1 forms pass 2's row sums when given a place for them: wide rows with
+// Rows::next.
+bool sums_ahead(const Rows& r);
 
-// Pass 2; returns c.c, c.dl and d.d (d the dl that pass 1 left).
+// Pass 1.  Where sums_ahead(r) and fsum is given (N values), it also leaves there pass 2's
+// row sums (each row's entries times the dl it leaves).
+void backward(const Rows& r, double omega, const double* u, double* x, double* dl, double* wk,
+              double* fsum = nullptr);
+
+// Pass 2; returns c.c, c.dl and d.d (d the dl that pass 1 left).  Where sums_ahead(r), fsum
+// may be the row sums pass 1 has just left, taken instead of adding up the rows again (dl
+// as pass 1 left it).
 void forward(const Rows& r, double omega, const double* c, double* dl, double* wk, double& cc,
-             double& cdl, double& dd);
+             double& cdl, double& dd, const double* fsum = nullptr);
 
 // The vectors of pass 3: x holds the backward-swept d + u of this step (so d = x - u).
 struct Update {

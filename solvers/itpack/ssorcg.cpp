@@ -53,6 +53,7 @@ void examine(const Csr& m, StepMemory::SsorPipeline& p) {
     if (ssor_step::wide(r)) {
         p.next.resize(static_cast<std::size_t>(m.N));
         ssor_step::neighbours(r, p.next.data());
+        p.fsum.resize(static_cast<std::size_t>(m.N));
     }
 }
 
@@ -75,10 +76,13 @@ void itsrcg(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec 
         ssor_step::Rows rows(m);
         if (!pipe.next.empty()) rows.next = pipe.next.data();
         if (!ready) ssor_step::start(rows, RHS.data(), u.data(), c.data(), d.data(), wk.data());
-        ssor_step::backward(rows, s.OMEGA, u.data(), d.data(), dl.data(), wk.data());
+        // Wide rows: pass 1 also forms pass 2's row sums.
+        double* fsum = pipe.fsum.empty() ? nullptr : pipe.fsum.data();
+        ssor_step::backward(rows, s.OMEGA, u.data(), d.data(), dl.data(), wk.data(), fsum);
         double dnrm = 0.0;
         double dd = 0.0;
-        ssor_step::forward(rows, s.OMEGA, c.data(), dl.data(), wk.data(), s.DELNORM, dnrm, dd);
+        ssor_step::forward(rows, s.OMEGA, c.data(), dl.data(), wk.data(), s.DELNORM, dnrm, dd,
+                           fsum);
         const bool update = s.DELNORM != 0.0 && dnrm != 0.0;
         if (update) {
             double t4 = 0.0;

@@ -329,7 +329,7 @@ BENCHMARK(BM_SsorcgStep)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
-enum class StepForm { current, earlier, ahead, registers };
+enum class StepForm { current, before, earlier, ahead, registers };
 
 struct StepVectors {
     std::vector<double> rhs, u, u1, c, c1, x, dl, wk, fsum;
@@ -366,6 +366,10 @@ double time_steps(StepForm form, StepSystem& sys, StepVectors& v, double omega, 
     for (int s = 0; s < steps; ++s) {
         switch (form) {
             case StepForm::current:
+                ssor_step::backward(r, omega, u, x, dl, wk, v.fsum.data());
+                ssor_step::forward(r, omega, c, dl, wk, cc, cdl, dd, v.fsum.data());
+                break;
+            case StepForm::before:
                 ssor_step::backward(r, omega, u, x, dl, wk);
                 ssor_step::forward(r, omega, c, dl, wk, cc, cdl, dd);
                 break;
@@ -400,10 +404,12 @@ void BM_SsorStepForms(benchmark::State& state) {
     StepSystem sys = step_system(p.m);
     StepVectors v(static_cast<std::size_t>(sys.n));
     constexpr int kSteps = 10;
-    double current = 0.0, earlier_t = 0.0, ahead_t = 0.0, register_t = 0.0, bound = 0.0;
+    double current = 0.0, before_t = 0.0, earlier_t = 0.0, ahead_t = 0.0, register_t = 0.0,
+           bound = 0.0;
     for (auto _ : state) {
         earlier_t += time_steps(StepForm::earlier, sys, v, omega, kSteps);
         register_t += time_steps(StepForm::registers, sys, v, omega, kSteps);
+        before_t += time_steps(StepForm::before, sys, v, omega, kSteps);
         const double now = time_steps(StepForm::current, sys, v, omega, kSteps);
         current += now;
         ahead_t += time_steps(StepForm::ahead, sys, v, omega, kSteps);
@@ -412,6 +418,8 @@ void BM_SsorStepForms(benchmark::State& state) {
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["current_ms"] = current / n * 1e3;
+    state.counters["before_ms"] = before_t / n * 1e3;
+    state.counters["current_over_before"] = current / before_t;
     state.counters["earlier_ms"] = earlier_t / n * 1e3;
     state.counters["ahead_ms"] = ahead_t / n * 1e3;
     state.counters["register_ms"] = register_t / n * 1e3;
@@ -426,6 +434,7 @@ BENCHMARK(BM_SsorStepForms)
     ->Args({0, 150})
     ->Args({2, 100})
     ->Args({3, 100})
+    ->Args({3, 130})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
@@ -451,9 +460,9 @@ void BM_SsorStepPasses(benchmark::State& state) {
         double all = 0.0;
         for (int s = 0; s < kSteps; ++s) {
             const auto t0 = clock::now();
-            ssor_step::backward(r, omega, u, v.x.data(), v.dl.data(), v.wk.data());
+            ssor_step::backward(r, omega, u, v.x.data(), v.dl.data(), v.wk.data(), v.fsum.data());
             const auto t1 = clock::now();
-            ssor_step::forward(r, omega, c, v.dl.data(), v.wk.data(), cc, cdl, dd);
+            ssor_step::forward(r, omega, c, v.dl.data(), v.wk.data(), cc, cdl, dd, v.fsum.data());
             const auto t2 = clock::now();
             const ssor_step::Update up{v.rhs.data(), u,          u1,  c,   c1, v.x.data(),
                                        v.dl.data(),  v.wk.data(), 0.9, 0.1, 0.0};
@@ -473,6 +482,13 @@ void BM_SsorStepPasses(benchmark::State& state) {
     state.counters["backward_ms"] = t_back / n * 1e3;
     state.counters["forward_ms"] = t_fwd / n * 1e3;
     state.counters["update_ms"] = t_up / n * 1e3;
+    double pos = 0.0, len = 0.0;
+    for (std::int32_t i = 0; i + 1 < sys.n && !sys.next.empty(); ++i) {
+        pos += sys.next[i] - (sys.ia[i] - 1);
+        len += sys.ia[i + 1] - sys.ia[i];
+    }
+    state.counters["TMPpos"] = pos / sys.n;
+    state.counters["TMPlen"] = len / sys.n;
 }
 BENCHMARK(BM_SsorStepPasses)
     ->ArgNames({"system", "omega100"})
