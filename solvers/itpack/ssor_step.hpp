@@ -20,22 +20,37 @@
 // at the neighbour just formed adds its product to the rest of the row's first two
 // products instead of to 0 (and looks for the neighbour no further along the row); the
 // forward sweep's rows of two to four entries hold their columns and values in registers
-// between the row's sum and its scatter.  On wide rows (the ring solvers' rows hold one to
-// three hundred entries) the sweeps' time goes in adding up and reading the rows instead:
-// the backward sweep, which walks the stored half from its end, asks for each row's
-// columns and values a few rows ahead of its use and, told where each row's neighbour
-// stands, adds up a row's entries before the neighbour's beside the row before it; the
-// forward sweep's long rows scatter without comparing each column with the neighbour's,
-// reading w(i+1) back after.
-// Pass 3 has no chain and streams.  (Forming pass 2's sums in pass 1 only adds a vector
-// to write and read; reading the stored half by columns in pass 1, to take the scatter
-// out of pass 3, wins on a 7-point Laplacian but loses on the wind solvers' wide rows,
-// and needs a second copy of the matrix.  On wide rows, forming two or four rows' sums
-// side by side ahead of the forward sweep's chain gained nothing measurable, and the
-// backward sweep looking for each row's neighbour as it goes lost what the split gains.
-// Pass 3 adding wk up in a window of the rows within reach and writing it out by
-// streaming stores, to save reading wk's lines before writing them, lost on the 7-point
-// Laplacian.)
+// between the row's sum and its scatter.
+//
+// Wide rows (the ring solvers' rows hold one to three hundred entries; told where each
+// row's neighbour stands, Rows::next, and given a vector of N for the forward sweep's row
+// sums): there the sweeps' time goes in adding up and reading the rows, each row sum a
+// chain of additions as long as the row.  The forward sweep's row sums read dl right of
+// the diagonal only, and each dl(j) is final once the backward sweep has finished row j;
+// so the backward sweep forms them as well.  It walks the stored half from its end, asks
+// for each row's columns and values a few rows ahead of their use, and adds up a row's
+// entries before the neighbour's (its head) while the row before it in the sweep adds up
+// the rest (its tail, from the neighbour on, which waits for x(i+1)): each entry read once
+// gives its product with x to the backward sum and its product with dl to the forward sum,
+// four chains side by side (head and tail, backward and forward), every sum still
+// ((0 + p0) + p1) + ... in the row's order.  The neighbour's dl(i+1), formed at the end of
+// the row before, comes from a register.  The forward sweep then only scatters each row,
+// without comparing each column with the neighbour's, and reads w(i+1) back after.  On
+// wide rows without Rows::next or the vector the sweeps go the older way: the backward
+// sweep adds up each row on its own (asking for rows ahead), the forward sweep adds up
+// its rows again before scattering them.
+//
+// Pass 3 has no chain and streams.  (Tried and not kept: reading the stored half by
+// columns in pass 1, to take the scatter out of pass 3, wins on a 7-point Laplacian but
+// loses on the wind solvers' wide rows, and needs a second copy of the matrix.  On wide
+// rows, forming the forward sweep's sums in the backward sweep without the head and tail
+// split and without asking for rows ahead was slower than forming them in the forward
+// sweep; forming two or four rows' sums side by side ahead of the forward sweep's chain
+// gained nothing measurable; the backward sweep looking for each row's neighbour as it
+// goes lost what the split gains; the forward sweep scattering the neighbour's entry first
+// and passing w(i+1) on in a register gained nothing.  Pass 3 adding wk up in a window of
+// the rows within reach and writing it out by streaming stores, to save reading wk's
+// lines before writing them, lost on the 7-point Laplacian.)
 #pragma once
 
 #include <cstdint>

@@ -35,7 +35,8 @@ void residual_dots(std::int32_t N, CVec d, Vec dl, CVec c, double& cc, double& c
 }
 
 // Every stored entry right of the diagonal, the largest column - row and, for wide rows,
-// where each row's neighbour stands: the structure the fused step (ssor_step.hpp) needs.
+// where each row's neighbour stands and a place for the forward sweep's row sums: the
+// structure the fused step (ssor_step.hpp) needs.
 void examine(const Csr& m, StepMemory::SsorPipeline& p) {
     const ssor_step::Rows r(m);
     p.checked = true;

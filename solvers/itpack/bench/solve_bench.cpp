@@ -11,9 +11,11 @@
 // in the same iteration (a = b + s c over arrays far larger than the caches) and the
 // streaming bound of the step, the bytes it must move (its three reads of the matrix's
 // stored half and the vectors each pass reads and writes) at that bandwidth.
-// BM_SsorStepForms runs the step's passes side by side, alternating, in their current form
-// and in the earlier forms kept in ssor_step_variants.hpp; BM_SsorStepPasses times each
-// pass of the current form on its own.
+// BM_SsorStepForms runs the step's passes side by side, alternating, in their current form,
+// in the form before the backward sweep formed the forward sweep's row sums on wide rows
+// ("before": the same library calls without the vector for the sums, which is also the
+// current form on the Laplacians) and in the earlier forms kept in ssor_step_variants.hpp;
+// BM_SsorStepPasses times each pass of the current form on its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -482,13 +484,6 @@ void BM_SsorStepPasses(benchmark::State& state) {
     state.counters["backward_ms"] = t_back / n * 1e3;
     state.counters["forward_ms"] = t_fwd / n * 1e3;
     state.counters["update_ms"] = t_up / n * 1e3;
-    double pos = 0.0, len = 0.0;
-    for (std::int32_t i = 0; i + 1 < sys.n && !sys.next.empty(); ++i) {
-        pos += sys.next[i] - (sys.ia[i] - 1);
-        len += sys.ia[i + 1] - sys.ia[i];
-    }
-    state.counters["TMPpos"] = pos / sys.n;
-    state.counters["TMPlen"] = len / sys.n;
 }
 BENCHMARK(BM_SsorStepPasses)
     ->ArgNames({"system", "omega100"})
