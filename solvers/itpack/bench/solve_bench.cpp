@@ -408,11 +408,17 @@ void BM_SsorStepForms(benchmark::State& state) {
     constexpr int kSteps = 10;
     double current = 0.0, before_t = 0.0, earlier_t = 0.0, ahead_t = 0.0, register_t = 0.0,
            bound = 0.0;
+    bool current_first = false;
     for (auto _ : state) {
         earlier_t += time_steps(StepForm::earlier, sys, v, omega, kSteps);
         register_t += time_steps(StepForm::registers, sys, v, omega, kSteps);
+        // The current form and the one before it each go first every other iteration (the
+        // one that follows another form runs measurably faster on the Laplacians).
+        double now = 0.0;
+        if (current_first) now = time_steps(StepForm::current, sys, v, omega, kSteps);
         before_t += time_steps(StepForm::before, sys, v, omega, kSteps);
-        const double now = time_steps(StepForm::current, sys, v, omega, kSteps);
+        if (!current_first) now = time_steps(StepForm::current, sys, v, omega, kSteps);
+        current_first = !current_first;
         current += now;
         ahead_t += time_steps(StepForm::ahead, sys, v, omega, kSteps);
         bound += sys.step_bytes() / triad_bandwidth();
