@@ -45,8 +45,8 @@ struct Problem {
     double reached = 0.0;  // relative residual ssorcg reaches (fixed OMEGA 1)
 };
 
-// 0: 400,000 unknowns; 1: the same, anisotropic; 2: 2,000,000 unknowns (3: wide rows,
-// assemble_wide below).
+// 0: 400,000 unknowns; 1: the same, anisotropic; 2: 2,000,000 unknowns (3 and 4: wide
+// rows, assemble_wide below).
 Grid grid_of(int variant) {
     if (variant == 2) return Grid{200, 100, 100};
     Grid g{100, 100, 40};
@@ -109,17 +109,31 @@ SsorRun solve(SolveInput& in, int iadapt, double omega, int itmax = 2000, double
     return r;
 }
 
-// 3: rows of the ring solvers' shape (30,000 unknowns, 36 to 116 stored entries a row
+// 3: rows of the ring solvers' width (30,000 unknowns, 36 to 116 stored entries a row
 // right of the diagonal): each row couples to the 35 rows after it and to groups of nine
 // rows further on, every group in descending order of column, the neighbour's column
-// (i + 1) last of the first group.  On such rows the sweeps' time goes in adding up the
-// rows and in reading them, not in the chain from row to row.
-void assemble_wide(SparseMatrix& m) {
+// (i + 1) last in the row.  On such rows the sweeps' time goes in adding up the rows and
+// in reading them, not in the chain from row to row.  4: rows as the ring solvers' are
+// on the 78-km leg (about 180 entries, the neighbour's about the 30th): 170 entries, in
+// groups of nine, three far ones first, then the nine rows after the row (the
+// neighbour's the 36th entry), the 26 rows after those and twelve more groups.
+void assemble_wide(SparseMatrix& m, int variant) {
     constexpr std::int32_t n = 30000;
     std::vector<std::int32_t> offsets;
-    for (const std::int32_t top : {3266, 2456, 1646, 836, 116, 89, 62})
+    auto group = [&](std::int32_t top) {
         for (std::int32_t o = top; o > top - 9; --o) offsets.push_back(o);
-    for (std::int32_t o = 35; o >= 1; --o) offsets.push_back(o);
+    };
+    if (variant == 4) {
+        for (const std::int32_t top : {3266, 2456, 1646}) group(top);
+        for (std::int32_t o = 9; o >= 1; --o) offsets.push_back(o);
+        for (std::int32_t o = 35; o >= 10; --o) offsets.push_back(o);
+        for (const std::int32_t top :
+             {3236, 3206, 2426, 2396, 1616, 1586, 806, 776, 746, 206, 176, 146})
+            group(top);
+    } else {
+        for (const std::int32_t top : {3266, 2456, 1646, 836, 116, 89, 62}) group(top);
+        for (std::int32_t o = 35; o >= 1; --o) offsets.push_back(o);
+    }
     auto coupling = [](std::int32_t o) { return -1.0 + 0.5 / static_cast<double>(o); };
     // The diagonal of a row with all its couplings (the rows near either end have fewer).
     // (Rows this wide reach across the system in a few steps: a solve settles in fewer
@@ -141,8 +155,8 @@ Problem& problem(int variant) {
     auto it = cache.find(variant);
     if (it != cache.end()) return it->second;
     Problem& p = cache[variant];
-    if (variant == 3) {
-        assemble_wide(p.m);
+    if (variant >= 3) {
+        assemble_wide(p.m, variant);
     } else {
         p.g = grid_of(variant);
         assemble(p.g, p.m);
@@ -443,6 +457,8 @@ BENCHMARK(BM_SsorStepForms)
     ->Args({2, 100})
     ->Args({3, 100})
     ->Args({3, 130})
+    ->Args({4, 100})
+    ->Args({4, 130})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
@@ -497,6 +513,7 @@ BENCHMARK(BM_SsorStepPasses)
     ->Args({0, 150})
     ->Args({2, 100})
     ->Args({3, 100})
+    ->Args({4, 100})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
