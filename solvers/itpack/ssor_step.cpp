@@ -335,8 +335,8 @@ void forward_rows(const Rows& r, double omega, const double* c, double* v, doubl
 }
 
 // The forward sweep with its row sums formed by backward_split_ahead: each row only
-// scatters, and w(i+1) is read back once the row has scattered (changed by it or not, it is
-// then final).
+// scatters, asking for the columns and values of the row a few rows on, and w(i+1) is read
+// back once the row has scattered (changed by it or not, it is then final).
 template <bool Unit>
 void forward_scatter(const Rows& r, double omega, const double* c, const double* fsum, double* v,
                      double* w, double& cc, double& cdl, double& dd) {
@@ -349,6 +349,13 @@ void forward_scatter(const Rows& r, double omega, const double* c, const double*
         const double old = v[i];
         const double vi = forward_value<Unit>(omega, omm1, wi, fsum[i], old);
         const std::int32_t e = r.ia[i + 1] - 1;
+        if (i + kRowsAhead < r.n) {
+            // As the backward sweep does, in the other direction (a hint only).
+            const std::int32_t pb = r.ia[i + kRowsAhead] - 1;
+            const std::int32_t pe = r.ia[i + kRowsAhead + 1] - 1;
+            for (std::int32_t p = pb; p < pe; p += 16) __builtin_prefetch(r.ja + p);
+            for (std::int32_t p = pb; p < pe; p += 8) __builtin_prefetch(r.a + p);
+        }
         for (std::int32_t k = r.ia[i] - 1; k < e; ++k) {
             const std::int32_t j = r.ja[k] - 1;
             w[j] = w[j] - r.a[k] * vi;

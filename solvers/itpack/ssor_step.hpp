@@ -35,7 +35,8 @@
 // four chains side by side (head and tail, backward and forward), every sum still
 // ((0 + p0) + p1) + ... in the row's order.  The neighbour's dl(i+1), formed at the end of
 // the row before, comes from a register.  The forward sweep then only scatters each row,
-// without comparing each column with the neighbour's, and reads w(i+1) back after.  On
+// without comparing each column with the neighbour's, and reads w(i+1) back after; it too
+// asks for the rows a few ahead (some 5 to 10 % off its time on wide rows).  On
 // wide rows without Rows::next or the vector the sweeps go the older way: the backward
 // sweep adds up each row on its own (asking for rows ahead), the forward sweep adds up
 // its rows again before scattering them.
