@@ -49,7 +49,9 @@
 // sweep; forming two or four rows' sums side by side ahead of the forward sweep's chain
 // gained nothing measurable; the backward sweep looking for each row's neighbour as it
 // goes lost what the split gains; the forward sweep scattering the neighbour's entry first
-// and passing w(i+1) on in a register gained nothing.  Pass 3 adding wk up in a window of
+// and passing w(i+1) on in a register, its scatter taken four entries at a time, the
+// column indices formed in 64 bits, the backward sweep asking six rows ahead instead of
+// three or for the L2 cache only: none gained measurably.  Pass 3 adding wk up in a window of
 // the rows within reach and writing it out by streaming stores, to save reading wk's
 // lines before writing them, lost on the 7-point Laplacian.)
 #pragma once
