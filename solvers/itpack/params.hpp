@@ -134,6 +134,8 @@ struct StepMemory {
         const double* wk = nullptr;
         // Wide rows: where each row's entry of column i + 1 stands (ssor_step::neighbours).
         std::vector<std::int32_t> next;
+        // Wide rows: the backward sweep's place for the forward sweep's row sums.
+        std::vector<double> fsum;
         // Narrow rows: the stored half by columns (ssor_step::lower_of).
         LowerColumns lower;
     } ssor;

@@ -163,6 +163,92 @@ void backward_split(const Rows& r, double omega, const double* u, double* x, dou
     }
 }
 
+// ((s + p(k)) + p(k+1)) + ... and ((t + q(k)) + q(k+1)) + ... over entries [k, e) of the
+// stored half, p the products with x and q those with v, each entry read once for both.
+inline void add_products(const Rows& r, const double* x, const double* v, double& s, double& t,
+                         std::int32_t k, std::int32_t e) {
+    for (; k < e; ++k) {
+        const double a = r.a[k];
+        const std::int32_t j = r.ja[k] - 1;
+        s += a * x[j];
+        t += a * v[j];
+    }
+}
+
+// backward_split forming, beside its own row sums, the forward sweep's: row i's sum of
+// its entries times dl as this sweep leaves it.  Every dl(j) of row i (j > i) is final once
+// this sweep has finished row i + 1, so each entry's product with dl is added up where the
+// entry is read for its product with x: the head of row i - 1 beside it, the tail of row i
+// (from its neighbour, whose dl(i+1) was formed at the end of the row before) beside it.
+// The forward sums are still ((0 + q0) + q1) + ... in the row's order, q = a dl, and go
+// to fsum.  Four chains side by side: the forward sums do not wait for the backward chain
+// beyond the neighbour's dl.
+template <bool Unit>
+void backward_split_ahead(const Rows& r, double omega, const double* u, double* x, double* dl,
+                          double* wk, double* fsum) {
+    const double omm1 = omega - 1.0;
+    double xnext = 0.0;   // x(i+1), the value the previous row has just formed
+    double dlnext = 0.0;  // and dl(i+1)
+    std::int32_t at = r.next[r.n - 1];
+    double head = 0.0;
+    double fhead = 0.0;
+    add_products(r, x, dl, head, fhead, r.ia[r.n - 1] - 1, at);
+    for (std::int32_t i = r.n - 1; i >= 0; --i) {
+        const std::int32_t e = r.ia[i + 1] - 1;
+        double sum = head;
+        double fs = fhead;
+        std::int32_t k = at;
+        if (k < e) {
+            sum += r.a[k] * xnext;
+            fs += r.a[k] * dlnext;
+            ++k;
+        }
+        // Row i - 1's head, beside row i's tail.
+        std::int32_t h = 0;
+        std::int32_t he = 0;
+        if (i > 0) {
+            h = r.ia[i - 1] - 1;
+            he = r.next[i - 1];
+        }
+        if (i >= kRowsAhead) {
+            const std::int32_t pb = r.ia[i - kRowsAhead] - 1;
+            const std::int32_t pe = r.ia[i - kRowsAhead + 1] - 1;
+            for (std::int32_t p = pb; p < pe; p += 16) __builtin_prefetch(r.ja + p);
+            for (std::int32_t p = pb; p < pe; p += 8) __builtin_prefetch(r.a + p);
+        }
+        double next_head = 0.0;
+        double next_fhead = 0.0;
+        const std::int32_t both = std::min(e - k, he - h);
+        for (std::int32_t t = 0; t < both; ++t) {
+            const double ak = r.a[k + t];
+            const std::int32_t jk = r.ja[k + t] - 1;
+            const double ah = r.a[h + t];
+            const std::int32_t jh = r.ja[h + t] - 1;
+            sum += ak * x[jk];
+            fs += ak * dl[jk];
+            next_head += ah * x[jh];
+            next_fhead += ah * dl[jh];
+        }
+        add_products(r, x, dl, sum, fs, k + both, e);
+        add_products(r, x, dl, next_head, next_fhead, h + both, he);
+        const double m = omm1 * x[i];
+        double xi = 0.0;
+        if constexpr (Unit)
+            xi = (wk[i] - m) - sum;
+        else
+            xi = omega * (wk[i] - sum) - m;
+        x[i] = xi;
+        xnext = xi;
+        dlnext = xi - u[i];
+        dl[i] = dlnext;
+        wk[i] = 0.0;
+        fsum[i] = fs;
+        head = next_head;
+        fhead = next_fhead;
+        at = he;
+    }
+}
+
 // Row i's new value from w(i) (wi), its sum and its old value.
 template <bool Unit>
 double forward_value(double omega, double omm1, double wi, double sum, double old) {
@@ -278,6 +364,44 @@ void forward_rows(const Rows& r, double omega, const double* c, double* v, doubl
     dd = s3;
 }
 
+// The forward sweep with its row sums formed by backward_split_ahead: each row only
+// scatters, asking for the columns and values of the row a few rows on, and w(i+1) is read
+// back once the row has scattered (changed by it or not, it is then final).
+template <bool Unit>
+void forward_scatter(const Rows& r, double omega, const double* c, const double* fsum, double* v,
+                     double* w, double& cc, double& cdl, double& dd) {
+    const double omm1 = omega - 1.0;
+    double s1 = 0.0;
+    double s2 = 0.0;
+    double s3 = 0.0;
+    double wi = r.n > 0 ? w[0] : 0.0;  // w(i) as the sweep reaches row i
+    for (std::int32_t i = 0; i < r.n; ++i) {
+        const double old = v[i];
+        const double vi = forward_value<Unit>(omega, omm1, wi, fsum[i], old);
+        const std::int32_t e = r.ia[i + 1] - 1;
+        if (i + kRowsAhead < r.n) {
+            // As the backward sweep does, in the other direction (a hint only).
+            const std::int32_t pb = r.ia[i + kRowsAhead] - 1;
+            const std::int32_t pe = r.ia[i + kRowsAhead + 1] - 1;
+            for (std::int32_t p = pb; p < pe; p += 16) __builtin_prefetch(r.ja + p);
+            for (std::int32_t p = pb; p < pe; p += 8) __builtin_prefetch(r.a + p);
+        }
+        for (std::int32_t k = r.ia[i] - 1; k < e; ++k) {
+            const std::int32_t j = r.ja[k] - 1;
+            w[j] = w[j] - r.a[k] * vi;
+        }
+        wi = i + 1 < r.n ? w[i + 1] : 0.0;
+        const double diff = old - vi;
+        v[i] = diff;
+        s1 = s1 + c[i] * c[i];
+        s2 = s2 + c[i] * diff;
+        s3 = s3 + old * old;
+    }
+    cc = s1;
+    cdl = s2;
+    dd = s3;
+}
+
 // Rows [from, to) of pass 3 when the iterate is updated and the next step prepared; the
 // rows before N - ahead also set wk(i + ahead).  Three: T3 is not 0.
 template <bool Three, bool Ahead>
@@ -333,9 +457,12 @@ LowerColumns lower_of(const Rows& r) {
     LowerColumns t;
     const auto n = static_cast<std::size_t>(r.n);
     t.start.assign(n + 1, 0);
-    const std::int32_t nz = r.n > 0 ? r.ia[r.n] - 1 : 0;
+    // The rows' entries only: the store may hold others ahead of the first row's (the
+    // diagonal, where the scaling keeps it there).
+    const std::int32_t nz = r.n > 0 ? r.ia[r.n] - r.ia[0] : 0;
     // Counted at start[column + 1] (columns from 1 here), then summed into starts.
-    for (std::int32_t k = 0; k < nz; ++k) ++t.start[static_cast<std::size_t>(r.ja[k])];
+    for (std::int32_t k = r.n > 0 ? r.ia[0] - 1 : 0; k < (r.n > 0 ? r.ia[r.n] - 1 : 0); ++k)
+        ++t.start[static_cast<std::size_t>(r.ja[k])];
     for (std::size_t i = 0; i < n; ++i) t.start[i + 1] += t.start[i];
     t.row.resize(static_cast<std::size_t>(nz));
     t.a.resize(static_cast<std::size_t>(nz));
@@ -382,8 +509,18 @@ void neighbours(const Rows& r, std::int32_t* next) {
     }
 }
 
-void backward(const Rows& r, double omega, const double* u, double* x, double* dl, double* wk) {
+bool sums_ahead(const Rows& r) { return r.next != nullptr && wide(r); }
+
+void backward(const Rows& r, double omega, const double* u, double* x, double* dl, double* wk,
+              double* fsum) {
     const bool wide = ssor_step::wide(r);
+    if (fsum != nullptr && sums_ahead(r)) {
+        if (omega == 1.0)
+            backward_split_ahead<true>(r, omega, u, x, dl, wk, fsum);
+        else
+            backward_split_ahead<false>(r, omega, u, x, dl, wk, fsum);
+        return;
+    }
     if (wide && r.next != nullptr) {
         if (omega == 1.0)
             backward_split<true>(r, omega, u, x, dl, wk);
@@ -413,7 +550,14 @@ void backward_columns(const Rows& r, double omega, const double* rhs, const doub
 }
 
 void forward(const Rows& r, double omega, const double* c, double* dl, double* wk, double& cc,
-             double& cdl, double& dd) {
+             double& cdl, double& dd, const double* fsum) {
+    if (fsum != nullptr && sums_ahead(r)) {
+        if (omega == 1.0)
+            forward_scatter<true>(r, omega, c, fsum, dl, wk, cc, cdl, dd);
+        else
+            forward_scatter<false>(r, omega, c, fsum, dl, wk, cc, cdl, dd);
+        return;
+    }
     if (omega == 1.0)
         forward_rows<true>(r, omega, c, dl, wk, cc, cdl, dd);
     else

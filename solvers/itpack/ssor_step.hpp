@@ -21,24 +21,43 @@
 // at the neighbour just formed adds its product to the rest of the row's first two
 // products instead of to 0 (and looks for the neighbour no further along the row); the
 // forward sweep's rows of two to four entries hold their columns and values in registers
-// between the row's sum and its scatter.  On wide rows (the ring solvers' rows hold one to
-// three hundred entries) the sweeps' time goes in adding up and reading the rows instead:
-// the backward sweep, which walks the stored half from its end, asks for each row's
-// columns and values a few rows ahead of its use and, told where each row's neighbour
-// stands, adds up a row's entries before the neighbour's beside the row before it; the
-// forward sweep's long rows scatter without comparing each column with the neighbour's,
-// reading w(i+1) back after.  On narrow rows (eight entries or fewer a row on average, a
-// 7-point Laplacian's three) pass 1 forms each wk(i) itself from a second copy of the
-// stored half read by columns (backward_columns): a chain beside the sweep's that does
-// not wait for it, so pass 3 streams its vectors without reading the matrix or wk.  On
-// wide rows that copy would double the matrix's memory and lose time, and pass 3 scatters.
-// Pass 3 has no chain and streams.  (Forming pass 2's sums in pass 1 only adds a vector
-// to write and read.  On wide rows, forming two or four rows' sums
-// side by side ahead of the forward sweep's chain gained nothing measurable, and the
-// backward sweep looking for each row's neighbour as it goes lost what the split gains.
-// Pass 3 adding wk up in a window of the rows within reach and writing it out by
-// streaming stores, to save reading wk's lines before writing them, lost on the 7-point
-// Laplacian.)
+// between the row's sum and its scatter.
+//
+// Wide rows (the ring solvers' rows hold one to three hundred entries; told where each
+// row's neighbour stands, Rows::next, and given a vector of N for the forward sweep's row
+// sums): there the sweeps' time goes in adding up and reading the rows, each row sum a
+// chain of additions as long as the row.  The forward sweep's row sums read dl right of
+// the diagonal only, and each dl(j) is final once the backward sweep has finished row j;
+// so the backward sweep forms them as well.  It walks the stored half from its end, asks
+// for each row's columns and values a few rows ahead of their use, and adds up a row's
+// entries before the neighbour's (its head) while the row before it in the sweep adds up
+// the rest (its tail, from the neighbour on, which waits for x(i+1)): each entry read once
+// gives its product with x to the backward sum and its product with dl to the forward sum,
+// four chains side by side (head and tail, backward and forward), every sum still
+// ((0 + p0) + p1) + ... in the row's order.  The neighbour's dl(i+1), formed at the end of
+// the row before, comes from a register.  The forward sweep then only scatters each row,
+// without comparing each column with the neighbour's, and reads w(i+1) back after; it too
+// asks for the rows a few ahead (some 5 to 10 % off its time on wide rows).  On
+// wide rows without Rows::next or the vector the sweeps go the older way: the backward
+// sweep adds up each row on its own (asking for rows ahead), the forward sweep adds up
+// its rows again before scattering them.
+//
+// Narrow rows (eight entries or fewer a row on average, a 7-point Laplacian's three;
+// given the stored half by columns, Rows::lower): pass 1 forms each wk(i) itself from that
+// second copy (backward_columns), a chain beside the sweep's that does not wait for it, so
+// pass 3 streams its vectors without reading the matrix or wk.  On wide rows that copy
+// would double the matrix's memory and lose time, and pass 3 scatters.
+//
+// Pass 3 has no chain and streams.  (Tried and not kept: on wide rows, forming the
+// forward sweep's sums in the backward sweep without the head and tail split and without
+// asking for rows ahead was slower than forming them in the forward sweep; forming two or four rows' sums side by side ahead of the forward sweep's chain
+// gained nothing measurable; the backward sweep looking for each row's neighbour as it
+// goes lost what the split gains; the forward sweep scattering the neighbour's entry first
+// and passing w(i+1) on in a register, its scatter taken four entries at a time, the
+// column indices formed in 64 bits, the backward sweep asking six rows ahead instead of
+// three or for the L2 cache only: none gained measurably.  Pass 3 adding wk up in a window of
+// the rows within reach and writing it out by streaming stores, to save reading wk's
+// lines before writing them, lost on the 7-point Laplacian.)
 #pragma once
 
 #include <cstdint>
@@ -77,8 +96,14 @@ LowerColumns lower_of(const Rows& r);
 void start(const Rows& r, const double* rhs, const double* u, const double* c, double* x,
            double* wk);
 
-// Pass 1.
-void backward(const Rows& r, double omega, const double* u, double* x, double* dl, double* wk);
+// Whether pass 1 forms pass 2's row sums when given a place for them: wide rows with
+// Rows::next.
+bool sums_ahead(const Rows& r);
+
+// Pass 1.  Where sums_ahead(r) and fsum is given (N values), it also leaves there pass 2's
+// row sums (each row's entries times the dl it leaves).
+void backward(const Rows& r, double omega, const double* u, double* x, double* dl, double* wk,
+              double* fsum = nullptr);
 
 // Pass 1 with Rows::lower: each wk(i) = RHS(i) - (lower part) x is formed just before its
 // row from the stored half read by columns (each column's entries in increasing row order,
@@ -87,9 +112,11 @@ void backward(const Rows& r, double omega, const double* u, double* x, double* d
 void backward_columns(const Rows& r, double omega, const double* rhs, const double* u, double* x,
                       double* dl, double* wk);
 
-// Pass 2; returns c.c, c.dl and d.d (d the dl that pass 1 left).
+// Pass 2; returns c.c, c.dl and d.d (d the dl that pass 1 left).  Where sums_ahead(r), fsum
+// may be the row sums pass 1 has just left, taken instead of adding up the rows again (dl
+// as pass 1 left it).
 void forward(const Rows& r, double omega, const double* c, double* dl, double* wk, double& cc,
-             double& cdl, double& dd);
+             double& cdl, double& dd, const double* fsum = nullptr);
 
 // The vectors of pass 3: x holds the backward-swept d + u of this step (so d = x - u).
 struct Update {

@@ -35,7 +35,8 @@ void residual_dots(std::int32_t N, CVec d, Vec dl, CVec c, double& cc, double& c
 }
 
 // Every stored entry right of the diagonal, the largest column - row and, for wide rows,
-// where each row's neighbour stands: the structure the fused step (ssor_step.hpp) needs.
+// where each row's neighbour stands and a place for the forward sweep's row sums: the
+// structure the fused step (ssor_step.hpp) needs.
 void examine(const Csr& m, StepMemory::SsorPipeline& p) {
     const ssor_step::Rows r(m);
     p.checked = true;
@@ -53,6 +54,7 @@ void examine(const Csr& m, StepMemory::SsorPipeline& p) {
     if (ssor_step::wide(r)) {
         p.next.resize(static_cast<std::size_t>(m.N));
         ssor_step::neighbours(r, p.next.data());
+        p.fsum.resize(static_cast<std::size_t>(m.N));
     } else {
         p.lower = ssor_step::lower_of(r);
     }
@@ -78,14 +80,17 @@ void itsrcg(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec 
         if (!pipe.next.empty()) rows.next = pipe.next.data();
         if (!pipe.lower.start.empty()) rows.lower = &pipe.lower;
         if (!ready) ssor_step::start(rows, RHS.data(), u.data(), c.data(), d.data(), wk.data());
+        // Wide rows: pass 1 also forms pass 2's row sums; narrow rows: pass 1 forms wk.
+        double* fsum = pipe.fsum.empty() ? nullptr : pipe.fsum.data();
         if (rows.lower != nullptr)
             ssor_step::backward_columns(rows, s.OMEGA, RHS.data(), u.data(), d.data(), dl.data(),
                                         wk.data());
         else
-            ssor_step::backward(rows, s.OMEGA, u.data(), d.data(), dl.data(), wk.data());
+            ssor_step::backward(rows, s.OMEGA, u.data(), d.data(), dl.data(), wk.data(), fsum);
         double dnrm = 0.0;
         double dd = 0.0;
-        ssor_step::forward(rows, s.OMEGA, c.data(), dl.data(), wk.data(), s.DELNORM, dnrm, dd);
+        ssor_step::forward(rows, s.OMEGA, c.data(), dl.data(), wk.data(), s.DELNORM, dnrm, dd,
+                           fsum);
         const bool update = s.DELNORM != 0.0 && dnrm != 0.0;
         if (update) {
             double t4 = 0.0;

@@ -11,9 +11,11 @@
 // in the same iteration (a = b + s c over arrays far larger than the caches) and the
 // streaming bound of the step, the bytes it must move (its three reads of the matrix's
 // stored half and the vectors each pass reads and writes) at that bandwidth.
-// BM_SsorStepForms runs the step's passes side by side, alternating, in their current form
-// and in the earlier forms kept in ssor_step_variants.hpp; BM_SsorStepPasses times each
-// pass of the current form on its own.
+// BM_SsorStepForms runs the step's passes side by side, alternating, in their current form,
+// in the form before the backward sweep formed the forward sweep's row sums on wide rows
+// ("before": the same library calls without the vector for the sums, which is also the
+// current form on the Laplacians) and in the earlier forms kept in ssor_step_variants.hpp;
+// BM_SsorStepPasses times each pass of the current form on its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -48,8 +50,8 @@ struct Problem {
     double reached = 0.0;  // relative residual ssorcg reaches (fixed OMEGA 1)
 };
 
-// 0: 400,000 unknowns; 1: the same, anisotropic; 2: 2,000,000 unknowns (3: wide rows,
-// assemble_wide below).
+// 0: 400,000 unknowns; 1: the same, anisotropic; 2: 2,000,000 unknowns (3 and 4: wide
+// rows, assemble_wide below).
 Grid grid_of(int variant) {
     if (variant == 2) return Grid{200, 100, 100};
     Grid g{100, 100, 40};
@@ -112,17 +114,31 @@ SsorRun solve(SolveInput& in, int iadapt, double omega, int itmax = 2000, double
     return r;
 }
 
-// 3: rows of the ring solvers' shape (30,000 unknowns, 36 to 116 stored entries a row
+// 3: rows of the ring solvers' width (30,000 unknowns, 36 to 116 stored entries a row
 // right of the diagonal): each row couples to the 35 rows after it and to groups of nine
 // rows further on, every group in descending order of column, the neighbour's column
-// (i + 1) last of the first group.  On such rows the sweeps' time goes in adding up the
-// rows and in reading them, not in the chain from row to row.
-void assemble_wide(SparseMatrix& m) {
+// (i + 1) last in the row.  On such rows the sweeps' time goes in adding up the rows and
+// in reading them, not in the chain from row to row.  4: rows as the ring solvers' are
+// on the 78-km leg (about 180 entries, the neighbour's about the 30th): 170 entries, in
+// groups of nine, three far ones first, then the nine rows after the row (the
+// neighbour's the 36th entry), the 26 rows after those and twelve more groups.
+void assemble_wide(SparseMatrix& m, int variant) {
     constexpr std::int32_t n = 30000;
     std::vector<std::int32_t> offsets;
-    for (const std::int32_t top : {3266, 2456, 1646, 836, 116, 89, 62})
+    auto group = [&](std::int32_t top) {
         for (std::int32_t o = top; o > top - 9; --o) offsets.push_back(o);
-    for (std::int32_t o = 35; o >= 1; --o) offsets.push_back(o);
+    };
+    if (variant == 4) {
+        for (const std::int32_t top : {3266, 2456, 1646}) group(top);
+        for (std::int32_t o = 9; o >= 1; --o) offsets.push_back(o);
+        for (std::int32_t o = 35; o >= 10; --o) offsets.push_back(o);
+        for (const std::int32_t top :
+             {3236, 3206, 2426, 2396, 1616, 1586, 806, 776, 746, 206, 176, 146})
+            group(top);
+    } else {
+        for (const std::int32_t top : {3266, 2456, 1646, 836, 116, 89, 62}) group(top);
+        for (std::int32_t o = 35; o >= 1; --o) offsets.push_back(o);
+    }
     auto coupling = [](std::int32_t o) { return -1.0 + 0.5 / static_cast<double>(o); };
     // The diagonal of a row with all its couplings (the rows near either end have fewer).
     // (Rows this wide reach across the system in a few steps: a solve settles in fewer
@@ -144,8 +160,8 @@ Problem& problem(int variant) {
     auto it = cache.find(variant);
     if (it != cache.end()) return it->second;
     Problem& p = cache[variant];
-    if (variant == 3) {
-        assemble_wide(p.m);
+    if (variant >= 3) {
+        assemble_wide(p.m, variant);
     } else {
         p.g = grid_of(variant);
         assemble(p.g, p.m);
@@ -256,12 +272,14 @@ struct StepSystem {
     // each pass reads or writes once.  Wide rows: the stored half by rows in every pass;
     // pass 1: x read and written, u, dl, wk read and cleared; pass 2: dl read and written,
     // wk read and written, c; pass 3: x read and written, u, u1, c, c1, dl, the right-hand
-    // side and wk.  Narrow rows: pass 1 reads the stored half by rows and by columns and
-    // the right-hand side in place of wk, and pass 3 reads no matrix, right-hand side or wk.
+    // side and wk; with the neighbours known, pass 1 also writes the forward sweep's row
+    // sums and pass 2 reads them.  Narrow rows: pass 1 reads the stored half by rows and by
+    // columns and the right-hand side in place of wk, and pass 3 reads no matrix,
+    // right-hand side or wk.
     double step_bytes() const {
         const double matrix =
             4.0 * static_cast<double>(ia.size()) + 12.0 * static_cast<double>(a.size());
-        const double vectors = lower.start.empty() ? 20.0 : 18.0;
+        const double vectors = !lower.start.empty() ? 18.0 : next.empty() ? 20.0 : 22.0;
         return 3.0 * matrix + vectors * 8.0 * static_cast<double>(n);
     }
 };
@@ -354,9 +372,9 @@ BENCHMARK(BM_SsorcgStep)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
-// row_scatter: today's passes with pass 3 scattering wk by rows on narrow rows too, as
-// before pass 1 read the stored half by columns there.
-enum class StepForm { current, row_scatter, earlier, ahead, registers };
+// before: the passes as they were before pass 1 formed pass 2's sums on wide rows and
+// read the stored half by columns on narrow rows (pass 3 scattering wk by rows).
+enum class StepForm { current, before, earlier, ahead, registers };
 
 struct StepVectors {
     std::vector<double> rhs, u, u1, c, c1, x, dl, wk, fsum;
@@ -381,11 +399,11 @@ ssor_step::Rows step_rows(StepSystem& sys) {
 
 // Pass 1 as ssorcg takes it.
 void backward_pass(const ssor_step::Rows& r, double omega, const double* rhs, const double* u,
-                   double* x, double* dl, double* wk) {
+                   double* x, double* dl, double* wk, double* fsum) {
     if (r.lower != nullptr)
         ssor_step::backward_columns(r, omega, rhs, u, x, dl, wk);
     else
-        ssor_step::backward(r, omega, u, x, dl, wk);
+        ssor_step::backward(r, omega, u, x, dl, wk, fsum);
 }
 
 double time_steps(StepForm form, StepSystem& sys, StepVectors& v, double omega, int steps) {
@@ -404,10 +422,10 @@ double time_steps(StepForm form, StepSystem& sys, StepVectors& v, double omega, 
     for (int s = 0; s < steps; ++s) {
         switch (form) {
             case StepForm::current:
-                backward_pass(r, omega, v.rhs.data(), u, x, dl, wk);
-                ssor_step::forward(r, omega, c, dl, wk, cc, cdl, dd);
+                backward_pass(r, omega, v.rhs.data(), u, x, dl, wk, v.fsum.data());
+                ssor_step::forward(r, omega, c, dl, wk, cc, cdl, dd, v.fsum.data());
                 break;
-            case StepForm::row_scatter:
+            case StepForm::before:
                 ssor_step::backward(r, omega, u, x, dl, wk);
                 ssor_step::forward(r, omega, c, dl, wk, cc, cdl, dd);
                 break;
@@ -442,13 +460,19 @@ void BM_SsorStepForms(benchmark::State& state) {
     StepSystem sys = step_system(p.m);
     StepVectors v(static_cast<std::size_t>(sys.n));
     constexpr int kSteps = 10;
-    double current = 0.0, earlier_t = 0.0, ahead_t = 0.0, register_t = 0.0, bound = 0.0;
-    double scatter_t = 0.0;
+    double current = 0.0, before_t = 0.0, earlier_t = 0.0, ahead_t = 0.0, register_t = 0.0,
+           bound = 0.0;
+    bool current_first = false;
     for (auto _ : state) {
-        scatter_t += time_steps(StepForm::row_scatter, sys, v, omega, kSteps);
         earlier_t += time_steps(StepForm::earlier, sys, v, omega, kSteps);
         register_t += time_steps(StepForm::registers, sys, v, omega, kSteps);
-        const double now = time_steps(StepForm::current, sys, v, omega, kSteps);
+        // The current form and the one before it each go first every other iteration (the
+        // one that follows another form runs measurably faster on the Laplacians).
+        double now = 0.0;
+        if (current_first) now = time_steps(StepForm::current, sys, v, omega, kSteps);
+        before_t += time_steps(StepForm::before, sys, v, omega, kSteps);
+        if (!current_first) now = time_steps(StepForm::current, sys, v, omega, kSteps);
+        current_first = !current_first;
         current += now;
         ahead_t += time_steps(StepForm::ahead, sys, v, omega, kSteps);
         bound += sys.step_bytes() / triad_bandwidth();
@@ -456,14 +480,14 @@ void BM_SsorStepForms(benchmark::State& state) {
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["current_ms"] = current / n * 1e3;
+    state.counters["before_ms"] = before_t / n * 1e3;
+    state.counters["current_over_before"] = current / before_t;
     state.counters["earlier_ms"] = earlier_t / n * 1e3;
     state.counters["ahead_ms"] = ahead_t / n * 1e3;
     state.counters["register_ms"] = register_t / n * 1e3;
     state.counters["current_over_register"] = current / register_t;
     state.counters["bound_ms"] = bound / n * 1e3;
     state.counters["current_over_earlier"] = current / earlier_t;
-    state.counters["row_scatter_ms"] = scatter_t / n * 1e3;
-    state.counters["current_over_row_scatter"] = current / scatter_t;
     state.counters["current_over_bound"] = current / bound;
 }
 BENCHMARK(BM_SsorStepForms)
@@ -472,6 +496,9 @@ BENCHMARK(BM_SsorStepForms)
     ->Args({0, 150})
     ->Args({2, 100})
     ->Args({3, 100})
+    ->Args({3, 130})
+    ->Args({4, 100})
+    ->Args({4, 130})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
@@ -497,9 +524,10 @@ void BM_SsorStepPasses(benchmark::State& state) {
         double all = 0.0;
         for (int s = 0; s < kSteps; ++s) {
             const auto t0 = clock::now();
-            backward_pass(r, omega, v.rhs.data(), u, v.x.data(), v.dl.data(), v.wk.data());
+            backward_pass(r, omega, v.rhs.data(), u, v.x.data(), v.dl.data(), v.wk.data(),
+                          v.fsum.data());
             const auto t1 = clock::now();
-            ssor_step::forward(r, omega, c, v.dl.data(), v.wk.data(), cc, cdl, dd);
+            ssor_step::forward(r, omega, c, v.dl.data(), v.wk.data(), cc, cdl, dd, v.fsum.data());
             const auto t2 = clock::now();
             const ssor_step::Update up{v.rhs.data(), u,          u1,  c,   c1, v.x.data(),
                                        v.dl.data(),  v.wk.data(), 0.9, 0.1, 0.0};
@@ -526,6 +554,7 @@ BENCHMARK(BM_SsorStepPasses)
     ->Args({0, 150})
     ->Args({2, 100})
     ->Args({3, 100})
+    ->Args({4, 100})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

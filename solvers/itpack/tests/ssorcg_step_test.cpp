@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <random>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "solvers/itpack/adaptive.hpp"
@@ -113,6 +114,78 @@ systems::System wide_rows(unsigned seed, int n, int width) {
     return s;
 }
 
+// Wide rows with every row shape among them, in two halves with no coupling between them
+// (the second, as zero_block's, given a right-hand side and, by the test, a start of zeros
+// of both signs): one row in ten each is empty, the neighbour alone, one far column alone,
+// two entries (neighbour first), three (neighbour last) and four (no neighbour); the other
+// four rows in ten couple to about half the `width` rows after them in a shuffled order,
+// with the neighbour first, last, anywhere, or absent.
+systems::System wide_edges(unsigned seed, int half, int width) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> off(-1.0, 1.0);
+    std::uniform_int_distribution<int> coin(0, 9);
+    systems::System s;
+    s.n = 2 * half;
+    std::vector<double> rowsum(static_cast<std::size_t>(s.n) + 1, 0.0);
+    for (int i = 1; i <= s.n; ++i) {
+        const int end = i <= half ? half : s.n;  // the last row of i's half
+        std::vector<int> far;                    // columns i + 2 .. i + width, shuffled
+        for (int j = i + 2; j <= std::min(end, i + width); ++j) far.push_back(j);
+        std::shuffle(far.begin(), far.end(), rng);
+        const bool has_next = i < end;
+        std::vector<int> cols;
+        auto take_far = [&](std::size_t count) {
+            for (std::size_t k = 0; k < std::min(count, far.size()); ++k) cols.push_back(far[k]);
+        };
+        switch (i % 10) {
+            case 0:
+                break;
+            case 1:
+                if (has_next) cols.push_back(i + 1);
+                break;
+            case 2:
+                take_far(1);
+                break;
+            case 3:
+                if (has_next) cols.push_back(i + 1);
+                take_far(1);
+                break;
+            case 4:
+                take_far(2);
+                if (has_next) cols.push_back(i + 1);
+                break;
+            case 5:
+                take_far(4);
+                break;
+            default: {
+                for (int j : far)
+                    if (coin(rng) < 5) cols.push_back(j);
+                if (!has_next || i % 10 == 9) break;
+                std::size_t at = 0;  // i % 10 == 6: first
+                if (i % 10 == 7)
+                    at = cols.size();
+                else if (i % 10 == 8)
+                    at = std::uniform_int_distribution<std::size_t>(0, cols.size())(rng);
+                cols.insert(cols.begin() + static_cast<std::ptrdiff_t>(at), i + 1);
+            }
+        }
+        for (int j : cols) {
+            const double v = off(rng);
+            s.entries.push_back({i, j, v});
+            s.entries.push_back({j, i, v});
+            rowsum[static_cast<std::size_t>(i)] += std::fabs(v);
+            rowsum[static_cast<std::size_t>(j)] += std::fabs(v);
+        }
+    }
+    for (int i = 1; i <= s.n; ++i)
+        s.entries.push_back({i, i, rowsum[static_cast<std::size_t>(i)] * 1.2 + 0.5});
+    s.rhs.resize(static_cast<std::size_t>(s.n));
+    for (std::size_t i = 0; i < s.rhs.size(); ++i)
+        s.rhs[i] = static_cast<int>(i) < half ? off(rng) * 10.0 : (i % 3 == 0 ? -0.0 : 0.0);
+    s.build();
+    return s;
+}
+
 // Two 2-D Poisson grids side by side with no coupling between them; the second has a zero
 // right-hand side, and its start (set by the test) is zero of both signs, so that its rows
 // sweep nothing but zeros of either sign step after step (the sums' signs of zero must come
@@ -149,7 +222,7 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
     return true;
 }
 
-enum class Shape { poisson, random_rows, long_rows, zero_block, wide_rows };
+enum class Shape { poisson, random_rows, long_rows, zero_block, wide_rows, wide_edges };
 
 struct StepCase {
     const char* name;
@@ -168,6 +241,8 @@ systems::System system_of(Shape shape) {
             return zero_block(9, 7);
         case Shape::wide_rows:
             return wide_rows(9, 160, 48);
+        case Shape::wide_edges:
+            return wide_edges(4, 120, 64);
         case Shape::poisson:
             break;
     }
@@ -186,7 +261,7 @@ TEST_P(FusedStep, MatchesTheKernelSequenceBitForBit) {
     std::uniform_real_distribution<double> dist(-1.0, 1.0);
     std::vector<double> u0(n);
     for (auto& v : u0) v = dist(rng);
-    if (sc.shape == Shape::zero_block)
+    if (sc.shape == Shape::zero_block || sc.shape == Shape::wide_edges)
         for (std::size_t i = n / 2; i < n; ++i) u0[i] = i % 5 < 2 ? 0.0 : -0.0;
     std::vector<double> scale(n);
     std::ostringstream sink;
@@ -253,16 +328,23 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"zero_block_omega_1", Shape::zero_block, 1.0, 0},
                       StepCase{"zero_block_omega_1_4", Shape::zero_block, 1.4, 0},
                       StepCase{"wide_rows_omega_1", Shape::wide_rows, 1.0, 0},
-                      StepCase{"wide_rows_omega_1_3", Shape::wide_rows, 1.3, 0}),
+                      StepCase{"wide_rows_omega_1_3", Shape::wide_rows, 1.3, 0},
+                      StepCase{"wide_edges_omega_1", Shape::wide_edges, 1.0, 0},
+                      StepCase{"wide_edges_omega_1_3", Shape::wide_edges, 1.3, 0},
+                      StepCase{"wide_edges_report_uses_wk", Shape::wide_edges, 1.3, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Each sweep on its own against its kernel, from vectors the iteration seldom reaches:
 // zeros of both signs mixed with a few values, in the vector swept and in its right-hand
 // side.  The sweeps form some sums in another grouping than the kernels where a term is 0
 // (OMEGA 1) or a sum starts from 0; those forms must give the kernels' signs of zero too.
+// On wide rows told where the neighbours stand, the backward sweep also forms the forward
+// sweep's row sums, and the forward sweep that takes them must give what the kernel gives
+// on the dl the backward sweep left; every third trial has values in its first quarter
+// only, so that the rows after it sweep zeros of both signs alone in both sweeps.
 TEST(FusedStepSweeps, MatchTheKernelsOnZerosOfBothSigns) {
     for (const Shape shape : {Shape::zero_block, Shape::random_rows, Shape::long_rows,
-                              Shape::poisson, Shape::wide_rows}) {
+                              Shape::poisson, Shape::wide_rows, Shape::wide_edges}) {
         systems::System sys = system_of(shape);
         const std::size_t n = static_cast<std::size_t>(sys.n);
         std::vector<double> rhs = sys.rhs;
@@ -273,7 +355,8 @@ TEST(FusedStepSweeps, MatchTheKernelsOnZerosOfBothSigns) {
         ASSERT_EQ(scal(m, rhs, u0, scale, 0, sink), 0);
         ssor_step::Rows rows(m);
         std::vector<std::int32_t> next(n);
-        if (shape == Shape::wide_rows) {
+        const bool wide = shape == Shape::wide_rows || shape == Shape::wide_edges;
+        if (wide) {
             // Wide enough for the sweeps' wide course, and the backward sweep's split one
             // (told where each row's neighbour stands) in the second half of the trials.
             ASSERT_TRUE(ssor_step::wide(rows));
@@ -283,26 +366,33 @@ TEST(FusedStepSweeps, MatchTheKernelsOnZerosOfBothSigns) {
         std::mt19937 rng(3);
         const double picks[] = {0.0, -0.0, 0.0, -0.0, 1.0, -0.5};
         std::uniform_int_distribution<int> pick(0, 5);
-        auto draw = [&] {
+        std::uniform_int_distribution<int> eighth(0, 7);
+        // Values up to `limit`, zeros after, -0 in `minus` of eight.
+        auto draw = [&](std::size_t limit, int minus) {
             std::vector<double> v(n);
-            for (auto& x : v) x = picks[pick(rng)];
+            for (std::size_t i = 0; i < n; ++i)
+                v[i] = i < limit ? picks[pick(rng)] : (eighth(rng) < minus ? -0.0 : 0.0);
             return v;
         };
         for (const double omega : {1.0, 1.3}) {
             Itcom s(sink);
             s.ISYM = 0;
             s.OMEGA = omega;
-            for (int trial = 0; trial < 20; ++trial) {
-                rows.next = shape == Shape::wide_rows && trial >= 10 ? next.data() : nullptr;
+            for (int trial = 0; trial < 30; ++trial) {
+                rows.next = wide && trial >= 10 ? next.data() : nullptr;
+                const std::size_t limit = trial % 3 == 2 ? n / 4 : n;
                 // Backward: x = c + u with c all -0 is u itself, zeros keeping their sign.
-                const std::vector<double> b = draw();
-                const std::vector<double> u = draw();
+                // (In the rows of zeros, dl = x - u is -0 where b is -0 and u is +0.)
+                const std::vector<double> b = draw(limit, 7);
+                const std::vector<double> u = draw(limit, 4);
                 const std::vector<double> c(n, -0.0);
                 std::vector<double> xk = u, wkk = b;
                 pbsor(s, m, xk, wkk);
                 std::vector<double> x(n), dl(n), wk(n);
+                std::vector<double> fsum(n, std::nan(""));
                 ssor_step::start(rows, b.data(), u.data(), c.data(), x.data(), wk.data());
-                ssor_step::backward(rows, omega, u.data(), x.data(), dl.data(), wk.data());
+                ssor_step::backward(rows, omega, u.data(), x.data(), dl.data(), wk.data(),
+                                    fsum.data());
                 EXPECT_TRUE(same_bits(x, xk)) << sys.n << " OMEGA " << omega << " " << trial;
                 if (!ssor_step::wide(rows)) {
                     // Narrow rows: wk formed in the sweep from the stored half by columns.
@@ -321,16 +411,40 @@ TEST(FusedStepSweeps, MatchTheKernelsOnZerosOfBothSigns) {
                 EXPECT_TRUE(same_bits(dl, xk)) << sys.n << " OMEGA " << omega << " " << trial;
 
                 // Forward from any right-hand side: dl = v - (forward sweep of v).
-                const std::vector<double> v = draw();
-                const std::vector<double> w = draw();
-                std::vector<double> vk = v, wk2 = w;
-                pfsor(s, m, vk, wk2);
-                wevmw(sys.n, v, vk);
+                const std::vector<double> w = draw(limit, 7);
+                auto kernel = [&](const std::vector<double>& v) {
+                    std::vector<double> vk = v, wk2 = w;
+                    pfsor(s, m, vk, wk2);
+                    wevmw(sys.n, v, vk);
+                    return std::pair(vk, wk2);
+                };
+                const std::vector<double> v = draw(limit, 4);
+                const auto [vk, wk2] = kernel(v);
                 std::vector<double> vf = v, wf = w;
                 double cc = 0.0, cdl = 0.0, dd = 0.0;
                 ssor_step::forward(rows, omega, c.data(), vf.data(), wf.data(), cc, cdl, dd);
                 EXPECT_TRUE(same_bits(vf, vk)) << sys.n << " OMEGA " << omega << " " << trial;
                 EXPECT_TRUE(same_bits(wf, wk2)) << sys.n << " OMEGA " << omega << " " << trial;
+                if (!ssor_step::sums_ahead(rows)) continue;
+
+                // Each row sum as the forward sweep forms it, ((0 + q0) + q1) + ... in the
+                // row's order, q = a dl.
+                std::vector<double> sums(n);
+                for (std::int32_t i = 0; i < sys.n; ++i) {
+                    double sum = 0.0;
+                    for (std::int32_t k = rows.ia[i] - 1; k < rows.ia[i + 1] - 1; ++k)
+                        sum += rows.a[k] * dl[static_cast<std::size_t>(rows.ja[k] - 1)];
+                    sums[static_cast<std::size_t>(i)] = sum;
+                }
+                EXPECT_TRUE(same_bits(fsum, sums)) << sys.n << " OMEGA " << omega << " " << trial;
+
+                // Forward on the dl the backward sweep left, with the row sums it formed.
+                const auto [dk, wk3] = kernel(dl);
+                std::vector<double> df = dl, wf2 = w;
+                ssor_step::forward(rows, omega, c.data(), df.data(), wf2.data(), cc, cdl, dd,
+                                   fsum.data());
+                EXPECT_TRUE(same_bits(df, dk)) << sys.n << " OMEGA " << omega << " " << trial;
+                EXPECT_TRUE(same_bits(wf2, wk3)) << sys.n << " OMEGA " << omega << " " << trial;
             }
         }
     }
