@@ -202,6 +202,22 @@ TEST(RingMatrixsum, LookerAndScaledProducts) {
 // order of every row's entries and the marks bit for bit as the plain walk's term by term:
 // a series whose weight changes, a slot list given twice in one term (two visits at one
 // entry), an entry added between terms, a list whose plan was made earlier, weight 0.
+// The planned build's matrix and marks bit for bit as the plain walk's: row starts,
+// every row's entries in their order, their values and the looker marks.
+void expect_same_build(RingMatrix& plain, RingMatrix& planned, int least_stored) {
+    const itpack::SparseMatrix& a = plain.matrix();
+    const itpack::SparseMatrix& b = planned.matrix();
+    ASSERT_GT(a.stored(), least_stored);
+    EXPECT_EQ(a.IA, b.IA);
+    const auto used = static_cast<std::size_t>(a.stored());
+    ASSERT_GE(b.JA.size(), used);
+    EXPECT_TRUE(std::equal(a.JA.begin(), a.JA.begin() + static_cast<std::ptrdiff_t>(used),
+                           b.JA.begin()));
+    EXPECT_EQ(std::memcmp(a.A.data(), b.A.data(), used * sizeof(double)), 0);
+    EXPECT_TRUE(std::equal(plain.looker().begin(), plain.looker().end(),
+                           planned.looker().begin(), planned.looker().end()));
+}
+
 TEST(RingMatrixSeries, TermsAddedTogetherGiveThePlainWalksMatrix) {
     const SlotLayout layout(4, 3, 1, kRingSolver24);
     const Unknowns u = number_unknowns(layout, every_ring(layout));
@@ -238,17 +254,7 @@ TEST(RingMatrixSeries, TermsAddedTogetherGiveThePlainWalksMatrix) {
     terms(first, 2, 0.37f);
     plain.finish();
     planned.finish();
-    const itpack::SparseMatrix& a = plain.matrix();
-    const itpack::SparseMatrix& b = planned.matrix();
-    ASSERT_GT(a.stored(), 30);
-    EXPECT_EQ(a.IA, b.IA);
-    const auto used = static_cast<std::size_t>(a.stored());
-    ASSERT_GE(b.JA.size(), used);
-    EXPECT_TRUE(std::equal(a.JA.begin(), a.JA.begin() + static_cast<std::ptrdiff_t>(used),
-                           b.JA.begin()));
-    EXPECT_EQ(std::memcmp(a.A.data(), b.A.data(), used * sizeof(double)), 0);
-    EXPECT_TRUE(std::equal(plain.looker().begin(), plain.looker().end(),
-                           planned.looker().begin(), planned.looker().end()));
+    expect_same_build(plain, planned, 30);
 }
 
 // Terms and runs added within a group (their entries held apart) leave the matrix, the
@@ -364,17 +370,7 @@ TEST(RingMatrixGroup, TermsHeldApartGiveThePlainWalksMatrix) {
         }
         plain.finish();
         planned.finish();
-        const itpack::SparseMatrix& a = plain.matrix();
-        const itpack::SparseMatrix& b = planned.matrix();
-        ASSERT_GT(a.stored(), 10);
-        EXPECT_EQ(a.IA, b.IA);
-        const auto used = static_cast<std::size_t>(a.stored());
-        ASSERT_GE(b.JA.size(), used);
-        EXPECT_TRUE(std::equal(a.JA.begin(), a.JA.begin() + static_cast<std::ptrdiff_t>(used),
-                               b.JA.begin()));
-        EXPECT_EQ(std::memcmp(a.A.data(), b.A.data(), used * sizeof(double)), 0);
-        EXPECT_TRUE(std::equal(plain.looker().begin(), plain.looker().end(),
-                               planned.looker().begin(), planned.looker().end()));
+        expect_same_build(plain, planned, 10);
     }
 }
 
