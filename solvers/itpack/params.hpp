@@ -106,6 +106,18 @@ struct LowerColumns {
     std::vector<double> a;
 };
 
+// The stored half's rows cut into pieces of up to kPieceLength entries whose columns run
+// down one by one (col, col - 1, ...), each coded as (column of its first entry, from 0)
+// shifted left by kPieceShift, plus its entries - 1; an entry that its neighbours in the row
+// do not continue is a piece of its own.  row(i) is row i's first piece (from 0), N + 1 of
+// them.  The SSOR CG step scatters a piece into consecutive elements (ssor_step.hpp).
+constexpr std::int32_t kPieceShift = 6;
+constexpr std::int32_t kPieceLength = std::int32_t{1} << kPieceShift;
+struct ColumnPieces {
+    std::vector<std::int32_t> row;
+    std::vector<std::int32_t> code;
+};
+
 // What a step routine keeps from one iteration to the next during one solve.
 struct StepMemory {
     bool settled = false;                 // the stopping test's settled flag (UNORM frozen)
@@ -138,6 +150,9 @@ struct StepMemory {
         std::vector<double> fsum;
         // Narrow rows: the stored half by columns (ssor_step::lower_of).
         LowerColumns lower;
+        // Wide rows whose columns mostly run down one by one: the rows in pieces
+        // (ssor_step::pieces_of).
+        ColumnPieces pieces;
     } ssor;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace eyewall::itpack::ssor_step {
@@ -402,6 +404,149 @@ void forward_scatter(const Rows& r, double omega, const double* c, const double*
     dd = s3;
 }
 
+// w(j) = w(j) - a(k) x over the entries of a row given as pieces (ColumnPieces), a at the
+// row's first entry: each piece's entries k, k + 1, ... go to columns top, top - 1, ...,
+// consecutive elements of w, with no column read from JA.  The compiler takes a piece's
+// elements several at a time; each receives the same subtraction of the same product as
+// entry by entry (the columns within a piece differ, and pieces follow one another in the
+// row's order).  (Tried and not kept: the elements changed under a mask, eight or four at
+// a time, whole pieces or the 64-byte blocks that hold them: the masked reads and writes
+// and the work of forming the masks cost more than the entries one at a time.)
+[[gnu::always_inline]] inline void scatter_pieces(const std::int32_t* code,
+                                                  const std::int32_t* end, const double* a,
+                                                  double* w, double x) {
+    for (; code != end; ++code) {
+        const std::int32_t len = (*code & (kPieceLength - 1)) + 1;
+        double* top = w + (*code >> kPieceShift);
+        for (std::int32_t t = 0; t < len; ++t) top[-t] = top[-t] - a[t] * x;
+        a += len;
+    }
+}
+
+// forward_scatter by pieces.
+template <bool Unit>
+[[gnu::always_inline]] inline void forward_pieces_body(const Rows& r, double omega,
+                                                       const double* c, const double* fsum,
+                                                       double* v, double* w, double& cc,
+                                                       double& cdl, double& dd) {
+    const double omm1 = omega - 1.0;
+    const std::int32_t* first = r.pieces->row.data();
+    const std::int32_t* code = r.pieces->code.data();
+    double s1 = 0.0;
+    double s2 = 0.0;
+    double s3 = 0.0;
+    double wi = r.n > 0 ? w[0] : 0.0;  // w(i) as the sweep reaches row i
+    for (std::int32_t i = 0; i < r.n; ++i) {
+        const double old = v[i];
+        const double vi = forward_value<Unit>(omega, omm1, wi, fsum[i], old);
+        if (i + kRowsAhead < r.n) {
+            const std::int32_t pb = r.ia[i + kRowsAhead] - 1;
+            const std::int32_t pe = r.ia[i + kRowsAhead + 1] - 1;
+            for (std::int32_t p = pb; p < pe; p += 8) __builtin_prefetch(r.a + p);
+            for (std::int32_t p = first[i + kRowsAhead]; p < first[i + kRowsAhead + 1]; p += 16)
+                __builtin_prefetch(code + p);
+        }
+        scatter_pieces(code + first[i], code + first[i + 1], r.a + (r.ia[i] - 1), w, vi);
+        wi = i + 1 < r.n ? w[i + 1] : 0.0;
+        const double diff = old - vi;
+        v[i] = diff;
+        s1 = s1 + c[i] * c[i];
+        s2 = s2 + c[i] * diff;
+        s3 = s3 + old * old;
+    }
+    cc = s1;
+    cdl = s2;
+    dd = s3;
+}
+
+// update_rows scattering by pieces.
+template <bool Three, bool Ahead>
+[[gnu::always_inline]] inline void update_pieces_body(const Rows& r, const Update& v,
+                                                      std::int32_t from, std::int32_t to,
+                                                      std::int32_t ahead) {
+    const std::int32_t* first = r.pieces->row.data();
+    const std::int32_t* code = r.pieces->code.data();
+    const double t1 = v.t1;
+    const double t2 = v.t2;
+    const double t3 = v.t3;
+    const double mt1 = -t1;
+    for (std::int32_t i = from; i < to; ++i) {
+        const double di = v.x[i] - v.u[i];
+        const double nu = Three ? t1 * di + t2 * v.u[i] + t3 * v.u1[i] : t1 * di + t2 * v.u[i];
+        v.u1[i] = nu;
+        const double nc =
+            Three ? mt1 * v.dl[i] + t2 * v.c[i] + t3 * v.c1[i] : mt1 * v.dl[i] + t2 * v.c[i];
+        v.c1[i] = nc;
+        if (Ahead) v.wk[i + ahead] = v.rhs[i + ahead];
+        const double dn = nc + nu;
+        v.x[i] = dn;
+        scatter_pieces(code + first[i], code + first[i + 1], r.a + (r.ia[i] - 1), v.wk, dn);
+    }
+}
+
+// Each compiled twice: for any processor, and with AVX-512 (eight elements of a piece at a
+// time, about a fifth off the pass's time on the ring solvers' rows), chosen when run.
+template <bool Unit>
+void forward_pieces(const Rows& r, double omega, const double* c, const double* fsum, double* v,
+                    double* w, double& cc, double& cdl, double& dd) {
+    forward_pieces_body<Unit>(r, omega, c, fsum, v, w, cc, cdl, dd);
+}
+
+template <bool Three, bool Ahead>
+void update_pieces(const Rows& r, const Update& v, std::int32_t from, std::int32_t to,
+                   std::int32_t ahead) {
+    update_pieces_body<Three, Ahead>(r, v, from, to, ahead);
+}
+
+#if defined(__x86_64__)
+template <bool Unit>
+__attribute__((target("avx512f"))) void forward_pieces_512(const Rows& r, double omega,
+                                                           const double* c, const double* fsum,
+                                                           double* v, double* w, double& cc,
+                                                           double& cdl, double& dd) {
+    forward_pieces_body<Unit>(r, omega, c, fsum, v, w, cc, cdl, dd);
+}
+
+template <bool Three, bool Ahead>
+__attribute__((target("avx512f"))) void update_pieces_512(const Rows& r, const Update& v,
+                                                          std::int32_t from, std::int32_t to,
+                                                          std::int32_t ahead) {
+    update_pieces_body<Three, Ahead>(r, v, from, to, ahead);
+}
+
+bool has_avx512() {
+    static const bool has = __builtin_cpu_supports("avx512f") != 0;
+    return has;
+}
+#endif
+
+// Whether passes 2 and 3 scatter r by its pieces.
+bool by_pieces(const Rows& r) { return r.pieces != nullptr && !r.pieces->row.empty(); }
+
+template <bool Unit>
+void forward_by_pieces(const Rows& r, double omega, const double* c, const double* fsum,
+                       double* v, double* w, double& cc, double& cdl, double& dd) {
+#if defined(__x86_64__)
+    if (has_avx512()) {
+        forward_pieces_512<Unit>(r, omega, c, fsum, v, w, cc, cdl, dd);
+        return;
+    }
+#endif
+    forward_pieces<Unit>(r, omega, c, fsum, v, w, cc, cdl, dd);
+}
+
+template <bool Three, bool Ahead>
+void update_by_pieces(const Rows& r, const Update& v, std::int32_t from, std::int32_t to,
+                      std::int32_t ahead) {
+#if defined(__x86_64__)
+    if (has_avx512()) {
+        update_pieces_512<Three, Ahead>(r, v, from, to, ahead);
+        return;
+    }
+#endif
+    update_pieces<Three, Ahead>(r, v, from, to, ahead);
+}
+
 // Rows [from, to) of pass 3 when the iterate is updated and the next step prepared; the
 // rows before N - ahead also set wk(i + ahead).  Three: T3 is not 0.
 template <bool Three, bool Ahead>
@@ -447,6 +592,11 @@ void update_rows_only(std::int32_t n, const Update& v) {
 template <bool Three>
 void update_and_prepare(const Rows& r, const Update& v, std::int32_t ahead) {
     const std::int32_t split = std::max<std::int32_t>(r.n - ahead, 0);
+    if (by_pieces(r)) {
+        update_by_pieces<Three, true>(r, v, 0, split, ahead);
+        update_by_pieces<Three, false>(r, v, split, r.n, ahead);
+        return;
+    }
     update_rows<Three, true>(r, v, 0, split, ahead);
     update_rows<Three, false>(r, v, split, r.n, ahead);
 }
@@ -474,6 +624,31 @@ LowerColumns lower_of(const Rows& r) {
             t.a[q] = r.a[k];
         }
     return t;
+}
+
+ColumnPieces pieces_of(const Rows& r) {
+    ColumnPieces p;
+    // A piece's code holds its top column times kPieceLength.
+    if (r.n <= 0 || r.n > (std::numeric_limits<std::int32_t>::max() >> kPieceShift)) return p;
+    p.row.reserve(static_cast<std::size_t>(r.n) + 1);
+    for (std::int32_t i = 0; i < r.n; ++i) {
+        p.row.push_back(static_cast<std::int32_t>(p.code.size()));
+        const std::int32_t e = r.ia[i + 1] - 1;
+        for (std::int32_t k = r.ia[i] - 1; k < e;) {
+            std::int32_t m = 1;
+            while (m < kPieceLength && k + m < e && r.ja[k + m] == r.ja[k + m - 1] - 1) ++m;
+            p.code.push_back(((r.ja[k] - 1) << kPieceShift) + (m - 1));
+            k += m;
+        }
+    }
+    p.row.push_back(static_cast<std::int32_t>(p.code.size()));
+    return p;
+}
+
+bool pieces_pay(const Rows& r, const ColumnPieces& p) {
+    if (p.row.empty() || r.n <= 0) return false;
+    const std::int64_t entries = std::int64_t{r.ia[r.n]} - r.ia[0];
+    return static_cast<std::int64_t>(p.code.size()) * 4 <= entries;
 }
 
 void start(const Rows& r, const double* rhs, const double* u, const double* c, double* x,
@@ -552,6 +727,13 @@ void backward_columns(const Rows& r, double omega, const double* rhs, const doub
 void forward(const Rows& r, double omega, const double* c, double* dl, double* wk, double& cc,
              double& cdl, double& dd, const double* fsum) {
     if (fsum != nullptr && sums_ahead(r)) {
+        if (by_pieces(r)) {
+            if (omega == 1.0)
+                forward_by_pieces<true>(r, omega, c, fsum, dl, wk, cc, cdl, dd);
+            else
+                forward_by_pieces<false>(r, omega, c, fsum, dl, wk, cc, cdl, dd);
+            return;
+        }
         if (omega == 1.0)
             forward_scatter<true>(r, omega, c, fsum, dl, wk, cc, cdl, dd);
         else

@@ -37,7 +37,12 @@
 // ((0 + p0) + p1) + ... in the row's order.  The neighbour's dl(i+1), formed at the end of
 // the row before, comes from a register.  The forward sweep then only scatters each row,
 // without comparing each column with the neighbour's, and reads w(i+1) back after; it too
-// asks for the rows a few ahead (some 5 to 10 % off its time on wide rows).  On
+// asks for the rows a few ahead (some 5 to 10 % off its time on wide rows).  Where the
+// rows' columns mostly run down one by one (the ring solvers' rows: runs of nine, some
+// pieces of nine entries on average; Rows::pieces), the forward sweep and pass 3 scatter
+// each run into consecutive elements, without reading JA (a third off either pass on the
+// ring solvers' rows); the backward sweep still reads JA, as its sums are bound by their
+// chains, not by reading.  On
 // wide rows without Rows::next or the vector the sweeps go the older way: the backward
 // sweep adds up each row on its own (asking for rows ahead), the forward sweep adds up
 // its rows again before scattering them.
@@ -77,6 +82,9 @@ struct Rows {
     // Optional, for narrow rows: the stored half by columns, from which pass 1 forms wk
     // itself (backward_columns) and pass 3 then leaves wk alone.
     const LowerColumns* lower = nullptr;
+    // Optional, for wide rows: the rows cut into pieces of columns running down one by one
+    // (pieces_of), which passes 2 and 3 then scatter without reading JA.
+    const ColumnPieces* pieces = nullptr;
     explicit Rows(const Csr& m) : ia(m.IA.data()), ja(m.JA.data()), a(m.A.data()), n(m.N) {}
 };
 
@@ -90,6 +98,14 @@ void neighbours(const Rows& r, std::int32_t* next);
 
 // The stored half by columns (Rows::lower).
 LowerColumns lower_of(const Rows& r);
+
+// The stored half's rows cut into pieces (Rows::pieces); none (no rows) where the columns
+// would not fit the code.
+ColumnPieces pieces_of(const Rows& r);
+
+// Whether scattering by pieces pays for these rows: the pieces hold four entries or more
+// on average (the ring solvers' about nine).
+bool pieces_pay(const Rows& r, const ColumnPieces& p);
 
 // wk = RHS, x = c + u, then wk = wk - (lower part) x: what pass 3 leaves for the next
 // step, for a step that follows none (with Rows::lower, x = c + u alone).

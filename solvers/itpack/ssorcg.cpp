@@ -55,6 +55,8 @@ void examine(const Csr& m, StepMemory::SsorPipeline& p) {
         p.next.resize(static_cast<std::size_t>(m.N));
         ssor_step::neighbours(r, p.next.data());
         p.fsum.resize(static_cast<std::size_t>(m.N));
+        p.pieces = ssor_step::pieces_of(r);
+        if (!ssor_step::pieces_pay(r, p.pieces)) p.pieces = ColumnPieces{};
     } else {
         p.lower = ssor_step::lower_of(r);
     }
@@ -79,6 +81,7 @@ void itsrcg(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec 
         ssor_step::Rows rows(m);
         if (!pipe.next.empty()) rows.next = pipe.next.data();
         if (!pipe.lower.start.empty()) rows.lower = &pipe.lower;
+        if (!pipe.pieces.row.empty()) rows.pieces = &pipe.pieces;
         if (!ready) ssor_step::start(rows, RHS.data(), u.data(), c.data(), d.data(), wk.data());
         // Wide rows: pass 1 also forms pass 2's row sums; narrow rows: pass 1 forms wk.
         double* fsum = pipe.fsum.empty() ? nullptr : pipe.fsum.data();

@@ -264,6 +264,7 @@ struct StepSystem {
     std::int32_t reach = 0;
     std::vector<std::int32_t> next;  // wide rows: where each row's neighbour stands
     LowerColumns lower;              // narrow rows: the stored half by columns
+    ColumnPieces pieces;             // wide rows, where they pay: the rows in pieces
     Csr csr() {
         return Csr{n, std::span<std::int32_t>(ia), std::span<std::int32_t>(ja),
                    std::span<double>(a)};
@@ -308,6 +309,8 @@ StepSystem step_system(const SparseMatrix& m) {
     if (ssor_step::wide(r)) {
         s.next.resize(static_cast<std::size_t>(s.n));
         ssor_step::neighbours(r, s.next.data());
+        s.pieces = ssor_step::pieces_of(r);
+        if (!ssor_step::pieces_pay(r, s.pieces)) s.pieces = ColumnPieces{};
     } else {
         s.lower = ssor_step::lower_of(r);
     }
@@ -353,7 +356,6 @@ void BM_SsorcgStep(benchmark::State& state) {
                              std::chrono::duration<double>(t1 - t0).count()) /
                             (kLong - kShort);
         state.SetIterationTime(step);
-        std::fprintf(stderr, "ier %d %d it %d %d short %.2f long %.2f ms\n", ra.ier, rb.ier, ra.iterations, rb.iterations, std::chrono::duration<double>(t1 - t0).count()*1e3, std::chrono::duration<double>(t2 - t1).count()*1e3);
         steps += step;
         bound += bytes / bw;
         bandwidth += bw;
@@ -394,6 +396,7 @@ ssor_step::Rows step_rows(StepSystem& sys) {
     ssor_step::Rows r(sys.csr());
     if (!sys.next.empty()) r.next = sys.next.data();
     if (!sys.lower.start.empty()) r.lower = &sys.lower;
+    if (!sys.pieces.row.empty()) r.pieces = &sys.pieces;
     return r;
 }
 
@@ -408,7 +411,10 @@ void backward_pass(const ssor_step::Rows& r, double omega, const double* rhs, co
 
 double time_steps(StepForm form, StepSystem& sys, StepVectors& v, double omega, int steps) {
     ssor_step::Rows r = step_rows(sys);
-    if (form != StepForm::current) r.lower = nullptr;
+    if (form != StepForm::current) {
+        r.lower = nullptr;
+        r.pieces = nullptr;
+    }
     double* u = v.u.data();
     double* u1 = v.u1.data();
     double* c = v.c.data();

@@ -186,6 +186,54 @@ systems::System wide_edges(unsigned seed, int half, int width) {
     return s;
 }
 
+// Rows as the ring solvers' are, their columns mostly in runs that go down one by one,
+// in two halves with no coupling between them (the second with a right-hand side, and by
+// the test a start, of zeros of both signs): runs of 9 (one holding the neighbour, left out
+// in one row in seven), a run of 68 (longer than a piece), a rising pair and a lone far
+// column, each run left out of one row in four at random and cut short where it would
+// reach past its half.
+systems::System run_rows(unsigned seed, int half) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> off(-1.0, 1.0);
+    std::uniform_int_distribution<int> coin(0, 3);
+    systems::System s;
+    s.n = 2 * half;
+    std::vector<double> rowsum(static_cast<std::size_t>(s.n) + 1, 0.0);
+    for (int i = 1; i <= s.n; ++i) {
+        const int end = i <= half ? half : s.n;  // the last row of i's half
+        std::vector<int> offsets;
+        auto run_down = [&](int top, int bottom) {
+            if (coin(rng) == 0) return;
+            for (int o = top; o >= bottom; --o)
+                if (o > 1 || i % 7 != 3) offsets.push_back(o);
+        };
+        run_down(30, 22);
+        run_down(9, 1);
+        run_down(80, 13);  // 68 columns
+        if (coin(rng) != 0) {
+            offsets.push_back(90);
+            offsets.push_back(91);
+        }
+        if (coin(rng) != 0) offsets.push_back(100);
+        for (const int o : offsets) {
+            const int j = i + o;
+            if (j > end) continue;
+            const double v = off(rng);
+            s.entries.push_back({i, j, v});
+            s.entries.push_back({j, i, v});
+            rowsum[static_cast<std::size_t>(i)] += std::fabs(v);
+            rowsum[static_cast<std::size_t>(j)] += std::fabs(v);
+        }
+    }
+    for (int i = 1; i <= s.n; ++i)
+        s.entries.push_back({i, i, rowsum[static_cast<std::size_t>(i)] * 1.2 + 0.5});
+    s.rhs.resize(static_cast<std::size_t>(s.n));
+    for (std::size_t i = 0; i < s.rhs.size(); ++i)
+        s.rhs[i] = static_cast<int>(i) < half ? off(rng) * 10.0 : (i % 3 == 0 ? -0.0 : 0.0);
+    s.build();
+    return s;
+}
+
 // Two 2-D Poisson grids side by side with no coupling between them; the second has a zero
 // right-hand side, and its start (set by the test) is zero of both signs, so that its rows
 // sweep nothing but zeros of either sign step after step (the sums' signs of zero must come
@@ -222,7 +270,7 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
     return true;
 }
 
-enum class Shape { poisson, random_rows, long_rows, zero_block, wide_rows, wide_edges };
+enum class Shape { poisson, random_rows, long_rows, zero_block, wide_rows, wide_edges, run_rows };
 
 struct StepCase {
     const char* name;
@@ -243,6 +291,8 @@ systems::System system_of(Shape shape) {
             return wide_rows(9, 160, 48);
         case Shape::wide_edges:
             return wide_edges(4, 120, 64);
+        case Shape::run_rows:
+            return run_rows(6, 150);
         case Shape::poisson:
             break;
     }
@@ -261,7 +311,8 @@ TEST_P(FusedStep, MatchesTheKernelSequenceBitForBit) {
     std::uniform_real_distribution<double> dist(-1.0, 1.0);
     std::vector<double> u0(n);
     for (auto& v : u0) v = dist(rng);
-    if (sc.shape == Shape::zero_block || sc.shape == Shape::wide_edges)
+    if (sc.shape == Shape::zero_block || sc.shape == Shape::wide_edges ||
+        sc.shape == Shape::run_rows)
         for (std::size_t i = n / 2; i < n; ++i) u0[i] = i % 5 < 2 ? 0.0 : -0.0;
     std::vector<double> scale(n);
     std::ostringstream sink;
@@ -331,8 +382,52 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"wide_rows_omega_1_3", Shape::wide_rows, 1.3, 0},
                       StepCase{"wide_edges_omega_1", Shape::wide_edges, 1.0, 0},
                       StepCase{"wide_edges_omega_1_3", Shape::wide_edges, 1.3, 0},
-                      StepCase{"wide_edges_report_uses_wk", Shape::wide_edges, 1.3, 4}),
+                      StepCase{"wide_edges_report_uses_wk", Shape::wide_edges, 1.3, 4},
+                      StepCase{"run_rows_omega_1", Shape::run_rows, 1.0, 0},
+                      StepCase{"run_rows_omega_1_4", Shape::run_rows, 1.4, 0},
+                      StepCase{"run_rows_report_uses_wk", Shape::run_rows, 1.3, 4}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Rows cut into pieces: runs going down one by one, up to a piece's length; a rising run,
+// a lone column and an empty row come as pieces of one entry or none.
+TEST(ColumnPiecesOfRows, RunsDownwardOnlyUpToAPiecesLength) {
+    struct Row {
+        std::vector<std::int32_t> columns;  // from 1, as stored
+        std::vector<std::pair<std::int32_t, std::int32_t>> pieces;  // top from 0, entries
+    };
+    std::vector<std::int32_t> long_run;
+    for (std::int32_t j = 100; j >= 31; --j) long_run.push_back(j);
+    const std::vector<Row> table = {
+        {{10, 9, 8, 3, 4, 20}, {{9, 3}, {2, 1}, {3, 1}, {19, 1}}},
+        {{}, {}},
+        {long_run, {{99, 64}, {35, 6}}},
+        {{5, 6, 7, 12, 11}, {{4, 1}, {5, 1}, {6, 1}, {11, 2}}},
+        {{101}, {{100, 1}}},
+    };
+    std::vector<std::int32_t> ia{1}, ja;
+    for (const Row& row : table) {
+        ja.insert(ja.end(), row.columns.begin(), row.columns.end());
+        ia.push_back(static_cast<std::int32_t>(ja.size()) + 1);
+    }
+    std::vector<double> a(ja.size(), 1.0);
+    const Csr m{static_cast<std::int32_t>(table.size()), std::span(ia), std::span(ja), std::span(a)};
+    const ssor_step::Rows rows(m);
+    const ColumnPieces p = ssor_step::pieces_of(rows);
+    ASSERT_EQ(p.row.size(), table.size() + 1);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        std::vector<std::pair<std::int32_t, std::int32_t>> got;
+        for (std::int32_t q = p.row[i]; q < p.row[i + 1]; ++q) {
+            const std::int32_t code = p.code[static_cast<std::size_t>(q)];
+            got.emplace_back(code >> kPieceShift, (code & (kPieceLength - 1)) + 1);
+        }
+        EXPECT_EQ(got, table[i].pieces) << "row " << i;
+    }
+    // 11 pieces for 82 entries pay; 31 would not.
+    EXPECT_TRUE(ssor_step::pieces_pay(rows, p));
+    ColumnPieces scattered = p;
+    scattered.code.resize(scattered.code.size() + 20);
+    EXPECT_FALSE(ssor_step::pieces_pay(rows, scattered));
+}
 
 // Each sweep on its own against its kernel, from vectors the iteration seldom reaches:
 // zeros of both signs mixed with a few values, in the vector swept and in its right-hand
@@ -341,10 +436,12 @@ INSTANTIATE_TEST_SUITE_P(
 // On wide rows told where the neighbours stand, the backward sweep also forms the forward
 // sweep's row sums, and the forward sweep that takes them must give what the kernel gives
 // on the dl the backward sweep left; every third trial has values in its first quarter
-// only, so that the rows after it sweep zeros of both signs alone in both sweeps.
+// only, so that the rows after it sweep zeros of both signs alone in both sweeps.  On rows
+// in runs the forward sweep scatters by pieces in the last third of the trials.
 TEST(FusedStepSweeps, MatchTheKernelsOnZerosOfBothSigns) {
     for (const Shape shape : {Shape::zero_block, Shape::random_rows, Shape::long_rows,
-                              Shape::poisson, Shape::wide_rows, Shape::wide_edges}) {
+                              Shape::poisson, Shape::wide_rows, Shape::wide_edges,
+                              Shape::run_rows}) {
         systems::System sys = system_of(shape);
         const std::size_t n = static_cast<std::size_t>(sys.n);
         std::vector<double> rhs = sys.rhs;
@@ -355,7 +452,14 @@ TEST(FusedStepSweeps, MatchTheKernelsOnZerosOfBothSigns) {
         ASSERT_EQ(scal(m, rhs, u0, scale, 0, sink), 0);
         ssor_step::Rows rows(m);
         std::vector<std::int32_t> next(n);
-        const bool wide = shape == Shape::wide_rows || shape == Shape::wide_edges;
+        const bool wide = shape == Shape::wide_rows || shape == Shape::wide_edges ||
+                          shape == Shape::run_rows;
+        // Rows in runs: the forward sweep scatters them by pieces in the last third of the
+        // trials.
+        const ColumnPieces pieces = ssor_step::pieces_of(rows);
+        if (shape == Shape::run_rows) {
+            ASSERT_TRUE(ssor_step::pieces_pay(rows, pieces));
+        }
         if (wide) {
             // Wide enough for the sweeps' wide course, and the backward sweep's split one
             // (told where each row's neighbour stands) in the second half of the trials.
@@ -380,6 +484,7 @@ TEST(FusedStepSweeps, MatchTheKernelsOnZerosOfBothSigns) {
             s.OMEGA = omega;
             for (int trial = 0; trial < 30; ++trial) {
                 rows.next = wide && trial >= 10 ? next.data() : nullptr;
+                rows.pieces = shape == Shape::run_rows && trial >= 20 ? &pieces : nullptr;
                 const std::size_t limit = trial % 3 == 2 ? n / 4 : n;
                 // Backward: x = c + u with c all -0 is u itself, zeros keeping their sign.
                 // (In the rows of zeros, dl = x - u is -0 where b is -0 and u is +0.)
