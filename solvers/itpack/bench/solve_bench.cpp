@@ -15,7 +15,8 @@
 // in the form before the backward sweep formed the forward sweep's row sums on wide rows
 // ("before": the same library calls without the vector for the sums, which is also the
 // current form on the Laplacians) and in the earlier forms kept in ssor_step_variants.hpp;
-// BM_SsorStepPasses times each pass of the current form on its own.
+// BM_SsorStepPasses times each pass of the current form on its own (on rows in pieces, in
+// turn with the same passes reading JA: ja_*).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -517,42 +518,57 @@ void BM_SsorStepPasses(benchmark::State& state) {
     StepSystem sys = step_system(p.m);
     StepVectors v(static_cast<std::size_t>(sys.n));
     const ssor_step::Rows r = step_rows(sys);
+    // On rows in pieces, the same passes reading JA instead, in turn with them.
+    ssor_step::Rows by_ja = r;
+    by_ja.pieces = nullptr;
     constexpr int kSteps = 10;
-    double t_back = 0.0, t_fwd = 0.0, t_up = 0.0;
+    struct Times {
+        double back = 0.0, fwd = 0.0, up = 0.0;
+    } with_rows, with_ja;
     using clock = std::chrono::steady_clock;
-    for (auto _ : state) {
+    auto steps = [&](const ssor_step::Rows& rows, Times& t) {
         double* u = v.u.data();
         double* u1 = v.u1.data();
         double* c = v.c.data();
         double* c1 = v.c1.data();
-        ssor_step::start(r, v.rhs.data(), u, c, v.x.data(), v.wk.data());
+        ssor_step::start(rows, v.rhs.data(), u, c, v.x.data(), v.wk.data());
         double cc = 0.0, cdl = 0.0, dd = 0.0;
         double all = 0.0;
         for (int s = 0; s < kSteps; ++s) {
             const auto t0 = clock::now();
-            backward_pass(r, omega, v.rhs.data(), u, v.x.data(), v.dl.data(), v.wk.data(),
+            backward_pass(rows, omega, v.rhs.data(), u, v.x.data(), v.dl.data(), v.wk.data(),
                           v.fsum.data());
             const auto t1 = clock::now();
-            ssor_step::forward(r, omega, c, v.dl.data(), v.wk.data(), cc, cdl, dd, v.fsum.data());
+            ssor_step::forward(rows, omega, c, v.dl.data(), v.wk.data(), cc, cdl, dd,
+                               v.fsum.data());
             const auto t2 = clock::now();
             const ssor_step::Update up{v.rhs.data(), u,          u1,  c,   c1, v.x.data(),
                                        v.dl.data(),  v.wk.data(), 0.9, 0.1, 0.0};
-            ssor_step::update(r, up, true, true, sys.reach);
+            ssor_step::update(rows, up, true, true, sys.reach);
             const auto t3 = clock::now();
             std::swap(u, u1);
             std::swap(c, c1);
-            t_back += std::chrono::duration<double>(t1 - t0).count();
-            t_fwd += std::chrono::duration<double>(t2 - t1).count();
-            t_up += std::chrono::duration<double>(t3 - t2).count();
+            t.back += std::chrono::duration<double>(t1 - t0).count();
+            t.fwd += std::chrono::duration<double>(t2 - t1).count();
+            t.up += std::chrono::duration<double>(t3 - t2).count();
             all += std::chrono::duration<double>(t3 - t0).count();
         }
         benchmark::DoNotOptimize(cc + cdl + dd);
-        state.SetIterationTime(all / kSteps);
+        return all / kSteps;
+    };
+    for (auto _ : state) {
+        state.SetIterationTime(steps(r, with_rows));
+        if (r.pieces != nullptr) steps(by_ja, with_ja);
     }
     const double n = static_cast<double>(state.iterations()) * kSteps;
-    state.counters["backward_ms"] = t_back / n * 1e3;
-    state.counters["forward_ms"] = t_fwd / n * 1e3;
-    state.counters["update_ms"] = t_up / n * 1e3;
+    state.counters["backward_ms"] = with_rows.back / n * 1e3;
+    state.counters["forward_ms"] = with_rows.fwd / n * 1e3;
+    state.counters["update_ms"] = with_rows.up / n * 1e3;
+    if (r.pieces != nullptr) {
+        state.counters["ja_backward_ms"] = with_ja.back / n * 1e3;
+        state.counters["ja_forward_ms"] = with_ja.fwd / n * 1e3;
+        state.counters["ja_update_ms"] = with_ja.up / n * 1e3;
+    }
 }
 BENCHMARK(BM_SsorStepPasses)
     ->ArgNames({"system", "omega100"})
