@@ -633,11 +633,12 @@ ColumnPieces pieces_of(const Rows& r) {
     // Room made first (runs, and at most one more piece for each row start and each
     // kPieceLength entries): the pieces take a few MB on the ring solvers' rows, written
     // once rather than moved as they grow.
-    const std::int32_t b = r.ia[0] - 1;
-    const std::int32_t e = r.ia[r.n] - 1;
-    std::size_t room = static_cast<std::size_t>(r.n) + static_cast<std::size_t>(e - b) / kPieceLength;
-    for (std::int32_t k = b; k < e; ++k)
-        if (k == b || r.ja[k] != r.ja[k - 1] - 1) ++room;
+    const std::int32_t from = r.ia[0] - 1;
+    const std::int32_t to = r.ia[r.n] - 1;
+    std::size_t room =
+        static_cast<std::size_t>(r.n) + static_cast<std::size_t>(to - from) / kPieceLength;
+    for (std::int32_t k = from; k < to; ++k)
+        if (k == from || r.ja[k] != r.ja[k - 1] - 1) ++room;
     p.row.reserve(static_cast<std::size_t>(r.n) + 1);
     p.code.reserve(room);
     for (std::int32_t i = 0; i < r.n; ++i) {
