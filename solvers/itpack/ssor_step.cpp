@@ -431,9 +431,8 @@ void forward_scatter(const Rows& r, double omega, const double* c, const double*
 // row's order).  (Tried and not kept: the elements changed under a mask, eight or four at
 // a time, whole pieces or the 64-byte blocks that hold them: the masked reads and writes
 // and the work of forming the masks cost more than the entries one at a time.)
-[[gnu::always_inline]] inline void scatter_pieces(const std::int32_t* code,
-                                                  const std::int32_t* end, const double* a,
-                                                  double* w, double x) {
+[[gnu::always_inline]] inline void scatter_pieces(const std::int32_t* code, const std::int32_t* end,
+                                                  const double* a, double* w, double x) {
     for (; code != end; ++code) {
         const std::int32_t len = (*code & (kPieceLength - 1)) + 1;
         double* top = w + (*code >> kPieceShift);
@@ -444,10 +443,9 @@ void forward_scatter(const Rows& r, double omega, const double* c, const double*
 
 // forward_scatter by pieces.
 template <bool Unit>
-[[gnu::always_inline]] inline void forward_pieces_body(const Rows& r, double omega,
-                                                       const double* c, const double* fsum,
-                                                       double* v, double* w, double& cc,
-                                                       double& cdl, double& dd) {
+[[gnu::always_inline]] inline void forward_pieces_body(const Rows& r, double omega, const double* c,
+                                                       const double* fsum, double* v, double* w,
+                                                       double& cc, double& cdl, double& dd) {
     const double omm1 = omega - 1.0;
     const std::int32_t* first = r.pieces->row.data();
     const std::int32_t* code = r.pieces->code.data();
@@ -540,11 +538,13 @@ bool has_avx512() {
 #endif
 
 // Whether passes 2 and 3 scatter r by its pieces.
-bool by_pieces(const Rows& r) { return r.pieces != nullptr && !r.pieces->row.empty(); }
+bool by_pieces(const Rows& r) {
+    return r.pieces != nullptr && !r.pieces->row.empty();
+}
 
 template <bool Unit>
-void forward_by_pieces(const Rows& r, double omega, const double* c, const double* fsum,
-                       double* v, double* w, double& cc, double& cdl, double& dd) {
+void forward_by_pieces(const Rows& r, double omega, const double* c, const double* fsum, double* v,
+                       double* w, double& cc, double& cdl, double& dd) {
 #if defined(__x86_64__)
     if (has_avx512()) {
         forward_pieces_512<Unit>(r, omega, c, fsum, v, w, cc, cdl, dd);
@@ -645,39 +645,52 @@ LowerColumns lower_of(const Rows& r) {
     return t;
 }
 
-ColumnPieces pieces_of(const Rows& r) {
-    ColumnPieces p;
-    // A piece's code holds its top column times kPieceLength.
-    if (r.n <= 0 || r.n > (std::numeric_limits<std::int32_t>::max() >> kPieceShift)) return p;
-    // Room made first (runs, and at most one more piece for each row start and each
-    // kPieceLength entries): the pieces take a few MB on the ring solvers' rows, written
-    // once rather than moved as they grow.
-    const std::int32_t from = r.ia[0] - 1;
-    const std::int32_t to = r.ia[r.n] - 1;
-    std::size_t room =
-        static_cast<std::size_t>(r.n) + static_cast<std::size_t>(to - from) / kPieceLength;
-    for (std::int32_t k = from; k < to; ++k)
-        if (k == from || r.ja[k] != r.ja[k - 1] - 1) ++room;
-    p.row.reserve(static_cast<std::size_t>(r.n) + 1);
-    p.code.reserve(room);
+namespace {
+
+// Calls piece(row, k, m) for each piece of rows [0, N) in order: m entries from k.
+template <class Piece>
+void each_piece(const Rows& r, Piece&& piece) {
     for (std::int32_t i = 0; i < r.n; ++i) {
-        p.row.push_back(static_cast<std::int32_t>(p.code.size()));
         const std::int32_t e = r.ia[i + 1] - 1;
         for (std::int32_t k = r.ia[i] - 1; k < e;) {
             std::int32_t m = 1;
             while (m < kPieceLength && k + m < e && r.ja[k + m] == r.ja[k + m - 1] - 1) ++m;
-            p.code.push_back(((r.ja[k] - 1) << kPieceShift) + (m - 1));
+            piece(i, k, m);
             k += m;
         }
     }
-    p.row.push_back(static_cast<std::int32_t>(p.code.size()));
+}
+
+// The pieces of the rows, counted.
+std::size_t count_pieces(const Rows& r) {
+    std::size_t count = 0;
+    each_piece(r, [&](std::int32_t, std::int32_t, std::int32_t) { ++count; });
+    return count;
+}
+
+}  // namespace
+
+ColumnPieces pieces_of(const Rows& r) {
+    ColumnPieces p;
+    // A piece's code holds its top column times kPieceLength.
+    if (r.n <= 0 || r.n > (std::numeric_limits<std::int32_t>::max() >> kPieceShift)) return p;
+    p.row.assign(static_cast<std::size_t>(r.n) + 1, 0);
+    p.code.reserve(count_pieces(r));  // written once rather than moved as it grows
+    std::int32_t row = -1;
+    each_piece(r, [&](std::int32_t i, std::int32_t k, std::int32_t m) {
+        for (; row < i; ++row)
+            p.row[static_cast<std::size_t>(row + 1)] = static_cast<std::int32_t>(p.code.size());
+        p.code.push_back(((r.ja[k] - 1) << kPieceShift) + (m - 1));
+    });
+    for (; row < r.n; ++row)
+        p.row[static_cast<std::size_t>(row + 1)] = static_cast<std::int32_t>(p.code.size());
     return p;
 }
 
-bool pieces_pay(const Rows& r, const ColumnPieces& p) {
-    if (p.row.empty() || r.n <= 0) return false;
+bool pieces_pay(const Rows& r) {
+    if (r.n <= 0 || r.n > (std::numeric_limits<std::int32_t>::max() >> kPieceShift)) return false;
     const std::int64_t entries = std::int64_t{r.ia[r.n]} - r.ia[0];
-    return static_cast<std::int64_t>(p.code.size()) * 4 <= entries;
+    return static_cast<std::int64_t>(count_pieces(r)) * 4 <= entries;
 }
 
 void start(const Rows& r, const double* rhs, const double* u, const double* c, double* x,
@@ -713,7 +726,9 @@ void neighbours(const Rows& r, std::int32_t* next) {
     }
 }
 
-bool sums_ahead(const Rows& r) { return r.next != nullptr && wide(r); }
+bool sums_ahead(const Rows& r) {
+    return r.next != nullptr && wide(r);
+}
 
 void backward(const Rows& r, double omega, const double* u, double* x, double* dl, double* wk,
               double* fsum) {

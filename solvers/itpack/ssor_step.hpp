@@ -55,14 +55,14 @@
 //
 // Pass 3 has no chain and streams.  (Tried and not kept: on wide rows, forming the
 // forward sweep's sums in the backward sweep without the head and tail split and without
-// asking for rows ahead was slower than forming them in the forward sweep; forming two or four rows' sums side by side ahead of the forward sweep's chain
-// gained nothing measurable; the backward sweep looking for each row's neighbour as it
-// goes lost what the split gains; the forward sweep scattering the neighbour's entry first
-// and passing w(i+1) on in a register, its scatter taken four entries at a time, the
-// column indices formed in 64 bits, the backward sweep asking six rows ahead instead of
-// three or for the L2 cache only: none gained measurably.  Pass 3 adding wk up in a window of
-// the rows within reach and writing it out by streaming stores, to save reading wk's
-// lines before writing them, lost on the 7-point Laplacian.)
+// asking for rows ahead was slower than forming them in the forward sweep; forming two or four
+// rows' sums side by side ahead of the forward sweep's chain gained nothing measurable; the
+// backward sweep looking for each row's neighbour as it goes lost what the split gains; the forward
+// sweep scattering the neighbour's entry first and passing w(i+1) on in a register, its scatter
+// taken four entries at a time, the column indices formed in 64 bits, the backward sweep asking six
+// rows ahead instead of three or for the L2 cache only: none gained measurably.  Pass 3 adding wk
+// up in a window of the rows within reach and writing it out by streaming stores, to save reading
+// wk's lines before writing them, lost on the 7-point Laplacian.)
 #pragma once
 
 #include <cstdint>
@@ -103,9 +103,9 @@ LowerColumns lower_of(const Rows& r);
 // would not fit the code.
 ColumnPieces pieces_of(const Rows& r);
 
-// Whether scattering by pieces pays for these rows: the pieces hold four entries or more
-// on average (the ring solvers' about nine).
-bool pieces_pay(const Rows& r, const ColumnPieces& p);
+// Whether scattering by pieces pays for these rows: their pieces would hold four entries or
+// more on average (the ring solvers' about nine), found without making them.
+bool pieces_pay(const Rows& r);
 
 // wk = RHS, x = c + u, then wk = wk - (lower part) x: what pass 3 leaves for the next
 // step, for a step that follows none (with Rows::lower, x = c + u alone).

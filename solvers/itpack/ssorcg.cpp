@@ -55,8 +55,7 @@ void examine(const Csr& m, StepMemory::SsorPipeline& p) {
         p.next.resize(static_cast<std::size_t>(m.N));
         ssor_step::neighbours(r, p.next.data());
         p.fsum.resize(static_cast<std::size_t>(m.N));
-        p.pieces = ssor_step::pieces_of(r);
-        if (!ssor_step::pieces_pay(r, p.pieces)) p.pieces = ColumnPieces{};
+        if (ssor_step::pieces_pay(r)) p.pieces = ssor_step::pieces_of(r);
     } else {
         p.lower = ssor_step::lower_of(r);
     }

@@ -310,8 +310,7 @@ StepSystem step_system(const SparseMatrix& m) {
     if (ssor_step::wide(r)) {
         s.next.resize(static_cast<std::size_t>(s.n));
         ssor_step::neighbours(r, s.next.data());
-        s.pieces = ssor_step::pieces_of(r);
-        if (!ssor_step::pieces_pay(r, s.pieces)) s.pieces = ColumnPieces{};
+        if (ssor_step::pieces_pay(r)) s.pieces = ssor_step::pieces_of(r);
     } else {
         s.lower = ssor_step::lower_of(r);
     }
@@ -542,7 +541,7 @@ void BM_SsorStepPasses(benchmark::State& state) {
             ssor_step::forward(rows, omega, c, v.dl.data(), v.wk.data(), cc, cdl, dd,
                                v.fsum.data());
             const auto t2 = clock::now();
-            const ssor_step::Update up{v.rhs.data(), u,          u1,  c,   c1, v.x.data(),
+            const ssor_step::Update up{v.rhs.data(), u,           u1,  c,   c1, v.x.data(),
                                        v.dl.data(),  v.wk.data(), 0.9, 0.1, 0.0};
             ssor_step::update(rows, up, true, true, sys.reach);
             const auto t3 = clock::now();

@@ -392,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
 // a lone column and an empty row come as pieces of one entry or none.
 TEST(ColumnPiecesOfRows, RunsDownwardOnlyUpToAPiecesLength) {
     struct Row {
-        std::vector<std::int32_t> columns;  // from 1, as stored
+        std::vector<std::int32_t> columns;                          // from 1, as stored
         std::vector<std::pair<std::int32_t, std::int32_t>> pieces;  // top from 0, entries
     };
     std::vector<std::int32_t> long_run;
@@ -410,7 +410,8 @@ TEST(ColumnPiecesOfRows, RunsDownwardOnlyUpToAPiecesLength) {
         ia.push_back(static_cast<std::int32_t>(ja.size()) + 1);
     }
     std::vector<double> a(ja.size(), 1.0);
-    const Csr m{static_cast<std::int32_t>(table.size()), std::span(ia), std::span(ja), std::span(a)};
+    const Csr m{static_cast<std::int32_t>(table.size()), std::span(ia), std::span(ja),
+                std::span(a)};
     const ssor_step::Rows rows(m);
     const ColumnPieces p = ssor_step::pieces_of(rows);
     ASSERT_EQ(p.row.size(), table.size() + 1);
@@ -422,11 +423,12 @@ TEST(ColumnPiecesOfRows, RunsDownwardOnlyUpToAPiecesLength) {
         }
         EXPECT_EQ(got, table[i].pieces) << "row " << i;
     }
-    // 11 pieces for 82 entries pay; 31 would not.
-    EXPECT_TRUE(ssor_step::pieces_pay(rows, p));
-    ColumnPieces scattered = p;
-    scattered.code.resize(scattered.code.size() + 20);
-    EXPECT_FALSE(ssor_step::pieces_pay(rows, scattered));
+    // 11 pieces for 82 entries pay; the rising run's three pieces for three would not.
+    EXPECT_TRUE(ssor_step::pieces_pay(rows));
+    std::vector<std::int32_t> rising_ia{1, 4}, rising_ja{5, 6, 7};
+    std::vector<double> rising_a(3, 1.0);
+    const Csr rising{1, std::span(rising_ia), std::span(rising_ja), std::span(rising_a)};
+    EXPECT_FALSE(ssor_step::pieces_pay(ssor_step::Rows(rising)));
 }
 
 // Each sweep on its own against its kernel, from vectors the iteration seldom reaches:
@@ -439,9 +441,9 @@ TEST(ColumnPiecesOfRows, RunsDownwardOnlyUpToAPiecesLength) {
 // only, so that the rows after it sweep zeros of both signs alone in both sweeps.  On rows
 // in runs the forward sweep scatters by pieces in the last third of the trials.
 TEST(FusedStepSweeps, MatchTheKernelsOnZerosOfBothSigns) {
-    for (const Shape shape : {Shape::zero_block, Shape::random_rows, Shape::long_rows,
-                              Shape::poisson, Shape::wide_rows, Shape::wide_edges,
-                              Shape::run_rows}) {
+    for (const Shape shape :
+         {Shape::zero_block, Shape::random_rows, Shape::long_rows, Shape::poisson, Shape::wide_rows,
+          Shape::wide_edges, Shape::run_rows}) {
         systems::System sys = system_of(shape);
         const std::size_t n = static_cast<std::size_t>(sys.n);
         std::vector<double> rhs = sys.rhs;
@@ -452,13 +454,13 @@ TEST(FusedStepSweeps, MatchTheKernelsOnZerosOfBothSigns) {
         ASSERT_EQ(scal(m, rhs, u0, scale, 0, sink), 0);
         ssor_step::Rows rows(m);
         std::vector<std::int32_t> next(n);
-        const bool wide = shape == Shape::wide_rows || shape == Shape::wide_edges ||
-                          shape == Shape::run_rows;
+        const bool wide =
+            shape == Shape::wide_rows || shape == Shape::wide_edges || shape == Shape::run_rows;
         // Rows in runs: the forward sweep scatters them by pieces in the last third of the
         // trials.
         const ColumnPieces pieces = ssor_step::pieces_of(rows);
         if (shape == Shape::run_rows) {
-            ASSERT_TRUE(ssor_step::pieces_pay(rows, pieces));
+            ASSERT_TRUE(ssor_step::pieces_pay(rows));
         }
         if (wide) {
             // Wide enough for the sweeps' wide course, and the backward sweep's split one
