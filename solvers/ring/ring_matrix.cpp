@@ -207,8 +207,9 @@ RingMatrix::Added RingMatrix::add_value(std::int32_t row, std::int32_t col, doub
 }
 
 void RingMatrix::hold_run(EntryRun& r) {
-    r.held.resize(r.entries.size());
-    for (std::size_t q = 0; q < r.entries.size(); ++q) r.held[q] = local_of(r.entries[q].place.at);
+    r.held = run_held_.size();
+    for (std::size_t q = 0; q < r.count; ++q)
+        run_held_.push_back(local_of(run_entries_[r.first + q].at));
     r.held_in = group_;
 }
 
@@ -234,6 +235,7 @@ std::int32_t RingMatrix::local_of(std::int32_t at) {
 void RingMatrix::put_back() {
     if (group_plans_.empty() && local_.empty()) return;
     ++group_;  // the runs' held places go with the entries
+    run_held_.clear();
     for (std::size_t l = 0; l < local_.size(); ++l) rows_.value_of(local_at_[l]) = local_[l];
     for (const std::int32_t b : dir_block_) block_dir_[static_cast<std::size_t>(b)] = 0;
     dir_block_.clear();
@@ -248,6 +250,15 @@ void RingMatrix::begin_group() {
     end_series();
     put_back();
     group_open_ = plans_on_;
+    if (group_open_ && block_dir_.capacity() == 0) {
+        // Address space for what the groups hold (a group reaches a few levels' rows, a
+        // fraction of the store), so that the arrays need not move and copy as they grow.
+        const std::size_t room = rows_.room();
+        reserve_huge(block_dir_, room / RowEntries::kBlock);
+        reserve_huge(dir_, room / 4);
+        reserve_huge(local_, room / 4);
+        reserve_huge(local_at_, room / 4);
+    }
 }
 
 void RingMatrix::end_group() {
@@ -386,8 +397,7 @@ void RingMatrix::apply_series(const TermPlan& plan, std::size_t first, float wei
             std::int32_t& mark =
                 looker_[static_cast<std::size_t>(sorted_slots_[static_cast<std::size_t>(p.i)] - 1)];
             const double* const out = product + l * A;
-            if (mark != 0 && std::any_of(out, out + A, [](double x) { return x > 0.0; }))
-                mark = 0;
+            if (mark != 0 && std::any_of(out, out + A, [](double x) { return x > 0.0; })) mark = 0;
         }
     }
 }
@@ -477,14 +487,14 @@ void RingMatrix::add_entry(std::int32_t slot_a, std::int32_t slot_b, double valu
         return;
     }
     if (run_ != nullptr && run_->complete) {
-        if (run_at_ < run_->entries.size()) {
-            const RunEntry& e = run_->entries[run_at_];
+        if (run_at_ < run_->count) {
+            const RunEntry& e = run_entries_[run_->first + run_at_];
             if (e.slot_a == slot_a && e.slot_b == slot_b) {
                 if (group_open_) {
                     if (run_->held_in != group_) hold_run(*run_);
-                    local_[static_cast<std::size_t>(run_->held[run_at_])] += value;
+                    local_[static_cast<std::size_t>(run_held_[run_->held + run_at_])] += value;
                 } else {
-                    rows_.add_at(e.place.at, value);
+                    rows_.add_at(e.at, value);
                 }
                 ++run_at_;
                 return;
@@ -495,7 +505,10 @@ void RingMatrix::add_entry(std::int32_t slot_a, std::int32_t slot_b, double valu
     }
     const std::int32_t row = std::min(a, b);
     const Added added = add_value(row, std::max(a, b), value);
-    if (run_ != nullptr) run_->entries.push_back({slot_a, slot_b, {row, added.at}});
+    if (run_ != nullptr) {
+        run_entries_.push_back({slot_a, slot_b, added.at});
+        ++run_->count;
+    }
 }
 
 void RingMatrix::begin_run(std::int64_t key) {
@@ -504,8 +517,14 @@ void RingMatrix::begin_run(std::int64_t key) {
     if (!plans_on_) return;
     run_key_ = key;
     run_at_ = 0;
+    // The runs' entries side by side in one array (the assemblies keep a run for every
+    // ring), with address space for them from the start.
+    if (run_entries_.capacity() == 0) reserve_huge(run_entries_, rows_.room() / 8);
     EntryRun& r = runs_[key];
-    if (!r.complete) r.entries.clear();
+    if (!r.complete) {  // recorded afresh at the end of the array
+        r.first = run_entries_.size();
+        r.count = 0;
+    }
     run_ = &r;
 }
 
@@ -513,7 +532,7 @@ void RingMatrix::end_run() {
     if (run_ != nullptr) {
         if (!run_->complete)
             run_->complete = true;
-        else if (run_at_ != run_->entries.size())
+        else if (run_at_ != run_->count)
             runs_.erase(run_key_);  // a shorter sequence than the kept one
     }
     run_ = nullptr;
@@ -533,6 +552,8 @@ void RingMatrix::finish() {
     drop_plans();
     series_plan_ = TermPlan{};
     runs_.clear();
+    std::vector<RunEntry>().swap(run_entries_);
+    std::vector<std::int32_t>().swap(run_held_);
     run_ = nullptr;
     if (plans_on_)
         rows_.move_to(m_);

@@ -115,12 +115,15 @@ class RingMatrix {
     struct RunEntry {
         std::int32_t slot_a;
         std::int32_t slot_b;
-        EntryPlace place;
+        std::int32_t at;  // the entry's place in the store
     };
+    // A kept run: its entries in run_entries_ and, within the group held_in, their
+    // positions in local_ in run_held_.
     struct EntryRun {
-        std::vector<RunEntry> entries;
+        std::size_t first = 0;
+        std::size_t count = 0;
         bool complete = false;
-        std::vector<std::int32_t> held;  // the entries' positions in local_ in group held_in
+        std::size_t held = 0;
         std::uint64_t held_in = 0;
     };
     // An entry's place in the store and where its additions go (the same outside a group).
@@ -159,6 +162,8 @@ class RingMatrix {
     std::unordered_map<std::uint64_t, TermPlan> plans_;
     std::size_t planned_visits_ = 0;
     std::unordered_map<std::int64_t, EntryRun> runs_;
+    std::vector<RunEntry> run_entries_;   // the runs' entries, run after run
+    std::vector<std::int32_t> run_held_;  // the open group's runs' held positions
     EntryRun* run_ = nullptr;
     std::int64_t run_key_ = 0;
     std::size_t run_at_ = 0;

@@ -17,25 +17,36 @@ namespace eyewall::ring_solver {
 namespace {
 
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
-
-// Asks the kernel to back [p, p + bytes) with huge pages where it can (a hint: without it
-// the pages are small, and nothing else changes).
-void advise_huge_pages(void* p, std::size_t bytes) {
-    if (bytes < kLargePage) return;
-    constexpr std::uintptr_t kPage = 4096;
-    const auto begin = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t first = (begin + kPage - 1) / kPage * kPage;
-    const std::uintptr_t last = (begin + bytes) / kPage * kPage;
-    if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
-
-// A vector's room, about to be filled from its start.
-template <class T>
-void advise_huge_room(std::vector<T>& v) {
-    advise_huge_pages(v.data(), v.capacity() * sizeof(T));
-}
+constexpr std::size_t kPage = 4096;
 
 }  // namespace
+
+std::size_t huge_room(std::size_t n, std::size_t size) {
+    const std::size_t bytes = n * size;
+    if (bytes < kLargePage || n > (std::numeric_limits<std::size_t>::max() - 2 * kLargePage) / size)
+        return n;
+    const std::size_t pages = (bytes + kPage + kLargePage - 1) / kLargePage;
+    return (pages * kLargePage - kPage) / size;
+}
+
+void advise_huge_pages(void* p, std::size_t bytes) {
+    if (bytes < kLargePage) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(p);
+    // The pages that hold the block, whole (a hint on the part of a page outside the block
+    // changes nothing but how the page is backed).
+    const std::uintptr_t first = begin / kPage * kPage;
+    const std::uintptr_t last = (begin + bytes + kPage - 1) / kPage * kPage;
+    (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
+    // The C library wrote its header before the block, and so the first 2-MB page already
+    // has a small page and would stay small pages throughout; the kernel is asked to make
+    // it one huge page now (Linux 6.1 on; older kernels refuse, and it stays as it is).
+    constexpr int kCollapse = 25;  // MADV_COLLAPSE
+    const std::uintptr_t head = begin / kLargePage * kLargePage;
+    if (head + kLargePage <= last)
+        (void)::madvise(reinterpret_cast<void*>(head), kLargePage, kCollapse);
+#endif
+}
 
 RowEntries::RowEntries(std::int32_t N, std::int64_t room)
     : N_(N), rows_(static_cast<std::size_t>(std::max(N, 0))), where_(rows_.size(), 0) {
@@ -47,16 +58,16 @@ RowEntries::RowEntries(std::int32_t N, std::int64_t room)
     // they need).
     for (; want >= kBlock; want /= 2) {
         try {
-            columns_.reserve(static_cast<std::size_t>(want));
-            values_.reserve(static_cast<std::size_t>(want));
+            reserve_huge(columns_, static_cast<std::size_t>(want));
+            reserve_huge(values_, static_cast<std::size_t>(want));
             break;
         } catch (const std::bad_alloc&) {
             std::vector<std::int32_t>().swap(columns_);
             std::vector<double>().swap(values_);
         }
     }
-    advise_huge_room(columns_);
-    advise_huge_room(values_);
+    room_ = std::min(columns_.capacity(), values_.capacity());
+    reserve_huge(next_, room_ / kBlock);
 }
 
 void RowEntries::unscatter() {
@@ -85,12 +96,12 @@ std::int32_t RowEntries::new_block() {
             std::to_string(std::numeric_limits<std::int32_t>::max() / kBlock * kBlock) +
             " matrix entries");
     const std::size_t end = (blocks + 1) * kBlock;
-    if (end > columns_.capacity() || end > values_.capacity()) {
-        const std::size_t room = std::max(end, 2 * columns_.capacity());
-        columns_.reserve(room);
-        values_.reserve(room);
-        advise_huge_room(columns_);
-        advise_huge_room(values_);
+    if (end > room_) {
+        const std::size_t room = std::max(end, 2 * room_);
+        reserve_huge(columns_, room);
+        reserve_huge(values_, room);
+        room_ = std::min(columns_.capacity(), values_.capacity());
+        reserve_huge(next_, room_ / kBlock);
     }
     columns_.resize(end);
     values_.resize(end);

@@ -20,12 +20,32 @@
 // A place names an entry for good: entries are never moved or removed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "solvers/itpack/sparse_build.hpp"
 
 namespace eyewall::ring_solver {
+
+// Room for huge pages.  A block of 2 MB and more is made a whole number of 2-MB pages less
+// one 4-kB page (which the C library takes from the system as whole 2-MB pages, and the
+// kernel places on 2-MB boundaries), and the kernel is asked to back it with huge pages
+// where it can: a few page faults instead of one per 4 kB.  Address space only: nothing is
+// written.
+//
+// The elements of size bytes to ask for, at least n.
+std::size_t huge_room(std::size_t n, std::size_t size);
+// Asks for huge pages over the pages of [p, p + bytes) (a hint: without it the pages are
+// small).
+void advise_huge_pages(void* p, std::size_t bytes);
+// Room in v for at least n elements (nothing done where it has that room already).
+template <class T>
+void reserve_huge(std::vector<T>& v, std::size_t n) {
+    if (n <= v.capacity()) return;
+    v.reserve(huge_room(n, sizeof(T)));
+    advise_huge_pages(v.data(), v.capacity() * sizeof(T));
+}
 
 struct EntryPlace {
     std::int32_t row = 0;  // from 1
@@ -50,6 +70,8 @@ class RowEntries {
     double& value_of(std::int32_t at) { return value_at(at); }
 
     std::int64_t stored() const { return stored_; }
+    // The entries the store has room for before its arrays move.
+    std::size_t room() const { return room_; }
 
     // The compressed rows of the solver package's final form (what sbend makes of a build
     // form holding these entries): IA from 1, the rows one after the other.  The store's
@@ -90,6 +112,7 @@ class RowEntries {
     std::vector<std::int32_t> columns_;  // by position: the entry's column
     std::vector<double> values_;         // by position: the entry's value
     std::vector<std::int32_t> next_;     // by block: the row's next block
+    std::size_t room_ = 0;               // the entries both arrays have room for
     // By column: the scatter's mark (high half) and the entry's position + 1 (low half).  An
     // entry of another mark than scatter_mark_ is not in the scattered row, so a new scatter
     // needs no clearing of the last.
