@@ -72,8 +72,16 @@ void RingMatrix::ensure_room(std::int64_t entries) {
 }
 
 void RingMatrix::drop_plans() {
-    plans_.clear();
+    spare(plans_);
     planned_visits_ = 0;
+}
+
+void RingMatrix::spare(std::unordered_map<std::uint64_t, TermPlan>& plans) {
+    for (auto& kept : plans) {
+        kept.second.clear();
+        spare_plans_.push_back(std::move(kept.second));
+    }
+    plans.clear();
 }
 
 void RingMatrix::TermPlan::clear() {
@@ -111,14 +119,18 @@ void RingMatrix::sort_by(const TermPlan& plan, std::span<std::int32_t> slots,
 void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::span<double> coef,
                             float weight) {
     const auto n = plan.key.size();
-    std::vector<std::int32_t> sorted(plan.key);
-    std::vector<double> from(n);
+    // The working lists are the matrix's own, their room kept from plan to plan.
+    std::vector<std::int32_t>& sorted = plan_sorted_;
+    std::vector<double>& from = plan_from_;
+    sorted.assign(plan.key.begin(), plan.key.end());
+    from.resize(n);
     for (std::size_t q = 0; q < n; ++q) from[q] = static_cast<double>(q);
     variational::sorter(sorted, from, static_cast<std::int32_t>(n));
     plan.order.resize(n);
     for (std::size_t q = 0; q < n; ++q) plan.order[q] = static_cast<std::int32_t>(from[q]);
     sort_by(plan, slots, coef);
-    std::vector<std::int32_t> unknown(n, 0);
+    std::vector<std::int32_t>& unknown = plan_unknown_;
+    unknown.assign(n, 0);
     plan.scale.assign(n, 0.0);
     for (std::size_t q = 0; q < n; ++q) {
         const std::int32_t s = slots[q];
@@ -130,7 +142,9 @@ void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::
     // the positions j of its slot (sorted positions, so one run); the walk reaches them from
     // every position i whose slot is not smaller, i outer and j inner.  The visits are
     // counted first and stored without slack.
-    std::vector<std::int32_t> rows_at;  // positions with an unknown, by (row, position)
+    std::vector<std::int32_t>& rows_at =
+        plan_rows_at_;  // positions with an unknown, by (row, position)
+    rows_at.clear();
     for (std::size_t q = 0; q < n; ++q)
         if (slots[q] > 0 && unknown[q] > 0) rows_at.push_back(static_cast<std::int32_t>(q));
     std::stable_sort(rows_at.begin(), rows_at.end(), [&](std::int32_t x, std::int32_t y) {
@@ -170,7 +184,8 @@ void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::
     });
     // Two visits meet at one entry only where two positions have one unknown (a slot given
     // twice, or two slots of one unknown).
-    std::vector<std::int32_t> rows(rows_at.size());
+    std::vector<std::int32_t>& rows = plan_rows_;
+    rows.resize(rows_at.size());
     for (std::size_t q = 0; q < rows.size(); ++q)
         rows[q] = unknown[static_cast<std::size_t>(rows_at[q])];
     plan.distinct = std::adjacent_find(rows.begin(), rows.end()) == rows.end();
@@ -242,7 +257,7 @@ void RingMatrix::put_back() {
     dir_.clear();
     local_.clear();
     local_at_.clear();
-    group_plans_.clear();
+    spare(group_plans_);
     group_visits_ = 0;
 }
 
@@ -329,6 +344,10 @@ void RingMatrix::add_planned(std::span<std::int32_t> slots, std::span<double> co
             drop_plans();
     }
     TermPlan plan;
+    if (!spare_plans_.empty()) {  // a dropped plan's room
+        plan = std::move(spare_plans_.back());
+        spare_plans_.pop_back();
+    }
     plan.key.assign(key.begin(), key.end());
     build_plan(plan, slots.first(n), coef.first(n), weight);
     visits += plan.visits.size();
@@ -550,6 +569,7 @@ void RingMatrix::finish() {
     end_series();
     end_group();
     drop_plans();
+    std::vector<TermPlan>().swap(spare_plans_);
     series_plan_ = TermPlan{};
     runs_.clear();
     std::vector<RunEntry>().swap(run_entries_);

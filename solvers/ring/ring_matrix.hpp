@@ -134,6 +134,8 @@ class RingMatrix {
 
     void ensure_room(std::int64_t entries);
     void drop_plans();
+    // Forgets the plans, keeping their arrays' room for the plans made next.
+    void spare(std::unordered_map<std::uint64_t, TermPlan>& plans);
     void sort_by(const TermPlan& plan, std::span<std::int32_t> slots, std::span<double> coef);
     void build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::span<double> coef,
                     float weight);
@@ -195,6 +197,13 @@ class RingMatrix {
     std::vector<std::int32_t> series_slots_sorted_;
     std::vector<double> series_coef_sorted_;
     std::vector<double> products_;  // a run's products, or a series's four visits' products
+    // Plans dropped, emptied, their arrays' room kept; build_plan's working lists.
+    std::vector<TermPlan> spare_plans_;
+    std::vector<std::int32_t> plan_sorted_;
+    std::vector<double> plan_from_;
+    std::vector<std::int32_t> plan_unknown_;
+    std::vector<std::int32_t> plan_rows_at_;
+    std::vector<std::int32_t> plan_rows_;
 };
 
 // An assembled system, ready for the solve.

@@ -200,16 +200,19 @@ void RowEntries::move_to(itpack::SparseMatrix& m) {
     m.N = N_;
     m.NZ = static_cast<std::int32_t>(nz);
     m.IA.assign(static_cast<std::size_t>(N_) + 1, 0);
-    // The rows' blocks in row order, each row's in its chain's order.
-    std::vector<std::int32_t> target(next_.size());
+    // The rows' blocks in row order, each row's in its chain's order: each block's link
+    // gives way to its place in that order once followed.
+    std::vector<std::int32_t>& target = next_;
     std::int32_t placed = 0;
     std::int32_t start = 1;
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         m.IA[r] = start;
         std::int32_t left = rows_[r].count;
-        for (std::int32_t b = rows_[r].first; left > 0; b = next_[static_cast<std::size_t>(b)]) {
+        for (std::int32_t b = rows_[r].first; left > 0;) {
+            const std::int32_t next = next_[static_cast<std::size_t>(b)];
             target[static_cast<std::size_t>(b)] = placed++;
             left -= std::min(left, kBlock);
+            b = next;
         }
         start += rows_[r].count;
     }
