@@ -494,7 +494,7 @@ void RingMatrix::add_term(std::span<std::int32_t> slots, std::span<double> coef,
     (void)variational::matrixsum(slots, u_.index2, coef, count, weight, u_.norm, looker_, m_, out_);
 }
 
-void RingMatrix::add_entry(std::int32_t slot_a, std::int32_t slot_b, double value) {
+void RingMatrix::add_any_entry(std::int32_t slot_a, std::int32_t slot_b, double value) {
     const std::int32_t a = u_.index2[static_cast<std::size_t>(slot_a - 1)];
     const std::int32_t b = u_.index2[static_cast<std::size_t>(slot_b - 1)];
     if (a <= 0 || b <= 0) return;

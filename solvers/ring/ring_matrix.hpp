@@ -64,7 +64,26 @@ class RingMatrix {
     void begin_group();
     void end_group();
     // One entry by slots, the smaller unknown the row; a diagonal entry clears looker.
-    void add_entry(std::int32_t slot_a, std::int32_t slot_b, double value);
+    void add_entry(std::int32_t slot_a, std::int32_t slot_b, double value) {
+        // The next entry of a kept run, as most are: straight to its place (a kept run holds
+        // only entries of two unknowns, whose diagonal ones cleared their marks when kept).
+        if (run_ != nullptr && run_->complete && run_at_ < run_->count && series_terms_ == 0) {
+            const RunEntry& e = run_entries_[run_->first + run_at_];
+            if (e.slot_a == slot_a && e.slot_b == slot_b) {
+                if (!group_open_) {
+                    rows_.add_at(e.at, value);
+                    ++run_at_;
+                    return;
+                }
+                if (run_->held_in == group_) {
+                    local_[static_cast<std::size_t>(run_held_[run_->held + run_at_])] += value;
+                    ++run_at_;
+                    return;
+                }
+            }
+        }
+        add_any_entry(slot_a, slot_b, value);
+    }
     // The add_entry calls between begin_run(key) and end_run() form the run of key: the
     // first time they are looked up and their places kept, later runs of the same key add
     // at those places (a call that differs from the kept run is looked up as usual).
@@ -132,6 +151,7 @@ class RingMatrix {
         std::int32_t held;
     };
 
+    void add_any_entry(std::int32_t slot_a, std::int32_t slot_b, double value);
     void ensure_room(std::int64_t entries);
     void drop_plans();
     // Forgets the plans, keeping their arrays' room for the plans made next.
