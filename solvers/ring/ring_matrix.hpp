@@ -22,6 +22,11 @@
 // arrived, so the matrix (values, and the order of the entries in each row) is bit for bit
 // the one the plain walk through the solver package's sbsij gives, and so are the solver's
 // iterates.
+//
+// Tried and not kept: a series's visits eight at a time, a term's eight products side by
+// side for vector sums (no faster: forming the products is the larger part); local_of's
+// found case inline beside a separate path for entries not yet held (no faster: most of
+// the lookups of a group's plans find entries not yet held).
 #pragma once
 
 #include <cstdint>

@@ -152,15 +152,7 @@ void RowEntries::permute_blocks(std::vector<std::int32_t>& target) {
     constexpr std::size_t B = kBlock;
     std::int32_t* const columns = columns_.data();
     double* const values = values_.data();
-    auto prefetch = [&](std::size_t b) {
-        __builtin_prefetch(columns + b * B, 1);
-        __builtin_prefetch(columns + b * B + B - 1, 1);
-        for (std::size_t q = 0; q < B; q += 8) __builtin_prefetch(values + b * B + q, 1);
-        __builtin_prefetch(values + b * B + B - 1, 1);
-    };
-    // Each cycle of the permutation in turn, its blocks carried along one by one; the
-    // blocks a few steps further along the cycle are fetched while the carrying goes on.
-    constexpr int kAhead = 8;
+    // Each cycle of the permutation in turn, its blocks carried along one by one.
     std::int32_t carried_columns[B];
     double carried_values[B];
     for (std::size_t b0 = 0; b0 < target.size(); ++b0) {
@@ -168,21 +160,12 @@ void RowEntries::permute_blocks(std::vector<std::int32_t>& target) {
         if (d == b0) continue;
         std::copy_n(columns + b0 * B, B, carried_columns);
         std::copy_n(values + b0 * B, B, carried_values);
-        std::size_t ahead = d;
-        for (int k = 0; k < kAhead && ahead != b0; ++k) {
-            prefetch(ahead);
-            ahead = static_cast<std::size_t>(target[ahead]);
-        }
         while (d != b0) {
             std::swap_ranges(carried_columns, carried_columns + B, columns + d * B);
             std::swap_ranges(carried_values, carried_values + B, values + d * B);
             const auto next = static_cast<std::size_t>(target[d]);
             target[d] = static_cast<std::int32_t>(d);
             d = next;
-            if (ahead != b0) {
-                prefetch(ahead);
-                ahead = static_cast<std::size_t>(target[ahead]);
-            }
         }
         std::copy_n(carried_columns, B, columns + b0 * B);
         std::copy_n(carried_values, B, values + b0 * B);

@@ -17,6 +17,11 @@
 // room is advised for huge pages (a few page faults instead of one per 4 kB), and the
 // final form needs no room of its own (neither its pages' first touch nor the copy).
 //
+// Tried and not kept for the blocks' reordering (45 ms for 5.4 million entries in random
+// row order): fetching the blocks 4 to 64 steps further along a cycle ahead of time (no
+// faster); listing every cycle's blocks first and moving them with the blocks 16 places
+// ahead fetched (36 ms, for 1.3 MB more of fresh memory and a second pass).
+//
 // A place names an entry for good: entries are never moved or removed.
 #pragma once
 
