@@ -269,10 +269,10 @@ void RingMatrix::begin_group() {
         // Address space for what the groups hold (a group reaches a few levels' rows, a
         // fraction of the store), so that the arrays need not move and copy as they grow.
         const std::size_t room = rows_.room();
-        reserve_huge(block_dir_, room / RowEntries::kBlock);
-        reserve_huge(dir_, room / 4);
-        reserve_huge(local_, room / 4);
-        reserve_huge(local_at_, room / 4);
+        (void)reserve_huge(block_dir_, room / RowEntries::kBlock);
+        (void)reserve_huge(dir_, room / 4);
+        (void)reserve_huge(local_, room / 4);
+        (void)reserve_huge(local_at_, room / 4);
     }
 }
 
@@ -538,7 +538,7 @@ void RingMatrix::begin_run(std::int64_t key) {
     run_at_ = 0;
     // The runs' entries side by side in one array (the assemblies keep a run for every
     // ring), with address space for them from the start.
-    if (run_entries_.capacity() == 0) reserve_huge(run_entries_, rows_.room() / 8);
+    if (run_entries_.capacity() == 0) (void)reserve_huge(run_entries_, rows_.room() / 8);
     EntryRun& r = runs_[key];
     if (!r.complete) {  // recorded afresh at the end of the array
         r.first = run_entries_.size();

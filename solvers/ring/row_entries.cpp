@@ -57,17 +57,13 @@ RowEntries::RowEntries(std::int32_t N, std::int64_t room)
     // Address space only; where the system will not give so much, less (the arrays grow as
     // they need).
     for (; want >= kBlock; want /= 2) {
-        try {
-            reserve_huge(columns_, static_cast<std::size_t>(want));
-            reserve_huge(values_, static_cast<std::size_t>(want));
+        if (reserve_huge(columns_, static_cast<std::size_t>(want)) &&
+            reserve_huge(values_, static_cast<std::size_t>(want)))
             break;
-        } catch (const std::bad_alloc&) {
-            std::vector<std::int32_t>().swap(columns_);
-            std::vector<double>().swap(values_);
-        }
+        std::vector<std::int32_t>().swap(columns_);
     }
     room_ = std::min(columns_.capacity(), values_.capacity());
-    reserve_huge(next_, room_ / kBlock);
+    (void)reserve_huge(next_, room_ / kBlock);
 }
 
 void RowEntries::unscatter() {
@@ -96,15 +92,15 @@ std::int32_t RowEntries::new_block() {
             std::to_string(std::numeric_limits<std::int32_t>::max() / kBlock * kBlock) +
             " matrix entries");
     const std::size_t end = (blocks + 1) * kBlock;
-    if (end > room_) {
+    if (end > room_) {  // more room, laid out for huge pages where the system gives it
         const std::size_t room = std::max(end, 2 * room_);
-        reserve_huge(columns_, room);
-        reserve_huge(values_, room);
-        room_ = std::min(columns_.capacity(), values_.capacity());
-        reserve_huge(next_, room_ / kBlock);
+        (void)reserve_huge(columns_, room);
+        (void)reserve_huge(values_, room);
+        (void)reserve_huge(next_, room / kBlock);
     }
     columns_.resize(end);
     values_.resize(end);
+    room_ = std::min(columns_.capacity(), values_.capacity());
     next_.push_back(-1);
     return static_cast<std::int32_t>(blocks);
 }

@@ -27,6 +27,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "solvers/itpack/sparse_build.hpp"
@@ -44,12 +45,19 @@ std::size_t huge_room(std::size_t n, std::size_t size);
 // Asks for huge pages over the pages of [p, p + bytes) (a hint: without it the pages are
 // small).
 void advise_huge_pages(void* p, std::size_t bytes);
-// Room in v for at least n elements (nothing done where it has that room already).
+// Room in v for at least n elements (nothing done where it has that room already); false
+// where the system would not give that much address space (v as it was, growing as it
+// needs).
 template <class T>
-void reserve_huge(std::vector<T>& v, std::size_t n) {
-    if (n <= v.capacity()) return;
-    v.reserve(huge_room(n, sizeof(T)));
+bool reserve_huge(std::vector<T>& v, std::size_t n) {
+    if (n <= v.capacity()) return true;
+    try {
+        v.reserve(huge_room(n, sizeof(T)));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     advise_huge_pages(v.data(), v.capacity() * sizeof(T));
+    return true;
 }
 
 struct EntryPlace {
