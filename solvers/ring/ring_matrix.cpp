@@ -72,8 +72,16 @@ void RingMatrix::ensure_room(std::int64_t entries) {
 }
 
 void RingMatrix::drop_plans() {
-    plans_.clear();
+    spare(plans_);
     planned_visits_ = 0;
+}
+
+void RingMatrix::spare(std::unordered_map<std::uint64_t, TermPlan>& plans) {
+    for (auto& kept : plans) {
+        kept.second.clear();
+        spare_plans_.push_back(std::move(kept.second));
+    }
+    plans.clear();
 }
 
 void RingMatrix::TermPlan::clear() {
@@ -111,14 +119,18 @@ void RingMatrix::sort_by(const TermPlan& plan, std::span<std::int32_t> slots,
 void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::span<double> coef,
                             float weight) {
     const auto n = plan.key.size();
-    std::vector<std::int32_t> sorted(plan.key);
-    std::vector<double> from(n);
+    // The working lists are the matrix's own, their room kept from plan to plan.
+    std::vector<std::int32_t>& sorted = plan_sorted_;
+    std::vector<double>& from = plan_from_;
+    sorted.assign(plan.key.begin(), plan.key.end());
+    from.resize(n);
     for (std::size_t q = 0; q < n; ++q) from[q] = static_cast<double>(q);
     variational::sorter(sorted, from, static_cast<std::int32_t>(n));
     plan.order.resize(n);
     for (std::size_t q = 0; q < n; ++q) plan.order[q] = static_cast<std::int32_t>(from[q]);
     sort_by(plan, slots, coef);
-    std::vector<std::int32_t> unknown(n, 0);
+    std::vector<std::int32_t>& unknown = plan_unknown_;
+    unknown.assign(n, 0);
     plan.scale.assign(n, 0.0);
     for (std::size_t q = 0; q < n; ++q) {
         const std::int32_t s = slots[q];
@@ -130,7 +142,9 @@ void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::
     // the positions j of its slot (sorted positions, so one run); the walk reaches them from
     // every position i whose slot is not smaller, i outer and j inner.  The visits are
     // counted first and stored without slack.
-    std::vector<std::int32_t> rows_at;  // positions with an unknown, by (row, position)
+    std::vector<std::int32_t>& rows_at =
+        plan_rows_at_;  // positions with an unknown, by (row, position)
+    rows_at.clear();
     for (std::size_t q = 0; q < n; ++q)
         if (slots[q] > 0 && unknown[q] > 0) rows_at.push_back(static_cast<std::int32_t>(q));
     std::stable_sort(rows_at.begin(), rows_at.end(), [&](std::int32_t x, std::int32_t y) {
@@ -170,7 +184,8 @@ void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::
     });
     // Two visits meet at one entry only where two positions have one unknown (a slot given
     // twice, or two slots of one unknown).
-    std::vector<std::int32_t> rows(rows_at.size());
+    std::vector<std::int32_t>& rows = plan_rows_;
+    rows.resize(rows_at.size());
     for (std::size_t q = 0; q < rows.size(); ++q)
         rows[q] = unknown[static_cast<std::size_t>(rows_at[q])];
     plan.distinct = std::adjacent_find(rows.begin(), rows.end()) == rows.end();
@@ -207,8 +222,9 @@ RingMatrix::Added RingMatrix::add_value(std::int32_t row, std::int32_t col, doub
 }
 
 void RingMatrix::hold_run(EntryRun& r) {
-    r.held.resize(r.entries.size());
-    for (std::size_t q = 0; q < r.entries.size(); ++q) r.held[q] = local_of(r.entries[q].place.at);
+    r.held = run_held_.size();
+    for (std::size_t q = 0; q < r.count; ++q)
+        run_held_.push_back(local_of(run_entries_[r.first + q].at));
     r.held_in = group_;
 }
 
@@ -234,13 +250,14 @@ std::int32_t RingMatrix::local_of(std::int32_t at) {
 void RingMatrix::put_back() {
     if (group_plans_.empty() && local_.empty()) return;
     ++group_;  // the runs' held places go with the entries
+    run_held_.clear();
     for (std::size_t l = 0; l < local_.size(); ++l) rows_.value_of(local_at_[l]) = local_[l];
     for (const std::int32_t b : dir_block_) block_dir_[static_cast<std::size_t>(b)] = 0;
     dir_block_.clear();
     dir_.clear();
     local_.clear();
     local_at_.clear();
-    group_plans_.clear();
+    spare(group_plans_);
     group_visits_ = 0;
 }
 
@@ -248,6 +265,15 @@ void RingMatrix::begin_group() {
     end_series();
     put_back();
     group_open_ = plans_on_;
+    if (group_open_ && block_dir_.capacity() == 0) {
+        // Address space for what the groups hold (a group reaches a few levels' rows, a
+        // fraction of the store), so that the arrays need not move and copy as they grow.
+        const std::size_t room = rows_.room();
+        (void)reserve_huge(block_dir_, room / RowEntries::kBlock);
+        (void)reserve_huge(dir_, room / 4);
+        (void)reserve_huge(local_, room / 4);
+        (void)reserve_huge(local_at_, room / 4);
+    }
 }
 
 void RingMatrix::end_group() {
@@ -318,6 +344,10 @@ void RingMatrix::add_planned(std::span<std::int32_t> slots, std::span<double> co
             drop_plans();
     }
     TermPlan plan;
+    if (!spare_plans_.empty()) {  // a dropped plan's room
+        plan = std::move(spare_plans_.back());
+        spare_plans_.pop_back();
+    }
     plan.key.assign(key.begin(), key.end());
     build_plan(plan, slots.first(n), coef.first(n), weight);
     visits += plan.visits.size();
@@ -386,8 +416,7 @@ void RingMatrix::apply_series(const TermPlan& plan, std::size_t first, float wei
             std::int32_t& mark =
                 looker_[static_cast<std::size_t>(sorted_slots_[static_cast<std::size_t>(p.i)] - 1)];
             const double* const out = product + l * A;
-            if (mark != 0 && std::any_of(out, out + A, [](double x) { return x > 0.0; }))
-                mark = 0;
+            if (mark != 0 && std::any_of(out, out + A, [](double x) { return x > 0.0; })) mark = 0;
         }
     }
 }
@@ -465,7 +494,7 @@ void RingMatrix::add_term(std::span<std::int32_t> slots, std::span<double> coef,
     (void)variational::matrixsum(slots, u_.index2, coef, count, weight, u_.norm, looker_, m_, out_);
 }
 
-void RingMatrix::add_entry(std::int32_t slot_a, std::int32_t slot_b, double value) {
+void RingMatrix::add_any_entry(std::int32_t slot_a, std::int32_t slot_b, double value) {
     const std::int32_t a = u_.index2[static_cast<std::size_t>(slot_a - 1)];
     const std::int32_t b = u_.index2[static_cast<std::size_t>(slot_b - 1)];
     if (a <= 0 || b <= 0) return;
@@ -477,14 +506,14 @@ void RingMatrix::add_entry(std::int32_t slot_a, std::int32_t slot_b, double valu
         return;
     }
     if (run_ != nullptr && run_->complete) {
-        if (run_at_ < run_->entries.size()) {
-            const RunEntry& e = run_->entries[run_at_];
+        if (run_at_ < run_->count) {
+            const RunEntry& e = run_entries_[run_->first + run_at_];
             if (e.slot_a == slot_a && e.slot_b == slot_b) {
                 if (group_open_) {
                     if (run_->held_in != group_) hold_run(*run_);
-                    local_[static_cast<std::size_t>(run_->held[run_at_])] += value;
+                    local_[static_cast<std::size_t>(run_held_[run_->held + run_at_])] += value;
                 } else {
-                    rows_.add_at(e.place.at, value);
+                    rows_.add_at(e.at, value);
                 }
                 ++run_at_;
                 return;
@@ -495,7 +524,10 @@ void RingMatrix::add_entry(std::int32_t slot_a, std::int32_t slot_b, double valu
     }
     const std::int32_t row = std::min(a, b);
     const Added added = add_value(row, std::max(a, b), value);
-    if (run_ != nullptr) run_->entries.push_back({slot_a, slot_b, {row, added.at}});
+    if (run_ != nullptr) {
+        run_entries_.push_back({slot_a, slot_b, added.at});
+        ++run_->count;
+    }
 }
 
 void RingMatrix::begin_run(std::int64_t key) {
@@ -504,8 +536,14 @@ void RingMatrix::begin_run(std::int64_t key) {
     if (!plans_on_) return;
     run_key_ = key;
     run_at_ = 0;
+    // The runs' entries side by side in one array (the assemblies keep a run for every
+    // ring), with address space for them from the start.
+    if (run_entries_.capacity() == 0) (void)reserve_huge(run_entries_, rows_.room() / 8);
     EntryRun& r = runs_[key];
-    if (!r.complete) r.entries.clear();
+    if (!r.complete) {  // recorded afresh at the end of the array
+        r.first = run_entries_.size();
+        r.count = 0;
+    }
     run_ = &r;
 }
 
@@ -513,7 +551,7 @@ void RingMatrix::end_run() {
     if (run_ != nullptr) {
         if (!run_->complete)
             run_->complete = true;
-        else if (run_at_ != run_->entries.size())
+        else if (run_at_ != run_->count)
             runs_.erase(run_key_);  // a shorter sequence than the kept one
     }
     run_ = nullptr;
@@ -531,8 +569,11 @@ void RingMatrix::finish() {
     end_series();
     end_group();
     drop_plans();
+    std::vector<TermPlan>().swap(spare_plans_);
     series_plan_ = TermPlan{};
     runs_.clear();
+    std::vector<RunEntry>().swap(run_entries_);
+    std::vector<std::int32_t>().swap(run_held_);
     run_ = nullptr;
     if (plans_on_)
         rows_.move_to(m_);

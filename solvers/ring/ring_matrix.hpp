@@ -22,6 +22,11 @@
 // arrived, so the matrix (values, and the order of the entries in each row) is bit for bit
 // the one the plain walk through the solver package's sbsij gives, and so are the solver's
 // iterates.
+//
+// Tried and not kept: a series's visits eight at a time, a term's eight products side by
+// side for vector sums (no faster: forming the products is the larger part); local_of's
+// found case inline beside a separate path for entries not yet held (no faster: most of
+// the lookups of a group's plans find entries not yet held).
 #pragma once
 
 #include <cstdint>
@@ -64,7 +69,26 @@ class RingMatrix {
     void begin_group();
     void end_group();
     // One entry by slots, the smaller unknown the row; a diagonal entry clears looker.
-    void add_entry(std::int32_t slot_a, std::int32_t slot_b, double value);
+    void add_entry(std::int32_t slot_a, std::int32_t slot_b, double value) {
+        // The next entry of a kept run, as most are: straight to its place (a kept run holds
+        // only entries of two unknowns, whose diagonal ones cleared their marks when kept).
+        if (run_ != nullptr && run_->complete && run_at_ < run_->count && series_terms_ == 0) {
+            const RunEntry& e = run_entries_[run_->first + run_at_];
+            if (e.slot_a == slot_a && e.slot_b == slot_b) {
+                if (!group_open_) {
+                    rows_.add_at(e.at, value);
+                    ++run_at_;
+                    return;
+                }
+                if (run_->held_in == group_) {
+                    local_[static_cast<std::size_t>(run_held_[run_->held + run_at_])] += value;
+                    ++run_at_;
+                    return;
+                }
+            }
+        }
+        add_any_entry(slot_a, slot_b, value);
+    }
     // The add_entry calls between begin_run(key) and end_run() form the run of key: the
     // first time they are looked up and their places kept, later runs of the same key add
     // at those places (a call that differs from the kept run is looked up as usual).
@@ -115,12 +139,15 @@ class RingMatrix {
     struct RunEntry {
         std::int32_t slot_a;
         std::int32_t slot_b;
-        EntryPlace place;
+        std::int32_t at;  // the entry's place in the store
     };
+    // A kept run: its entries in run_entries_ and, within the group held_in, their
+    // positions in local_ in run_held_.
     struct EntryRun {
-        std::vector<RunEntry> entries;
+        std::size_t first = 0;
+        std::size_t count = 0;
         bool complete = false;
-        std::vector<std::int32_t> held;  // the entries' positions in local_ in group held_in
+        std::size_t held = 0;
         std::uint64_t held_in = 0;
     };
     // An entry's place in the store and where its additions go (the same outside a group).
@@ -129,8 +156,11 @@ class RingMatrix {
         std::int32_t held;
     };
 
+    void add_any_entry(std::int32_t slot_a, std::int32_t slot_b, double value);
     void ensure_room(std::int64_t entries);
     void drop_plans();
+    // Forgets the plans, keeping their arrays' room for the plans made next.
+    void spare(std::unordered_map<std::uint64_t, TermPlan>& plans);
     void sort_by(const TermPlan& plan, std::span<std::int32_t> slots, std::span<double> coef);
     void build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::span<double> coef,
                     float weight);
@@ -159,6 +189,8 @@ class RingMatrix {
     std::unordered_map<std::uint64_t, TermPlan> plans_;
     std::size_t planned_visits_ = 0;
     std::unordered_map<std::int64_t, EntryRun> runs_;
+    std::vector<RunEntry> run_entries_;   // the runs' entries, run after run
+    std::vector<std::int32_t> run_held_;  // the open group's runs' held positions
     EntryRun* run_ = nullptr;
     std::int64_t run_key_ = 0;
     std::size_t run_at_ = 0;
@@ -190,6 +222,13 @@ class RingMatrix {
     std::vector<std::int32_t> series_slots_sorted_;
     std::vector<double> series_coef_sorted_;
     std::vector<double> products_;  // a run's products, or a series's four visits' products
+    // Plans dropped, emptied, their arrays' room kept; build_plan's working lists.
+    std::vector<TermPlan> spare_plans_;
+    std::vector<std::int32_t> plan_sorted_;
+    std::vector<double> plan_from_;
+    std::vector<std::int32_t> plan_unknown_;
+    std::vector<std::int32_t> plan_rows_at_;
+    std::vector<std::int32_t> plan_rows_;
 };
 
 // An assembled system, ready for the solve.

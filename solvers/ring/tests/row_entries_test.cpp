@@ -11,34 +11,47 @@ namespace eyewall::ring_solver {
 namespace {
 
 // Rows filled a few entries at a time, one row after another, so that every row's blocks
-// are spread over the store and the store runs over more than one slab: each row's
-// compressed entries are its columns in the order they first arrived with their sums in
-// the order of the additions, also where an addition went through a kept place.
-TEST(RowEntries, RowsSpreadOverSlabsKeepTheirEntriesInArrivalOrder) {
-    constexpr std::int32_t N = 1200;
-    constexpr std::int32_t kRounds = 70;
-    constexpr std::int32_t kEach = 8;  // some 650,000 entries: two slabs
-    static_assert(std::int64_t{N} * kRounds * kEach > RowEntries::kSlab);
-    RowEntries rows(N);
+// are spread over the store: each row's compressed entries are its columns in the order
+// they first arrived with their sums in the order of the additions, also where an addition
+// went through a kept place.  The cases: a store grown several times past its first room;
+// rows of whole blocks only, with empty rows between (no gap to take out, rows without
+// blocks); rows of one to a few entries in a store that never grows.
+struct FillCase {
+    const char* name;
+    std::int32_t N;
+    std::int32_t rounds;
+    std::int32_t each;      // entries a row a round (all new while columns remain)
+    std::int32_t row_step;  // only rows 1, 1 + row_step, ... get entries
+    std::int64_t room;      // the store's first room (-1: the default)
+    bool fresh_only;        // every entry a new column (rows of exactly rounds * each)
+};
+
+void check_fill(const FillCase& c) {
+    SCOPED_TRACE(c.name);
+    const std::int32_t N = c.N;
+    RowEntries rows(N, c.room);
     struct Row {
         std::vector<std::int32_t> cols;
         std::vector<double> values;
         std::unordered_map<std::int32_t, std::size_t> at;
     };
-    std::vector<Row> want(N);
+    std::vector<Row> want(static_cast<std::size_t>(N));
     std::uint32_t seed = 7;
     auto next = [&] {
         seed = seed * 1103515245u + 12345u;
         return seed >> 8;
     };
-    for (std::int32_t t = 0; t < kRounds; ++t) {
-        for (std::int32_t r = 1; r <= N; ++r) {
-            for (std::int32_t e = 0; e < kEach; ++e) {
+    for (std::int32_t t = 0; t < c.rounds; ++t) {
+        for (std::int32_t r = 1; r <= N; r += c.row_step) {
+            for (std::int32_t e = 0; e < c.each; ++e) {
                 // A new column most of the time, else any column of the row.
-                const std::uint32_t fresh_col =
-                    (static_cast<std::uint32_t>(r) * 31u + static_cast<std::uint32_t>(t * kEach + e)) % N;
+                const std::uint32_t fresh_col = (static_cast<std::uint32_t>(r) * 31u +
+                                                 static_cast<std::uint32_t>(t * c.each + e)) %
+                                                N;
                 const auto col = static_cast<std::int32_t>(
-                    (next() % 8 != 0 ? fresh_col : next() % static_cast<std::uint32_t>(N)) + 1);
+                    (c.fresh_only || next() % 8 != 0 ? fresh_col
+                                                     : next() % static_cast<std::uint32_t>(N)) +
+                    1);
                 const double v = static_cast<double>(next() % 1000) / 7.0 - 50.0;
                 const EntryPlace place = rows.add(r, col, v);
                 Row& w = want[static_cast<std::size_t>(r - 1)];
@@ -67,13 +80,25 @@ TEST(RowEntries, RowsSpreadOverSlabsKeepTheirEntriesInArrivalOrder) {
         a.insert(a.end(), w.values.begin(), w.values.end());
         ia.push_back(static_cast<std::int32_t>(ja.size()) + 1);
     }
-    ASSERT_GT(ja.size(), static_cast<std::size_t>(RowEntries::kSlab));
+    if (c.room >= 0) {
+        ASSERT_GT(ja.size(), static_cast<std::size_t>(4 * c.room));
+    }
     EXPECT_EQ(m.NZ, static_cast<std::int32_t>(ja.size()));
     EXPECT_EQ(m.IA, ia);
     EXPECT_EQ(m.JA, ja);
     ASSERT_EQ(m.A.size(), a.size());
     EXPECT_EQ(std::memcmp(m.A.data(), a.data(), a.size() * sizeof(double)), 0);
     EXPECT_FALSE(m.building);
+}
+
+TEST(RowEntries, RowsSpreadOverTheStoreKeepTheirEntriesInArrivalOrder) {
+    const FillCase cases[] = {
+        // Some 650,000 entries in a store whose first room is 1/16 of them.
+        {"grown store", 1200, 70, 8, 1, 1 << 14, false},
+        {"whole blocks, empty rows between", 300, 6, RowEntries::kBlock / 2, 3, 1 << 8, true},
+        {"short rows, default room", 500, 1, 5, 1, -1, false},
+    };
+    for (const FillCase& c : cases) check_fill(c);
 }
 
 }  // namespace
