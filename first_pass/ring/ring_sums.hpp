@@ -180,6 +180,14 @@ class RingSums {
     struct GateTables;
     void fill_tables(const RingGate& gate, std::int32_t klo, std::int32_t khi,
                      GateTables& tables) const;
+    struct PreparedGate;
+    // The tables and weights of a gate on levels first .. last; false when its box there
+    // takes nothing.
+    bool prepare(const RingGate& gate, std::int32_t first, std::int32_t last, PreparedGate& p,
+                 Counters& counters) const;
+    // The additions of a prepared gate, or of two of one box (the first's addition first).
+    void add_prepared(const PreparedGate& p, bool bearing_sums);
+    void add_prepared_pair(const PreparedGate& p, const PreparedGate& q, bool bearing_sums);
     // Sums the gates into levels first .. last.
     void add_levels(std::span<const RingGate> gates, std::int32_t first, std::int32_t last,
                     Counters& counters);

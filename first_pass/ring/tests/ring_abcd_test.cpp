@@ -544,6 +544,63 @@ TEST(RingAbcd, WideRowsGiveTheSameSumsAsFourSlotRows) {
     }
 }
 
+// Neighbouring gates along a ray mostly keep the same box, and sixteen slots a vector adds
+// two such gates together: the sums stay those of the gates added one by one (four slots a
+// vector), bit for bit, in both sets, with runs of gates of one box broken by a change of
+// beam, a gate whose box holds nothing of a thread's levels, and gates without a velocity
+// or a reflectivity; by one thread and by three sharing the levels.
+TEST(RingAbcd, NeighbouringGatesOfOneBoxGiveTheSameSumsAsOneByOne) {
+    using RowForm = RingSums::RowForm;
+    const AbcdSettings s = test_settings();
+    for (const SumSet set : {SumSet::sums24, SumSet::sums13}) {
+        RingSums one_by_one(s.grid, s.influence, set, 1);
+        one_by_one.use_rows(RowForm::four);
+        std::vector<RingGate> gates;
+        for (int ray = 0; ray < 12; ++ray) {
+            const float az = 20.0f + 29.0f * static_cast<float>(ray);
+            const float elevation = ray % 3 == 0 ? 0.0f : 4.0f * static_cast<float>(ray % 3);
+            const RingBeam beam = ring_beam(az + 90.0f, elevation, 0.0f);
+            for (int n = 0; n < 180; ++n) {
+                const float r = 2.5f + 0.15f * static_cast<float>(n);
+                const float h = 0.6f + r * elevation * 0.017f;
+                const float v = n % 11 == 5 ? -900.0f : 0.07f * static_cast<float>(n) - 6.0f;
+                const float dbz = n % 13 == 7 ? -200.0f : 5.0f + 0.1f * static_cast<float>(n);
+                // Every fifth gate of the later rays in the other beam.
+                const std::int32_t half = (ray > 6 && n % 5 == 0) ? 3 - (1 + ray % 2) : 1 + ray % 2;
+                // The azimuth about the centre drifts along the beam.
+                const float a = az + 0.02f * static_cast<float>(n);
+                RingGate g;
+                const float rad = a * 0.0174533f;
+                if (one_by_one.place({r * std::cos(rad), r * std::sin(rad), h, r, a, v, dbz},
+                                     beam, half, g))
+                    gates.push_back(g);
+            }
+        }
+        ASSERT_GT(gates.size(), 1000u);
+        one_by_one.add(gates);
+        for (const unsigned threads : {1u, 3u}) {
+            RingSums together(s.grid, s.influence, set, threads, 1);
+            together.use_rows(RowForm::sixteen);
+            if (together.rows() != RowForm::sixteen) {
+                std::cout << "the processor lacks AVX-512F: not compared\n";
+                return;
+            }
+            together.add(gates);
+            EXPECT_EQ(together.pairs(), one_by_one.pairs());
+            for (std::int32_t beam = 1; beam <= 2; ++beam)
+                for (std::int32_t k = 1; k <= s.grid.KMAX; ++k)
+                    for (std::int32_t j = 1; j <= s.grid.ITMAX; ++j)
+                        for (std::int32_t i = 1; i <= s.grid.IRMAX; ++i) {
+                            const auto a = one_by_one.point(i, j, k, beam);
+                            const auto b = together.point(i, j, k, beam);
+                            ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size_bytes()), 0)
+                                << i << " " << j << " " << k << " " << beam << ", " << threads
+                                << " threads";
+                        }
+        }
+    }
+}
+
 // "SUMS": four blocks per row of each half and level, the values as (10F8.2); a weight of
 // 100000 or more does not fit its field.
 TEST(RingAbcd, SumsListing) {
