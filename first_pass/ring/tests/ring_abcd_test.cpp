@@ -347,6 +347,61 @@ TEST(RingAbcd, AzimuthWrapReachesAcrossTheFirstColumn) {
     }
 }
 
+// One gate's velocity weight at each point is the formula's float bit for bit,
+//   exp(-((dr^2 / Er^2 + da^2 / Et^2) + dz^2 / Ez^2)),
+// each term its own quotient, with squared e-folding distances that are powers of two and
+// ones that are not; points beyond a radius of influence take nothing.
+TEST(RingAbcd, OneGatesWeightsAreTheFormulasFloats) {
+    struct Efolding {
+        float er, et, ez;  // km, degrees, km
+    };
+    const AbcdSettings s = test_settings();
+    const StormGrid& grid = s.grid;
+    for (const Efolding e : {Efolding{2.0f, 15.0f, 0.5f}, Efolding{1.5f, 16.0f, 0.3f},
+                             Efolding{0.7f, 11.0f, 1.0f}}) {
+        RingInfluence in = s.influence;
+        in.radial_efold = e.er;
+        in.azimuthal_efold = e.et;
+        in.vertical_efold = e.ez;
+        for (const float az : {47.3f, 356.1f}) {
+            RingSums sums(grid, in, SumSet::sums24, 1);
+            const float r = 9.37f, h = 1.73f;
+            const float rad = az * 0.0174533f;
+            RingGate gate;
+            ASSERT_TRUE(sums.place({r * std::cos(rad), r * std::sin(rad), h, r, az, 3.0f, 20.0f},
+                                   ring_beam(30.0f, 0.0f, 0.0f), 1, gate));
+            sums.add(std::vector<RingGate>{gate});
+            std::size_t reached = 0;
+            for (std::int32_t k = 1; k <= grid.KMAX; ++k) {
+                for (std::int32_t j = gate.jlo; j <= gate.jhi; ++j) {
+                    const std::int32_t jj = j < 1 ? j + grid.ITMAX : (j > grid.ITMAX ? j - grid.ITMAX : j);
+                    for (std::int32_t i = 1; i <= grid.IRMAX; ++i) {
+                        const float dr = gate.radius - grid.r_of(i);
+                        float da = gate.azimuth - (grid.azmin + static_cast<float>(j - 1) *
+                                                                    grid.azimuth_step());
+                        if (da > 180.0f) da -= 360.0f;
+                        if (da < -180.0f) da += 360.0f;
+                        const float dz = gate.height - grid.z_of(k);
+                        const bool inside = std::fabs(dr) <= in.radial_radius &&
+                                            std::fabs(da) <= in.azimuthal_radius &&
+                                            std::fabs(dz) <= in.vertical_radius;
+                        const float expected =
+                            inside ? std::exp(-((dr * dr / (e.er * e.er) + da * da / (e.et * e.et)) +
+                                                dz * dz / (e.ez * e.ez)))
+                                   : 0.0f;
+                        const float weight = sums.point(i, jj, k, 1)[kSlotWeight];
+                        EXPECT_EQ(std::memcmp(&weight, &expected, sizeof weight), 0)
+                            << weight << " " << expected << " at " << i << " " << jj << " " << k
+                            << ", e-folding " << e.er << " " << e.et << " " << e.ez;
+                        reached += inside ? 1 : 0;
+                    }
+                }
+            }
+            EXPECT_GT(reached, 40u);
+        }
+    }
+}
+
 // A gate at the storm centre has no radial direction: it is not placed.
 TEST(RingAbcd, GateAtTheCentreIsSkipped) {
     const AbcdSettings s = test_settings();
