@@ -126,8 +126,9 @@ class RingSums {
     void clear();
 
     // How the additions of a row of columns go: four slots a vector, eight where the
-    // processor has AVX, or sixteen where it has AVX-512F (a level's rows in one pass); the
-    // sums are the same bit for bit.  use_rows takes the widest form the processor has, up
+    // processor has AVX, or sixteen where it has AVX-512F (a level's rows in one pass, and a
+    // gate whose box keeps the same indices as the gate before it added together with it);
+    // the sums are the same bit for bit.  use_rows takes the widest form the processor has, up
     // to the one asked for; the default is the widest.
     enum class RowForm { four = 0, eight = 1, sixteen = 2 };
     void use_rows(RowForm widest);
