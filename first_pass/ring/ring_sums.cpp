@@ -638,6 +638,14 @@ void RingSums::add_prepared_pair(const PreparedGate& p, const PreparedGate& q,
     }
 }
 
+// Tried and not kept (ring_gridder24_p3 on the leg's flight, no faster or slower): the
+// offsets and terms of fill_tables four at a time before the kept indices are moved down;
+// the exponents of a box in rows of sixteen under a mask, or from the sums ti + tc formed
+// once for all levels; a table of each thread holding std::pow's results for the echo by
+// the argument's bits (its lookups miss the cache the sums have filled, and cost more than
+// the calls they save).  Adding two gates of one box together saves a read and a write of
+// each point but none of its products: it took the sixteen-slot additions from about a
+// quarter of the run's processor time to about a fifth.
 void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, std::int32_t last,
                           Counters& counters) {
     const bool bearing_sums = set_ == SumSet::sums24;
