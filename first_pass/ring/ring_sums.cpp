@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <type_traits>
 
 #include "analysis_files/sum_file.hpp"
 #include "first_pass/ring/weight_exp.hpp"
@@ -79,14 +78,6 @@ RingBeam ring_beam(float bearing, float elevation, float rot) {
     return b;
 }
 
-RingSums::TermDivisor::TermDivisor(float d) : divisor(d) {
-    int exponent = 0;
-    const float r = 1.0f / d;
-    by_reciprocal = std::isfinite(d) && d > 0.0f && std::frexp(d, &exponent) == 0.5f &&
-                    std::isfinite(r) && std::frexp(r, &exponent) == 0.5f;
-    if (by_reciprocal) reciprocal = r;
-}
-
 RingSums::RingSums(const StormGrid& grid, const RingInfluence& influence, SumSet set,
                    unsigned threads, std::size_t min_gates_per_thread)
     : grid_(grid),
@@ -98,9 +89,9 @@ RingSums::RingSums(const StormGrid& grid, const RingInfluence& influence, SumSet
     check_settings(grid_, influence_);
     influence_.level_min = std::max(influence_.level_min, 1);
     influence_.level_max = std::min(influence_.level_max, grid_.KMAX);
-    er2_ = TermDivisor(influence_.radial_efold * influence_.radial_efold);
-    et2_ = TermDivisor(influence_.azimuthal_efold * influence_.azimuthal_efold);
-    ez2_ = TermDivisor(influence_.vertical_efold * influence_.vertical_efold);
+    er2_ = influence_.radial_efold * influence_.radial_efold;
+    et2_ = influence_.azimuthal_efold * influence_.azimuthal_efold;
+    ez2_ = influence_.vertical_efold * influence_.vertical_efold;
     ni_ = half_width(influence_.radial_radius, grid_.radius_step());
     nj_ = half_width(influence_.azimuthal_radius, grid_.azimuth_step());
     nk_ = half_width(influence_.vertical_radius, grid_.level_step());
@@ -197,74 +188,44 @@ struct RingSums::GateTables {
     std::size_t nlev = 0, nrad = 0, ncol = 0;
 };
 
-namespace {
-
-// The term x x / d of an offset x, by the reciprocal where that gives the same float.
-template <bool kByReciprocal, typename Divisor>
-float weight_term(float x, const Divisor& d) {
-    if constexpr (kByReciprocal) {
-        return x * x * d.reciprocal;
-    } else {
-        return x * x / d.divisor;
-    }
-}
-
-// Calls step(std::true_type) where d divides by its reciprocal, else step(std::false_type).
-template <typename Divisor, typename Step>
-void by_divisor(const Divisor& d, Step step) {
-    if (d.by_reciprocal) {
-        step(std::true_type{});
-    } else {
-        step(std::false_type{});
-    }
-}
-
-}  // namespace
-
 void RingSums::fill_tables(const RingGate& gate, std::int32_t klo, std::int32_t khi,
                            GateTables& t) const {
     // Every index of the box is written at the next free place and kept (the place taken)
     // only when its offset lies within the radius: no branch on the offsets, whose tests
-    // come out differently from gate to gate.  The terms are the same quotients as ever.
-    by_divisor(ez2_, [&](auto by_reciprocal) {
-        std::size_t n = 0;
-        for (std::int32_t k = klo; k <= khi; ++k) {
-            const auto uk = static_cast<std::size_t>(k);
-            const float dk = gate.height - level_z_[uk - 1];
-            t.levels[n] = k;
-            t.dk[n] = dk;
-            t.tk[n] = weight_term<decltype(by_reciprocal)::value>(dk, ez2_);
-            t.dd[n] = density_[uk - 1] * gate.v;
-            n += std::fabs(dk) > influence_.vertical_radius ? 0 : 1;
-        }
-        t.nlev = n;
-    });
-    by_divisor(er2_, [&](auto by_reciprocal) {
-        std::size_t n = 0;
-        for (std::int32_t i = gate.ilo; i <= gate.ihi; ++i) {
-            const auto ui = static_cast<std::size_t>(i);
-            const float di = gate.radius - radius_[ui - 1];
-            t.radii[n] = i;
-            t.di[n] = di;
-            t.ti[n] = weight_term<decltype(by_reciprocal)::value>(di, er2_);
-            n += std::fabs(di) > influence_.radial_radius ? 0 : 1;
-        }
-        t.nrad = n;
-    });
-    by_divisor(et2_, [&](auto by_reciprocal) {
-        std::size_t n = 0;
-        const std::int32_t jmax = grid_.ITMAX;
-        for (std::int32_t j = gate.jlo; j <= gate.jhi; ++j) {
-            const std::int32_t jj = j <= 0 ? j + jmax : (j > jmax ? j - jmax : j);
-            const float d = fold_degrees(
-                gate.azimuth - (grid_.azmin + static_cast<float>(j - 1) * grid_.azimuth_step()));
-            const float term = weight_term<decltype(by_reciprocal)::value>(d, et2_);
-            t.columns[n] = GateTables::Column{jj, d, term};
-            t.tc[n] = term;
-            n += (jj < 1 || jj > jmax || std::fabs(d) > influence_.azimuthal_radius) ? 0 : 1;
-        }
-        t.ncol = n;
-    });
+    // come out differently from gate to gate.  The terms are the same divisions as ever.
+    std::size_t n = 0;
+    for (std::int32_t k = klo; k <= khi; ++k) {
+        const auto uk = static_cast<std::size_t>(k);
+        const float dk = gate.height - level_z_[uk - 1];
+        t.levels[n] = k;
+        t.dk[n] = dk;
+        t.tk[n] = dk * dk / ez2_;
+        t.dd[n] = density_[uk - 1] * gate.v;
+        n += std::fabs(dk) > influence_.vertical_radius ? 0 : 1;
+    }
+    t.nlev = n;
+    n = 0;
+    for (std::int32_t i = gate.ilo; i <= gate.ihi; ++i) {
+        const auto ui = static_cast<std::size_t>(i);
+        const float di = gate.radius - radius_[ui - 1];
+        t.radii[n] = i;
+        t.di[n] = di;
+        t.ti[n] = di * di / er2_;
+        n += std::fabs(di) > influence_.radial_radius ? 0 : 1;
+    }
+    t.nrad = n;
+    n = 0;
+    const std::int32_t jmax = grid_.ITMAX;
+    for (std::int32_t j = gate.jlo; j <= gate.jhi; ++j) {
+        const std::int32_t jj = j <= 0 ? j + jmax : (j > jmax ? j - jmax : j);
+        const float d = fold_degrees(
+            gate.azimuth - (grid_.azmin + static_cast<float>(j - 1) * grid_.azimuth_step()));
+        const float term = d * d / et2_;
+        t.columns[n] = GateTables::Column{jj, d, term};
+        t.tc[n] = term;
+        n += (jj < 1 || jj > jmax || std::fabs(d) > influence_.azimuthal_radius) ? 0 : 1;
+    }
+    t.ncol = n;
 }
 
 namespace {
@@ -639,7 +600,8 @@ void RingSums::add_prepared_pair(const PreparedGate& p, const PreparedGate& q,
 }
 
 // Tried and not kept (ring_gridder24_p3 on the leg's flight, no faster or slower): the
-// offsets and terms of fill_tables four at a time before the kept indices are moved down;
+// offsets and terms of fill_tables four at a time before the kept indices are moved down,
+// or with a squared e-folding distance that is a power of two multiplied by its reciprocal;
 // the exponents of a box in rows of sixteen under a mask, or from the sums ti + tc formed
 // once for all levels; a table of each thread holding std::pow's results for the echo by
 // the argument's bits (its lookups miss the cache the sums have filled, and cost more than

@@ -200,16 +200,7 @@ class RingSums {
     unsigned threads_;
     std::size_t min_gates_per_thread_;
     RowForm rows_ = RowForm::four;
-    // A divisor of the weight terms, a squared e-folding distance.  One that is a power of
-    // two (and its reciprocal too) divides as its reciprocal multiplies: the quotient and
-    // the product are the same real number, so the same float.
-    struct TermDivisor {
-        float divisor = 1.0f;
-        float reciprocal = 1.0f;
-        bool by_reciprocal = false;
-        explicit TermDivisor(float d = 1.0f);
-    };
-    TermDivisor er2_, et2_, ez2_;  // squared e-folding distances
+    float er2_ = 0.0f, et2_ = 0.0f, ez2_ = 0.0f;  // squared e-folding distances
     std::int32_t ni_ = 0, nj_ = 0, nk_ = 0;       // half-widths of the box
     std::vector<float> radius_, azimuth_, level_z_, density_;
     std::vector<float> sums_;
