@@ -380,6 +380,71 @@ __attribute__((target("avx512f"))) void add_level_avx512(
     }
 }
 
+// One gate's side of add_level_pair_avx512: its radial offsets (by place in the radii), its
+// columns (for their azimuthal offsets), its weights (rows of the box's columns) and factors.
+template <typename Column>
+struct PairSide {
+    const float* di;
+    const Column* columns;
+    const float* weights;
+    const SlotFactors* f;
+    bool velocity;
+};
+
+// The additions of two gates whose boxes keep the same levels, radii and columns, on one
+// level: each point read and written once, the first gate's addition made first and the
+// second's added to its result, each the same float operations as add_level_avx512 makes
+// for the gate alone, so the sums are those of the two gates added one after the other.
+template <typename Column>
+__attribute__((target("avx512f"))) void add_level_pair_avx512(
+    float* level, std::size_t row_step, const std::int32_t* radii, std::size_t nrad,
+    std::size_t ncol, std::int32_t stride, const PairSide<Column>& a,
+    const PairSide<Column>& b) {
+    const auto n = static_cast<std::size_t>(stride);
+    const bool second = n == 32;  // slots 16 .. 31 in a second vector, else 16 .. 19 alone
+    __m512 fa0 = _mm512_loadu_ps(a.f->a);
+    const __m512 fb0 = _mm512_loadu_ps(a.f->b);
+    const __m512 fa1 = second ? _mm512_loadu_ps(a.f->a + 16) : _mm512_setzero_ps();
+    const __m512 fb1 = second ? _mm512_loadu_ps(a.f->b + 16) : _mm512_setzero_ps();
+    const __m128 ta = _mm_load_ps(a.f->a + 16);
+    const __m128 tb = _mm_load_ps(a.f->b + 16);
+    __m512 ga0 = _mm512_loadu_ps(b.f->a);
+    const __m512 gb0 = _mm512_loadu_ps(b.f->b);
+    const __m512 ga1 = second ? _mm512_loadu_ps(b.f->a + 16) : _mm512_setzero_ps();
+    const __m512 gb1 = second ? _mm512_loadu_ps(b.f->b + 16) : _mm512_setzero_ps();
+    const __m128 ua = _mm_load_ps(b.f->a + 16);
+    const __m128 ub = _mm_load_ps(b.f->b + 16);
+    constexpr __mmask16 kDx = 1u << kSlotVelsX;
+    constexpr __mmask16 kDy = 1u << kSlotVelsY;
+    for (std::size_t r = 0; r < nrad; ++r) {
+        float* row = level + static_cast<std::size_t>(radii[r] - 1) * row_step;
+        const float* wa = a.weights + r * ncol;
+        const float* wb = b.weights + r * ncol;
+        if (a.velocity) fa0 = _mm512_mask_mov_ps(fa0, kDx, _mm512_set1_ps(a.di[r]));
+        if (b.velocity) ga0 = _mm512_mask_mov_ps(ga0, kDx, _mm512_set1_ps(b.di[r]));
+        for (std::size_t q = 0; q < ncol; ++q) {
+            float* p = row + static_cast<std::size_t>(a.columns[q].jj - 1) * n;
+            const __m512 wqa = _mm512_set1_ps(wa[q]);
+            const __m512 wqb = _mm512_set1_ps(wb[q]);
+            if (a.velocity) fa0 = _mm512_mask_mov_ps(fa0, kDy, _mm512_set1_ps(a.columns[q].d));
+            if (b.velocity) ga0 = _mm512_mask_mov_ps(ga0, kDy, _mm512_set1_ps(b.columns[q].d));
+            const __m512 add0a = _mm512_mul_ps(_mm512_mul_ps(wqa, fa0), fb0);
+            const __m512 add0b = _mm512_mul_ps(_mm512_mul_ps(wqb, ga0), gb0);
+            _mm512_storeu_ps(p, _mm512_add_ps(_mm512_add_ps(_mm512_loadu_ps(p), add0a), add0b));
+            if (second) {
+                const __m512 add1a = _mm512_mul_ps(_mm512_mul_ps(wqa, fa1), fb1);
+                const __m512 add1b = _mm512_mul_ps(_mm512_mul_ps(wqb, ga1), gb1);
+                _mm512_storeu_ps(p + 16, _mm512_add_ps(_mm512_add_ps(_mm512_loadu_ps(p + 16), add1a),
+                                                       add1b));
+            } else {
+                const __m128 adda = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(wa[q]), ta), tb);
+                const __m128 addb = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(wb[q]), ua), ub);
+                _mm_storeu_ps(p + 16, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(p + 16), adda), addb));
+            }
+        }
+    }
+}
+
 // The additions of one radius's row of columns with four slots a vector (vectors of them a
 // point); lane 15 of the fourth vector (slot kSlotVelsY) takes the column's dy when dy_used.
 template <typename Column>
@@ -437,64 +502,159 @@ void add_level_rows(RingSums::RowForm form, float* level, std::size_t row_step,
 
 }  // namespace
 
+// A gate made ready for its additions: its tables and the weights of its box.
+struct RingSums::PreparedGate {
+    GateTables t;
+    std::vector<float> exponents;
+    std::vector<float> weights;
+    const RingGate* gate = nullptr;
+};
+
+bool RingSums::prepare(const RingGate& gate, std::int32_t first, std::int32_t last,
+                       PreparedGate& p, Counters& counters) const {
+    GateTables& t = p.t;
+    const std::int32_t klo = std::max(gate.klo, first);
+    const std::int32_t khi = std::min(gate.khi, last);
+    if (klo > khi) return false;
+    counters.visits += static_cast<std::uint64_t>(khi - klo + 1) *
+                       static_cast<std::uint64_t>(gate.ihi - gate.ilo + 1) *
+                       static_cast<std::uint64_t>(gate.jhi - gate.jlo + 1);
+    fill_tables(gate, klo, khi, t);
+    const std::size_t nlev = t.nlev;
+    const std::size_t nrad = t.nrad;
+    const std::size_t ncol = t.ncol;
+    const std::size_t nw = nrad * ncol;
+    if (nlev * nw == 0) return false;
+    // The weights of all the box's levels first, in one run of exp, then the additions
+    // level by level, so that the calls of exp do not come between the additions.
+    float* __restrict e = p.exponents.data();
+    const float* __restrict tc = t.tc.data();
+    for (std::size_t l = 0; l < nlev; ++l) {
+        const float tk = t.tk[l];
+        for (std::size_t r = 0; r < nrad; ++r) {
+            const float ti = t.ti[r];
+            for (std::size_t q = 0; q < ncol; ++q) e[q] = -((ti + tc[q]) + tk);
+            e += ncol;
+        }
+    }
+    exp_floats(p.exponents.data(), p.weights.data(), nlev * nw);
+    counters.pairs += nlev * nw;
+    p.gate = &gate;
+    return true;
+}
+
+namespace {
+
+// Whether two prepared gates of one beam keep the same levels, radii and columns.
+template <typename Tables>
+bool same_box(const Tables& a, const Tables& b) {
+    if (a.nlev != b.nlev || a.nrad != b.nrad || a.ncol != b.ncol) return false;
+    if (!std::equal(a.levels.begin(), a.levels.begin() + static_cast<std::ptrdiff_t>(a.nlev),
+                    b.levels.begin()))
+        return false;
+    if (!std::equal(a.radii.begin(), a.radii.begin() + static_cast<std::ptrdiff_t>(a.nrad),
+                    b.radii.begin()))
+        return false;
+    for (std::size_t q = 0; q < a.ncol; ++q)
+        if (a.columns[q].jj != b.columns[q].jj) return false;
+    return true;
+}
+
+}  // namespace
+
+void RingSums::add_prepared(const PreparedGate& p, bool bearing_sums) {
+    const GateTables& t = p.t;
+    const RingGate& gate = *p.gate;
+    const std::size_t nw = t.nrad * t.ncol;
+    const std::size_t row_step =
+        static_cast<std::size_t>(grid_.ITMAX) * static_cast<std::size_t>(stride_);
+    SlotFactors f(gate, bearing_sums);
+    for (std::size_t l = 0; l < t.nlev; ++l) {
+        f.level(gate, t.dd[l], t.dk[l]);
+        add_level_rows(rows_, sums_.data() + slot(1, 1, t.levels[l], gate.beam), row_step,
+                       t.radii.data(), t.nrad, t.di.data(), t.columns.data(), t.ncol,
+                       p.weights.data() + l * nw, stride_, f, gate.velocity);
+    }
+}
+
+void RingSums::add_prepared_pair(const PreparedGate& p, const PreparedGate& q,
+                                 bool bearing_sums) {
+    const GateTables& t = p.t;
+    const GateTables& u = q.t;
+    const std::size_t nw = t.nrad * t.ncol;
+    const std::size_t row_step =
+        static_cast<std::size_t>(grid_.ITMAX) * static_cast<std::size_t>(stride_);
+    SlotFactors f(*p.gate, bearing_sums);
+    SlotFactors g(*q.gate, bearing_sums);
+    using Column = GateTables::Column;
+    for (std::size_t l = 0; l < t.nlev; ++l) {
+        f.level(*p.gate, t.dd[l], t.dk[l]);
+        g.level(*q.gate, u.dd[l], u.dk[l]);
+        const PairSide<Column> a{t.di.data(), t.columns.data(), p.weights.data() + l * nw, &f,
+                                 p.gate->velocity};
+        const PairSide<Column> b{u.di.data(), u.columns.data(), q.weights.data() + l * nw, &g,
+                                 q.gate->velocity};
+        add_level_pair_avx512(sums_.data() + slot(1, 1, t.levels[l], p.gate->beam), row_step,
+                              t.radii.data(), t.nrad, t.ncol, stride_, a, b);
+    }
+}
+
+// Tried and not kept (ring_gridder24_p3 on the leg's flight, no faster or slower): the
+// offsets and terms of fill_tables four at a time before the kept indices are moved down,
+// or with a squared e-folding distance that is a power of two multiplied by its reciprocal;
+// the exponents of a box in rows of sixteen under a mask, or from the sums ti + tc formed
+// once for all levels; a table of each thread holding std::pow's results for the echo by
+// the argument's bits (its lookups miss the cache the sums have filled, and cost more than
+// the calls they save).  Adding two gates of one box together saves a read and a write of
+// each point but none of its products: it took the sixteen-slot additions from about a
+// quarter of the run's processor time to about a fifth.
 void RingSums::add_levels(std::span<const RingGate> gates, std::int32_t first, std::int32_t last,
                           Counters& counters) {
-    const StormGrid& g = grid_;
     const bool bearing_sums = set_ == SumSet::sums24;
-    GateTables t;
+    // Sixteen slots a vector: a gate whose box keeps the same levels, radii and columns as
+    // the gate before it (most neighbours along a ray) is added together with it, each
+    // point read and written once for both (the gate before's addition first, as ever).
+    const bool pairs = rows_ == RowForm::sixteen;
     const auto nk = static_cast<std::size_t>(2 * nk_ + 1);
     const auto ni = static_cast<std::size_t>(2 * ni_ + 1);
     const auto nj = static_cast<std::size_t>(2 * nj_ + 1);
-    t.levels.resize(nk);
-    t.dk.resize(nk);
-    t.tk.resize(nk);
-    t.dd.resize(nk);
-    t.radii.resize(ni);
-    t.di.resize(ni);
-    t.ti.resize(ni);
-    t.columns.resize(nj);
-    t.tc.resize(nj);
-    // The weights' exponents -((ti + tc) + tk) of all the box's levels, radii and columns.
-    std::vector<float> exponents(nk * ni * nj);
-    std::vector<float> weights(exponents.size());
-    const std::size_t row_step =
-        static_cast<std::size_t>(g.ITMAX) * static_cast<std::size_t>(stride_);
-
+    PreparedGate ready[2];
+    for (PreparedGate& p : ready) {
+        GateTables& t = p.t;
+        t.levels.resize(nk);
+        t.dk.resize(nk);
+        t.tk.resize(nk);
+        t.dd.resize(nk);
+        t.radii.resize(ni);
+        t.di.resize(ni);
+        t.ti.resize(ni);
+        t.columns.resize(nj);
+        t.tc.resize(nj);
+        // The weights' exponents -((ti + tc) + tk) of all the box's levels, radii and columns.
+        p.exponents.resize(nk * ni * nj);
+        p.weights.resize(nk * ni * nj);
+    }
+    // ready[held] holds the gate prepared and not yet added, when there is one.
+    std::size_t held = 0;
+    bool holding = false;
     for (const RingGate& gate : gates) {
-        const std::int32_t klo = std::max(gate.klo, first);
-        const std::int32_t khi = std::min(gate.khi, last);
-        if (klo > khi) continue;
-        counters.visits += static_cast<std::uint64_t>(khi - klo + 1) *
-                           static_cast<std::uint64_t>(gate.ihi - gate.ilo + 1) *
-                           static_cast<std::uint64_t>(gate.jhi - gate.jlo + 1);
-        fill_tables(gate, klo, khi, t);
-        const std::size_t nlev = t.nlev;
-        const std::size_t nrad = t.nrad;
-        const std::size_t ncol = t.ncol;
-        const std::size_t nw = nrad * ncol;
-        if (nlev * nw == 0) continue;
-        // The weights of all the box's levels first, in one run of exp, then the additions
-        // level by level, so that the calls of exp do not come between the additions.
-        float* __restrict e = exponents.data();
-        const float* __restrict tc = t.tc.data();
-        for (std::size_t l = 0; l < nlev; ++l) {
-            const float tk = t.tk[l];
-            for (std::size_t r = 0; r < nrad; ++r) {
-                const float ti = t.ti[r];
-                for (std::size_t q = 0; q < ncol; ++q) e[q] = -((ti + tc[q]) + tk);
-                e += ncol;
-            }
+        const std::size_t next = holding ? 1 - held : held;
+        if (!prepare(gate, first, last, ready[next], counters)) continue;
+        if (!holding) {
+            holding = pairs;
+            if (!pairs) add_prepared(ready[next], bearing_sums);
+            continue;
         }
-        exp_floats(exponents.data(), weights.data(), nlev * nw);
-        counters.pairs += nlev * nw;
-        SlotFactors f(gate, bearing_sums);
-        for (std::size_t l = 0; l < nlev; ++l) {
-            f.level(gate, t.dd[l], t.dk[l]);
-            add_level_rows(rows_, sums_.data() + slot(1, 1, t.levels[l], gate.beam), row_step,
-                           t.radii.data(), nrad, t.di.data(), t.columns.data(), ncol,
-                           weights.data() + l * nw, stride_, f, gate.velocity);
+        const PreparedGate& before = ready[held];
+        if (before.gate->beam == gate.beam && same_box(before.t, ready[next].t)) {
+            add_prepared_pair(before, ready[next], bearing_sums);
+            holding = false;
+        } else {
+            add_prepared(before, bearing_sums);
+            held = next;
         }
     }
+    if (holding) add_prepared(ready[held], bearing_sums);
 }
 
 namespace {

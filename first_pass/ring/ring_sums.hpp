@@ -126,8 +126,9 @@ class RingSums {
     void clear();
 
     // How the additions of a row of columns go: four slots a vector, eight where the
-    // processor has AVX, or sixteen where it has AVX-512F (a level's rows in one pass); the
-    // sums are the same bit for bit.  use_rows takes the widest form the processor has, up
+    // processor has AVX, or sixteen where it has AVX-512F (a level's rows in one pass, and a
+    // gate whose box keeps the same indices as the gate before it added together with it);
+    // the sums are the same bit for bit.  use_rows takes the widest form the processor has, up
     // to the one asked for; the default is the widest.
     enum class RowForm { four = 0, eight = 1, sixteen = 2 };
     void use_rows(RowForm widest);
@@ -180,6 +181,14 @@ class RingSums {
     struct GateTables;
     void fill_tables(const RingGate& gate, std::int32_t klo, std::int32_t khi,
                      GateTables& tables) const;
+    struct PreparedGate;
+    // The tables and weights of a gate on levels first .. last; false when its box there
+    // takes nothing.
+    bool prepare(const RingGate& gate, std::int32_t first, std::int32_t last, PreparedGate& p,
+                 Counters& counters) const;
+    // The additions of a prepared gate, or of two of one box (the first's addition first).
+    void add_prepared(const PreparedGate& p, bool bearing_sums);
+    void add_prepared_pair(const PreparedGate& p, const PreparedGate& q, bool bearing_sums);
     // Sums the gates into levels first .. last.
     void add_levels(std::span<const RingGate> gates, std::int32_t first, std::int32_t last,
                     Counters& counters);

@@ -46,19 +46,20 @@ int clamp_gates(int n) {
 void locate_ray(ReaderState& s, SweepBuffers& b, int column, const fp::RayPosition& where,
                 std::span<const float> velocity) {
     const SweepinSettings& set = s.settings;
+    // The heights straight into the sweep's column.
+    const std::span<float> heights = s.arrays->zrsweep.ray(column);
     if (s.uses_guess()) {
         const FirstGuess& guess = *set.guess;
         fp::vrlocater(where, fp::AnalysisOrigin{guess.OLAT, guess.OLON},
                       fp::StormMotion{set.ustorm, set.vstorm, set.center_time + s.day_offset},
                       s.rdtaiin, s.gx,
-                      s.gy, s.gz, kMaxBins);
-        fp::GuessRay ray{s.gx, s.gy, s.gz, velocity, where.direction, where.elevation};
+                      s.gy, heights, kMaxBins);
+        fp::GuessRay ray{s.gx, s.gy, heights, velocity, where.direction, where.elevation};
         if (!s.guess_nodes) s.guess_nodes.emplace(guess.grid, guess.fields);
         fp::first_guess_radial_velocity_of_measured_gates(*s.guess_nodes, ray, b.vrrad.ray(column));
     } else {
-        fp::vrheights(where, s.rdtaiin, s.gz, kMaxBins);
+        fp::vrheights(where, s.rdtaiin, heights, kMaxBins);
     }
-    std::copy(s.gz.begin(), s.gz.end(), s.arrays->zrsweep.ray(column).begin());
 }
 
 // Column j of the sweep from a ray's gates: gates 1..IBST missing, IBST+1..nbins the

@@ -347,6 +347,61 @@ TEST(RingAbcd, AzimuthWrapReachesAcrossTheFirstColumn) {
     }
 }
 
+// One gate's velocity weight at each point is the formula's float bit for bit,
+//   exp(-((dr^2 / Er^2 + da^2 / Et^2) + dz^2 / Ez^2)),
+// each term its own quotient, with squared e-folding distances that are powers of two and
+// ones that are not; points beyond a radius of influence take nothing.
+TEST(RingAbcd, OneGatesWeightsAreTheFormulasFloats) {
+    struct Efolding {
+        float er, et, ez;  // km, degrees, km
+    };
+    const AbcdSettings s = test_settings();
+    const StormGrid& grid = s.grid;
+    for (const Efolding e : {Efolding{2.0f, 15.0f, 0.5f}, Efolding{1.5f, 16.0f, 0.3f},
+                             Efolding{0.7f, 11.0f, 1.0f}}) {
+        RingInfluence in = s.influence;
+        in.radial_efold = e.er;
+        in.azimuthal_efold = e.et;
+        in.vertical_efold = e.ez;
+        for (const float az : {47.3f, 356.1f}) {
+            RingSums sums(grid, in, SumSet::sums24, 1);
+            const float r = 9.37f, h = 1.73f;
+            const float rad = az * 0.0174533f;
+            RingGate gate;
+            ASSERT_TRUE(sums.place({r * std::cos(rad), r * std::sin(rad), h, r, az, 3.0f, 20.0f},
+                                   ring_beam(30.0f, 0.0f, 0.0f), 1, gate));
+            sums.add(std::vector<RingGate>{gate});
+            std::size_t reached = 0;
+            for (std::int32_t k = 1; k <= grid.KMAX; ++k) {
+                for (std::int32_t j = gate.jlo; j <= gate.jhi; ++j) {
+                    const std::int32_t jj = j < 1 ? j + grid.ITMAX : (j > grid.ITMAX ? j - grid.ITMAX : j);
+                    for (std::int32_t i = 1; i <= grid.IRMAX; ++i) {
+                        const float dr = gate.radius - grid.r_of(i);
+                        float da = gate.azimuth - (grid.azmin + static_cast<float>(j - 1) *
+                                                                    grid.azimuth_step());
+                        if (da > 180.0f) da -= 360.0f;
+                        if (da < -180.0f) da += 360.0f;
+                        const float dz = gate.height - grid.z_of(k);
+                        const bool inside = std::fabs(dr) <= in.radial_radius &&
+                                            std::fabs(da) <= in.azimuthal_radius &&
+                                            std::fabs(dz) <= in.vertical_radius;
+                        const float expected =
+                            inside ? std::exp(-((dr * dr / (e.er * e.er) + da * da / (e.et * e.et)) +
+                                                dz * dz / (e.ez * e.ez)))
+                                   : 0.0f;
+                        const float weight = sums.point(i, jj, k, 1)[kSlotWeight];
+                        EXPECT_EQ(std::memcmp(&weight, &expected, sizeof weight), 0)
+                            << weight << " " << expected << " at " << i << " " << jj << " " << k
+                            << ", e-folding " << e.er << " " << e.et << " " << e.ez;
+                        reached += inside ? 1 : 0;
+                    }
+                }
+            }
+            EXPECT_GT(reached, 40u);
+        }
+    }
+}
+
 // A gate at the storm centre has no radial direction: it is not placed.
 TEST(RingAbcd, GateAtTheCentreIsSkipped) {
     const AbcdSettings s = test_settings();
@@ -540,6 +595,63 @@ TEST(RingAbcd, WideRowsGiveTheSameSumsAsFourSlotRows) {
                                     << static_cast<int>(form);
                             }
             }
+        }
+    }
+}
+
+// Neighbouring gates along a ray mostly keep the same box, and sixteen slots a vector adds
+// two such gates together: the sums stay those of the gates added one by one (four slots a
+// vector), bit for bit, in both sets, with runs of gates of one box broken by a change of
+// beam, a gate whose box holds nothing of a thread's levels, and gates without a velocity
+// or a reflectivity; by one thread and by three sharing the levels.
+TEST(RingAbcd, NeighbouringGatesOfOneBoxGiveTheSameSumsAsOneByOne) {
+    using RowForm = RingSums::RowForm;
+    const AbcdSettings s = test_settings();
+    for (const SumSet set : {SumSet::sums24, SumSet::sums13}) {
+        RingSums one_by_one(s.grid, s.influence, set, 1);
+        one_by_one.use_rows(RowForm::four);
+        std::vector<RingGate> gates;
+        for (int ray = 0; ray < 12; ++ray) {
+            const float az = 20.0f + 29.0f * static_cast<float>(ray);
+            const float elevation = ray % 3 == 0 ? 0.0f : 4.0f * static_cast<float>(ray % 3);
+            const RingBeam beam = ring_beam(az + 90.0f, elevation, 0.0f);
+            for (int n = 0; n < 180; ++n) {
+                const float r = 2.5f + 0.15f * static_cast<float>(n);
+                const float h = 0.6f + r * elevation * 0.017f;
+                const float v = n % 11 == 5 ? -900.0f : 0.07f * static_cast<float>(n) - 6.0f;
+                const float dbz = n % 13 == 7 ? -200.0f : 5.0f + 0.1f * static_cast<float>(n);
+                // Every fifth gate of the later rays in the other beam.
+                const std::int32_t half = (ray > 6 && n % 5 == 0) ? 3 - (1 + ray % 2) : 1 + ray % 2;
+                // The azimuth about the centre drifts along the beam.
+                const float a = az + 0.02f * static_cast<float>(n);
+                RingGate g;
+                const float rad = a * 0.0174533f;
+                if (one_by_one.place({r * std::cos(rad), r * std::sin(rad), h, r, a, v, dbz},
+                                     beam, half, g))
+                    gates.push_back(g);
+            }
+        }
+        ASSERT_GT(gates.size(), 1000u);
+        one_by_one.add(gates);
+        for (const unsigned threads : {1u, 3u}) {
+            RingSums together(s.grid, s.influence, set, threads, 1);
+            together.use_rows(RowForm::sixteen);
+            if (together.rows() != RowForm::sixteen) {
+                std::cout << "the processor lacks AVX-512F: not compared\n";
+                return;
+            }
+            together.add(gates);
+            EXPECT_EQ(together.pairs(), one_by_one.pairs());
+            for (std::int32_t beam = 1; beam <= 2; ++beam)
+                for (std::int32_t k = 1; k <= s.grid.KMAX; ++k)
+                    for (std::int32_t j = 1; j <= s.grid.ITMAX; ++j)
+                        for (std::int32_t i = 1; i <= s.grid.IRMAX; ++i) {
+                            const auto a = one_by_one.point(i, j, k, beam);
+                            const auto b = together.point(i, j, k, beam);
+                            ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size_bytes()), 0)
+                                << i << " " << j << " " << k << " " << beam << ", " << threads
+                                << " threads";
+                        }
         }
     }
 }
