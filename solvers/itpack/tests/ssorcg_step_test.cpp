@@ -53,65 +53,69 @@ void plain_step(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, 
     if (!s.HALT) sum3(N, -k.t1, dl, k.t2, c, k.t3, c1);
 }
 
+// A symmetric system built coupling by coupling from one random stream, each row's
+// diagonal dominating its couplings.
+class Couplings {
+  public:
+    Couplings(unsigned seed, int n) : rng_(seed), rowsum_(static_cast<std::size_t>(n) + 1, 0.0) {
+        s_.n = n;
+    }
+    std::mt19937& rng() { return rng_; }
+    // Couples rows i and j (from 1) with a value drawn from -1 .. 1.
+    void couple(int i, int j) {
+        const double v = off_(rng_);
+        s_.entries.push_back({i, j, v});
+        s_.entries.push_back({j, i, v});
+        rowsum_[static_cast<std::size_t>(i)] += std::fabs(v);
+        rowsum_[static_cast<std::size_t>(j)] += std::fabs(v);
+    }
+    // The diagonals, then the right-hand side: drawn for the first `drawn` rows, zeros of
+    // both signs after; and the matrix built.
+    systems::System finish(int drawn) {
+        for (int i = 1; i <= s_.n; ++i)
+            s_.entries.push_back({i, i, rowsum_[static_cast<std::size_t>(i)] * 1.2 + 0.5});
+        s_.rhs.resize(static_cast<std::size_t>(s_.n));
+        for (std::size_t i = 0; i < s_.rhs.size(); ++i)
+            s_.rhs[i] = static_cast<int>(i) < drawn ? off_(rng_) * 10.0 : (i % 3 == 0 ? -0.0 : 0.0);
+        s_.build();
+        return std::move(s_);
+    }
+
+  private:
+    std::mt19937 rng_;
+    std::uniform_real_distribution<double> off_{-1.0, 1.0};
+    systems::System s_;
+    std::vector<double> rowsum_;
+};
+
 // A system whose first rows reach every later column (in a shuffled order): rows far
 // longer than the block of products the backward sweep forms at a time.
 systems::System long_rows(unsigned seed, int n) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> off(-1.0, 1.0);
-    systems::System s;
-    s.n = n;
-    std::vector<double> rowsum(static_cast<std::size_t>(n) + 1, 0.0);
-    auto couple = [&](int i, int j) {
-        const double v = off(rng);
-        s.entries.push_back({i, j, v});
-        s.entries.push_back({j, i, v});
-        rowsum[static_cast<std::size_t>(i)] += std::fabs(v);
-        rowsum[static_cast<std::size_t>(j)] += std::fabs(v);
-    };
+    Couplings c(seed, n);
     for (int i = 1; i <= 3; ++i) {
         std::vector<int> cols;
         for (int j = i + 1; j <= n; ++j) cols.push_back(j);
-        std::shuffle(cols.begin(), cols.end(), rng);
-        for (int j : cols) couple(i, j);
+        std::shuffle(cols.begin(), cols.end(), c.rng());
+        for (int j : cols) c.couple(i, j);
     }
-    for (int i = 4; i < n; ++i) couple(i, i + 1);
-    for (int i = 1; i <= n; ++i)
-        s.entries.push_back({i, i, rowsum[static_cast<std::size_t>(i)] * 1.2 + 0.5});
-    s.rhs.resize(static_cast<std::size_t>(n));
-    for (auto& v : s.rhs) v = off(rng) * 10.0;
-    s.build();
-    return s;
+    for (int i = 4; i < n; ++i) c.couple(i, i + 1);
+    return c.finish(n);
 }
 
 // A system of wide rows, as the ring solvers' are: each row couples to about half the
 // `width` rows after it, in a shuffled order, so that the neighbour's column (i + 1)
 // stands anywhere in its row, and one row in five has none; the last rows are short.
 systems::System wide_rows(unsigned seed, int n, int width) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> off(-1.0, 1.0);
+    Couplings c(seed, n);
     std::uniform_int_distribution<int> coin(0, 9);
-    systems::System s;
-    s.n = n;
-    std::vector<double> rowsum(static_cast<std::size_t>(n) + 1, 0.0);
     for (int i = 1; i <= n; ++i) {
         std::vector<int> cols;
         for (int j = i + 1; j <= std::min(n, i + width); ++j)
-            if (j == i + 1 ? i % 5 != 0 : coin(rng) < 5) cols.push_back(j);
-        std::shuffle(cols.begin(), cols.end(), rng);
-        for (int j : cols) {
-            const double v = off(rng);
-            s.entries.push_back({i, j, v});
-            s.entries.push_back({j, i, v});
-            rowsum[static_cast<std::size_t>(i)] += std::fabs(v);
-            rowsum[static_cast<std::size_t>(j)] += std::fabs(v);
-        }
+            if (j == i + 1 ? i % 5 != 0 : coin(c.rng()) < 5) cols.push_back(j);
+        std::shuffle(cols.begin(), cols.end(), c.rng());
+        for (int j : cols) c.couple(i, j);
     }
-    for (int i = 1; i <= n; ++i)
-        s.entries.push_back({i, i, rowsum[static_cast<std::size_t>(i)] * 1.2 + 0.5});
-    s.rhs.resize(static_cast<std::size_t>(n));
-    for (auto& v : s.rhs) v = off(rng) * 10.0;
-    s.build();
-    return s;
+    return c.finish(n);
 }
 
 // Wide rows with every row shape among them, in two halves with no coupling between them
@@ -121,15 +125,13 @@ systems::System wide_rows(unsigned seed, int n, int width) {
 // four rows in ten couple to about half the `width` rows after them in a shuffled order,
 // with the neighbour first, last, anywhere, or absent.
 systems::System wide_edges(unsigned seed, int half, int width) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> off(-1.0, 1.0);
+    const int n = 2 * half;
+    Couplings c(seed, n);
+    std::mt19937& rng = c.rng();
     std::uniform_int_distribution<int> coin(0, 9);
-    systems::System s;
-    s.n = 2 * half;
-    std::vector<double> rowsum(static_cast<std::size_t>(s.n) + 1, 0.0);
-    for (int i = 1; i <= s.n; ++i) {
-        const int end = i <= half ? half : s.n;  // the last row of i's half
-        std::vector<int> far;                    // columns i + 2 .. i + width, shuffled
+    for (int i = 1; i <= n; ++i) {
+        const int end = i <= half ? half : n;  // the last row of i's half
+        std::vector<int> far;                  // columns i + 2 .. i + width, shuffled
         for (int j = i + 2; j <= std::min(end, i + width); ++j) far.push_back(j);
         std::shuffle(far.begin(), far.end(), rng);
         const bool has_next = i < end;
@@ -169,21 +171,9 @@ systems::System wide_edges(unsigned seed, int half, int width) {
                 cols.insert(cols.begin() + static_cast<std::ptrdiff_t>(at), i + 1);
             }
         }
-        for (int j : cols) {
-            const double v = off(rng);
-            s.entries.push_back({i, j, v});
-            s.entries.push_back({j, i, v});
-            rowsum[static_cast<std::size_t>(i)] += std::fabs(v);
-            rowsum[static_cast<std::size_t>(j)] += std::fabs(v);
-        }
+        for (int j : cols) c.couple(i, j);
     }
-    for (int i = 1; i <= s.n; ++i)
-        s.entries.push_back({i, i, rowsum[static_cast<std::size_t>(i)] * 1.2 + 0.5});
-    s.rhs.resize(static_cast<std::size_t>(s.n));
-    for (std::size_t i = 0; i < s.rhs.size(); ++i)
-        s.rhs[i] = static_cast<int>(i) < half ? off(rng) * 10.0 : (i % 3 == 0 ? -0.0 : 0.0);
-    s.build();
-    return s;
+    return c.finish(half);
 }
 
 // Rows as the ring solvers' are, their columns mostly in runs that go down one by one,
@@ -193,14 +183,12 @@ systems::System wide_edges(unsigned seed, int half, int width) {
 // column, each run left out of one row in four at random and cut short where it would
 // reach past its half.
 systems::System run_rows(unsigned seed, int half) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> off(-1.0, 1.0);
+    const int n = 2 * half;
+    Couplings c(seed, n);
+    std::mt19937& rng = c.rng();
     std::uniform_int_distribution<int> coin(0, 3);
-    systems::System s;
-    s.n = 2 * half;
-    std::vector<double> rowsum(static_cast<std::size_t>(s.n) + 1, 0.0);
-    for (int i = 1; i <= s.n; ++i) {
-        const int end = i <= half ? half : s.n;  // the last row of i's half
+    for (int i = 1; i <= n; ++i) {
+        const int end = i <= half ? half : n;  // the last row of i's half
         std::vector<int> offsets;
         auto run_down = [&](int top, int bottom) {
             if (coin(rng) == 0) return;
@@ -215,23 +203,10 @@ systems::System run_rows(unsigned seed, int half) {
             offsets.push_back(91);
         }
         if (coin(rng) != 0) offsets.push_back(100);
-        for (const int o : offsets) {
-            const int j = i + o;
-            if (j > end) continue;
-            const double v = off(rng);
-            s.entries.push_back({i, j, v});
-            s.entries.push_back({j, i, v});
-            rowsum[static_cast<std::size_t>(i)] += std::fabs(v);
-            rowsum[static_cast<std::size_t>(j)] += std::fabs(v);
-        }
+        for (const int o : offsets)
+            if (i + o <= end) c.couple(i, i + o);
     }
-    for (int i = 1; i <= s.n; ++i)
-        s.entries.push_back({i, i, rowsum[static_cast<std::size_t>(i)] * 1.2 + 0.5});
-    s.rhs.resize(static_cast<std::size_t>(s.n));
-    for (std::size_t i = 0; i < s.rhs.size(); ++i)
-        s.rhs[i] = static_cast<int>(i) < half ? off(rng) * 10.0 : (i % 3 == 0 ? -0.0 : 0.0);
-    s.build();
-    return s;
+    return c.finish(half);
 }
 
 // Two 2-D Poisson grids side by side with no coupling between them; the second has a zero
