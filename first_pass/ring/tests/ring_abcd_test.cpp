@@ -546,6 +546,23 @@ TEST(RingAbcd, SumsDoNotDependOnTheThreads) {
     }
 }
 
+// Every point of both beams holds the same bytes in a as in b (the first that differs
+// named).
+::testing::AssertionResult same_points(const RingSums& a, const RingSums& b,
+                                       const StormGrid& grid) {
+    for (std::int32_t beam = 1; beam <= 2; ++beam)
+        for (std::int32_t k = 1; k <= grid.KMAX; ++k)
+            for (std::int32_t j = 1; j <= grid.ITMAX; ++j)
+                for (std::int32_t i = 1; i <= grid.IRMAX; ++i) {
+                    const auto pa = a.point(i, j, k, beam);
+                    const auto pb = b.point(i, j, k, beam);
+                    if (std::memcmp(pa.data(), pb.data(), pa.size_bytes()) != 0)
+                        return ::testing::AssertionFailure()
+                               << "point " << i << " " << j << " " << k << " beam " << beam;
+                }
+    return ::testing::AssertionSuccess();
+}
+
 // The additions eight slots a vector (where the processor has AVX) and sixteen (where it has
 // AVX-512F) give the same sums bit for bit as four at a time, in both sets, gates without a
 // velocity or a reflectivity among them (the 13-sum set's last four slots go four at a time
@@ -584,16 +601,8 @@ TEST(RingAbcd, WideRowsGiveTheSameSumsAsFourSlotRows) {
                     continue;
                 }
                 wide.add(gates);
-                for (std::int32_t beam = 1; beam <= 2; ++beam)
-                    for (std::int32_t k = 1; k <= s.grid.KMAX; ++k)
-                        for (std::int32_t j = 1; j <= s.grid.ITMAX; ++j)
-                            for (std::int32_t i = 1; i <= s.grid.IRMAX; ++i) {
-                                const auto a = four.point(i, j, k, beam);
-                                const auto b = wide.point(i, j, k, beam);
-                                ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size_bytes()), 0)
-                                    << i << " " << j << " " << k << " " << beam << " form "
-                                    << static_cast<int>(form);
-                            }
+                ASSERT_TRUE(same_points(four, wide, s.grid))
+                    << "form " << static_cast<int>(form);
             }
         }
     }
@@ -642,16 +651,7 @@ TEST(RingAbcd, NeighbouringGatesOfOneBoxGiveTheSameSumsAsOneByOne) {
             }
             together.add(gates);
             EXPECT_EQ(together.pairs(), one_by_one.pairs());
-            for (std::int32_t beam = 1; beam <= 2; ++beam)
-                for (std::int32_t k = 1; k <= s.grid.KMAX; ++k)
-                    for (std::int32_t j = 1; j <= s.grid.ITMAX; ++j)
-                        for (std::int32_t i = 1; i <= s.grid.IRMAX; ++i) {
-                            const auto a = one_by_one.point(i, j, k, beam);
-                            const auto b = together.point(i, j, k, beam);
-                            ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size_bytes()), 0)
-                                << i << " " << j << " " << k << " " << beam << ", " << threads
-                                << " threads";
-                        }
+            ASSERT_TRUE(same_points(one_by_one, together, s.grid)) << threads << " threads";
         }
     }
 }
