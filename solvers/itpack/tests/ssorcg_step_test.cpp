@@ -245,7 +245,22 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
     return true;
 }
 
-enum class Shape { poisson, random_rows, long_rows, zero_block, wide_rows, wide_edges, run_rows };
+// A 7-point Laplacian of 11 by 5 by 7: narrow rows of three entries (the next row's, the
+// next line's and the next plane's), two at the grid's edges.
+systems::System grid() {
+    return systems::laplacian(11, 5, 7, 1.0, 0.7, 1.3, false, 3);
+}
+
+enum class Shape {
+    poisson,
+    random_rows,
+    long_rows,
+    zero_block,
+    wide_rows,
+    wide_edges,
+    run_rows,
+    grid
+};
 
 struct StepCase {
     const char* name;
@@ -268,6 +283,8 @@ systems::System system_of(Shape shape) {
             return wide_edges(4, 120, 64);
         case Shape::run_rows:
             return run_rows(6, 150);
+        case Shape::grid:
+            return grid();
         case Shape::poisson:
             break;
     }
@@ -360,7 +377,10 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"wide_edges_report_uses_wk", Shape::wide_edges, 1.3, 4},
                       StepCase{"run_rows_omega_1", Shape::run_rows, 1.0, 0},
                       StepCase{"run_rows_omega_1_4", Shape::run_rows, 1.4, 0},
-                      StepCase{"run_rows_report_uses_wk", Shape::run_rows, 1.3, 4}),
+                      StepCase{"run_rows_report_uses_wk", Shape::run_rows, 1.3, 4},
+                      StepCase{"grid_omega_1", Shape::grid, 1.0, 0},
+                      StepCase{"grid_omega_1_5", Shape::grid, 1.5, 0},
+                      StepCase{"grid_report_uses_wk", Shape::grid, 1.5, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Rows cut into pieces: runs going down one by one, up to a piece's length; a rising run,
@@ -418,7 +438,7 @@ TEST(ColumnPiecesOfRows, RunsDownwardOnlyUpToAPiecesLength) {
 TEST(FusedStepSweeps, MatchTheKernelsOnZerosOfBothSigns) {
     for (const Shape shape :
          {Shape::zero_block, Shape::random_rows, Shape::long_rows, Shape::poisson, Shape::wide_rows,
-          Shape::wide_edges, Shape::run_rows}) {
+          Shape::wide_edges, Shape::run_rows, Shape::grid}) {
         systems::System sys = system_of(shape);
         const std::size_t n = static_cast<std::size_t>(sys.n);
         std::vector<double> rhs = sys.rhs;
