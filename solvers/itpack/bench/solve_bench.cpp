@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -238,17 +239,41 @@ void BM_StreamOnceBandwidth(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamOnceBandwidth)->ArgName("aniso")->Arg(0)->Unit(benchmark::kMillisecond);
 
-// The triad a = b + s c over three arrays of 4 Mi values (96 MiB in all), the best of
-// three runs; bytes per second counting one read of b and c and one write of a.
+// One of the triad's arrays: n values starting `offset` bytes into a page.  Where the heap
+// happens to put the three arrays decides whether their elements share the low address
+// bits that the processor compares between a store and the loads after it, which moved
+// the triad by a fifth from one build to the next; set apart like this, it does not.
+class TriadArray {
+  public:
+    TriadArray(std::size_t n, std::size_t offset, double value)
+        : store_(n + kPage / sizeof(double) * 2, value) {
+        const auto at = reinterpret_cast<std::uintptr_t>(store_.data());
+        const std::uintptr_t start = (at + kPage - 1) / kPage * kPage + offset;
+        data_ = store_.data() + (start - at) / sizeof(double);
+    }
+    double* data() { return data_; }
+
+  private:
+    static constexpr std::size_t kPage = 4096;
+    std::vector<double> store_;
+    double* data_;
+};
+
+// The triad a = b + s c over three arrays of 4 Mi values (96 MiB in all), their starts a
+// third of a page apart, the best of three runs; bytes per second counting one read of b
+// and c and one write of a.
 double triad_bandwidth() {
     constexpr std::size_t n = std::size_t{1} << 22;
-    static std::vector<double> a(n, 0.0), b(n, 1.0), c(n, 2.0);
+    static TriadArray ta(n, 0, 0.0), tb(n, 1344, 1.0), tc(n, 2688, 2.0);
+    double* const a = ta.data();
+    const double* const b = tb.data();
+    const double* const c = tc.data();
     double best = 1e30;
     for (int rep = 0; rep < 3; ++rep) {
         const auto t0 = std::chrono::steady_clock::now();
         const double s = 1.0 + 1e-3 * rep;
         for (std::size_t i = 0; i < n; ++i) a[i] = b[i] + s * c[i];
-        benchmark::DoNotOptimize(a.data());
+        benchmark::DoNotOptimize(a);
         benchmark::ClobberMemory();
         best = std::min(
             best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
