@@ -302,11 +302,14 @@ struct StepSystem {
     // side and wk; with the neighbours known, pass 1 also writes the forward sweep's row
     // sums and pass 2 reads them.  Narrow rows: pass 1 reads the stored half by rows and by
     // columns and the right-hand side in place of wk, and pass 3 reads no matrix,
-    // right-hand side or wk.
-    double step_bytes() const {
+    // right-hand side or wk.  With T3 not 0 (`three`), pass 3 also reads the u1 and c1 it
+    // writes: ssorcg's T3 is 1 - RHO, 0 only where RHO is 1 (its first step; some -0.5 on
+    // the Laplacians after it).
+    double step_bytes(bool three) const {
         const double matrix =
             4.0 * static_cast<double>(ia.size()) + 12.0 * static_cast<double>(a.size());
-        const double vectors = !lower.start.empty() ? 18.0 : next.empty() ? 20.0 : 22.0;
+        const double vectors = (!lower.start.empty() ? 18.0 : next.empty() ? 20.0 : 22.0) +
+                               (three ? 2.0 : 0.0);
         return 3.0 * matrix + vectors * 8.0 * static_cast<double>(n);
     }
 };
@@ -353,7 +356,8 @@ StepSystem step_system(const SparseMatrix& m) {
 void BM_SsorcgStep(benchmark::State& state) {
     Problem& p = problem(static_cast<int>(state.range(0)));
     const double omega = static_cast<double>(state.range(1)) / 100.0;
-    const double bytes = step_system(p.m).step_bytes();
+    // The steps timed come after ssorcg's first: T3 is not 0.
+    const double bytes = step_system(p.m).step_bytes(true);
     constexpr int kShort = 10;
     constexpr int kLong = 50;
     double steps = 0.0;
@@ -506,7 +510,7 @@ void BM_SsorStepForms(benchmark::State& state) {
         current_first = !current_first;
         current += now;
         ahead_t += time_steps(StepForm::ahead, sys, v, omega, kSteps);
-        bound += sys.step_bytes() / triad_bandwidth();
+        bound += sys.step_bytes(false) / triad_bandwidth();  // T3 0
         state.SetIterationTime(now);
     }
     const double n = static_cast<double>(state.iterations());
