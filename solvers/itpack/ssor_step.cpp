@@ -476,6 +476,28 @@ template <bool Unit>
     dd = s3;
 }
 
+// Pass 3's coefficients, held apart from Update: the pass's stores through its vectors
+// could otherwise change them for all the compiler knows, and be read again every row.
+struct Coefficients {
+    double t1, t2, t3, mt1;
+    explicit Coefficients(const Update& v) : t1(v.t1), t2(v.t2), t3(v.t3), mt1(-v.t1) {}
+};
+
+// Row i of pass 3: u1(i) = T1 d(i) + T2 u(i) [+ T3 u1(i)] and c1(i) = -T1 dl(i) + T2 c(i)
+// [+ T3 c1(i)] stored; returns the next step's x(i) = c1(i) + u1(i).  Three: T3 is not 0.
+template <bool Three>
+[[gnu::always_inline]] inline double next_iterate(const Update& v, const Coefficients& t,
+                                                  std::int32_t i) {
+    const double di = v.x[i] - v.u[i];
+    const double nu =
+        Three ? t.t1 * di + t.t2 * v.u[i] + t.t3 * v.u1[i] : t.t1 * di + t.t2 * v.u[i];
+    v.u1[i] = nu;
+    const double nc = Three ? t.mt1 * v.dl[i] + t.t2 * v.c[i] + t.t3 * v.c1[i]
+                            : t.mt1 * v.dl[i] + t.t2 * v.c[i];
+    v.c1[i] = nc;
+    return nc + nu;
+}
+
 // update_rows scattering by pieces.
 template <bool Three, bool Ahead>
 [[gnu::always_inline]] inline void update_pieces_body(const Rows& r, const Update& v,
@@ -483,19 +505,10 @@ template <bool Three, bool Ahead>
                                                       std::int32_t ahead) {
     const std::int32_t* first = r.pieces->row.data();
     const std::int32_t* code = r.pieces->code.data();
-    const double t1 = v.t1;
-    const double t2 = v.t2;
-    const double t3 = v.t3;
-    const double mt1 = -t1;
+    const Coefficients t(v);
     for (std::int32_t i = from; i < to; ++i) {
-        const double di = v.x[i] - v.u[i];
-        const double nu = Three ? t1 * di + t2 * v.u[i] + t3 * v.u1[i] : t1 * di + t2 * v.u[i];
-        v.u1[i] = nu;
-        const double nc =
-            Three ? mt1 * v.dl[i] + t2 * v.c[i] + t3 * v.c1[i] : mt1 * v.dl[i] + t2 * v.c[i];
-        v.c1[i] = nc;
+        const double dn = next_iterate<Three>(v, t, i);
         if (Ahead) v.wk[i + ahead] = v.rhs[i + ahead];
-        const double dn = nc + nu;
         v.x[i] = dn;
         scatter_pieces(code + first[i], code + first[i + 1], r.a + (r.ia[i] - 1), v.wk, dn);
     }
@@ -571,19 +584,10 @@ void update_by_pieces(const Rows& r, const Update& v, std::int32_t from, std::in
 template <bool Three, bool Ahead>
 void update_rows(const Rows& r, const Update& v, std::int32_t from, std::int32_t to,
                  std::int32_t ahead) {
-    const double t1 = v.t1;
-    const double t2 = v.t2;
-    const double t3 = v.t3;
-    const double mt1 = -t1;
+    const Coefficients t(v);
     for (std::int32_t i = from; i < to; ++i) {
-        const double di = v.x[i] - v.u[i];
-        const double nu = Three ? t1 * di + t2 * v.u[i] + t3 * v.u1[i] : t1 * di + t2 * v.u[i];
-        v.u1[i] = nu;
-        const double nc =
-            Three ? mt1 * v.dl[i] + t2 * v.c[i] + t3 * v.c1[i] : mt1 * v.dl[i] + t2 * v.c[i];
-        v.c1[i] = nc;
+        const double dn = next_iterate<Three>(v, t, i);
         if (Ahead) v.wk[i + ahead] = v.rhs[i + ahead];
-        const double dn = nc + nu;
         v.x[i] = dn;
         for (std::int32_t k = r.ia[i] - 1; k < r.ia[i + 1] - 1; ++k)
             v.wk[r.ja[k] - 1] -= dn * r.a[k];
@@ -593,19 +597,8 @@ void update_rows(const Rows& r, const Update& v, std::int32_t from, std::int32_t
 // Pass 3 with the iterate updated and x prepared, wk left to pass 1 (Rows::lower).
 template <bool Three>
 void update_rows_only(std::int32_t n, const Update& v) {
-    const double t1 = v.t1;
-    const double t2 = v.t2;
-    const double t3 = v.t3;
-    const double mt1 = -t1;
-    for (std::int32_t i = 0; i < n; ++i) {
-        const double di = v.x[i] - v.u[i];
-        const double nu = Three ? t1 * di + t2 * v.u[i] + t3 * v.u1[i] : t1 * di + t2 * v.u[i];
-        v.u1[i] = nu;
-        const double nc =
-            Three ? mt1 * v.dl[i] + t2 * v.c[i] + t3 * v.c1[i] : mt1 * v.dl[i] + t2 * v.c[i];
-        v.c1[i] = nc;
-        v.x[i] = nc + nu;
-    }
+    const Coefficients t(v);
+    for (std::int32_t i = 0; i < n; ++i) v.x[i] = next_iterate<Three>(v, t, i);
 }
 
 template <bool Three>
