@@ -270,6 +270,28 @@ void backward_split_ahead(const Rows& r, double omega, const double* u, double* 
     }
 }
 
+// The forward sweep's three sums, c.c, c.dl and d.d, each added row by row from the first
+// (as ddot adds them), with row i's dl left as d - (swept dl): the end of every form of the
+// sweep's row.
+struct ForwardSums {
+    double cc = 0.0;
+    double cdl = 0.0;
+    double dd = 0.0;
+    [[gnu::always_inline]] void row(double* v, const double* c, std::int32_t i, double old,
+                                    double vi) {
+        const double diff = old - vi;
+        v[i] = diff;
+        cc = cc + c[i] * c[i];
+        cdl = cdl + c[i] * diff;
+        dd = dd + old * old;
+    }
+    void give(double& c_c, double& c_dl, double& d_d) const {
+        c_c = cc;
+        c_dl = cdl;
+        d_d = dd;
+    }
+};
+
 // Row i's new value from w(i) (wi), its sum and its old value.
 template <bool Unit>
 double forward_value(double omega, double omm1, double wi, double sum, double old) {
@@ -353,9 +375,7 @@ template <bool Unit>
 void forward_rows(const Rows& r, double omega, const double* c, double* v, double* w, double& cc,
                   double& cdl, double& dd) {
     const double omm1 = omega - 1.0;
-    double s1 = 0.0;
-    double s2 = 0.0;
-    double s3 = 0.0;
+    ForwardSums sums;
     double wi = r.n > 0 ? w[0] : 0.0;  // w(i) as the sweep reaches row i
     for (std::int32_t i = 0; i < r.n; ++i) {
         const double old = v[i];
@@ -374,15 +394,9 @@ void forward_rows(const Rows& r, double omega, const double* c, double* v, doubl
                 wi = forward_row<Unit, 0>(r, i, omega, omm1, v, w, wi, old, vi);
                 break;
         }
-        const double diff = old - vi;
-        v[i] = diff;
-        s1 = s1 + c[i] * c[i];
-        s2 = s2 + c[i] * diff;
-        s3 = s3 + old * old;
+        sums.row(v, c, i, old, vi);
     }
-    cc = s1;
-    cdl = s2;
-    dd = s3;
+    sums.give(cc, cdl, dd);
 }
 
 // The forward sweep with its row sums formed by backward_split_ahead: each row only
@@ -392,9 +406,7 @@ template <bool Unit>
 void forward_scatter(const Rows& r, double omega, const double* c, const double* fsum, double* v,
                      double* w, double& cc, double& cdl, double& dd) {
     const double omm1 = omega - 1.0;
-    double s1 = 0.0;
-    double s2 = 0.0;
-    double s3 = 0.0;
+    ForwardSums sums;
     double wi = r.n > 0 ? w[0] : 0.0;  // w(i) as the sweep reaches row i
     for (std::int32_t i = 0; i < r.n; ++i) {
         const double old = v[i];
@@ -412,15 +424,9 @@ void forward_scatter(const Rows& r, double omega, const double* c, const double*
             w[j] = w[j] - r.a[k] * vi;
         }
         wi = i + 1 < r.n ? w[i + 1] : 0.0;
-        const double diff = old - vi;
-        v[i] = diff;
-        s1 = s1 + c[i] * c[i];
-        s2 = s2 + c[i] * diff;
-        s3 = s3 + old * old;
+        sums.row(v, c, i, old, vi);
     }
-    cc = s1;
-    cdl = s2;
-    dd = s3;
+    sums.give(cc, cdl, dd);
 }
 
 // w(j) = w(j) - a(k) x over the entries of a row given as pieces (ColumnPieces), a at the
@@ -449,9 +455,7 @@ template <bool Unit>
     const double omm1 = omega - 1.0;
     const std::int32_t* first = r.pieces->row.data();
     const std::int32_t* code = r.pieces->code.data();
-    double s1 = 0.0;
-    double s2 = 0.0;
-    double s3 = 0.0;
+    ForwardSums sums;
     double wi = r.n > 0 ? w[0] : 0.0;  // w(i) as the sweep reaches row i
     for (std::int32_t i = 0; i < r.n; ++i) {
         const double old = v[i];
@@ -465,15 +469,9 @@ template <bool Unit>
         }
         scatter_pieces(code + first[i], code + first[i + 1], r.a + (r.ia[i] - 1), w, vi);
         wi = i + 1 < r.n ? w[i + 1] : 0.0;
-        const double diff = old - vi;
-        v[i] = diff;
-        s1 = s1 + c[i] * c[i];
-        s2 = s2 + c[i] * diff;
-        s3 = s3 + old * old;
+        sums.row(v, c, i, old, vi);
     }
-    cc = s1;
-    cdl = s2;
-    dd = s3;
+    sums.give(cc, cdl, dd);
 }
 
 // Pass 3's coefficients, held apart from Update: the pass's stores through its vectors
