@@ -13,8 +13,8 @@
 # include beside the including file first, then from the project's root (the only include
 # folder of the project); an <include> from the project's root.  Relative forms ("../x.hpp",
 # a name beside the file, "a/../b/x.hpp") and symbolic links are followed to the real file.
-# An include that reaches a file outside the project, or one written as a macro, which the
-# check cannot follow, is refused.  An include that reaches no file here is a system or
+# An include that reaches a file outside the project or one the check does not read, or one
+# written as a macro, which the check cannot follow, is refused.  An include that reaches no file here is a system or
 # third-party header and none of the rules' business.
 cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 if(NOT SOURCE_DIR)
@@ -22,7 +22,12 @@ if(NOT SOURCE_DIR)
 endif()
 get_filename_component(project_root "${SOURCE_DIR}" REALPATH)
 
-set(source_globs *.cpp *.hpp *.cc *.cxx *.hh *.hxx *.h *.ipp *.tpp *.inc)
+# The sources and headers the check reads; an include of any other file of the project is
+# refused, so that no include escapes through a file the check does not read.
+set(source_extensions cpp hpp cc cxx hh hxx h ipp tpp inl inc)
+list(TRANSFORM source_extensions PREPEND "*." OUTPUT_VARIABLE source_globs)
+list(JOIN source_extensions "|" source_extension_pattern)
+set(source_extension_pattern "\\.(${source_extension_pattern})$")
 
 # A refusal: "<file> includes <header> (<rule>)".
 function(refuse f header rule)
@@ -85,6 +90,8 @@ function(resolve_include out f form header)
       file(RELATIVE_PATH rel "${project_root}" "${real}")
       if(rel MATCHES "^\\.\\./" OR IS_ABSOLUTE "${rel}")
         refuse(${f} "${header}" "an include reaches only files of the project")
+      elseif(NOT rel MATCHES "${source_extension_pattern}")
+        refuse(${f} "${rel}" "an include reaches only sources and headers the check reads")
       else()
         set(${out} "${rel}" PARENT_SCOPE)
       endif()
@@ -99,11 +106,11 @@ function(file_includes out written_out f)
   get_property(known GLOBAL PROPERTY "includes:${f}" SET)
   if(NOT known)
     file(STRINGS ${SOURCE_DIR}/${f} lines
-         REGEX "^[ \t]*#[ \t]*(include|include_next|import)([^A-Za-z0-9_]|$)")
+         REGEX "^[ \t]*(#|%:)[ \t]*(include|include_next|import)([^A-Za-z0-9_]|$)")
     set(reached "")
     set(written "")
     foreach(line IN LISTS lines)
-      string(REGEX REPLACE "^[ \t]*#[ \t]*[a-z_]+[ \t]*" "" rest "${line}")
+      string(REGEX REPLACE "^[ \t]*(#|%:)[ \t]*[a-z_]+[ \t]*" "" rest "${line}")
       if(rest MATCHES "^\"([^\"]*)\"")
         set(form quoted)
       elseif(rest MATCHES "^<([^>]*)>")

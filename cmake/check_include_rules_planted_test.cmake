@@ -172,12 +172,17 @@ row(first_pass/xyz/programs/uses_leg.cpp [=[#include "../../leg/leg_gridder.hpp"
 row(first_pass/leg/uses_ring_dotted.cpp [=[#include "first_pass/leg/../ring/ring_sums.hpp"]=]
     ${own_pass})
 row(first_pass/ring/uses_xyz_angled.cpp [=[#include <first_pass/xyz/xyz_gridder.hpp>]=] ${own_pass})
+row(first_pass/ring/uses_leg_digraph.cpp [=[  %: include "first_pass/leg/leg_gridder.hpp"]=]
+    ${own_pass})
 row(foundation/uses_radar.hpp [=[#include "../radar_input/iris_reader.hpp"]=]
     "the foundation uses nothing of the suite")
 row(first_pass/leg/uses_ring_link.cpp [=[#include "ring_alias.hpp"]=] ${own_pass})
 # Forms the check cannot judge are refused.
 row(first_pass/leg/uses_outside.cpp [=[#include "../../../outside/ring_sums.hpp"]=]
     "an include reaches only files of the project")
+row(first_pass/ring/ring_table.def [=[#include "first_pass/leg/leg_gridder.hpp"]=] kept)
+row(first_pass/ring/uses_table.cpp [=[#include "ring_table.def"]=]
+    "an include reaches only sources and headers the check reads")
 row(first_pass/leg/uses_macro.cpp [=[#define RING_SUMS "first_pass/ring/ring_sums.hpp"
 #include RING_SUMS]=] "an include names its header, not a macro")
 
