@@ -14,8 +14,8 @@
 # folder of the project); an <include> from the project's root.  Relative forms ("../x.hpp",
 # a name beside the file, "a/../b/x.hpp") and symbolic links are followed to the real file.
 # An include that reaches a file outside the project or one the check does not read, or one
-# written as a macro, which the check cannot follow, is refused.  An include that reaches no file here is a system or
-# third-party header and none of the rules' business.
+# written as a macro, which the check cannot follow, is refused.  An include that reaches no
+# file here is a system or third-party header and none of the rules' business.
 cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_include_rules: SOURCE_DIR is not set")
