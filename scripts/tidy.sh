@@ -52,13 +52,18 @@ if ((${#files[@]} == 0)); then echo "tidy.sh: no product file changed"; exit 0; 
 
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
+# A file clang-tidy cannot analyse (it does not compile, or its compile command cannot be
+# run) is named, not passed over: its functions would go unjudged.
 printf '%s\n' "${files[@]}" |
-  xargs -P "${TIDY_JOBS:-4}" -n 2 clang-tidy -p "$build" --quiet 2>/dev/null >"$out" || true
+  xargs -P "${TIDY_JOBS:-4}" -n 1 sh -c \
+    'clang-tidy -p "$0" --quiet "$1" 2>/dev/null || echo "tidy.sh: clang-tidy could not analyse $1"' \
+    "$build" >"$out" || true
+mapfile -t unanalysed < <(grep -E "^tidy.sh: clang-tidy could not analyse " "$out" | sort)
 # "<file>:<line>:<col>: warning: function '<name>' has cognitive complexity of 52 ..." and
 # "... warning: function '<name>' exceeds recommended size/complexity thresholds"
 mapfile -t found < <(grep -E "^[^:]+:[0-9]+:[0-9]+: warning: function '" "$out" |
                      sed "s|^$PWD/||" | sort -u)
-if ((all)); then printf '%s\n' "${found[@]}"; exit 0; fi
+if ((all)); then printf '%s\n' "${found[@]}" "${unanalysed[@]}"; exit 0; fi
 
 # The hunks of each file since the base, "start count" on the new side (count 0: lines
 # deleted after line start).
@@ -107,8 +112,13 @@ for w in "${found[@]}"; do
   if touches "$first" "$last" <<<"$changes"; then bad+=("$w"); fi
 done
 echo "tidy.sh: ${#files[@]} changed product files checked"
+if ((${#unanalysed[@]} > 0)); then
+  printf '%s\n' "${unanalysed[@]}"
+  status=1
+fi
 if ((${#bad[@]} > 0)); then
   echo "tidy.sh: new or changed functions above the readability limits of .clang-tidy (split them):"
   printf '  %s\n' "${bad[@]}"
-  exit 1
+  status=1
 fi
+exit "${status:-0}"

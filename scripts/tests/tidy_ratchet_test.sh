@@ -4,7 +4,8 @@
 # small ones is committed on main, then each case commits one edit on a branch and runs
 # the ratchet against main.  An edit anywhere in a function above a limit, from the line
 # where its definition begins to its closing brace, deleted lines included, must fail the
-# check and name the function; edits elsewhere, or in a function under the limits, pass.
+# check and name the function; edits elsewhere, or in a function under the limits, pass; a
+# file clang cannot parse fails it, named.
 #   bash scripts/tests/tidy_ratchet_test.sh <scratch folder>
 # Exits 77 (skipped) where clang-tidy, clang-check or python3 is missing.
 set -euo pipefail
@@ -57,23 +58,25 @@ git init -q -b main .
 git add -A
 git commit -q -m "the functions"
 
-# Each case: name | edit (a sed script on lib/ratchet.cpp) | expected status | the function named.
+# Each case: name | edit (a sed script on lib/ratchet.cpp) | expected status | what the
+# output must hold (for a failure, the only function it names).
 cases=(
-  "a line of the long body changed|/@long-delete/s/\$/ \/\/ edited/|1|long_one"
-  "a line of the long body deleted|/@long-delete/d|1|long_one"
-  "a line inserted into the long body|/@long-delete/a\\    x += 1000;|1|long_one"
-  "the line before the closing brace changed|/@long-last/s/\$/ \/\/ edited/|1|long_one"
-  "the return type's line changed|2s/\$/  \/\/ edited/|1|long_one"
-  "the line of the name changed|/@long-name/s/\$/ edited/|1|long_one"
-  "a line after braces in strings and comments|/@tangled-body/s/\$/ \/\/ edited/|1|tangled"
-  "the closing brace's line changed|/@tangled-close/s/\$/ edited/|1|tangled"
+  "a line of the long body changed|/@long-delete/s/\$/ \/\/ edited/|1|function 'long_one'"
+  "a line of the long body deleted|/@long-delete/d|1|function 'long_one'"
+  "a line inserted into the long body|/@long-delete/a\\    x += 1000;|1|function 'long_one'"
+  "the line before the closing brace changed|/@long-last/s/\$/ \/\/ edited/|1|function 'long_one'"
+  "the return type's line changed|2s/\$/  \/\/ edited/|1|function 'long_one'"
+  "the line of the name changed|/@long-name/s/\$/ edited/|1|function 'long_one'"
+  "a line after braces in strings and comments|/@tangled-body/s/\$/ \/\/ edited/|1|function 'tangled'"
+  "the closing brace's line changed|/@tangled-close/s/\$/ edited/|1|function 'tangled'"
   "functions above the limits unchanged, a line between them changed|/@between/s/\$/ edited/|0|"
   "the line after a closing brace deleted|/@after-tangled/d|0|"
   "a function under the limits changed|/@small-body/s/a + 1/a + 2/|0|"
+  "a file clang cannot parse|/@small-body/s/a + 1/a +/|1|clang-tidy could not analyse lib/ratchet.cpp"
 )
 failures=0
 for c in "${cases[@]}"; do
-  IFS='|' read -r title edit expect named <<<"$c"
+  IFS='|' read -r title edit expect holds <<<"$c"
   git checkout -q -B edit main
   sed -i "$edit" lib/ratchet.cpp
   if git diff --quiet; then
@@ -87,11 +90,11 @@ for c in "${cases[@]}"; do
   if [[ $status != "$expect" ]]; then
     echo "FAIL: $title: status $status, expected $expect"
     failures=$((failures + 1))
-  elif [[ -n $named ]] && ! grep -q "warning: function '$named'" <<<"$out"; then
-    echo "FAIL: $title: '$named' not named"
+  elif [[ -n $holds ]] && ! grep -qF -- "$holds" <<<"$out"; then
+    echo "FAIL: $title: no \"$holds\" in the output"
     failures=$((failures + 1))
-  elif [[ $expect == 1 ]] && grep -q "warning: function '" <<<"$(grep -v "'$named'" <<<"$out")"; then
-    echo "FAIL: $title: another function named"
+  elif [[ $expect == 1 ]] && grep "warning: function '" <<<"$out" | grep -qvF -- "$holds"; then
+    echo "FAIL: $title: another function holds"
     failures=$((failures + 1))
   else
     echo "ok: $title"
