@@ -63,7 +63,14 @@ mapfile -t unanalysed < <(grep -E "^tidy.sh: clang-tidy could not analyse " "$ou
 # "... warning: function '<name>' exceeds recommended size/complexity thresholds"
 mapfile -t found < <(grep -E "^[^:]+:[0-9]+:[0-9]+: warning: function '" "$out" |
                      sed "s|^$PWD/||" | sort -u)
-if ((all)); then printf '%s\n' "${found[@]}" "${unanalysed[@]}"; exit 0; fi
+if ((all)); then
+  if ((${#found[@]} + ${#unanalysed[@]} == 0)); then
+    echo "tidy.sh: no function above the limits in ${#files[@]} product files"
+  else
+    printf '%s\n' "${found[@]}" "${unanalysed[@]}"
+  fi
+  exit 0
+fi
 
 # The hunks of each file since the base, "start count" on the new side (count 0: lines
 # deleted after line start).
