@@ -61,76 +61,75 @@ void examine(const Csr& m, StepMemory::SsorPipeline& p) {
     }
 }
 
-}  // namespace
+// The fused step's view of the matrix: the row structure examine() found.
+ssor_step::Rows rows_of(const Csr& m, const StepMemory::SsorPipeline& pipe) {
+    ssor_step::Rows rows(m);
+    if (!pipe.next.empty()) rows.next = pipe.next.data();
+    if (!pipe.lower.start.empty()) rows.lower = &pipe.lower;
+    if (!pipe.pieces.row.empty()) rows.pieces = &pipe.pieces;
+    return rows;
+}
 
-void itsrcg(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec d, Vec dl, Vec wk,
-            Vec TRI) {
+// The step with fixed parameters on a matrix stored as its upper triangle, by the fused
+// passes of ssor_step.hpp; a step that forms the next iterate also forms the next step's
+// d and wk where the next step can use them.
+void fused_step(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec d, Vec dl,
+                Vec wk) {
     const std::int32_t N = m.N;
     StepMemory& k = s.step;
-    if (s.ADAPT || s.PARTAD) chgcon(s, TRI, k.gamold, k.rhoold, kSsor);
-
     auto& pipe = k.ssor;
-    if (s.ISYM == 0 && !s.ADAPT && N > 0) {
-        if (!pipe.checked) examine(m, pipe);
+    const bool ready = pipe.ready_step == s.ITERNUM && pipe.u == u.data() &&
+                       pipe.c == c.data() && pipe.d == d.data() && pipe.wk == wk.data();
+    pipe.ready_step = -1;
+    const ssor_step::Rows rows = rows_of(m, pipe);
+    if (!ready) ssor_step::start(rows, RHS.data(), u.data(), c.data(), d.data(), wk.data());
+    // Wide rows: pass 1 also forms pass 2's row sums; narrow rows: pass 1 forms wk.
+    double* fsum = pipe.fsum.empty() ? nullptr : pipe.fsum.data();
+    if (rows.lower != nullptr)
+        ssor_step::backward_columns(rows, s.OMEGA, RHS.data(), u.data(), d.data(), dl.data(),
+                                    wk.data());
+    else
+        ssor_step::backward(rows, s.OMEGA, u.data(), d.data(), dl.data(), wk.data(), fsum);
+    double dnrm = 0.0;
+    double dd = 0.0;
+    ssor_step::forward(rows, s.OMEGA, c.data(), dl.data(), wk.data(), s.DELNORM, dnrm, dd, fsum);
+    const bool update = s.DELNORM != 0.0 && dnrm != 0.0;
+    if (update) {
+        double t4 = 0.0;
+        parcon(s, dnrm, k.t1, k.t2, k.t3, t4, k.gamold, k.rhoold, kSsor);
     }
-    if (s.ISYM == 0 && !s.ADAPT && N > 0 && pipe.upper) {
-        const bool ready = pipe.ready_step == s.ITERNUM && pipe.u == u.data() &&
-                           pipe.c == c.data() && pipe.d == d.data() && pipe.wk == wk.data();
-        pipe.ready_step = -1;
-        ssor_step::Rows rows(m);
-        if (!pipe.next.empty()) rows.next = pipe.next.data();
-        if (!pipe.lower.start.empty()) rows.lower = &pipe.lower;
-        if (!pipe.pieces.row.empty()) rows.pieces = &pipe.pieces;
-        if (!ready) ssor_step::start(rows, RHS.data(), u.data(), c.data(), d.data(), wk.data());
-        // Wide rows: pass 1 also forms pass 2's row sums; narrow rows: pass 1 forms wk.
-        double* fsum = pipe.fsum.empty() ? nullptr : pipe.fsum.data();
-        if (rows.lower != nullptr)
-            ssor_step::backward_columns(rows, s.OMEGA, RHS.data(), u.data(), d.data(), dl.data(),
-                                        wk.data());
-        else
-            ssor_step::backward(rows, s.OMEGA, u.data(), d.data(), dl.data(), wk.data(), fsum);
-        double dnrm = 0.0;
-        double dd = 0.0;
-        ssor_step::forward(rows, s.OMEGA, c.data(), dl.data(), wk.data(), s.DELNORM, dnrm, dd,
-                           fsum);
-        const bool update = s.DELNORM != 0.0 && dnrm != 0.0;
-        if (update) {
-            double t4 = 0.0;
-            parcon(s, dnrm, k.t1, k.t2, k.t3, t4, k.gamold, k.rhoold, kSsor);
+    s.BDELNORM = dd;
+    pstop(s, N, u, s.BDELNORM, s.SPECR, 1, k.settled);
+    const ssor_step::Update vectors{RHS.data(), u.data(), u1.data(), c.data(),
+                                    c1.data(),  d.data(), dl.data(), wk.data(),
+                                    k.t1,       k.t2,     k.t3};
+    if (!s.HALT) {
+        // iterm writes the estimate into wk at LEVEL 4 and more.
+        const bool prepare = s.LEVEL < 4;
+        ssor_step::update(rows, vectors, update, prepare, pipe.reach);
+        if (prepare) {
+            pipe.ready_step = s.ITERNUM + 1;
+            pipe.u = u1.data();
+            pipe.c = c1.data();
+            pipe.d = d.data();
+            pipe.wk = wk.data();
         }
-        s.BDELNORM = dd;
-        pstop(s, N, u, s.BDELNORM, s.SPECR, 1, k.settled);
-        const ssor_step::Update vectors{RHS.data(), u.data(), u1.data(), c.data(),
-                                        c1.data(),  d.data(), dl.data(), wk.data(),
-                                        k.t1,       k.t2,     k.t3};
-        if (!s.HALT) {
-            // iterm writes the estimate into wk at LEVEL 4 and more.
-            const bool prepare = s.LEVEL < 4;
-            ssor_step::update(rows, vectors, update, prepare, pipe.reach);
-            if (prepare) {
-                pipe.ready_step = s.ITERNUM + 1;
-                pipe.u = u1.data();
-                pipe.c = c1.data();
-                pipe.d = d.data();
-                pipe.wk = wk.data();
-            }
-        } else if (update) {
-            // As in the general step, the step that meets the test has formed the next
-            // iterate in u1 (a checkpoint written after the step holds it).
-            ssor_step::update(rows, vectors, true, false, pipe.reach);
-        }
-        iterm(s, N, m.A, u, wk, SSORCG);
-        return;
+    } else if (update) {
+        // As in the general step, the step that meets the test has formed the next
+        // iterate in u1 (a checkpoint written after the step holds it).
+        ssor_step::update(rows, vectors, true, false, pipe.reach);
     }
+}
 
-    // SSOR pseudo-residual d = (backward sweep of c + u) - u.
+// The general step's pseudo-residual: d = (backward sweep of c + u) - u and
+// dl = d - (forward sweep of d with zero right-hand side), with DELNORM = c.c; gives c.dl.
+double pseudo_residual(Itcom& s, const Csr& m, CVec RHS, CVec u, CVec c, Vec d, Vec dl, Vec wk) {
+    const std::int32_t N = m.N;
     for (std::int32_t i = 0; i < N; ++i) {
         wk[i] = RHS[i];
         d[i] = c[i] + u[i];
     }
     pbsor(s, m, d, wk);
-
-    // dl = d - (forward sweep of d with zero right-hand side).
     for (std::int32_t i = 0; i < N; ++i) {
         d[i] = d[i] - u[i];
         dl[i] = d[i];
@@ -139,34 +138,42 @@ void itsrcg(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec 
     pfsor(s, m, dl, wk);
     double dnrm = 0.0;
     residual_dots(N, d, dl, c, s.DELNORM, dnrm);
-    if (s.DELNORM != 0.0) {
-        if (dnrm != 0.0) {
-            double t4 = 0.0;
-            if (s.ISYM != 0) {
-                double rhotmp = ddot(N, c, c1) - ddot(N, dl, c1);
-                parcon(s, dnrm, k.t1, k.t2, k.t3, t4, k.gamold, rhotmp, kSsor);
-                k.rhoold = rhotmp;
-            } else {
-                parcon(s, dnrm, k.t1, k.t2, k.t3, t4, k.gamold, k.rhoold, kSsor);
-            }
-            sum3(N, k.t1, d, k.t2, u, k.t3, u1);
-        }
-    }
+    return dnrm;
+}
 
-    s.BDELNORM = ddot(N, d, d);
-    pstop(s, N, u, s.BDELNORM, s.SPECR, 1, k.settled);
+// The general step's new parameters from DELNORM and dnrm = c.dl, and the next iterate
+// u1 = t1 d + t2 u + t3 u1.
+void next_iterate(Itcom& s, std::int32_t N, double dnrm, CVec u, Vec u1, CVec c, CVec c1, CVec d,
+                  CVec dl) {
+    StepMemory& k = s.step;
+    if (s.DELNORM == 0.0 || dnrm == 0.0) return;
+    double t4 = 0.0;
+    if (s.ISYM != 0) {
+        double rhotmp = ddot(N, c, c1) - ddot(N, dl, c1);
+        parcon(s, dnrm, k.t1, k.t2, k.t3, t4, k.gamold, rhotmp, kSsor);
+        k.rhoold = rhotmp;
+    } else {
+        parcon(s, dnrm, k.t1, k.t2, k.t3, t4, k.gamold, k.rhoold, kSsor);
+    }
+    sum3(N, k.t1, d, k.t2, u, k.t3, u1);
+}
+
+// The general step's next pseudo-residual c1 = -t1 dl + t2 c + t3 c1, formed afresh from u1
+// where adaptive parameters changed OMEGA (or are about to change it).
+void next_residual(Itcom& s, const Csr& m, CVec RHS, CVec u1, CVec c, Vec c1, CVec d, CVec dl,
+                   Vec wk) {
+    const std::int32_t N = m.N;
+    const StepMemory& k = s.step;
     bool new_residual = false;
-    if (!s.HALT) {
-        if (!s.ADAPT) {
-            sum3(N, -k.t1, dl, k.t2, c, k.t3, c1);
-        } else if (omgstr(s)) {
-            new_residual = true;
-        } else if (!omgchg(s)) {
-            sum3(N, -k.t1, dl, k.t2, c, k.t3, c1);
-        } else {
-            ssor_new_omega(s, m, d, wk, c1);
-            new_residual = true;
-        }
+    if (!s.ADAPT) {
+        sum3(N, -k.t1, dl, k.t2, c, k.t3, c1);
+    } else if (omgstr(s)) {
+        new_residual = true;
+    } else if (!omgchg(s)) {
+        sum3(N, -k.t1, dl, k.t2, c, k.t3, c1);
+    } else {
+        ssor_new_omega(s, m, d, wk, c1);
+        new_residual = true;
     }
     if (new_residual) {
         // Forward pseudo-residual for the changed OMEGA.
@@ -175,7 +182,33 @@ void itsrcg(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec 
         pfsor(s, m, c1, wk);
         vevmw(N, c1, u1);
     }
-    iterm(s, N, m.A, u, wk, SSORCG);
+}
+
+// The step of any storage and parameters, sweep by sweep (pbsor, pfsor).
+void general_step(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec d, Vec dl,
+                  Vec wk) {
+    const std::int32_t N = m.N;
+    const double dnrm = pseudo_residual(s, m, RHS, u, c, d, dl, wk);
+    next_iterate(s, N, dnrm, u, u1, c, c1, d, dl);
+    s.BDELNORM = ddot(N, d, d);
+    pstop(s, N, u, s.BDELNORM, s.SPECR, 1, s.step.settled);
+    if (!s.HALT) next_residual(s, m, RHS, u1, c, c1, d, dl, wk);
+}
+
+}  // namespace
+
+void itsrcg(Itcom& s, const Csr& m, CVec RHS, Vec u, Vec u1, Vec c, Vec c1, Vec d, Vec dl, Vec wk,
+            Vec TRI) {
+    StepMemory& k = s.step;
+    if (s.ADAPT || s.PARTAD) chgcon(s, TRI, k.gamold, k.rhoold, kSsor);
+    // Fixed parameters on a matrix stored as its upper triangle take the fused step.
+    const bool fixed = s.ISYM == 0 && !s.ADAPT && m.N > 0;
+    if (fixed && !k.ssor.checked) examine(m, k.ssor);
+    if (fixed && k.ssor.upper)
+        fused_step(s, m, RHS, u, u1, c, c1, d, dl, wk);
+    else
+        general_step(s, m, RHS, u, u1, c, c1, d, dl, wk);
+    iterm(s, m.N, m.A, u, wk, SSORCG);
 }
 
 namespace {

@@ -118,6 +118,23 @@ void RingMatrix::sort_by(const TermPlan& plan, std::span<std::int32_t> slots,
 // order, in which every entry still receives its additions in the walk's order.
 void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::span<double> coef,
                             float weight) {
+    sort_plan(plan, slots, coef);
+    find_unknowns(plan, slots);
+    order_rows(slots);
+    make_visits(plan, slots, coef, weight);
+    // Two visits meet at one entry only where two positions have one unknown (a slot given
+    // twice, or two slots of one unknown).
+    std::vector<std::int32_t>& rows = plan_rows_;
+    rows.resize(plan_rows_at_.size());
+    for (std::size_t q = 0; q < rows.size(); ++q)
+        rows[q] = plan_unknown_[static_cast<std::size_t>(plan_rows_at_[q])];
+    plan.distinct = std::adjacent_find(rows.begin(), rows.end()) == rows.end();
+    make_runs(plan);
+}
+
+// The order sorter's exchanges give the plan's key (plan.order), and slots and coef in it.
+void RingMatrix::sort_plan(TermPlan& plan, std::span<std::int32_t> slots,
+                           std::span<double> coef) {
     const auto n = plan.key.size();
     // The working lists are the matrix's own, their room kept from plan to plan.
     std::vector<std::int32_t>& sorted = plan_sorted_;
@@ -129,6 +146,11 @@ void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::
     plan.order.resize(n);
     for (std::size_t q = 0; q < n; ++q) plan.order[q] = static_cast<std::int32_t>(from[q]);
     sort_by(plan, slots, coef);
+}
+
+// Each sorted position's unknown (plan_unknown_, 0 for none) and its norm (plan.scale).
+void RingMatrix::find_unknowns(TermPlan& plan, std::span<const std::int32_t> slots) {
+    const auto n = plan.key.size();
     std::vector<std::int32_t>& unknown = plan_unknown_;
     unknown.assign(n, 0);
     plan.scale.assign(n, 0.0);
@@ -137,19 +159,30 @@ void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::
         unknown[q] = s > 0 ? u_.index2[static_cast<std::size_t>(s - 1)] : 0;
         if (unknown[q] > 0) plan.scale[q] = u_.norm[static_cast<std::size_t>(unknown[q] - 1)];
     }
-    // The pairs row after row (rows increasing), each row's pairs in the walk's order: what
-    // the walk's pairs stably sorted by row give, made in that order.  A row's pairs have
-    // the positions j of its slot (sorted positions, so one run); the walk reaches them from
-    // every position i whose slot is not smaller, i outer and j inner.  The visits are
-    // counted first and stored without slack.
-    std::vector<std::int32_t>& rows_at =
-        plan_rows_at_;  // positions with an unknown, by (row, position)
+}
+
+// The positions with an unknown, by (row, position): plan_rows_at_.
+void RingMatrix::order_rows(std::span<const std::int32_t> slots) {
+    const std::vector<std::int32_t>& unknown = plan_unknown_;
+    std::vector<std::int32_t>& rows_at = plan_rows_at_;
     rows_at.clear();
-    for (std::size_t q = 0; q < n; ++q)
+    for (std::size_t q = 0; q < unknown.size(); ++q)
         if (slots[q] > 0 && unknown[q] > 0) rows_at.push_back(static_cast<std::int32_t>(q));
     std::stable_sort(rows_at.begin(), rows_at.end(), [&](std::int32_t x, std::int32_t y) {
         return unknown[static_cast<std::size_t>(x)] < unknown[static_cast<std::size_t>(y)];
     });
+}
+
+// The pairs row after row (rows increasing), each row's pairs in the walk's order: what
+// the walk's pairs stably sorted by row give, made in that order.  A row's pairs have the
+// positions j of its slot (sorted positions, so one run); the walk reaches them from every
+// position i whose slot is not smaller, i outer and j inner.  The visits are counted first
+// and stored without slack.
+void RingMatrix::make_visits(TermPlan& plan, std::span<const std::int32_t> slots,
+                             std::span<const double> coef, float weight) {
+    const std::size_t n = plan.key.size();
+    const std::vector<std::int32_t>& unknown = plan_unknown_;
+    const std::vector<std::int32_t>& rows_at = plan_rows_at_;
     auto each_pair = [&](auto&& visit) {
         for (std::size_t g = 0; g < rows_at.size();) {
             std::size_t end = g + 1;
@@ -182,13 +215,10 @@ void RingMatrix::build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::
         plan.visits.push_back({one_slot ? -row : row, at, static_cast<std::int16_t>(i),
                                static_cast<std::int16_t>(j)});
     });
-    // Two visits meet at one entry only where two positions have one unknown (a slot given
-    // twice, or two slots of one unknown).
-    std::vector<std::int32_t>& rows = plan_rows_;
-    rows.resize(rows_at.size());
-    for (std::size_t q = 0; q < rows.size(); ++q)
-        rows[q] = unknown[static_cast<std::size_t>(rows_at[q])];
-    plan.distinct = std::adjacent_find(rows.begin(), rows.end()) == rows.end();
+}
+
+// The visits' places (plan.at), those of one slot (plan.one_slot) and the visits in runs.
+void RingMatrix::make_runs(TermPlan& plan) {
     plan.at.resize(plan.visits.size());
     for (std::size_t q = 0; q < plan.visits.size(); ++q) {
         const PairVisit& p = plan.visits[q];

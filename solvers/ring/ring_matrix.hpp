@@ -164,6 +164,13 @@ class RingMatrix {
     void sort_by(const TermPlan& plan, std::span<std::int32_t> slots, std::span<double> coef);
     void build_plan(TermPlan& plan, std::span<std::int32_t> slots, std::span<double> coef,
                     float weight);
+    // build_plan's steps, one after another.
+    void sort_plan(TermPlan& plan, std::span<std::int32_t> slots, std::span<double> coef);
+    void find_unknowns(TermPlan& plan, std::span<const std::int32_t> slots);
+    void order_rows(std::span<const std::int32_t> slots);
+    void make_visits(TermPlan& plan, std::span<const std::int32_t> slots,
+                     std::span<const double> coef, float weight);
+    static void make_runs(TermPlan& plan);
     void apply_plan(const TermPlan& plan, std::span<const double> coef, float weight);
     void add_planned(std::span<std::int32_t> slots, std::span<double> coef, std::int32_t count,
                      float weight);
