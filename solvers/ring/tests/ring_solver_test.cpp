@@ -331,6 +331,20 @@ const ProgramCase kRingSolver24Cases[] = {
      .err = contains({"line 22: the output wind file \"jobfile_radar_fourier\" is the run's "
                       "input \"jobfile_radar_fourier\""}),
      .check = nothing_written},
+    // A refusal once the run's files are under way (the sums are read after the set of
+    // outputs is opened) leaves the earlier run's set.
+    {.name = "sum files of another grid",
+     .files = kEarlierRun,
+     .setup =
+         [](const fs::path&) {
+             testing::write_ring_case();
+             RingJobFile j = testing::ring_case_job();
+             j.IRMAX = 9;
+             write_job_file(kFourierJobFileName, j);
+         },
+     .status = 1,
+     .out = contains({" SUMFILE ERROR\n"}) + lacks({"SSORCG"}),
+     .outputs = earlier_run_kept()},
     // The sum files carry only the counts of the grid the first pass was given.
     {.name = "a first-pass job file of another radial spacing",
      .files = kEarlierRun,
