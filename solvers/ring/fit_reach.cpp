@@ -44,7 +44,8 @@ std::string levels_left_out_warning(const FitReach& reach, const std::string& pr
 }
 
 void refuse_no_level1_data(const FitReach& reach, std::ostream& out) {
-    if (reach.level1_data) return;
+    // Without any point of two-beam data the assembly refuses the empty mask in its words.
+    if (reach.level1_data || reach.top_data == 0) return;
     const std::string line =
         "NO COLUMN HAS DATA FROM BOTH BEAMS AT LEVEL 1, WHERE THE FIT'S COLUMNS START; NOTHING "
         "TO SOLVE";

@@ -37,7 +37,8 @@ void print_levels_left_out(const FitReach& reach, std::ostream& out);
 std::string levels_left_out_warning(const FitReach& reach, const std::string& program);
 
 // Stops the run (FatalStop, status 1) with its line on out when no column has data from
-// both beams at level 1 (KTMAX would be 1 with nothing under it):
+// both beams at level 1 (KTMAX would be 1 with nothing under it) though some level above
+// has (a mask without any such point is the assembly's refusal, refuse_empty_mask):
 //   " NO COLUMN HAS DATA FROM BOTH BEAMS AT LEVEL 1, WHERE THE FIT'S COLUMNS START; NOTHING
 //    TO SOLVE" (one line)
 void refuse_no_level1_data(const FitReach& reach, std::ostream& out);
