@@ -139,6 +139,25 @@ bool has_variable(const storm_files::FourierIndexRecord& x, std::int64_t slot) {
            x.index2(static_cast<std::size_t>(slot)) >= 1;
 }
 
+// The highest slot with a variable, 0 when none has one.
+std::int64_t last_slot_with_variable(const storm_files::FourierIndexRecord& x) {
+    for (std::size_t s = x.slots(); s >= 1; --s)
+        if (x.index2(s) >= 1) return static_cast<std::int64_t>(s);
+    return 0;
+}
+
+// The NUMWAVE whose whole layout on the grid ends at slot last: ring_solver24's, with its two
+// level slots per level, or ring_solver13's, without; -1 when neither does.
+std::int32_t numwave_ending_at(std::int64_t last, const ExpansionGrid& g) {
+    const std::int64_t ring_terms = static_cast<std::int64_t>(3) * g.IMAX * g.KMAX;
+    for (const std::int64_t rings : {last - 2 * static_cast<std::int64_t>(g.KMAX), last}) {
+        if (rings <= 0 || rings % ring_terms != 0) continue;
+        const std::int64_t NT = rings / ring_terms;
+        if (NT % 2 == 1) return static_cast<std::int32_t>((NT - 1) / 2);
+    }
+    return -1;
+}
+
 }  // namespace
 
 void check_wavenumbers(const storm_files::FourierIndexRecord& x, const ExpansionGrid& g) {
@@ -168,6 +187,22 @@ void check_wavenumbers(const storm_files::FourierIndexRecord& x, const Expansion
                         ": the coefficients were solved with fewer wavenumbers; give "
                         "coef_expander the solver's NUMWAVE");
         }
+    // A solve with fewer terms whose variables end on a ring boundary of the expansion's
+    // layout passes the ring test: every solve numbers its slots without a gap up to its
+    // last, the level slots of ring_solver24 (NC + 2 KMAX) or the last ring slot of
+    // ring_solver13 (NC), so the last slot with a variable lies from NC to NC + 2 KMAX for
+    // the solve's own NUMWAVE, and at least 6 IMAX KMAX - 2 KMAX slots below NC for a smaller.
+    const std::int64_t last = last_slot_with_variable(x);
+    if (last != 0 && last < g.NC()) {
+        const std::int32_t solved = numwave_ending_at(last, g);
+        throw InputError(
+            std::string(file_names::kIndexNorm) + ": the last slot with a variable is " +
+            std::to_string(last) + ", short of the " + std::to_string(g.NC()) +
+            " Fourier slots of the expansion for " + argument_text(g) +
+            ": the coefficients were solved with fewer wavenumbers" +
+            (solved >= 0 ? " (the slots of NUMWAVE " + std::to_string(solved) + ")" : "") +
+            "; give coef_expander the solver's NUMWAVE");
+    }
 }
 
 namespace {

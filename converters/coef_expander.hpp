@@ -54,10 +54,12 @@ struct ExpansionGrid {
 
 // Refuses (InputError naming "indexnorm", the slot and the argument) an index file of a solve
 // with another NUMWAVE than the grid's: a slot with a variable beyond the NC + 2 KMAX slots
-// of the expansion (a solve with more terms), or a ring of the expansion's layout whose
-// wavenumber-0 radial-wind slot has a variable while another of its 3 NT slots has none (a
-// solve with fewer terms).  Level slots without variables are no mismatch (ring_solver13
-// has none, and a level may lack its mean flow), nor is a ring without any variable.
+// of the expansion (a solve with more terms), a ring of the expansion's layout whose
+// wavenumber-0 radial-wind slot has a variable while another of its 3 NT slots has none, or
+// a last slot with a variable below NC (a solve with fewer terms: ring_solver24 numbers
+// every slot up to its NC + 2 KMAX, ring_solver13 up to its NC).  Level slots without
+// variables are no mismatch (ring_solver13 has none, and a level may lack its mean flow),
+// nor is a ring without any variable before the last, nor an index without any variable.
 void check_wavenumbers(const storm_files::FourierIndexRecord& x, const ExpansionGrid& g);
 
 // `newwind`: reads "solution" and "indexnorm", writes "tempcoef" and replaces u, v and w of

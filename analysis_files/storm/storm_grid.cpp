@@ -1,5 +1,6 @@
 #include "analysis_files/storm/storm_grid.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -34,6 +35,53 @@ void check_whole_circle(const RingJobFile& j, std::string_view file) {
                   "the whole circle of 360 that a ring grid must be",
                   static_cast<int>(j.ITMAX), j.dtheta, covered);
     throw InputError(std::string(file) + text);
+}
+
+namespace {
+
+// Line 7 or 8 as the job files print it, "(4F8.2)" without the blanks before each value.
+std::string two_decimals(double a, double b, double c) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", a, b, c);
+    return text;
+}
+
+// Values printed with two decimals stand for the same value when they differ by no more
+// than the rounding, half a hundredth (and the single precision some are read in).
+bool same_printed(double a, double b) {
+    constexpr double kRounding = 0.005;
+    return std::abs(a - b) <= kRounding + 1e-6 * std::max({1.0, std::abs(a), std::abs(b)});
+}
+
+}  // namespace
+
+void check_same_ring_grid(const RingJobFile& j, std::string_view file, const RingJobFile& o,
+                          std::string_view other_file) {
+    int line = 0;
+    std::string mine, theirs;
+    if (!same_printed(j.dr, o.dr) || !same_printed(j.dtheta, o.dtheta) ||
+        !same_printed(j.dz, o.dz)) {
+        line = 7;
+        mine = two_decimals(j.dr, j.dtheta, j.dz);
+        theirs = two_decimals(o.dr, o.dtheta, o.dz);
+    } else if (!same_printed(j.rmin, o.rmin) || !same_printed(j.azmin, o.azmin) ||
+               !same_printed(j.z0, o.z0)) {
+        line = 8;
+        mine = two_decimals(j.rmin, j.azmin, j.z0);
+        theirs = two_decimals(o.rmin, o.azmin, o.z0);
+    } else if (j.IRMAX != o.IRMAX || j.ITMAX != o.ITMAX || j.KMAX != o.KMAX) {
+        line = 9;
+        mine = std::to_string(j.IRMAX) + " " + std::to_string(j.ITMAX) + " " +
+               std::to_string(j.KMAX);
+        theirs = std::to_string(o.IRMAX) + " " + std::to_string(o.ITMAX) + " " +
+                 std::to_string(o.KMAX);
+    }
+    if (line == 0) return;
+    const std::string n = std::to_string(line);
+    throw InputError(std::string(file) + ", line " + n + ": " + mine + " is not the grid of " +
+                     std::string(other_file) + ", line " + n + ": " + theirs +
+                     "; the sum files of the ring first pass are made on the grid of " +
+                     std::string(other_file) + ": give both files one grid");
 }
 
 }  // namespace eyewall::storm_files

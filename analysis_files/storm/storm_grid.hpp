@@ -68,4 +68,14 @@ bool is_whole_circle(std::int32_t azimuths, double step);
 // circle they cover otherwise; file is the name the message gives (the job file read).
 void check_whole_circle(const RingJobFile& job, std::string_view file);
 
+// Two ring job files describe one grid: lines 7 and 8 (its first three values) agree within
+// the rounding of their two printed decimals (a difference of at most 0.005), line 9
+// exactly.  Throws InputError naming both files and the first line that differs, with its
+// values in each:
+//   "<file>, line 7: 2.50 15.00 0.50 is not the grid of <other_file>, line 7: 2.00 15.00
+//    0.50; the sum files of the ring first pass are made on the grid of <other_file>:
+//    give both files one grid"
+void check_same_ring_grid(const RingJobFile& job, std::string_view file,
+                          const RingJobFile& other, std::string_view other_file);
+
 }  // namespace eyewall::storm_files

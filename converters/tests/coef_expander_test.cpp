@@ -234,6 +234,22 @@ const ProgramCase kArgumentCases[] = {
                    "(NUMWAVE 4): the coefficients were solved with fewer wavenumbers; give "
                    "coef_expander the solver's NUMWAVE"}),
      .outputs = {absent("first_guess_fourier.w"), absent("tempcoef")}},
+    // 36 levels of 21 radii at NUMWAVE 0: the 2,340 slots end on a ring of NUMWAVE 1's
+    // layout (260 rings of 9 slots), so every ring that starts with a variable has all nine.
+    {.name = "a solve of fewer wavenumbers ending on a ring boundary",
+     .args = {"1"},
+     .setup =
+         [](const std::filesystem::path&) {
+             RingJobFile j = testing::sample_ring_job();
+             j.KMAX = 36;
+             write_fourier_solution(".", j, FourierTruth{}, {.NUMWAVE = 0});
+         },
+     .status = 2,
+     .err = lines({"coef_expander: indexnorm: the last slot with a variable is 2340, short of "
+                   "the 6804 Fourier slots of the expansion for the argument \"1\" (NUMWAVE 1): "
+                   "the coefficients were solved with fewer wavenumbers (the slots of NUMWAVE "
+                   "0); give coef_expander the solver's NUMWAVE"}),
+     .outputs = {absent("first_guess_fourier.w"), absent("tempcoef")}},
     {.name = "level slots and whole rings without variables are no mismatch",
      .args = {"1"},
      .setup =

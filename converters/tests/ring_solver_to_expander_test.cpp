@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "analysis_files/file_names.hpp"
+#include "analysis_files/storm/fourier_index.hpp"
 #include "analysis_files/wind_planes.hpp"
 #include "converters/coef_expander.hpp"
 #include "converters/tests/converter_fixtures.hpp"
+#include "foundation/errors.hpp"
+#include "solvers/ring/ring_build.hpp"
 #include "solvers/ring/ring_solver.hpp"
 #include "solvers/ring/tests/ring_case.hpp"
+#include "solvers/ring/unknowns.hpp"
 #include "test_support/test_support.hpp"
 
 namespace eyewall::converters {
@@ -69,6 +73,46 @@ TEST(RingSolverToCoefExpander, TheVortexComesBackAtEveryPolarPoint) {
             }
         }
     }
+}
+
+// The solvers' own numbering of every NUMWAVE 0 to 4 against coef_expander's NUMWAVE 0 to 4,
+// for both builds, on grids of 20 and 21 radii and 36 to 38 levels: taken exactly when the
+// two agree.  Among them are solves whose variables end on a ring boundary of another
+// layout (21 radii, 36 levels at NUMWAVE 0: 36 (3 x 21 + 2) = 2,340 slots, 260 rings of 9
+// slots at NUMWAVE 1, 156 of 15 at NUMWAVE 2), where every ring of the expansion that starts
+// with a variable has all of them.
+TEST(RingSolverToCoefExpander, AnIndexIsTakenOnlyWithTheSolvesOwnNumwave) {
+    ScratchDir dir;
+    constexpr std::int32_t kAzimuths = 24;
+    for (const ring_solver::RingBuild* build : {&ring_solver::kRingSolver24, &ring_solver::kRingSolver13})
+        for (const std::int32_t IMAX : {20, 21})
+            for (const std::int32_t KMAX : {36, 37, 38})
+                for (std::int32_t solved = 0; solved <= 4; ++solved) {
+                    const ring_solver::SlotLayout layout(IMAX, KMAX, solved, *build);
+                    const ring_solver::Unknowns u =
+                        ring_solver::number_unknowns(layout, ring_solver::every_ring(layout));
+                    // One length for every solve, as the solvers write their whole capacity.
+                    const ring_solver::SlotLayout widest(IMAX, KMAX, 4, *build);
+                    storm_files::FourierIndex x;
+                    x.index2 = u.index2;
+                    x.index2.resize(static_cast<std::size_t>(widest.slots()) + 100, 0);
+                    x.norm = u.norm;
+                    x.mask.assign(static_cast<std::size_t>(IMAX * kAzimuths * KMAX), 1);
+                    storm_files::write_fourier_index(file_names::kIndexNorm, x);
+                    const auto index = storm_files::FourierIndexRecord::read(file_names::kIndexNorm);
+                    for (std::int32_t asked = 0; asked <= 4; ++asked) {
+                        SCOPED_TRACE(std::string(build->program) + ", " + std::to_string(IMAX) +
+                                     " radii, " + std::to_string(KMAX) + " levels, solved with " +
+                                     std::to_string(solved) + ", expanded with " +
+                                     std::to_string(asked));
+                        const ExpansionGrid g{IMAX,   kAzimuths, KMAX, 15.0f,
+                                              asked, std::to_string(asked)};
+                        if (asked == solved)
+                            EXPECT_NO_THROW(check_wavenumbers(index, g));
+                        else
+                            EXPECT_THROW(check_wavenumbers(index, g), InputError);
+                    }
+                }
 }
 
 }  // namespace

@@ -12,8 +12,10 @@ FitReach fit_reach(const storm_files::StormGrid& g, std::span<const std::int32_t
     FitReach r;
     for (std::int32_t j = 1; j <= g.ITMAX; ++j)
         for (std::int32_t i = 1; i <= g.IRMAX; ++i)
-            for (std::int32_t k = 1; k <= g.KMAX && index4[g.index(i, j, k)] > 0; ++k)
+            for (std::int32_t k = 1; k <= g.KMAX && index4[g.index(i, j, k)] > 0; ++k) {
+                r.level1_data = true;
                 r.KTMAX = std::max(r.KTMAX, k);
+            }
     for (std::int32_t k = g.KMAX; k >= 1 && r.top_data == 0; --k)
         for (std::int32_t j = 1; j <= g.ITMAX && r.top_data == 0; ++j)
             for (std::int32_t i = 1; i <= g.IRMAX; ++i)
@@ -39,6 +41,16 @@ std::string levels_left_out_warning(const FitReach& reach, const std::string& pr
            ", the top of the tallest column with data from both beams unbroken from level 1), "
            "though level " +
            std::to_string(reach.top_data) + " has data from both beams";
+}
+
+void refuse_no_level1_data(const FitReach& reach, std::ostream& out) {
+    // Without any point of two-beam data the assembly refuses the empty mask in its words.
+    if (reach.level1_data || reach.top_data == 0) return;
+    const std::string line =
+        "NO COLUMN HAS DATA FROM BOTH BEAMS AT LEVEL 1, WHERE THE FIT'S COLUMNS START; NOTHING "
+        "TO SOLVE";
+    fortran::list_print(out, line);
+    throw FatalStop(line);
 }
 
 void refuse_empty_fit(std::int64_t passed, std::int32_t KTMAX, std::ostream& out) {

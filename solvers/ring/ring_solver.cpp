@@ -1,8 +1,10 @@
 #include "solvers/ring/ring_solver.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "analysis_files/file_names.hpp"
@@ -69,14 +71,34 @@ void check_grid(const JobFileReader& job, const RingJobFile& j, const RingBuild&
         throw InputError(job.file_name() + ", line 7: the grid spacings must be greater than 0");
 }
 
+// The ring first pass made the sum files on the grid of "jobfile_radar_rt", and they carry
+// only its counts: where that file lies beside the solver's job file, its grid lines (7 to
+// 9) must be the solver's, or every ring would be solved at another radius, azimuth or height
+// than its data's.
+void check_first_pass_grid(const RingJobFile& j, const std::string& job_file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(kRingJobFileName, ec)) return;
+    JobFileReader first_pass(kRingJobFileName);
+    RingJobFile f;
+    for (int n = 7; n <= 9; ++n) first_pass.require(n, read_job_line(first_pass, n, f));
+    storm_files::check_same_ring_grid(j, job_file, f, first_pass.file_name());
+}
+
+// The journal through which the run's files go in place together.
+std::string journal_of(const RingBuild& build) {
+    return std::string(build.program) + std::string(kOutputSetJournalSuffix);
+}
+
 // The run's files besides the template wind file of line 22: the job file and the sum
-// files it reads, "diverfile", "indexnorm", "solution" and ring_solver13's listing.
+// files it reads, "diverfile", "indexnorm", "solution", ring_solver13's listing and the
+// journal (which the run removes once its files are in place).
 variational::RunFiles run_files(const RingBuild& build, const std::string& job_file) {
     const RingSolveFiles solve = ring_solve_files();
     variational::RunFiles f{{job_file, file_names::kRingAftSumFile, file_names::kRingForeSumFile},
                             {file_names::kDiverFile, solve.indexnorm, solve.solution}};
     if (build.assembly == RingAssembly::sums13)
         f.outputs.push_back(AssemblySettings{}.diagonal_file);
+    f.outputs.push_back(journal_of(build));
     return f;
 }
 
@@ -93,6 +115,7 @@ RingJob read_job(const RingBuild& build, std::int32_t NUMWAVE, std::ostream& out
     r.window = variational::read_storm_job_head(job, j, echo, out);
     check_grid(job, j, build, NUMWAVE);
     storm_files::check_whole_circle(j, job.file_name());
+    check_first_pass_grid(j, job.file_name());
     r.grid = storm_files::grid_of_job(j);
     variational::echo_displacement_limits(static_cast<float>(j.dr), build.azimuthal_limit,
                                           static_cast<float>(2.0 * j.dz), out);
@@ -189,14 +212,14 @@ int ring_main(const RingBuild& build, std::span<const std::string> args, Io& io)
     list_print(out, "NUMWAVE = ", NUMWAVE);
     const StormGrid& g = r.grid;
     const AssemblySettings s = assembly_settings(r, build, NUMWAVE);
-    OutputSet outputs(std::string(build.program) + std::string(kOutputSetJournalSuffix),
-                      run_outputs(r, build, s));
+    OutputSet outputs(journal_of(build), run_outputs(r, build, s));
 
     analysis_files::SumGrids sums(g.IRMAX, g.ITMAX, g.KMAX, 1, 0.0f, build.sums.words);
     std::vector<float> sumdbz(g.points(), analysis_files::kGridMissing);
     DataMask mask = wzero(g, build, s.mask, sums, sumdbz, out);
     if (build.assembly == RingAssembly::sums24) {
         const FitReach reach = fit_reach(g, mask.index4);
+        refuse_no_level1_data(reach, out);
         if (reach.levels_left_out())
             io.err << levels_left_out_warning(reach, build.program) << '\n';
     }

@@ -20,17 +20,20 @@
 // a run that fails or is killed leaves the earlier run's set as it was.
 //
 // Exit status 0 after the last file; 1 for the system's fatal conditions (a sum file of
-// another grid, no usable point, in ring_solver24 no point that passes the radial-velocity
-// screen, a solve that fails), each before "diverfile" is written; 2 for bad input, refused
+// another grid, no usable point, in ring_solver24 no column with data from both beams at
+// level 1 or no point that passes the radial-velocity screen, a solve that fails), each
+// before "diverfile" is written; 2 for bad input, refused
 // before any sum file is read where it can be: an argument other than one digit 0 to 6, a
 // missing or malformed job-file line (the file and the line named), a grid of more than
 // 400,000 points, more than 360 azimuths, fewer than 5 radii, azimuths or levels, a spacing
 // not above 0, more coefficient slots than the build holds, azimuths that do not make a
-// whole circle (the Fourier terms are whole waves round each ring), a minimum radius not
-// above 0 with the continuity factor positive, an output name that cannot be written or
-// that is one of the run's own files (the job file, a sum file, "diverfile", "indexnorm",
-// "solution", "DIAGONALSETTINGS"; solvers/variational/run_files.hpp); a missing, short or
-// corrupt sum file.
+// whole circle (the Fourier terms are whole waves round each ring), a grid that is not that
+// of a "jobfile_radar_rt" beside the job file (the sum files carry only its counts), a
+// minimum radius not above 0 with the continuity factor positive, an output name that cannot
+// be written or that is one of the run's own files (the job file, a sum file, "diverfile",
+// "indexnorm", "solution", "DIAGONALSETTINGS", the journal;
+// solvers/variational/run_files.hpp); a missing, short or corrupt sum file.  Every refusal
+// leaves the earlier run's files as they were.
 //
 // ring_solver24 fits the radial velocities up to KTMAX only (fit_reach.hpp); levels above
 // it with data from both beams are named on standard error and in the report.

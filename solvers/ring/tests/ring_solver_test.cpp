@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,9 +52,10 @@ void nothing_written(const fs::path&, const RunResult&) {
         EXPECT_FALSE(fs::exists(f)) << f;
 }
 
-// Level k of a sum file without observations at any point: every sum and mean offset 0, the
-// reflectivity kept.
-void empty_level(const std::string& file, std::int32_t k) {
+// Sets word n (1 = SUM1) of every point of level k of a sum file to what value(n) gives,
+// where it gives a value.
+template <class Value>
+void set_level_words(const std::string& file, std::int32_t k, Value value) {
     std::vector<std::uint8_t> b = read_bytes(file);
     ByteReader head(b);
     head.skip(4);
@@ -65,15 +67,27 @@ void empty_level(const std::string& file, std::int32_t k) {
         const std::size_t row = 20 + static_cast<std::size_t>((k - 1) * JMAX + (j - 1)) *
                                          static_cast<std::size_t>(row_bytes + 8);
         for (std::int32_t i = 1; i <= IMAX; ++i)
-            for (std::int32_t n = 1; n <= words; ++n)
-                if (n != words - 3)  // SUMDBZ
-                    std::fill_n(
-                        b.begin() +
-                            static_cast<std::ptrdiff_t>(
-                                row + 4 + 4 * static_cast<std::size_t>(words * (i - 1) + (n - 1))),
-                        4, std::uint8_t{0});
+            for (std::int32_t n = 1; n <= words; ++n) {
+                const std::optional<float> v = value(n, words);
+                if (!v) continue;
+                ByteWriter w;
+                w.f32le(*v);
+                std::copy(w.data().begin(), w.data().end(),
+                          b.begin() + static_cast<std::ptrdiff_t>(
+                                          row + 4 +
+                                          4 * static_cast<std::size_t>(words * (i - 1) + (n - 1))));
+            }
     }
     write_bytes(file, b);
+}
+
+// Level k of a sum file without observations at any point: every sum and mean offset 0, the
+// reflectivity kept.
+void empty_level(const std::string& file, std::int32_t k) {
+    set_level_words(file, k, [](std::int32_t n, std::int32_t words) -> std::optional<float> {
+        if (n == words - 3) return std::nullopt;  // SUMDBZ
+        return 0.0f;
+    });
 }
 
 // The case for the build of the words with levels of its sum files emptied.
@@ -83,6 +97,19 @@ std::function<void(const fs::path&)> case_without(
     return [levels, words](const fs::path&) {
         testing::write_ring_case(testing::ring_case_job(), words);
         for (const auto& [file, k] : levels) empty_level(file, k);
+    };
+}
+
+// The case for the build of the words beside a "jobfile_radar_rt" of the case's grid with
+// one change.
+template <class Change>
+std::function<void(const fs::path&)> case_beside_first_pass_job(
+    Change change, std::int32_t words = analysis_files::kRingSumValues) {
+    return [change, words](const fs::path&) {
+        testing::write_ring_case(testing::ring_case_job(), words);
+        RingJobFile j = testing::ring_case_job();
+        change(j);
+        write_job_file(kRingJobFileName, j);
     };
 }
 
@@ -289,12 +316,46 @@ const ProgramCase kRingSolver24Cases[] = {
                    "\"analysis.w\" is \"solution\", which the run writes itself; name another "
                    "file"}),
      .outputs = earlier_run_kept()},
+    {.name = "line 22 naming the run's journal",
+     .files = kEarlierRun,
+     .setup = case_writing_to("ring_solver24.commit"),
+     .status = 2,
+     .out = lacks({"kmax2 = "}),
+     .err = lines({"ring_solver24: jobfile_radar_fourier, line 22: the output wind file "
+                   "\"ring_solver24.commit\" is \"ring_solver24.commit\", which the run writes "
+                   "itself; name another file"}),
+     .outputs = earlier_run_kept()},
     {.name = "line 22 naming the job file",
      .setup = case_writing_to("jobfile_radar_fourier"),
      .status = 2,
      .err = contains({"line 22: the output wind file \"jobfile_radar_fourier\" is the run's "
                       "input \"jobfile_radar_fourier\""}),
      .check = nothing_written},
+    // A refusal once the run's files are under way (the sums are read after the set of
+    // outputs is opened) leaves the earlier run's set.
+    {.name = "sum files of another grid",
+     .files = kEarlierRun,
+     .setup =
+         [](const fs::path&) {
+             testing::write_ring_case();
+             RingJobFile j = testing::ring_case_job();
+             j.IRMAX = 9;
+             write_job_file(kFourierJobFileName, j);
+         },
+     .status = 1,
+     .out = contains({" SUMFILE ERROR\n"}) + lacks({"SSORCG"}),
+     .outputs = earlier_run_kept()},
+    // The sum files carry only the counts of the grid the first pass was given.
+    {.name = "a first-pass job file of another radial spacing",
+     .files = kEarlierRun,
+     .setup = case_beside_first_pass_job([](RingJobFile& j) { j.dr = 2.5; }),
+     .status = 2,
+     .out = lacks({"kmax2 = "}),
+     .err = lines({"ring_solver24: jobfile_radar_fourier, line 7: 2.00 15.00 0.50 is not the "
+                   "grid of jobfile_radar_rt, line 7: 2.50 15.00 0.50; the sum files of the ring "
+                   "first pass are made on the grid of jobfile_radar_rt: give both files one "
+                   "grid"}),
+     .outputs = earlier_run_kept()},
     // The radial-velocity fit takes the levels up to KTMAX, the top of the tallest column of
     // two-beam data unbroken from level 1.
     {.name = "a level without data in one beam leaves the levels above it out",
@@ -308,15 +369,48 @@ const ProgramCase kRingSolver24Cases[] = {
      .err = lines({"ring_solver24: warning: the radial velocities above level 9 are left out of "
                    "the fit (KTMAX 9, the top of the tallest column with data from both beams "
                    "unbroken from level 1), though level 19 has data from both beams"})},
-    {.name = "no point passes the radial-velocity screen",
+    // Without a column of two-beam data at level 1 the fit has nothing to start from: the
+    // run stops before the assembly, whatever the levels above hold.
+    {.name = "no column with data from both beams at level 1",
+     .args = {"1"},
+     .files = kEarlierRun,
+     .setup = case_without({{file_names::kRingForeSumFile, 1}}),
+     .status = 1,
+     .out = contains({" NO COLUMN HAS DATA FROM BOTH BEAMS AT LEVEL 1, WHERE THE FIT'S COLUMNS "
+                      "START; NOTHING TO SOLVE\n"}) +
+            lacks({"NM,NSY = ", "SSORCG"}),
+     .err = empty(),
+     .outputs = earlier_run_kept()},
+    {.name = "no data from either beam at level 1",
      .args = {"1"},
      .files = kEarlierRun,
      .setup = case_without({{file_names::kRingAftSumFile, 1}, {file_names::kRingForeSumFile, 1}}),
      .status = 1,
-     .out = contains({" NO POINT AT OR BELOW KTMAX = 1 PASSES THE RADIAL-VELOCITY SCREEN; "
+     .out = contains({" NO COLUMN HAS DATA FROM BOTH BEAMS AT LEVEL 1, WHERE THE FIT'S COLUMNS "
+                      "START; NOTHING TO SOLVE\n"}) +
+            lacks({"SSORCG"}),
+     .err = empty(),
+     .outputs = earlier_run_kept()},
+    // Sums that the data mask counts (above 0) but the fit's screen does not (their a.a +
+    // b.b + c.c not above 0.1) at every point of both files.
+    {.name = "no point passes the radial-velocity screen",
+     .args = {"1"},
+     .files = kEarlierRun,
+     .setup =
+         [](const fs::path&) {
+             testing::write_ring_case();
+             for (const char* f : {file_names::kRingAftSumFile, file_names::kRingForeSumFile})
+                 for (std::int32_t k = 1; k <= 19; ++k)
+                     set_level_words(f, k, [](std::int32_t n, std::int32_t) {
+                         return n == 3 || n == 5 || n == 8 ? std::optional<float>(0.03f)
+                                                           : std::nullopt;
+                     });
+         },
+     .status = 1,
+     .out = contains({" NO POINT AT OR BELOW KTMAX = 19 PASSES THE RADIAL-VELOCITY SCREEN; "
                       "NOTHING TO SOLVE\n"}) +
             lacks({"SSORCG"}),
-     .err = contains({"ring_solver24: warning: the radial velocities above level 1"}),
+     .err = empty(),
      .outputs = earlier_run_kept()},
 };
 EYEWALL_PROGRAM_TABLE(RingSolver24Program, run_ring_solver24, kRingSolver24Cases);
@@ -389,6 +483,24 @@ const ProgramCase kRingSolver13Cases[] = {
                    "\"DIAGONALSETTINGS\" is \"DIAGONALSETTINGS\", which the run writes "
                    "itself; name another file"}),
      .check = nothing_written},
+    {.name = "line 22 naming the run's journal",
+     .setup = case_writing_to("./ring_solver13.commit", analysis_files::kSumValues),
+     .status = 2,
+     .err = lines({"ring_solver13: jobfile_radar_fourier, line 22: the output wind file "
+                   "\"./ring_solver13.commit\" is \"ring_solver13.commit\", which the run "
+                   "writes itself; name another file"}),
+     .check = nothing_written},
+    {.name = "a first-pass job file of another level-1 height",
+     .files = kEarlierRun,
+     .setup = case_beside_first_pass_job([](RingJobFile& j) { j.z0 = 1.5f; },
+                                         analysis_files::kSumValues),
+     .status = 2,
+     .out = lacks({"kmax2 = "}),
+     .err = lines({"ring_solver13: jobfile_radar_fourier, line 8: 10.00 0.00 1.00 is not the "
+                   "grid of jobfile_radar_rt, line 8: 10.00 0.00 1.50; the sum files of the ring "
+                   "first pass are made on the grid of jobfile_radar_rt: give both files one "
+                   "grid"}),
+     .outputs = earlier_run_kept()},
     // Its screening has no KTMAX of unbroken columns: levels without data in one or both
     // beams cost it only their own rings.
     {.name = "levels without data in one or both beams",

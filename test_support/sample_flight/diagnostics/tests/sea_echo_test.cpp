@@ -6,6 +6,13 @@
 // pitch against tilt less pitch).  The Cartesian reader and the ring readers (their
 // per-ray trim from the surface window and the sweep's surface band) leave no gate of the
 // band in either beam; the leg readers' counts are printed.
+//
+// The beam's lower edge (half the ring reader's beam width below its axis) meets the sea
+// nearer than the axis does, and on a real flight the sea echo enters the gates from there
+// on.  The generator puts sea echo only about the axis, so the ring readers' gates between
+// the lower edge's sea range and the band, below 1.5 km, carry the storm's echo here; their
+// count, beam by beam, is what the readers would hand on of such sea echo (the ring
+// reader's edits, which work from the axis, keep them), printed for each ring build.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -30,6 +37,9 @@ namespace {
 
 constexpr double kEarth = 6366.0;  // km, the generator's
 constexpr double kBand = 0.3;      // km either side of the surface range
+constexpr double kLowLayer = 1.5;  // km, the layer of the lower-edge count
+constexpr double kDegree = 0.017453292519943295;
+constexpr double kGateKm = 0.15;   // the sample flight's gate spacing
 
 // Slant range (km) at which a beam of vertical component up meets the sea from alt_m.
 double sea_range(double alt_m, double up) {
@@ -44,6 +54,8 @@ struct BeamCount {
     long rays = 0;      // downward rays (the beam meets the sea within the gates)
     long echo = 0;      // band gates with echo
     long velocity = 0;  // band gates with a velocity
+    long lower_edge = 0;  // from the lower edge's sea range to the band, below kLowLayer:
+                          // gates with echo (in), of them with a velocity (out)
 };
 struct Counts {
     std::array<BeamCount, 2> beam;  // aft, fore
@@ -77,7 +89,32 @@ struct SweepSeen {
     int nrays;
     int gates;
     std::span<const float> ranges;
+    double beam_width = 0.0;  // degrees; 0: no lower-edge count
 };
+
+// The gates of ray r from the range where the lower edge of the beam meets the sea to the
+// band about the axis's, below kLowLayer: those with echo in the data, and those of them
+// that keep a velocity.
+void count_lower_edge(const SweepSeen& s, int r, const FlightRay& fr, double sea,
+                      BeamCount& in, BeamCount& out) {
+    const AircraftState& ac = fr.aircraft;
+    const Beam b = beam_direction(ac.heading, ac.pitch, ac.roll, fr.rotation, fr.tilt);
+    const double edge =
+        sea_range(ac.alt_m, std::sin(std::asin(b.up) - 0.5 * s.beam_width * kDegree));
+    if (edge < 0) return;
+    const auto vr = s.vr->ray(r + 1);
+    for (int g = 0; g < s.gates && g < static_cast<int>(s.ranges.size()); ++g) {
+        const double range = s.ranges[static_cast<std::size_t>(g)];
+        if (range < edge || range >= sea - kBand || gate_position(ac, b, range).z >= kLowLayer)
+            continue;
+        const auto data_gate = static_cast<int>(std::lround(range / kGateKm));
+        if (data_gate < 1 || data_gate > fr.gates ||
+            fr.dbz[static_cast<std::size_t>(data_gate - 1)] == 0)
+            continue;
+        ++in.lower_edge;
+        if (vr[static_cast<std::size_t>(g)] > -800.0f) ++out.lower_edge;
+    }
+}
 
 void count_sweep(const SweepSeen& s, const std::map<long, const FlightRay*>& m, Counts& in,
                  Counts& out, const SampleFlight& f) {
@@ -102,6 +139,7 @@ void count_sweep(const SweepSeen& s, const std::map<long, const FlightRay*>& m, 
             if (ref[static_cast<std::size_t>(g)] > -31.99f) ++out.beam[beam].echo;
             if (vr[static_cast<std::size_t>(g)] > -800.0f) ++out.beam[beam].velocity;
         }
+        if (s.beam_width > 0) count_lower_edge(s, r, *fr, sea, in.beam[beam], out.beam[beam]);
     }
 }
 
@@ -113,7 +151,16 @@ std::string report(const char* reader, const Counts& in, const Counts& out) {
                   reader, in.beam[0].rays, in.beam[0].echo, out.beam[0].echo,
                   out.beam[0].velocity, in.beam[1].rays, in.beam[1].echo, out.beam[1].echo,
                   out.beam[1].velocity);
-    return line;
+    std::string text = line;
+    if (in.beam[0].lower_edge + in.beam[1].lower_edge > 0) {
+        std::snprintf(line, sizeof line,
+                      "%-18s lower edge to band below %.1f km: aft %ld gates with echo, %ld keep a "
+                      "velocity;  fore %ld, %ld\n",
+                      "", kLowLayer, in.beam[0].lower_edge, out.beam[0].lower_edge,
+                      in.beam[1].lower_edge, out.beam[1].lower_edge);
+        text += line;
+    }
+    return text;
 }
 
 // Both beams met the sea on many rays, and no gate of the band is left with echo.
@@ -187,8 +234,9 @@ TEST(SeaEcho, BandGatesBeamByBeam) {
         Counts in, out;
         for (;;) {
             const auto st = reader.sweepin(*b, *s);
-            count_sweep({&b->vrswp, &b->refswp, s.get(), s->nrays, s->bins, s->gate_range}, m, in,
-                        out, f);
+            count_sweep({&b->vrswp, &b->refswp, s.get(), s->nrays, s->bins, s->gate_range,
+                         build->beam_width},
+                        m, in, out, f);
             if (st == first_pass::SweepStatus::end_of_data) break;
         }
         text += report(build->program, in, out);
