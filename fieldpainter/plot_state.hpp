@@ -238,6 +238,10 @@ struct ContiRecord {
 
 // The four plot planes: point (i, j) of field k, i along the horizontal axis (fastest).
 inline constexpr int kPlaneSize = 256;
+// A plane value at or below this, as the data readers leave it, is missing data (the
+// readers' -900 for the winds and w, the packed missing words of the speed and the
+// reflectivity, the CEDRIC reader's -1000): it draws no contour line, fill or arrow.
+inline constexpr float kMissingMark = -900.0f;
 
 class DataPlanes {
   public:
