@@ -514,6 +514,20 @@ std::string vortex_batch_with(const std::string& key, const std::string& value,
     return joined(concat(with_value(main, key, value), typical_default_part()));
 }
 
+// A panel of the plot type whose field (key) names no plane: refused before anything is
+// asked, naming the key and the letters a wind file has.
+ProgramCase field_refused(const std::string& name, const std::string& key,
+                          const std::string& value, const std::string& plot_type = "2") {
+    return {.name = name,
+            .input = "1\np1.inp\nn\nn\n",
+            .files = {{"p1.inp", vortex_batch_with(key, value, plot_type)},
+                      {"vortex.w", vortex_file()}},
+            .status = 2,
+            .out = lacks({"Do you want"}),
+            .err = lines({refused("\"" + key + "\" is \"" + value + "\": " + kWindFields)}),
+            .outputs = {absent("vortex.ps")}};
+}
+
 const ProgramCase kRefusals[] = {
     {.name = "IMAX 201",
      .input = "1\np1.inp\nn\nn\n",
@@ -545,37 +559,11 @@ const ProgramCase kRefusals[] = {
      .err = contains({refused("KEYWORD \"MOVI\"")}),
      .outputs = {absent("vortex.ps")}},
     // A field the panel draws must name a plane of the wind file.
-    {.name = "an unknown letter for the contoured field",
-     .input = "1\np1.inp\nn\nn\n",
-     .files = {{"p1.inp", vortex_batch_with("#FIELD3", "Q")}, {"vortex.w", vortex_file()}},
-     .status = 2,
-     .out = lacks({"Do you want"}),
-     .err = lines({refused("\"#FIELD3\" is \"Q\": " + kWindFields)}),
-     .outputs = {absent("vortex.ps")}},
-    {.name = "a name longer than a letter",
-     .input = "1\np1.inp\nn\nn\n",
-     .files = {{"p1.inp", vortex_batch_with("#FIELD3", "DIV")}, {"vortex.w", vortex_file()}},
-     .status = 2,
-     .err = lines({refused("\"#FIELD3\" is \"DIV\": " + kWindFields)}),
-     .outputs = {absent("vortex.ps")}},
-    {.name = "a small letter",
-     .input = "1\np1.inp\nn\nn\n",
-     .files = {{"p1.inp", vortex_batch_with("#FIELD3", "s")}, {"vortex.w", vortex_file()}},
-     .status = 2,
-     .err = lines({refused("\"#FIELD3\" is \"s\": " + kWindFields)}),
-     .outputs = {absent("vortex.ps")}},
-    {.name = "the line field of plot type 4",
-     .input = "1\np1.inp\nn\nn\n",
-     .files = {{"p1.inp", vortex_batch_with("#FIELD4", "SPD", "4")}, {"vortex.w", vortex_file()}},
-     .status = 2,
-     .err = lines({refused("\"#FIELD4\" is \"SPD\": " + kWindFields)}),
-     .outputs = {absent("vortex.ps")}},
-    {.name = "a vector component",
-     .input = "1\np1.inp\nn\nn\n",
-     .files = {{"p1.inp", vortex_batch_with("#FIELD2", "Q", "1")}, {"vortex.w", vortex_file()}},
-     .status = 2,
-     .err = lines({refused("\"#FIELD2\" is \"Q\": " + kWindFields)}),
-     .outputs = {absent("vortex.ps")}},
+    field_refused("an unknown letter for the contoured field", "#FIELD3", "Q"),
+    field_refused("a name longer than a letter", "#FIELD3", "DIV"),
+    field_refused("a small letter", "#FIELD3", "s"),
+    field_refused("the line field of plot type 4", "#FIELD4", "SPD", "4"),
+    field_refused("a vector component", "#FIELD2", "Q", "1"),
     {.name = "a field the panel does not draw may be named anything",
      .input = "1\np1.inp\nn\nn\n",
      .files = {{"p1.inp", vortex_batch_with("#FIELD4", "SPD", "3")}, {"vortex.w", vortex_file()}},
