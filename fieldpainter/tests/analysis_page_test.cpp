@@ -267,8 +267,9 @@ TEST_F(AnalysisPage, AGapInTheDataDrawsNoLineAtAnyLevel) {
                 }
             }
         EXPECT_EQ(in_gap, 0u);
-        if (std::string(field) != "R" && std::string(field) != "W")
+        if (std::string(field) != "R" && std::string(field) != "W") {
             EXPECT_GT(drawn, 100u) << "the field's own lines are drawn";
+        }
         for (const float x : {13.0f, 15.0f, 17.0f, 19.0f})
             for (const float y : {-5.0f, -3.0f, -1.0f, 1.0f})
                 EXPECT_FALSE(arrow_at(ps, x, y).has_value()) << "an arrow at " << x << ", " << y;
