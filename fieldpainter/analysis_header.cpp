@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "fieldpainter/analysis_loaders.hpp"
 #include "fieldpainter/analysis_reader.hpp"
 #include "fieldpainter/page_layout.hpp"
 #include "foundation/fortran_format.hpp"
@@ -271,6 +272,7 @@ ZavGrid readzavhdr(const analysis_files::WindHeader& h, PlotState& st, VolumeId&
               grid_placing(h, body_form(h.KEYWORD))};
     check_form(g);
     check_limits(g, st.flag.fix_axis);
+    if (g.form == BodyForm::wind) check_wind_fields(st);
     id(162) = g.imax;
     if (g.form == BodyForm::tx2s) {
         id(162) = 2 * g.imax + 1;

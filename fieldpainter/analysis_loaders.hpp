@@ -63,19 +63,26 @@ void load_cmp(RecordReader& unit, const ZavGrid& g, PlotState& st, ReaderIo& io)
 void load_cross_section(RecordReader& unit, const ZavGrid& g, PlotState& st, ReaderIo& io);
 
 // Which slot each field of a WIND panel shows (0 for none) and what the loader must compute:
-// the wind components, and their split into tangential and radial winds about the origin.
+// the wind components, their split into tangential and radial winds about the origin, and
+// the divergence's slot.
+inline constexpr int kDivergenceSlot = 6;
 struct WindSlots {
     int slot[4] = {0, 0, 0, 0};
     bool components = false;
     bool split = false;
+    bool divergence = false;
 };
 WindSlots wind_slots(const PlotState& st);
 
-// The five slot values of one WIND point (words as stored) at x, y km from the (shifted)
+// Refuses (PanelRefused, naming the key and the letters a wind file has) a field that the
+// panel's plot type draws and whose name gives no slot.
+void check_wind_fields(const PlotState& st);
+
+// The six slot values of one WIND point (words as stored) at x, y km from the (shifted)
 // origin: u or the tangential wind or the direction, v or the radial wind or the speed, w,
-// reflectivity, speed.
+// reflectivity, speed, divergence (the word, 1e-5 per second; -900 for 32767).
 struct WindPointValues {
-    float v[5];
+    float v[6];
 };
 WindPointValues wind_point(const std::int16_t (&words)[5], const WindSlots& w,
                            const StormSettings& s, float x, float y);

@@ -24,15 +24,17 @@
 // answers are one character (y or Y is yes), numbers are read list-directed; the end of
 // standard input refuses the run naming the question.
 //
-// Missing values in the planes: -900 for the winds, w and reflectivity bytes of 0; WIND
-// speed and reflectivity are only scaled (a missing word -32000 arrives as -3200).
+// Missing values in the planes: -900 for the winds, w, the divergence and reflectivity
+// bytes of 0; WIND speed and reflectivity are only scaled (a missing word -32000 arrives as
+// -3200).  Every value at or below -900 is missing to the drawing (kMissingMark).
 //
 // Refused with a message (PanelRefused, status 2) before anything is asked: a file that
 // does not open (after "kaboom. could not open input file. err = " and the error number on
 // standard output), a keyword above, grid sizes beyond what the body may hold (WIND and
 // TA3D: IMAX, JMAX <= 200, KMAX <= 160, KMAX <= 60 for a radius-height section; CMP:
 // IMAX, JMAX <= 256; TX2S: 2 IMAX + 1 <= 256; TXAV: IMAX + 1 <= 256; JMAX <= 256), header
-// values that do not fit the description's words, and a plane index outside the grid.
+// values that do not fit the description's words, a plane index outside the grid, and a
+// WIND panel whose drawn field names no plane of the file (wind_loader.cpp).
 // A missing or short record is a FormatError naming the file.
 #pragma once
 

@@ -30,12 +30,9 @@ void read_plots(PlotState& st, BatchValues& v, int panel) {
     // any other level flag: the value line is not read here
 }
 
-// A blank value names no catalog.
+// The catalog's name; "NONE" (its first four characters) names none.
 void read_catalog_name(PlotState& st, BatchValues& v) {
-    if (!v.file_name(st.size80.catalog_name, 80)) {
-        st.size80.catalog_name = std::string(80, ' ');
-        return;
-    }
+    v.file_name(st.size80.catalog_name, 80);
     if (st.size80.catalog_name.compare(0, 4, "NONE") == 0)
         st.size80.catalog_name = fortran::fixed_text("none", 80);
 }

@@ -46,17 +46,18 @@ void BatchValues::whole_line(std::string& field80) {
     require(fortran::read_formatted(in_, "(A)", {fortran::chars(field80, 80)}), in_, key_);
 }
 
-bool BatchValues::file_name(std::string& field, std::size_t len) {
+void BatchValues::file_name(std::string& field, std::size_t len) {
     std::string line;
-    if (!in_.next(line))
-        throw InputError(in_.where() + ": the batch file ends before the value of \"" +
-                         std::string(key_) + "\"");
-    if (line.find_first_not_of(" \t") == std::string::npos) return false;
+    do {
+        if (!in_.next(line))
+            throw InputError(in_.where() + ": the batch file ends before the value of \"" +
+                             std::string(key_) + "\"");
+    } while (line.find_first_not_of(" \t") == std::string::npos);
     std::string name;
     const fortran::ReadResult r = fortran::read_list(line, {fortran::chars(name, len)});
     if (r.ok() && name.find_first_not_of(' ') != std::string::npos) {
         field = name;
-        return true;
+        return;
     }
     std::string what = in_.where() + ": the value of \"" + std::string(key_) + "\" ";
     if (!r.ok()) throw InputError(what + "does not read (" + r.detail + ")");

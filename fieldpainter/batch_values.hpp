@@ -22,10 +22,11 @@ class BatchValues {
     void character(char& c);                         // one character
     void text(std::string& field, std::size_t len);  // cut or padded to len
     void whole_line(std::string& field80);           // the line's first 80 characters
-    // A file name of one line, read list-directed as text; false for a blank line (no
-    // name).  A line that is not blank but gives no name (an unquoted path stops at its
-    // first "/", a lone ",") throws InputError naming the file, the line and the key.
-    bool file_name(std::string& field, std::size_t len);
+    // A file name, read list-directed as text from the first line that is not blank (blank
+    // lines before it are stepped over, as before every value).  A line that gives no name
+    // (an unquoted path stops at its first "/", a lone ",") throws InputError naming the
+    // file, the line and the key.
+    void file_name(std::string& field, std::size_t len);
     // count reals, running on over as many lines as they need
     void reals(std::span<float> values);
 

@@ -100,7 +100,7 @@ void Tracer::bordergetz(int i, int j) {
 
 bool Tracer::any_missing() const {
     for (float v : contr_.zcorner)
-        if (v < -900.0f) return true;
+        if (v <= missing_at_) return true;
     return false;
 }
 

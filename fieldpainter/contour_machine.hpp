@@ -30,6 +30,10 @@ class Plane {
         return values_[static_cast<std::size_t>(i - 1) +
                        static_cast<std::size_t>(nx_) * static_cast<std::size_t>(j - 1)];
     }
+    // Every missing point (at or below missing_at) that a level at or below the missing
+    // mark would count as above it is put just under the level, so that no fill and no
+    // line comes from it; a level above the mark changes nothing.
+    void keep_missing_below(float missing_at, float level);
 
   private:
     int nx_;
@@ -129,6 +133,7 @@ class Tracer {
     enum class BlockEnd { left_cell, next_block, no_diagonal, no_exit };
     BlockEnd run_block(int block);
     void fall_back(int block);
+    // A corner of the cell is missing: at or below -900 before the offset.
     bool any_missing() const;
     float xm(float fx) const;
     float ym(float fy) const;
@@ -176,6 +181,7 @@ class Tracer {
     int i_ = 1, j_ = 1;            // the current cell
     int scan_i_ = 1, scan_j_ = 1;  // where the cell scan goes on
     int pen_ = pen_draw;
+    float missing_at_ = 0;  // -900 raised by cont_offset: a value at or below is missing
     char closing_letter_ = 'l';  // the pen of the stretch back to S
     std::string text_;           // one output line
 };

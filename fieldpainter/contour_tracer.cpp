@@ -3,6 +3,8 @@
 #include "fieldpainter/contour_tracer.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <numeric>
 #include <string>
 
@@ -72,11 +74,21 @@ Tracer::Tracer(PlotState& st, ContourOutput& to)
     conti_.npts_x = at_least_zero(st.conti.npts_x);
     conti_.npts_y = at_least_zero(st.conti.npts_y);
     fill_ = st.flag.fill_flag == 'Y';
+    missing_at_ = kMissingMark + static_cast<float>(st.contint.cont_offset);
+}
+
+void Plane::keep_missing_below(float missing_at, float level) {
+    if (level > missing_at) return;
+    const float under =
+        std::min(level - 1.0f, std::nextafter(level, -std::numeric_limits<float>::infinity()));
+    for (float& v : values_)
+        if (v <= missing_at && v >= level) v = under;
 }
 
 ContourStats Tracer::run(int n, ContourScan scan) {
     const float level = st_.contr.clevel;
     preamble(level);
+    plane_.keep_missing_below(missing_at_, contr_.clevel);
     ContourStats stats;
     while (next_start(scan)) {
         trace_line();

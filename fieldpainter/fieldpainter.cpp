@@ -79,9 +79,9 @@ void run_panel(Plotter& p, const PanelSteps& steps, int panel) {
     if (!axis_letter(p.st.flag.fix_axis))
         throw PanelRefused("\"#FIX_AXIS\" is " + shown(p.st.flag.fix_axis) +
                            ": the axis held constant is X, Y or Z");
-    assignvar(p.st, p.id, 0, report);
+    assignvar(p.st, p.id, 0, report, panel);
     readvar(p.st, batch, panel, 1);
-    assignvar(p.st, p.id, 1, report);
+    assignvar(p.st, p.id, 1, report, panel);
     steps.write_variables(p, panel);
     steps.write_procedures(p, panel);
     steps.draw_panel(p, panel);

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "fieldpainter/page_templates.hpp"
+#include "fieldpainter/panel_legends.hpp"
 #include "fieldpainter/plot_axes.hpp"
 #include "foundation/fortran_format.hpp"
 
@@ -223,11 +225,18 @@ void calcscale(PlotState& st) {
 
 namespace {
 
-// How far below the first box its legend lines reach (panel_legends.hpp), cm: the top of
-// the last line, its height and one text spacing beneath it (room for the descenders, as
-// between the lines); 0 without legend lines.
-float legend_depth(const PlotState& st) {
-    if (st.flag.title_flag.compare(0, 2, "ON") != 0) return 0;
+constexpr float kCmPerPoint = 2.54f / 72.0f;
+
+bool titles_on(const PlotState& st) {
+    return st.flag.title_flag.compare(0, 2, "ON") == 0;
+}
+
+// Where the legend lines under the first box end (panel_legends.hpp), cm below the box:
+// the top of the last line, and 0 without legend lines.  Under a horizontal scale the
+// lines' places count the scale's width and spacing, which the page defines as 0 for
+// vectors alone.
+float last_legend_top(const PlotState& st) {
+    if (!titles_on(st)) return 0;
     const int type = st.pltinfo.plot_type;
     const char axis = st.flag.fix_axis;
     int lines = 3;  // fields, latitude and longitude, origin
@@ -236,22 +245,81 @@ float legend_depth(const PlotState& st) {
     const auto& b = st.box;
     const float sp = st.text.sp_horiz_text;
     const auto n = static_cast<float>(lines);
-    float top = 0;
-    if (st.flag.scale_pos == "VER") {
-        top = sp * (n + 2) + b.num_ht + b.label_ht * n;
-    } else if (st.flag.scale_pos == "HOR") {
-        const float a = type == 1 ? 2 : 3;
-        const float c = type == 1 ? 1 : 2;
-        top = sp * (n + a) + b.num_ht * n + b.label_ht * c + b.scale_w + st.text.sp_scale;
-    } else {
-        return 0;
-    }
-    return top + b.label_ht + sp;
+    if (st.flag.scale_pos == "VER") return sp * (n + 2) + b.num_ht + b.label_ht * n;
+    if (st.flag.scale_pos != "HOR") return 0;
+    const bool vectors_only = type == 1;
+    const float a = vectors_only ? 2 : 3;
+    const float c = vectors_only ? 1 : 2;
+    const float scale = vectors_only ? 0 : b.scale_w + st.text.sp_scale;
+    return sp * (n + a) + b.num_ht * n + b.label_ht * c + scale;
+}
+
+// How far below the box the raise makes room for: the last legend line's top, its height
+// and one text spacing beneath it (room for the descenders, as between the lines).
+float legend_depth(const PlotState& st) {
+    const float top = last_legend_top(st);
+    return top > 0 ? top + st.box.label_ht + st.text.sp_horiz_text : 0;
+}
+
+// How far below the box the legend lines' letters reach: the last line's top and the
+// height of its font.
+float legend_ink(const PlotState& st) {
+    const float top = last_legend_top(st);
+    return top > 0 ? top + static_cast<float>(st.font.font_label) * kCmPerPoint : 0;
+}
+
+// How far above the box its titles reach, cm: the line of date, times and panel title
+// (its foot one text spacing above the box) and the page title (2.5 text spacings and a
+// label height above the box), each with the height of its font; 0 with titles off.
+float title_height(const PlotState& st) {
+    if (!titles_on(st)) return 0;
+    const float sp = st.text.sp_horiz_text;
+    const float info = sp + static_cast<float>(st.font.font_label) * kCmPerPoint;
+    if (text_before_blank_pair(st.titl.page_title).empty()) return info;
+    const float title =
+        2.5f * sp + st.box.label_ht + static_cast<float>(st.font.font_title) * kCmPerPoint;
+    return std::max(info, title);
+}
+
+std::string cm(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f cm", static_cast<double>(v));
+    return text;
+}
+
+// The drawing of a single row does not fit the sheet: said on standard error and in the log.
+void report_no_fit(const PlotState& st, int panel, float sheet_h, float below,
+                   LayoutOutput& report) {
+    const float above = title_height(st);
+    const float need = below + st.page.box_h + above;
+    std::string what = "WARNING: the drawing of panel " + std::to_string(panel) +
+                       " does not fit the sheet: ";
+    if (below > 0) what += "its legend lines reach " + cm(below) + " below the box, ";
+    what += "the box is " + cm(st.page.box_h) + " high and its titles reach " + cm(above) +
+            " above it, " + cm(need) + " in all on a sheet " + cm(sheet_h) + " high";
+    what += below > 0 ? "; the lowest legend lines run off the sheet"
+                      : "; the titles run off the sheet";
+    report.err << what << '\n';
+    report.log.list(what);
+}
+
+// The single row's box 1 (templates 1, 11, 12), lower-left corner height: centred on the
+// sheet, raised where the legend lines under it would run off the sheet, as far as the
+// titles over it stay on the sheet.  Says so where the legend lines' letters, the box and
+// the titles cannot all stand on the sheet.
+float raised_row(const PlotState& st, float sheet_h, float centred, LayoutOutput& report) {
+    const float depth = legend_depth(st);
+    if (depth <= centred) return centred;
+    const float highest = sheet_h - title_height(st) - st.page.box_h;
+    if (depth <= highest) return depth;
+    const float y = std::max(centred, highest);
+    if (y < legend_ink(st)) report_no_fit(st, 1, sheet_h, legend_ink(st), report);
+    return y;
 }
 
 }  // namespace
 
-void calcpos(PlotState& st) {
+void calcpos(PlotState& st, int panel, LayoutOutput& report) {
     const bool landscape = st.temp > 10;
     const float sheet_w = landscape ? 27.94f : 21.59f;
     const float sheet_h = landscape ? 21.59f : 27.94f;
@@ -264,12 +332,21 @@ void calcpos(PlotState& st) {
                     (pos.col_space + b.label_ht + b.num_w + 2 * t.sp_vert_text) / 2 - p.box_w;
     else
         pos.xpos1 = (sheet_w - p.scale_space_r) / 2 - p.box_w / 2;
-    // A single row of boxes is centred on the sheet, raised where the legend lines under
-    // the first box would run off the sheet.
-    if (st.temp == 1 || st.temp == 11 || st.temp == 12)
-        pos.ypos1 = std::max(sheet_h / 2 - p.box_h / 2, legend_depth(st));
-    else
+    if (st.temp != 1 && st.temp != 11 && st.temp != 12) {
         pos.ypos1 = p.b_marg + p.bottom_space + b.num_ht + t.sp_horiz_text;
+        return;
+    }
+    // A single row of boxes is centred on the sheet.  The first panel, whose legend lines
+    // stand under it, decides the raise; every box of the row takes the same.
+    const float centred = sheet_h / 2 - p.box_h / 2;
+    if (panel == 1) {
+        pos.ypos1 = raised_row(st, sheet_h, centred, report);
+        pos.row_raise = pos.ypos1 - centred;
+        return;
+    }
+    pos.ypos1 = centred + pos.row_raise;
+    if (pos.ypos1 + p.box_h + title_height(st) > sheet_h)
+        report_no_fit(st, panel, sheet_h, 0, report);
 }
 
 void calcnumbox(PlotState& st, LayoutOutput& report) {
@@ -336,7 +413,7 @@ void calcunit(PlotState& st) {
     }
 }
 
-void assignmisc(PlotState& st, LayoutOutput& report) {
+void assignmisc(PlotState& st, LayoutOutput& report, int panel) {
     check_layout_inputs(st);
     calcnumpts(st);
     calcorient(st);
@@ -349,7 +426,7 @@ void assignmisc(PlotState& st, LayoutOutput& report) {
     transorigin(st);
     calcaxis(st);
     calcscale(st);
-    calcpos(st);
+    calcpos(st, panel, report);
     calcnumbox(st, report);
     const TickOffsets h = calctick(st.coord.horiz_beg, st.grid.pri_grid1);
     st.tick.tick_off1 = h.first_tick;

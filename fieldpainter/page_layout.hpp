@@ -35,9 +35,9 @@ struct LayoutOutput {
     std::ostream& err;
 };
 
-// Mode 0: assignid (then assigndefault, which does nothing); mode 1: assignmisc; any other
-// mode does nothing.  Throws PanelRefused as assignmisc says.
-void assignvar(PlotState& st, const VolumeId& id, int mode, LayoutOutput& report);
+// Mode 0: assignid (then assigndefault, which does nothing); mode 1: assignmisc for the
+// panel (from 1); any other mode does nothing.  Throws PanelRefused as assignmisc says.
+void assignvar(PlotState& st, const VolumeId& id, int mode, LayoutOutput& report, int panel);
 
 // getscanmode, getorig, gettime, getcoord and calccontour, in that order.
 void assignid(PlotState& st, const VolumeId& id);
@@ -50,7 +50,7 @@ void assigndefault();
 // extent (or reversed), a grid spacing of 0, a fill or line interval of 0 where the plot
 // type uses it, a reference speed of 0 for a plot with vectors; and, in calcnumbox, more
 // than 42 colour intervals (after the two lines in the log and on standard error).
-void assignmisc(PlotState& st, LayoutOutput& report);
+void assignmisc(PlotState& st, LayoutOutput& report, int panel);
 
 // The steps of the page computation, each on the records.
 void calcnumpts(PlotState& st);
@@ -63,10 +63,14 @@ void calckm(PlotState& st, LayoutOutput& report);
 void transorigin(PlotState& st);
 void calcaxis(PlotState& st);
 void calcscale(PlotState& st);
-// The first box's corner: templates 1, 11 and 12 centre it on the sheet, raised where the
-// legend lines under it would run off the sheet; the others put it above the bottom margin
+// The first box's corner: templates 1, 11 and 12 centre their row of boxes on the sheet,
+// raised where the legend lines under the first box would run off the sheet, as far as
+// the titles over it stay on the sheet; panel 1 sets the raise (pos.row_raise) and every
+// later box of the row takes the same.  A drawing that cannot keep its legend lines, box
+// and titles on the sheet together is reported on standard error and in the log (the
+// titles are kept on the sheet).  The other templates put the box above the bottom margin
 // and the space for the legends.
-void calcpos(PlotState& st);
+void calcpos(PlotState& st, int panel, LayoutOutput& report);
 void calcnumbox(PlotState& st, LayoutOutput& report);
 void assignstr(PlotState& st);
 void calcunit(PlotState& st);

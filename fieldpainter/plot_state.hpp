@@ -88,6 +88,9 @@ struct PosRecord {
     float xpos1 = 0, ypos1 = 0;  // lower-left corner of box 1, cm
     float row_space = 1.0f;      // "#SP_ROW"
     float col_space = 1.0f;      // "#SP_COL"
+    // The layout's own: how far panel 1 raised the single row of templates 1, 11 and 12
+    // above the sheet's middle (cm), so that every box of the row stands as high.
+    float row_raise = 0;
 };
 
 struct TextRecord {
@@ -238,6 +241,10 @@ struct ContiRecord {
 
 // The four plot planes: point (i, j) of field k, i along the horizontal axis (fastest).
 inline constexpr int kPlaneSize = 256;
+// A plane value at or below this, as the data readers leave it, is missing data (the
+// readers' -900 for the winds and w, the packed missing words of the speed and the
+// reflectivity, the CEDRIC reader's -1000): it draws no contour line, fill or arrow.
+inline constexpr float kMissingMark = -900.0f;
 
 class DataPlanes {
   public:

@@ -159,12 +159,12 @@ void assignid(PlotState& st, const VolumeId& id) {
 
 void assigndefault() {}
 
-void assignvar(PlotState& st, const VolumeId& id, int mode, LayoutOutput& report) {
+void assignvar(PlotState& st, const VolumeId& id, int mode, LayoutOutput& report, int panel) {
     if (mode == 0) {
         assignid(st, id);
         assigndefault();
     } else if (mode == 1) {
-        assignmisc(st, report);
+        assignmisc(st, report, panel);
     }
 }
 

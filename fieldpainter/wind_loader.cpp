@@ -1,5 +1,5 @@
 // The WIND loader: the packed wind planes of a wind file unpacked point by point into the
-// five slots of a volume, then the plotted plane (or the radius-height section) of each
+// slots of a volume, then the plotted plane (or the radius-height section) of each
 // field's slot into the plot planes.
 //
 //   field name's first letter  slot  the plane shows
@@ -11,12 +11,18 @@
 //   R                          2     radial wind
 //   W                          3     vertical velocity
 //   Z                          4     reflectivity
-//   D                          5     wind speed (the file's divergence is never loaded)
-// The letter must be followed by a blank; any other name leaves its plane as it was.
+//   D                          6     divergence as the file packs it, in 1e-5 per second
+//                                    (the word itself; 32767, no divergence, is missing)
+// The letter must be followed by a blank.  A field that the panel draws (its plot type
+// says which) with any other name is refused before anything is read or asked, so that no
+// page is labelled with one field and shows another; a field the panel does not draw may
+// be named anything.
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "fieldpainter/analysis_loaders.hpp"
+#include "fieldpainter/page_layout.hpp"
 #include "radar_input/wind_conversions.hpp"
 
 namespace eyewall::fieldpainter {
@@ -25,6 +31,44 @@ namespace {
 
 constexpr float kMissing = -900.0f;
 constexpr int kWordsPerPoint = 5;
+constexpr std::int16_t kNoDivergence = 32767;  // the packers' word for a missing divergence
+
+// The slot of a field's name (its first two characters): 0 for a name no slot shows.
+int slot_of(std::string_view code) {
+    if (code.size() != 2 || code[1] != ' ') return 0;
+    switch (code[0]) {
+        case 'S':
+            return 5;
+        case 'U':
+        case 'T':
+            return 1;
+        case 'V':
+        case 'R':
+            return 2;
+        case 'W':
+            return 3;
+        case 'Z':
+            return 4;
+        case 'D':
+            return kDivergenceSlot;
+        default:
+            return 0;
+    }
+}
+
+// The fields a plot type draws: FIELD1 and FIELD2 as vectors (types 1, 3, 5), FIELD3
+// contoured or filled (types 2 to 5), FIELD4 as lines over the fill (types 4, 5).
+bool draws_field(int plot_type, int f) {
+    switch (f) {
+        case 1:
+        case 2:
+            return plot_type == 1 || plot_type == 3 || plot_type == 5;
+        case 3:
+            return plot_type >= 2 && plot_type <= 5;
+        default:
+            return plot_type == 4 || plot_type == 5;
+    }
+}
 
 // The tangential and radial winds of (u, v) at (x, y) from the origin.
 void split_wind(float u, float v, float x, float y, float& tangential, float& radial) {
@@ -48,39 +92,24 @@ WindSlots wind_slots(const PlotState& st) {
     WindSlots w;
     for (int f = 1; f <= 4; ++f) {
         const std::string_view code = st.psname.piece(1, f);
-        if (code.size() != 2 || code[1] != ' ') continue;
-        switch (code[0]) {
-            case 'S':
-            case 'D':
-                w.slot[f - 1] = 5;
-                break;
-            case 'U':
-                w.slot[f - 1] = 1;
-                w.components = true;
-                break;
-            case 'V':
-                w.slot[f - 1] = 2;
-                w.components = true;
-                break;
-            case 'T':
-                w.slot[f - 1] = 1;
-                w.components = w.split = true;
-                break;
-            case 'R':
-                w.slot[f - 1] = 2;
-                w.components = w.split = true;
-                break;
-            case 'W':
-                w.slot[f - 1] = 3;
-                break;
-            case 'Z':
-                w.slot[f - 1] = 4;
-                break;
-            default:
-                break;
-        }
+        const int slot = slot_of(code);
+        w.slot[f - 1] = slot;
+        if (slot == 0) continue;
+        if (code[0] == 'U' || code[0] == 'V') w.components = true;
+        if (code[0] == 'T' || code[0] == 'R') w.components = w.split = true;
+        if (slot == kDivergenceSlot) w.divergence = true;
     }
     return w;
+}
+
+void check_wind_fields(const PlotState& st) {
+    for (int f = 1; f <= 4; ++f) {
+        if (!draws_field(st.pltinfo.plot_type, f) || slot_of(st.psname.piece(1, f)) != 0) continue;
+        throw PanelRefused("\"#FIELD" + std::to_string(f) + "\" is \"" +
+                           trimmed(st.str.field_name(f)) +
+                           "\": a wind file's fields are S, U, V, T, R, W, Z and D, each a "
+                           "capital letter alone");
+    }
 }
 
 WindPointValues wind_point(const std::int16_t (&words)[5], const WindSlots& w,
@@ -112,6 +141,7 @@ WindPointValues wind_point(const std::int16_t (&words)[5], const WindSlots& w,
     p.v[2] = words[2] <= -9000 ? kMissing : 0.01f * static_cast<float>(words[2]);
     p.v[3] = 0.1f * static_cast<float>(words[3]);
     p.v[4] = speed;
+    p.v[5] = words[4] == kNoDivergence ? kMissing : static_cast<float>(words[4]);
     return p;
 }
 
@@ -120,7 +150,7 @@ namespace {
 // Every point of the file's rows into the five slots of a volume.
 PointArray unpack_wind(RecordReader& unit, const ZavGrid& g, const WindSlots& w,
                        const StormSettings& s) {
-    PointArray a(5, g.imax, g.jmax, g.kmax);
+    PointArray a(w.divergence ? kDivergenceSlot : 5, g.imax, g.jmax, g.kmax);
     const auto row_bytes = static_cast<std::size_t>(g.imax) * kWordsPerPoint * 2;
     for (int k = 1; k <= g.kmax; ++k)
         for (int j = 1; j <= g.jmax; ++j) {
@@ -133,7 +163,7 @@ PointArray unpack_wind(RecordReader& unit, const ZavGrid& g, const WindSlots& w,
                 float x = point_coordinate(g.placing, i, g.sx, g.xz);
                 if (s.shift) x = x + s.xshift;
                 const WindPointValues p = wind_point(words, w, s, x, y);
-                for (int slot = 1; slot <= 5; ++slot) a(slot, i, j, k) = p.v[slot - 1];
+                for (int slot = 1; slot <= a.nslot(); ++slot) a(slot, i, j, k) = p.v[slot - 1];
             }
         }
     return a;

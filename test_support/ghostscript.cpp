@@ -137,4 +137,34 @@ Raster render_page(const std::filesystem::path& page, int dpi, const std::string
     return r;
 }
 
+std::optional<InkBox> ink_box(const std::filesystem::path& page) {
+    constexpr double kMargin = 300;
+    // The page moved by the margin: the line after its first ("%!PS").
+    std::string text = slurp(page);
+    const auto first = text.find('\n');
+    text.insert(first == std::string::npos ? text.size() : first + 1,
+                "300 300 translate\n");
+    const std::filesystem::path moved = page.string() + ".moved.ps";
+    {
+        std::ofstream out(moved, std::ios::binary);
+        out << text;
+    }
+    const GhostscriptRun run =
+        run_gs({"-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=bbox", "-dDEVICEWIDTHPOINTS=1212",
+                "-dDEVICEHEIGHTPOINTS=1392", "-dFIXEDMEDIA", moved.string()},
+               moved);
+    std::error_code ec;
+    std::filesystem::remove(moved, ec);
+    if (run.status != 0) throw std::runtime_error("gs failed: " + run.out + run.err);
+    const std::string all = run.out + run.err;
+    const auto at = all.find("%%HiResBoundingBox:");
+    if (at == std::string::npos) throw std::runtime_error("gs gave no bounding box: " + all);
+    std::istringstream in(all.substr(at + 19));
+    InkBox b{};
+    in >> b.x0 >> b.y0 >> b.x1 >> b.y1;
+    if (!in) throw std::runtime_error("gs gave no bounding box: " + all);
+    if (b.x1 <= b.x0 || b.y1 <= b.y0) return std::nullopt;
+    return InkBox{b.x0 - kMargin, b.y0 - kMargin, b.x1 - kMargin, b.y1 - kMargin};
+}
+
 }  // namespace eyewall::test_support

@@ -1,7 +1,8 @@
 // Ghostscript for tests that check PostScript pages: a run that must interpret the page
-// without error (the nullpage device), and a raster of the page (24-bit RGB through the
-// ppmraw device, the same pixels as png16m) whose pixels the test reads back.  Tests skip
-// with ghostscript_skip_message() where Ghostscript is not installed.
+// without error (the nullpage device), a raster of the page (24-bit RGB through the
+// ppmraw device, the same pixels as png16m) whose pixels the test reads back, and the
+// box round everything the page marks, also beyond its sheet (the bbox device).  Tests
+// skip with ghostscript_skip_message() where Ghostscript is not installed.
 #pragma once
 
 #include <array>
@@ -40,5 +41,15 @@ struct Raster {
 // what it printed) is left in *run when run is given.
 Raster render_page(const std::filesystem::path& page, int dpi, const std::string& paper = "letter",
                    GhostscriptRun* run = nullptr);
+
+// The box round all the page marks, in points of its letter sheet (612 x 792, origin at the
+// lower left; a landscape page's top edge is x = 0): the page is drawn moved 300 points up
+// and right on a sheet 600 points larger, so marks up to 300 points off the sheet count.
+// Nothing when the page marks nothing; throws std::runtime_error when gs fails.
+struct InkBox {
+    double x0, y0, x1, y1;
+    bool within_letter_sheet() const { return x0 >= 0 && y0 >= 0 && x1 <= 612 && y1 <= 792; }
+};
+std::optional<InkBox> ink_box(const std::filesystem::path& page);
 
 }  // namespace eyewall::test_support

@@ -13,6 +13,7 @@
 #include "fieldpainter/tests/batch_fixtures.hpp"
 #include "fieldpainter/tests/section_fixtures.hpp"
 #include "foundation/fortran_format.hpp"
+#include "test_support/contour_page.hpp"
 #include "test_support/ghostscript.hpp"
 #include "test_support/program_table.hpp"
 
@@ -147,26 +148,6 @@ TEST_F(AnalysisPage, SpeedFillContoursAndVectorsOfAVortex) {
     EXPECT_EQ(rmw, rmw_north) << "the same speed north of the centre";
 }
 
-// The points of each contour level of a page, km, by level.
-struct KmPoint2 {
-    float x, y;
-};
-std::map<float, std::vector<KmPoint2>> contour_points(const std::string& ps) {
-    static const std::regex kLevel(R"(% contour level is\s+([-0-9.E+]+))");
-    static const std::regex kPoint(R"(^\s*([-0-9.]+) xkm\s+([-0-9.]+) [yz]km [lm]$)");
-    std::map<float, std::vector<KmPoint2>> levels;
-    std::vector<KmPoint2>* current = nullptr;
-    std::istringstream in(ps);
-    for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (std::regex_search(line, m, kLevel))
-            current = &levels[std::stof(m[1])];
-        else if (current != nullptr && std::regex_match(line, m, kPoint))
-            current->push_back({std::stof(m[1]), std::stof(m[2])});
-    }
-    return levels;
-}
-
 TEST_F(AnalysisPage, TheVortexCentreIsDrawnAtTheOrigin) {
     // Speed contours every 5 m/s and the vectors of every fifth point.
     Lines main = with_value(typical_main_part("vortex.ps"), "#DATA_FILE", "vortex.w");
@@ -181,14 +162,14 @@ TEST_F(AnalysisPage, TheVortexCentreIsDrawnAtTheOrigin) {
     const std::string ps = read_text(dir / "vortex.ps");
 
     // The 10 m/s ring, 4 km round the centre, is centred on the origin.
-    const auto levels = contour_points(ps);
+    const auto levels = contour_levels(ps);
     ASSERT_EQ(levels.size(), 4u);
-    const std::vector<KmPoint2>& ring = levels.begin()->second;
+    const std::vector<ContourPoint>& ring = levels.begin()->second;
     ASSERT_GT(ring.size(), 8u);
-    KmPoint2 low{1e9f, 1e9f}, high{-1e9f, -1e9f};
-    for (const KmPoint2& p : ring) {
-        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
-        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    ContourPoint low{1e9f, 1e9f, true}, high{-1e9f, -1e9f, true};
+    for (const ContourPoint& p : ring) {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), true};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), true};
         EXPECT_NEAR(std::hypot(p.x, p.y), 4.0f, 0.5f) << p.x << ", " << p.y;
     }
     EXPECT_NEAR(low.x + high.x, 0.0f, 0.05f);
@@ -222,10 +203,104 @@ TEST_F(AnalysisPage, APureVortexShowsNoRadialWind) {
     const RunResult r = run(run_fieldpainter, joined(concat(main, typical_default_part())));
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string ps = read_text(dir / "vortex.ps");
-    const auto levels = contour_points(ps);
+    const auto levels = contour_levels(ps);
     EXPECT_EQ(levels.size(), 8u);
     for (const auto& [level, points] : levels)
         EXPECT_TRUE(points.empty()) << points.size() << " points at level " << level;
+}
+
+// The vortex with a gap of 4 x 4 points where the file holds no wind, no w and no
+// reflectivity (points 28 .. 31 of rows 19 .. 22: x 13 .. 19 km, y -5 .. 1 km).
+std::string vortex_with_gap() {
+    const WindHeader h = vortex_header();
+    const Vortex v = centred_vortex();
+    return grid_file_text(h, wind_body(h, [&](int i, int j, int k) {
+                              if (i >= 28 && i <= 31 && j >= 19 && j <= 22)
+                                  return analysis_files::WindWords{-32000, -32000, -32000, -32000,
+                                                                   32767};
+                              return v(i, j, k);
+                          }));
+}
+
+// Whether a point (km) lies inside the cells that have a corner in the gap: between the
+// points next to it, x 11 .. 21 km and y -7 .. 3 km.
+bool in_gap_cells(float x, float y) {
+    return x > 11.01f && x < 20.99f && y > -6.99f && y < 2.99f;
+}
+
+TEST_F(AnalysisPage, AGapInTheDataDrawsNoLineAtAnyLevel) {
+    // Every field contoured every 5 from -50 to 45 over the vectors of every point: the
+    // lines round the gap and the arrows of its points are not drawn, the gap's values
+    // (missing) being no values.
+    for (const char* field : {"T", "U", "V", "R", "W", "S"}) {
+        SCOPED_TRACE(std::string("field ") + field);
+        Lines main = with_value(typical_main_part("vortex.ps"), "#DATA_FILE", "gap.w");
+        main = with_value(main, "#FIELD3", field);
+        main = with_value(main, "#PLOT_TYPE", "3");
+        main = with_value(main, "#FILL_FLAG", "N");
+        main = with_value(main, "#PLOTS", "1");
+        main = with_value(main, "#NOFILL_BEG", "-50.0");
+        main = with_value(main, "#NOFILL_END", "50.0");
+        main = with_value(main, "#NOFILL_INC", "5.0");
+        const Lines vectors = default_section("#DEFAULT VECTOR PARAMETERS", "N",
+                                              {{"#PTSKIP", "1"},
+                                               {"#VEC_SPEED", "20.0"},
+                                               {"#VEC_LENGTH", "2.0"},
+                                               {"#ARROW_H", ".30"},
+                                               {"#ARROW_HH", ".25"},
+                                               {"#ARROW_HT", ".05"}});
+        write_text(dir / "gap.w", vortex_with_gap());
+        write_text(dir / "p1.inp", joined(concat(main, with_section(typical_default_part(), vectors))));
+        const RunResult r = run_program(run_fieldpainter, {}, "1\np1.inp\nn\nn\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string ps = read_text(dir / "vortex.ps");
+        const auto levels = contour_levels(ps);
+        ASSERT_EQ(levels.size(), 20u);
+        std::size_t drawn = 0, in_gap = 0;
+        for (const auto& [level, points] : levels)
+            for (const ContourPoint& p : points) {
+                drawn += p.drawn ? 1 : 0;
+                if (p.drawn && in_gap_cells(p.x, p.y)) {
+                    ++in_gap;
+                    ADD_FAILURE() << "level " << level << " draws to " << p.x << ", " << p.y;
+                    break;
+                }
+            }
+        EXPECT_EQ(in_gap, 0u);
+        if (std::string(field) != "R" && std::string(field) != "W") {
+            EXPECT_GT(drawn, 100u) << "the field's own lines are drawn";
+        }
+        for (const float x : {13.0f, 15.0f, 17.0f, 19.0f})
+            for (const float y : {-5.0f, -3.0f, -1.0f, 1.0f})
+                EXPECT_FALSE(arrow_at(ps, x, y).has_value()) << "an arrow at " << x << ", " << y;
+        EXPECT_TRUE(arrow_at(ps, 21, 1).has_value()) << "the arrow beside the gap";
+    }
+}
+
+TEST_F(AnalysisPage, AGapInTheDataIsNotFilledEvenAtALevelBelowTheMissingMark) {
+    // Fills of w from -1000 by 100: the gap's missing points lie above the first level's
+    // value, yet they are not data and stay unfilled.
+    Lines main = with_value(typical_main_part("vortex.ps"), "#DATA_FILE", "gap.w");
+    main = with_value(main, "#FIELD3", "W");
+    main = with_value(main, "#PLOTS", "1");
+    main = with_value(main, "#FILL_BEG", "-1000.0");
+    main = with_value(main, "#FILL_END", "0.0");
+    main = with_value(main, "#FILL_INC", "100.0");
+    write_text(dir / "gap.w", vortex_with_gap());
+    write_text(dir / "p1.inp", joined(concat(main, typical_default_part())));
+    const RunResult r = run_program(run_fieldpainter, {}, "1\np1.inp\nn\nn\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (!ghostscript()) GTEST_SKIP() << ghostscript_skip_message();
+    const std::string ps = read_text(dir / "vortex.ps");
+    const Raster page = render_page(dir / "vortex.ps", 72);
+    const auto pixel = [&](float x_km, float y_km) {
+        const PagePoint p = on_page(ps, x_km, y_km);
+        return page.pixel(static_cast<int>(std::lround(p.x)),
+                          792 - static_cast<int>(std::lround(p.y)));
+    };
+    const std::array<int, 3> white{255, 255, 255};
+    EXPECT_EQ(pixel(16, -2), white) << "the middle of the gap";
+    EXPECT_NE(pixel(-16, -2), white) << "the data across the centre are filled";
 }
 
 TEST_F(AnalysisPage, TheRingOfMaximumWindIsDrawnAtItsRadius) {
@@ -244,12 +319,12 @@ TEST_F(AnalysisPage, TheRingOfMaximumWindIsDrawnAtItsRadius) {
     write_text(dir / "p1.inp", joined(concat(main, defaults)));
     const RunResult r = run_program(run_fieldpainter, {}, "1\np1.inp\nn\nn\nn\nn\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto levels = contour_points(read_text(dir / "vortex.ps"));
+    const auto levels = contour_levels(read_text(dir / "vortex.ps"));
     ASSERT_EQ(levels.size(), 1u);
-    const std::vector<KmPoint2>& line = levels.begin()->second;
+    const std::vector<ContourPoint>& line = levels.begin()->second;
     ASSERT_FALSE(line.empty());
     float inner = 1e9f, outer = -1e9f;
-    for (const KmPoint2& p : line) {
+    for (const ContourPoint& p : line) {
         inner = std::min(inner, p.x);
         outer = std::max(outer, p.x);
     }
@@ -259,33 +334,92 @@ TEST_F(AnalysisPage, TheRingOfMaximumWindIsDrawnAtItsRadius) {
     EXPECT_NEAR(outer, 22.2f, 1.4f);
 }
 
-TEST_F(AnalysisPage, ASingleBoxKeepsItsLegendLinesOnTheSheet) {
-    // A tall window: centred on the sheet, the box would put its legend lines under the
-    // colour scale below the sheet's lower edge.
+// The corners of the boxes as the page defines them ("<x> cm/xpos1 exch def ... cm/ypos1"),
+// one per panel.
+std::vector<float> box_heights(const std::string& ps) {
+    std::vector<float> y;
+    static const std::regex kCorner(R"(([-0-9.]+) cm/ypos1 exch def)");
+    for (auto it = std::sregex_iterator(ps.begin(), ps.end(), kCorner); it != std::sregex_iterator();
+         ++it)
+        y.push_back(std::stof((*it)[1]));
+    return y;
+}
+
+TEST_F(AnalysisPage, ASingleRowKeepsItsDrawingOnTheSheet) {
+    // Templates 1, 11 and 12 centre their row of boxes on the sheet; the legend lines under
+    // the first box, the boxes and the titles over them stay on the sheet together, every
+    // box of the row as high as the first.
+    struct Case {
+        std::string name;
+        std::string input;  // the template and the panels' batch files
+        std::vector<std::string> plot_types;
+        Lines defaults;
+        std::string err;  // what standard error says (empty: nothing)
+    };
+    const Lines tall = with_section(typical_default_part(),
+                                    coordinates_section("N", "-20.0", "20.0", "-40.0", "40.0"));
+    const Case cases[] = {
+        // centred, the legend lines under the colour scale would fall below the sheet
+        {"a tall window", "1\np1.inp\nn\nn\n", {"3"}, tall, ""},
+        // raised for the legend lines of vectors alone, the page title stays on the sheet
+        {"landscape vectors", "11\np1.inp\nn\nn\n", {"1"}, typical_default_part(), ""},
+        {"landscape speed and vectors", "11\np1.inp\nn\nn\n", {"3"}, typical_default_part(),
+         ""},
+        // the first box's legend lines decide the row's raise
+        {"speed beside vectors", "12\np1.inp\nn\nn\np2.inp\nn\nn\n", {"2", "1"},
+         typical_default_part(), ""},
+        {"vectors beside speed", "12\np1.inp\nn\nn\np2.inp\nn\nn\n", {"1", "2"},
+         typical_default_part(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text(dir / "vortex.w", vortex_file());
+        for (std::size_t p = 0; p < c.plot_types.size(); ++p) {
+            Lines main = with_value(typical_main_part("vortex.ps"), "#DATA_FILE", "vortex.w");
+            main = with_value(main, "#PLOT_TYPE", c.plot_types[p]);
+            write_text(dir / ("p" + std::to_string(p + 1) + ".inp"),
+                       joined(concat(main, c.defaults)));
+        }
+        const RunResult r = run_program(run_fieldpainter, {}, c.input);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.err);
+        const std::string ps = read_text(dir / "vortex.ps");
+        ASSERT_NE(ps.find("(ORIGIN: ("), std::string::npos);
+        const std::vector<float> corners = box_heights(ps);
+        ASSERT_EQ(corners.size(), c.plot_types.size());
+        EXPECT_EQ(corners.front(), corners.back()) << "both boxes of the row stand as high";
+        if (!ghostscript()) continue;
+        const auto ink = ink_box(dir / "vortex.ps");
+        ASSERT_TRUE(ink.has_value());
+        EXPECT_TRUE(ink->within_letter_sheet())
+            << ink->x0 << " " << ink->y0 << " " << ink->x1 << " " << ink->y1;
+    }
+    if (!ghostscript()) GTEST_SKIP() << ghostscript_skip_message();
+}
+
+TEST_F(AnalysisPage, ADrawingTooTallForTheSheetSaysSo) {
+    // Axis numbers of 60 points: under the colour scale of a landscape page of speed and
+    // vectors the four legend lines, spaced by them, the box and the titles cannot all
+    // stand on the sheet.  The titles stay on it, and standard error says what runs off.
     Lines main = with_value(typical_main_part("vortex.ps"), "#DATA_FILE", "vortex.w");
     main = with_value(main, "#PLOT_TYPE", "3");
-    const Lines defaults = with_section(typical_default_part(),
-                                        coordinates_section("N", "-20.0", "20.0", "-40.0", "40.0"));
-    const RunResult r = run(run_fieldpainter, joined(concat(main, defaults)));
+    const Lines defaults = with_section(typical_default_part(), font_section("N", "15", "60"));
+    write_text(dir / "vortex.w", vortex_file());
+    write_text(dir / "p1.inp", joined(concat(main, defaults)));
+    const RunResult r = run_program(run_fieldpainter, {}, "11\np1.inp\nn\nn\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string ps = read_text(dir / "vortex.ps");
-    ASSERT_NE(ps.find("(ORIGIN: ("), std::string::npos);
-    ASSERT_NE(ps.find(" POINTS PLOTTED) 1 3 text_pos"), std::string::npos);
+    const std::string warning =
+        "WARNING: the drawing of panel 1 does not fit the sheet: its legend lines reach 11.60 "
+        "cm below the box, the box is 9.22 cm high and its titles reach 2.03 cm above it, "
+        "22.85 cm in all on a sheet 21.59 cm high; the lowest legend lines run off the sheet";
+    EXPECT_EQ(r.err, warning + "\n");
+    EXPECT_EQ(text_lines(read_text(dir / "fieldpainter.log")),
+              std::vector<std::string>{" " + warning});
     if (!ghostscript()) GTEST_SKIP() << ghostscript_skip_message();
-    // The page drawn 3 inches up on legal paper (3 inches taller than letter): whatever it
-    // marks below its own sheet lands in the bottom 216 rows.
-    std::string raised = ps;
-    raised.insert(raised.find('\n') + 1, "0 216 translate\n");
-    write_text(dir / "raised.ps", raised);
-    const Raster page = render_page(dir / "raised.ps", 72, "legal");
-    ASSERT_EQ(page.height, 1008);
-    int marked_below = 0, marked_on = 0;
-    for (int y = 0; y < page.height; ++y)
-        for (int x = 0; x < page.width; ++x)
-            if (page.pixel(x, y) != std::array<int, 3>{255, 255, 255})
-                ++(y >= 792 ? marked_below : marked_on);
-    EXPECT_GT(marked_on, 1000);
-    EXPECT_EQ(marked_below, 0);
+    const auto ink = ink_box(dir / "vortex.ps");
+    ASSERT_TRUE(ink.has_value());
+    EXPECT_GE(ink->x0, 0) << "the top of the landscape sheet";
+    EXPECT_GT(ink->x1, 612) << "the lowest legend lines run off";
 }
 
 TEST_F(AnalysisPage, TheTwoProgramsDifferOnlyInTheTimes) {
@@ -325,12 +459,74 @@ TEST_F(AnalysisPage, FourPanelsOfOnePage) {
     EXPECT_EQ(check.out + check.err, "");
 }
 
+TEST_F(AnalysisPage, DDrawsTheDivergenceTheFileCarries) {
+    // The divergence words rise by 10 (1e-4 per second) a column, 0 at column 21; the rows
+    // above 30 hold 32767, no divergence.  The line at 55 lies half-way between columns 26
+    // and 27 (x 10 km) and is drawn no higher than the last row with data (y 17 km).
+    const WindHeader h = vortex_header();
+    const Vortex v = centred_vortex();
+    write_text(dir / "div.w", grid_file_text(h, wind_body(h, [&](int i, int j, int k) {
+                                                 analysis_files::WindWords w = v(i, j, k);
+                                                 w[4] = j <= 30 ? static_cast<std::int16_t>(
+                                                                      10 * (i - 21))
+                                                                : std::int16_t{32767};
+                                                 return w;
+                                             })));
+    Lines main = with_value(typical_main_part("vortex.ps"), "#DATA_FILE", "div.w");
+    main = with_value(main, "#FIELD3", "D");
+    main = with_value(main, "#FILL_FLAG", "N");
+    main = with_value(main, "#PLOTS", "1");
+    main = with_value(main, "#NOFILL_BEG", "55.0");
+    main = with_value(main, "#NOFILL_END", "60.0");
+    main = with_value(main, "#NOFILL_INC", "5.0");
+    write_text(dir / "p1.inp", joined(concat(main, typical_default_part())));
+    const RunResult r = run_program(run_fieldpainter, {}, "1\np1.inp\nn\nn\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string ps = read_text(dir / "vortex.ps");
+    EXPECT_NE(ps.find("(CONTOUR:  D) 1 3 text_pos"), std::string::npos);
+    const auto levels = contour_levels(ps);
+    ASSERT_EQ(levels.size(), 1u);
+    const std::vector<ContourPoint>& line = levels.begin()->second;
+    EXPECT_GT(drawn_points(line), 10u);
+    for (const ContourPoint& p : line) {
+        if (!p.drawn) continue;
+        EXPECT_NEAR(p.x, 10.0f, 0.01f) << p.y;
+        EXPECT_LE(p.y, 17.01f) << "drawn beside the rows without divergence";
+    }
+}
+
 std::string header_only(const std::string& keyword, int imax) {
     return grid_file_text(grid_header(keyword, imax, 10, 2), {});
 }
 
 std::string refused(const std::string& why) {
     return "fieldpainter: p1.inp: panel 1 refused: " + why;
+}
+
+const std::string kWindFields =
+    "a wind file's fields are S, U, V, T, R, W, Z and D, each a capital letter alone";
+
+// The vortex panel of the plot type with one value changed.
+std::string vortex_batch_with(const std::string& key, const std::string& value,
+                              const std::string& plot_type = "2") {
+    Lines main = with_value(typical_main_part("vortex.ps"), "#DATA_FILE", "vortex.w");
+    main = with_value(main, "#PLOT_TYPE", plot_type);
+    main = with_value(main, "#PLOTS", "2");
+    return joined(concat(with_value(main, key, value), typical_default_part()));
+}
+
+// A panel of the plot type whose field (key) names no plane: refused before anything is
+// asked, naming the key and the letters a wind file has.
+ProgramCase field_refused(const std::string& name, const std::string& key,
+                          const std::string& value, const std::string& plot_type = "2") {
+    return {.name = name,
+            .input = "1\np1.inp\nn\nn\n",
+            .files = {{"p1.inp", vortex_batch_with(key, value, plot_type)},
+                      {"vortex.w", vortex_file()}},
+            .status = 2,
+            .out = lacks({"Do you want"}),
+            .err = lines({refused("\"" + key + "\" is \"" + value + "\": " + kWindFields)}),
+            .outputs = {absent("vortex.ps")}};
 }
 
 const ProgramCase kRefusals[] = {
@@ -363,6 +559,18 @@ const ProgramCase kRefusals[] = {
      .status = 2,
      .err = contains({refused("KEYWORD \"MOVI\"")}),
      .outputs = {absent("vortex.ps")}},
+    // A field the panel draws must name a plane of the wind file.
+    field_refused("an unknown letter for the contoured field", "#FIELD3", "Q"),
+    field_refused("a name longer than a letter", "#FIELD3", "DIV"),
+    field_refused("a small letter", "#FIELD3", "s"),
+    field_refused("the line field of plot type 4", "#FIELD4", "SPD", "4"),
+    field_refused("a vector component", "#FIELD2", "Q", "1"),
+    {.name = "a field the panel does not draw may be named anything",
+     .input = "1\np1.inp\nn\nn\n",
+     .files = {{"p1.inp", vortex_batch_with("#FIELD4", "SPD", "3")}, {"vortex.w", vortex_file()}},
+     .status = 0,
+     .err = empty(),
+     .outputs = {exists("vortex.ps")}},
     {.name = "a missing analysis file",
      .input = "1\np1.inp\nn\nn\n",
      .files = {{"p1.inp", vortex_batch("3", "missing.w")}},

@@ -367,11 +367,17 @@ TEST_F(AnalysisReader, WindWordsAndTheirMissingValues) {
 }
 
 TEST_F(AnalysisReader, FieldsWithoutComponentsShowDirectionAndSpeed) {
-    const WindHeader h = grid_header("WIND", 1, 1, 1);
-    const auto body = wind_body(h, [](int, int, int) { return words(2700, 123); });
+    // The second point holds no divergence (32767).
+    const WindHeader h = grid_header("WIND", 2, 1, 1);
+    const auto body = wind_body(h, [](int i, int, int) {
+        WindWords w = words(2700, 123);
+        w[4] = i == 1 ? std::int16_t{-250} : std::int16_t{32767};
+        return w;
+    });
     const Reading r = read(h, body, {.fields = {"S", "D", "Q", "W"}}, "y\n5 5\nn\n");
     EXPECT_FLOAT_EQ(r.st.data(1, 1, 1), 12.3f) << "the earth-relative speed, storm motion or not";
-    EXPECT_FLOAT_EQ(r.st.data(1, 1, 2), 12.3f) << "D shows the speed";
+    EXPECT_FLOAT_EQ(r.st.data(1, 1, 2), -250.0f) << "D shows the divergence, 1e-5 per second";
+    EXPECT_EQ(r.st.data(2, 1, 2), -900.0f) << "no divergence";
     EXPECT_EQ(r.st.data(1, 1, 3), 0.0f) << "a name without a slot leaves its plane";
 }
 

@@ -281,13 +281,14 @@ TEST(BatchFile, MainKeyCases) {
                                                           {"'none'", "none"},
                                                           {"NONEXT", "none"},
                                                           {"'/data/scans.txt'", "/data/scans.txt"},
-                                                          {"", ""},
-                                                          {"   ", ""}}) {
+                                                          // blank lines before the value
+                                                          {"\n'/data/scans.txt'", "/data/scans.txt"},
+                                                          {"   \n\t\n'NONE'", "none"}}) {
         SCOPED_TRACE("catalog " + value);
         PlotState st;
         st.size80.catalog_name = padded("earlier", 80);
         Batch b(joined(with_value(typical_main_part(), "#CATALOG_NAME", value)));
-        EXPECT_EQ(readvar(st, b.input, 1, 0), 'Y') << "a blank value takes its line alone";
+        EXPECT_EQ(readvar(st, b.input, 1, 0), 'Y');
         EXPECT_EQ(st.size80.catalog_name, padded(stored, 80));
         EXPECT_EQ(st.skip.plane_inc, 8);
     }
@@ -343,6 +344,11 @@ TEST(BatchFile, ErrorsNameTheFileAndTheLine) {
         {joined({"#CATALOG_NAME"}), 0,
          "panel.inp, end of file after line 1: the batch file ends before the value of "
          "\"#CATALOG_NAME\""},
+        {joined({"#CATALOG_NAME", "", "  "}), 0,
+         "panel.inp, end of file after line 3: the batch file ends before the value of "
+         "\"#CATALOG_NAME\""},
+        {joined({"#CATALOG_NAME", "", "/data/scans.txt"}), 0,
+         "panel.inp, line 3: the value of \"#CATALOG_NAME\" reads as no file name"},
     };
     for (const Case& c : cases) {
         PlotState st;

@@ -29,8 +29,8 @@ struct Layout {
         st.fill.fill_end = 90, st.fill.fill_inc = 5;
         st.fill.nofill_beg = 30, st.fill.nofill_end = 65, st.fill.nofill_inc = 5;
     }
-    void data(const VolumeId& id) { assignvar(st, id, 0, report); }
-    void page() { assignvar(st, VolumeId{}, 1, report); }
+    void data(const VolumeId& id) { assignvar(st, id, 0, report, 1); }
+    void page(int panel = 1) { assignvar(st, VolumeId{}, 1, report, panel); }
     void run(const VolumeId& id = volume()) {
         data(id);
         page();
@@ -106,9 +106,10 @@ TEST(PageLayout, TemplatesShapeThePage) {
     Layout one(1, 1);
     one.run();
     EXPECT_NEAR(one.st.pos.xpos1, 21.59f / 2 - one.st.page.box_w / 2, kCm);
-    // Five legend lines (vectors: a = 2, c = 1): the last one's top 7 sp_horiz_text +
-    // 5 num_ht + label_ht + scale_w + sp_scale = 6 cm below the box.
-    EXPECT_NEAR(one.st.pos.ypos1, 6.0f + 0.25f + 0.5f, kCm);
+    // Five legend lines (vectors: a = 2, c = 1; a page of vectors alone defines scale_w and
+    // sp_scale as 0): the last one's top 7 sp_horiz_text + 5 num_ht + label_ht = 4.75 cm
+    // below the box, which stands 5.28 cm up when centred.
+    EXPECT_NEAR(one.st.pos.ypos1, 4.75f + 0.25f + 0.5f, kCm);
     Layout vertical(11, 2);
     vertical.st.flag.scale_pos = "VER";
     vertical.run();
@@ -120,6 +121,37 @@ TEST(PageLayout, TemplatesShapeThePage) {
     EXPECT_NEAR(two_rows.st.pos.ypos1, 1.0f + two_rows.st.page.bottom_space + 0.2f + 0.5f, kCm)
         << "the other templates keep their bottom space";
     EXPECT_NEAR(one.st.page.bottom_space, 3.25f, kCm) << "plot type 1 has no colour scale";
+}
+
+TEST(PageLayout, EveryBoxOfARowStandsAsHighAsTheFirst) {
+    // Template 12's two panels of different plot types: the legend lines under the first
+    // box decide how far the row is raised, and the second box takes the same raise.
+    struct Case {
+        int first, second;  // plot types
+        float raised;       // the first box's corner, cm
+    };
+    const Case cases[] = {
+        // vectors (five legend lines, no scale) beside speed
+        {1, 2, 4.75f + 0.25f + 0.5f},
+        // speed (four lines and the horizontal scale) beside vectors: 7 sp_horiz_text +
+        // 4 num_ht + 2 label_ht + scale_w + sp_scale below the box
+        {2, 1, 6.05f + 0.25f + 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " beside " + std::to_string(c.second));
+        Layout l(12, c.first);
+        l.run();
+        const float first = l.st.pos.ypos1;
+        const float box_h = l.st.page.box_h;
+        EXPECT_NEAR(first, c.raised, kCm);
+        EXPECT_GT(first, 21.59f / 2 - box_h / 2) << "the row is raised";
+        l.st.pltinfo.plot_type = c.second;
+        l.data(volume());
+        l.page(2);
+        ASSERT_NEAR(l.st.page.box_h, box_h, kCm) << "the window fixes both boxes' size";
+        EXPECT_NEAR(l.st.pos.ypos1, first, kCm);
+        EXPECT_EQ(l.err.str(), "");
+    }
 }
 
 TEST(PageLayout, VerticalScaleRoomOnlyWithAScale) {

@@ -36,8 +36,8 @@ inline PlotState laid_out(const PanelSpec& s = {}) {
     DiagnosticFile log("fieldpainter.log");
     std::ostringstream out, err;
     LayoutOutput report{log, out, err};
-    assignvar(st, volume(s.volume), 0, report);
-    assignvar(st, VolumeId{}, 1, report);
+    assignvar(st, volume(s.volume), 0, report, 1);
+    assignvar(st, VolumeId{}, 1, report, 1);
     return st;
 }
 
