@@ -1,5 +1,6 @@
 #include "converters/grid_exporter.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -25,9 +26,13 @@ constexpr std::int32_t kMaxSide = 200;
 constexpr std::int64_t kMaxPoints = 1000000;
 
 // The lines of a list, each its first 80 characters without trailing blanks.  A list that
-// does not open is refused (IoError naming it): nothing is made of a list that is not there.
+// does not open is refused (IoError naming it): nothing is made of a list that is not there;
+// nor of a directory of its name, which opens but reads as no line.
 std::vector<std::string> list_names(const char* file) {
     std::vector<std::string> names;
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec))
+        throw InputError(std::string(file) + ": is a directory, not a list of file names");
     std::ifstream in(file);
     if (!in) throw IoError(file, errno, "cannot open");
     std::string line;
@@ -161,10 +166,19 @@ std::string header_echo(const WindHeader& h, int decimals) {
     return s;
 }
 
+// A list without a single name exports nothing: said on err, as the run goes on.
+void note_empty_list(const std::vector<std::string>& names, std::string_view file, std::ostream& err) {
+    if (std::any_of(names.begin(), names.end(), [](const std::string& n) { return !n.empty(); }))
+        return;
+    err << "grid_exporter: " << file << ": no file name in it, so nothing is exported\n";
+}
+
 int run_grid_exporter(std::span<const std::string> /*args*/, Io& io) {
     return guarded_run("grid_exporter", io, [&]() {
         const std::vector<std::string> ins = list_names(file_names::kExportInputs.data());
         const std::vector<std::string> outs = list_names(file_names::kExportOutputs.data());
+        note_empty_list(ins, file_names::kExportInputs, io.err);
+        note_empty_list(outs, file_names::kExportOutputs, io.err);
         int status = kExitOk;
         for (std::size_t n = 0; n < std::min(ins.size(), outs.size()); ++n) {
             fortran::format_print(io.out, "('INPUT FILE NAME IS ',A80)",

@@ -422,6 +422,16 @@ std::size_t OutputSet::held() const {
         entries_.begin(), entries_.end(), [](const Entry& e) { return !e.temp.empty(); }));
 }
 
+void OutputSet::check_targets() const {
+    for (const Entry& e : entries_) {
+        struct stat st {};
+        if (::lstat(e.target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            throw InputError(e.target +
+                             ": is a directory, not a file the run can replace; nothing was "
+                             "written");
+    }
+}
+
 void OutputSet::commit(const std::function<void(std::size_t)>& after_each) {
     std::vector<Placement> placements;
     {

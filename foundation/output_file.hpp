@@ -112,6 +112,12 @@ class OutputSet {
     // The outputs held so far.
     std::size_t held() const;
 
+    // Refuses (InputError naming it) a name of the set that exists as a directory: no file
+    // can be renamed over one, and a commit that met it would stop with part of the set in
+    // place and its journal left for every later output of the folder to trip over.  A
+    // program calls it before it writes anything, so that such a run is refused whole.
+    void check_targets() const;
+
   private:
     friend class OutputFile;
     struct Entry {

@@ -370,6 +370,7 @@ void draw_legs_map(PenPlot& pen, const LegsMapRequest& r, const LegsMapSettings&
         if (r.fit_lat > kNoFit) fitted_centre(m);
     }
     plot(pen, 0.0f, 0.0f, kFinish);
+    if (r.drawn) r.drawn();
     if (pen.x.window.is_open()) {
         list_print(m.out, " pausing. hit return to quit.");
         m.out.flush();

@@ -47,6 +47,9 @@ struct LegsMapRequest {
     float fit_lon = -999.9f;
     // The page's name; one beginning "none" draws the window alone.
     std::string file_name{kLegsDiagramName};
+    // Called once the map is drawn whole (its page complete), before the operator's last
+    // look at the window.
+    std::function<void()> drawn;
 };
 
 // What differs between the builds' maps: stormfix lists the samples and a few values on

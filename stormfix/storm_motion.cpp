@@ -89,7 +89,11 @@ StormMotion motion_since(const PreviousCentre& p, const WindCentre& c, std::ostr
 
 StormMotion update_storm_motion(const std::filesystem::path& path, const WindCentre& current,
                                 std::ostream& out) {
-    const CentreFile file = read_centre_file(path);
+    return update_storm_motion(read_centre_file(path), path, current, out);
+}
+
+StormMotion update_storm_motion(const CentreFile& file, const std::filesystem::path& path,
+                                const WindCentre& current, std::ostream& out) {
     const std::string line = stm_centers_line(current.hms, current.lat, current.lon);
     StormMotion motion;
     if (file.exists) {

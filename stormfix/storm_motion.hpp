@@ -39,5 +39,8 @@ StormMotion motion_since(const PreviousCentre& previous, const WindCentre& curre
 // its progress lines.  Returns the motion.
 StormMotion update_storm_motion(const std::filesystem::path& path, const WindCentre& current,
                                 std::ostream& out);
+// The same with the file's contents read before (read_centre_file of path).
+StormMotion update_storm_motion(const CentreFile& previous, const std::filesystem::path& path,
+                                const WindCentre& current, std::ostream& out);
 
 }  // namespace eyewall::stormfix

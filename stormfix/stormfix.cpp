@@ -10,6 +10,7 @@
 #include "foundation/fortran_read.hpp"
 #include "foundation/fortran_write.hpp"
 #include "foundation/output_file.hpp"
+#include "radar_input/iris_reader.hpp"
 #include "stormfix/iris_flight_source.hpp"
 #include "stormfix/storm_motion.hpp"
 #include "stormfix/wc_center_finder.hpp"
@@ -85,6 +86,9 @@ class WindowWatch final : public FlightRaySource {
         return status;
     }
 
+    // The data ended before the loop reached the end of the window: the window ends with
+    // them.
+    bool data_ended() const { return data_ended_; }
     // The data ended before any ray of the window was read: whatever was sampled lies
     // before the window.
     bool ended_before_window() const { return data_ended_ && !reached_window_; }
@@ -98,8 +102,43 @@ class WindowWatch final : public FlightRaySource {
     FlightLevelRay last_;
 };
 
+bool sample_in_window(const SampleSeries& series, float start) {
+    for (int i = 1; i <= series.n_smpl(); ++i)
+        if (series.time(i) >= start) return true;
+    return false;
+}
+
+// The rule of the loop: the end of the data ends the window.  When the data end before
+// the window does, the legs are found among the samples read up to then (a warning says
+// so); when they hold no sample of the window, whatever was sampled lies before it, and no
+// legs are found (status 1).  A series without a sample is left to the estimation.
+void check_window_end(const StormfixBuild& build, const WindowWatch& watched,
+                      const SampleSeries& series, float start, const Hhmm& end, Io& io) {
+    if (!watched.data_ended() || series.n_smpl() == 0) return;
+    const FlightLevelRay& last = watched.last_ray();
+    // The searched file is read from its first ray, so a window after the end of the data
+    // would find its legs among rays from before the window.
+    if (watched.ended_before_window()) {
+        fortran::format_print(io.out,
+                              "(' the data end at ',3i2.2,', before the window: no legs found')",
+                              {last.ihr, last.imin, last.isec});
+        throw FatalStop("the data end before the window");
+    }
+    if (!sample_in_window(series, start)) {
+        fortran::format_print(
+            io.out, "(' the data end at ',3i2.2,' with no sample inside the window: no legs found')",
+            {last.ihr, last.imin, last.isec});
+        throw FatalStop("no sample inside the window");
+    }
+    io.err << build.program << ": warning: "
+           << fortran::format("('the data end at ',i2.2,':',i2.2,':',i2.2,', before the end of "
+                              "the window at ',i2.2,':',i2.2,'; the window ends with them')",
+                              {last.ihr, last.imin, last.isec, end.hh, end.mm})
+           << '\n';
+}
+
 void call_legs_map(const StormfixBuild& build, const SampleSeries& s, const LegEstimate& e,
-                   const FittedCentre& fit, Io& io) {
+                   const FittedCentre& fit, const std::function<void()>& drawn, Io& io) {
     list_print(io.out, "rlat_min, rlon_min = ", e.centre.lat, e.centre.lon);
     list_print(io.out, "before calling fltlvl_map_sub");
     if (build.map_call_listing)
@@ -116,42 +155,60 @@ void call_legs_map(const StormfixBuild& build, const SampleSeries& s, const LegE
     map.i_out = e.outbound.index;
     map.fit_lat = fit.fitted ? fit.lat : kNotFoundTime;
     map.fit_lon = fit.fitted ? fit.lon : kNotFoundTime;
+    map.drawn = drawn;
     if (build.draw_map) build.draw_map(map, build.map, io);
     list_print(io.out, "after returning from fltlvl_map_sub");
+}
+
+// Every file of a run: put in place together once the results and the legs map's page
+// are complete, so that a run refused or failing at any step leaves the earlier run's
+// files as they were.
+std::vector<std::string> run_outputs(const StormfixBuild& build, const std::string& report) {
+    std::vector<std::string> names{report, std::string(file_names::kRadarLegs),
+                                   std::string(file_names::kStormCentres),
+                                   std::string(kLegsDiagramName)};
+    if (build.sample_listing) names.emplace_back(kSampleListingName);
+    names.insert(names.end(), build.source_outputs.begin(), build.source_outputs.end());
+    return names;
+}
+
+// The ray loop over the window, with the window's end checked against the data's.
+SampleSeries read_window(const StormfixBuild& build, FlightRaySource& source, const Hhmm& start,
+                         const Hhmm& end, std::string* listing, Io& io) {
+    const float tbeg = start.seconds();
+    float tend = end.seconds();
+    if (tbeg > tend) tend += kSecondsPerDay;  // a window across midnight
+    WindowWatch watched(source, tbeg);
+    watched.search(tbeg);
+    SampleSeries series = read_flight_series(watched, tend, build.loop, io.out, listing);
+    list_print(io.out, "FINISHED READING FILE");
+    check_window_end(build, watched, series, tbeg, end, io);
+    return series;
 }
 
 int find_centre(const StormfixBuild& build, std::span<const std::string> args, Io& io) {
     if (args.size() > kMaxArguments)
         throw InputError("too many arguments; usage: " + build.program + " " + build.arguments);
+    // The previous centre, read and checked before anything is written.
+    const CentreFile previous = read_centre_file(std::string(file_names::kStormCentres));
+    const std::string report_file = report_name(argument(args, 3));
+    OutputSet outputs(build.program + std::string(kOutputSetJournalSuffix),
+                      run_outputs(build, report_file));
+    outputs.check_targets();
     const std::unique_ptr<FlightRaySource> source = build.open_source(argument(args, 0), io);
 
     const Hhmm start = read_time(argument(args, 1), " Enter start time (hhmm) ", "start", io);
     const Hhmm end = read_time(argument(args, 2), " Enter end time (hhmm) ", "end", io);
-    const float tbeg = start.seconds();
-    float tend = end.seconds();
-    if (tbeg > tend) tend += kSecondsPerDay;  // a window across midnight
 
     // Created now, so that a directory that cannot be written fails before the reading;
     // their contents go in when they are complete.
-    OutputFile report(report_name(argument(args, 3)));
+    OutputFile report(report_file);
     std::optional<OutputFile> listing_file;
     if (build.sample_listing) listing_file.emplace(std::string(kSampleListingName));
 
-    WindowWatch watched(*source, tbeg);
-    watched.search(tbeg);
     std::string listing;
-    const SampleSeries series = read_flight_series(watched, tend, build.loop, io.out,
-                                                   build.sample_listing ? &listing : nullptr);
-    list_print(io.out, "FINISHED READING FILE");
-    // The searched file is read from its first ray, so a window after the end of the data
-    // would find its legs among rays from before the window.
-    if (watched.ended_before_window() && series.n_smpl() > 0) {
-        const FlightLevelRay& last = watched.last_ray();
-        fortran::format_print(io.out,
-                              "(' the data end at ',3i2.2,', before the window: no legs found')",
-                              {last.ihr, last.imin, last.isec});
-        throw FatalStop("the data end before the window");
-    }
+    const SampleSeries series =
+        read_window(build, *source, start, end, build.sample_listing ? &listing : nullptr, io);
 
     const LegEstimate e = estimate_legs(series, build.estimate, io.out);
     if (listing_file) {
@@ -163,8 +220,8 @@ int find_centre(const StormfixBuild& build, std::span<const std::string> args, I
 
     OutputFile legs{std::string(file_names::kRadarLegs)};
     legs.write(radar_legs_lines_1_to_8(e));
-    const StormMotion motion =
-        update_storm_motion(std::string(file_names::kStormCentres), e.centre, io.out);
+    const StormMotion motion = update_storm_motion(
+        previous, std::string(file_names::kStormCentres), e.centre, io.out);
     legs.write(radar_legs_line_9(motion));
     const FittedCentre fit = fit_centre(series, e, io.out);
     legs.write(radar_legs_line_10(e, fit));
@@ -172,7 +229,16 @@ int find_centre(const StormfixBuild& build, std::span<const std::string> args, I
     legs.commit();
     list_print(io.out, "after close");
 
-    call_legs_map(build, series, e, fit, io);
+    // The set goes in place when the map's page is complete, before the operator looks at
+    // the map; without a map, when the results are.
+    bool placed = false;
+    const auto place = [&] {
+        if (placed) return;
+        outputs.commit();
+        placed = true;
+    };
+    call_legs_map(build, series, e, fit, place, io);
+    place();
     return kExitOk;
 }
 
@@ -207,6 +273,7 @@ StormfixBuild stormfix_build() {
     StormfixBuild b;
     b.program = "stormfix";
     b.open_source = open_iris_flight;
+    b.source_outputs = {radar_input::kSweepsListFile};
     return b;
 }
 

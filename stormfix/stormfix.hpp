@@ -9,19 +9,29 @@
 // then hands everything to the legs map, which draws it in a window and on the page
 //   "legs_diagram.ps"       (see stormfix/legs_map.hpp; it reads "buoys_file", the buoy
 //                           list and the PostScript prologue that file names)
-// Each file is written whole or not at all.
+// All of them, "sweeps_list" and the page too, go in place together when the page is
+// complete (before the operator looks at the map): a run refused or failing at any step
+// leaves every file of the earlier run as it was.  "stm_centers.dat" is read and checked
+// before anything is written.
 //
 //   stormfix [mission-id [start-hhmm [end-hhmm [report]]]]
 //
 // A missing or blank argument is asked for on standard input (a mission id shorter than 7
 // characters asks for the data directory's full path).
 //
+// The end of the data ends the window: when the data end before the window does, a
+// warning on standard error gives the data's last time, and the legs are found among the
+// samples read up to then.
+//
 // Exit statuses: 0 done; 1 no steady wind maximum in the window (" no steady wind maximum:
-// no legs found"), or data that end before the window starts, so that every ray read lies
-// before it (" the data end at hhmmss, before the window: no legs found"); the result files
-// keep what they held; 2 a directory without IRIS raw files, a time that is not hhmm, no
-// answer on standard input, a file that cannot be written, a missing "buoys_file", buoy
-// list or prologue template (the result files are written by then; the page is not).
+// no legs found"), data that end before the window starts, so that every ray read lies
+// before it (" the data end at hhmmss, before the window: no legs found"), or data that end
+// inside the window with no sample in it (" the data end at hhmmss with no sample inside
+// the window: no legs found"); 2 a directory without IRIS raw files, a time that is not
+// hhmm, no answer on standard input, a file that cannot be written or a directory in the
+// place of one, an "stm_centers.dat" whose centre lies nowhere on the earth, a missing
+// "buoys_file", buoy list or prologue template.  Whatever the status, a run that does not
+// end with 0 leaves the earlier run's files as they were.
 #pragma once
 
 #include <functional>
@@ -29,6 +39,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "foundation/program.hpp"
 #include "stormfix/centre_outputs.hpp"
@@ -50,6 +61,7 @@ struct StormfixBuild {
     std::string program;
     std::string arguments = "[mission-id [start-hhmm [end-hhmm [report]]]]";  // for the usage
     SourceOpener open_source;
+    std::vector<std::string> source_outputs;  // the files opening the source writes
     RayLoopSettings loop;
     bool sample_listing = true;  // fort.33
     EstimateSettings estimate;

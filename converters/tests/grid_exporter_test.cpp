@@ -341,11 +341,22 @@ const ProgramCase kExporterCases[] = {
      .out = empty(),
      .err = lines({"grid_exporter: outfiles: cannot open: No such file or directory"}),
      .outputs = {absent("outfiles"), absent("fort.81")}},
+    {.name = "a directory named infiles is refused",
+     .setup =
+         [](const std::filesystem::path&) {
+             std::filesystem::create_directory("infiles");
+             write_text("outfiles", "a.nc\n");
+         },
+     .status = 2,
+     .out = empty(),
+     .err = lines({"grid_exporter: infiles: is a directory, not a list of file names"}),
+     .outputs = {absent("fort.81")}},
+    // A list without a single name exports nothing, and says so.
     {.name = "an empty list is a list of no pairs",
-     .files = {{"infiles", ""}, {"outfiles", ""}},
+     .files = {{"infiles", ""}, {"outfiles", "a.nc\n"}},
      .status = 0,
      .out = empty(),
-     .err = empty(),
+     .err = lines({"grid_exporter: infiles: no file name in it, so nothing is exported"}),
      .outputs = {absent("fort.81")}},
 };
 EYEWALL_PROGRAM_TABLE(GridExporterProgram, run_grid_exporter, kExporterCases);

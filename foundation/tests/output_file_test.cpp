@@ -139,6 +139,28 @@ TEST(OutputSet, ACommitKilledDuringItsRenamesIsCompletedFromItsJournal) {
     }
 }
 
+// A directory where an output of the set goes is refused before anything is written (a
+// commit could not rename over it); an existing file, a link or a missing name is no
+// obstacle.
+TEST(OutputSet, ADirectoryInPlaceOfAnOutputIsRefusedBeforeTheRun) {
+    ScratchDir dir;
+    write_text("first", "earlier\n");
+    fs::create_symlink("first", "second");
+    {
+        OutputSet set("run.commit", {"first", "second", "third"});
+        EXPECT_NO_THROW(set.check_targets());
+    }
+    fs::create_directory("third");
+    OutputSet set("run.commit", {"first", "second", "third"});
+    try {
+        set.check_targets();
+        ADD_FAILURE() << "a directory in place of an output was accepted";
+    } catch (const InputError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "third: is a directory, not a file the run can replace; nothing was written");
+    }
+}
+
 // A journal names its files relative to its own folder: a flight directory moved or read
 // from elsewhere completes as well; a file of the suffix that is no journal is left alone.
 TEST(OutputSet, JournalsAreReadRelativeToTheirFolder) {

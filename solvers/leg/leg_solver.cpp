@@ -125,6 +125,9 @@ Job read_job(std::ostream& out) {
     line(24);
     if (j.output_file.empty())
         throw InputError(job.file_name() + ", line 22: the leg-profile wind file has no name");
+    // A directory, device or link, or a name in a folder that does not exist, is refused
+    // here, before anything is written.
+    check_output_name(j.output_file, job.file_name());
     return r;
 }
 
@@ -240,6 +243,13 @@ Job read_run_job(const Options& o, Io& io) {
 int run(const Options& o, Job& job, Io& io) {
     std::ostream& out = io.out;
     const std::int32_t selector = o.selector;
+    // Every file of the run is put in place together when it completes: a run refused or
+    // failing at any step leaves the earlier run's files as they were.
+    variational::RunFiles files = run_files(job.j, selector);
+    files.outputs.push_back(job.j.output_file);
+    OutputSet outputs(std::string("leg_solver") + std::string(kOutputSetJournalSuffix),
+                      files.outputs);
+    outputs.check_targets();
     // Every input is read before the first output is written: the track here, the sum
     // files by the screening; "nulloutput" after them.
     const std::vector<TrackPoint> track = read_track(kTrackFile);
@@ -367,6 +377,7 @@ int run(const Options& o, Job& job, Io& io) {
                        fields_of(g, 2, prof.u3, prof.v3, prof.w3, no_fifth, prof.dbz3), 0, g.z0,
                        static_cast<float>(g.dz));
     profile_file.commit();
+    outputs.commit();
     return kExitOk;
 }
 

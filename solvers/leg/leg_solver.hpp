@@ -16,15 +16,20 @@
 //   "fort.96"          the metric listing of both profiles
 //   "AL<nn>_<yyyymmddhhmm>_inbound_profile.txt", "..._outbound_profile.txt"
 //                      the profile texts in knots, nautical miles and feet
+// All of them go in place together when the run completes (an OutputSet, journal
+// "leg_solver.commit"): a run refused or failing at any step leaves every file of the
+// earlier run as it was.
 // Argument 1 selects the texts: "IN" or "in" the inbound one, "OUT" or "out" the outbound
 // one, anything else or nothing both (compared as 4 characters, padded with blanks).
 //
 // Exit status 0 after the last file; 1 when the solver package stops on a fault of the
-// system (with its message); 2 for bad input: a missing or malformed job file, a line 22
-// that names one of the run's own files (its inputs or another of the files above; compared
-// as files, solvers/variational/run_files.hpp), a grid beyond the capacities (both refused
-// before any other input is read), a missing or corrupt sum file or track file
-// "inoutradazi.txt".
+// system or no point is seen well enough by both sum files (with its message); 2 for bad
+// input: a missing or malformed job file, a line 22 that is empty, names a directory, device
+// or link or a file in a folder that does not exist, or names one of the run's own files
+// (its inputs or another of the files above; compared as files,
+// solvers/variational/run_files.hpp), a grid beyond the capacities (all refused before any
+// other input is read), a directory where one of the run's files goes (refused before
+// anything is written), a missing or corrupt sum file or track file "inoutradazi.txt".
 #pragma once
 
 #include <cstdint>

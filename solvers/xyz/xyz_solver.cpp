@@ -146,6 +146,15 @@ KnotListingSetup listing_setup(const SolverJob& s, const WindHeader& h) {
     return l;
 }
 
+// Every file the run writes: put in place together when it completes (an OutputSet), so
+// that a run refused or failing at any step leaves the earlier run's files as they were.
+std::vector<std::string> run_outputs(const SolverJob& s, const std::vector<std::string>& listings) {
+    std::vector<std::string> names{kDiverFile, s.output_file, file_names::kIndexNorm,
+                                   file_names::kSolution, file_names::kProgressFile};
+    names.insert(names.end(), listings.begin(), listings.end());
+    return names;
+}
+
 // The job: "jobfile_radar" read and echoed, with the settings derived from it.
 SolverJob read_job(const NoOptions&, Io& io) {
     list_print(io.out, "Would you like to use a command file?");
@@ -163,9 +172,11 @@ int run(const NoOptions&, SolverJob& s, Io& io) {
     FirstGuess fg = read_first_guess(s, out);
     WindHeader header = output_header(s, fg.header);
     // The knot listings take their names from the first guess's flight.
-    variational::refuse_run_file_as_output(
-        s.output_file, {{}, knot_listing_names(listing_setup(s, header), j.KMAX)}, kJobFileName,
-        22);
+    const std::vector<std::string> listings = knot_listing_names(listing_setup(s, header), j.KMAX);
+    variational::refuse_run_file_as_output(s.output_file, {{}, listings}, kJobFileName, 22);
+    OutputSet outputs(std::string("xyz_solver") + std::string(kOutputSetJournalSuffix),
+                      run_outputs(s, listings));
+    outputs.check_targets();
     {
         std::vector<float> divgrid(np, 0.0f);
         analysis_files::diver3(fg.wind.u, fg.wind.v, fg.wind.w, d, spacing(s), divgrid, out);
@@ -239,6 +250,7 @@ int run(const NoOptions&, SolverJob& s, Io& io) {
     f.dBZ = std::move(sc.dbzmax);
     wrplneu(unit, f, 0, ZZ, SZ, sc.pointflag, listing_setup(s, header), out);
     unit.commit();
+    outputs.commit();
     return kExitOk;
 }
 

@@ -8,7 +8,9 @@
 //                        listings AL<storm>_<begin>_level1u.txt ... of levels 2 and 3;
 //   "indexnorm", "lastsweep.txt" and the solver's checkpoint "solution".
 // Both wind files carry the first guess's flight, storm, radar, experiment and origin and
-// the job's grid and time window.
+// the job's grid and time window.  All of these files go in place together when the run
+// completes (an OutputSet, journal "xyz_solver.commit"): a run refused or failing at any
+// step leaves every file of the earlier run as it was.
 //
 // No arguments are read and standard input is never read.  Exit status 0 also when the
 // solve stops at its iteration limit (a warning says so); 1 for the system's fatal stops
@@ -17,7 +19,8 @@
 // read), an output name on line 22 that is empty, names something other than a regular
 // file or names one of the run's own files (the job file, the first guess, a sum file,
 // "diverfile", "indexnorm", "solution", "lastsweep.txt", a knot listing; compared as files,
-// solvers/variational/run_files.hpp), a first guess on another grid, missing or short sum
+// solvers/variational/run_files.hpp), a directory where one of the run's files goes (both
+// refused before anything is written), a first guess on another grid, missing or short sum
 // files.
 #pragma once
 

@@ -5,50 +5,11 @@
 #include <sstream>
 #include <vector>
 
+#include "stormfix/tests/scripted_source.hpp"
 #include "test_support/test_support.hpp"
 
 namespace eyewall::stormfix {
 namespace {
-
-// Rays handed out in order with their statuses; past the last, the end of the data.
-class ScriptedSource final : public FlightRaySource {
-  public:
-    struct Step {
-        std::int32_t status = kRayRead;
-        FlightLevelRay ray;  // ignored for the empty ray, which repeats the ray before
-    };
-    explicit ScriptedSource(std::vector<Step> steps) : steps_(std::move(steps)) {}
-    void search(float) override {}
-    std::int32_t read(FlightLevelRay& ray) override {
-        ++reads;
-        if (next_ >= steps_.size()) return -9;
-        const Step& s = steps_[next_++];
-        if (s.status != kRayEmpty) ray = s.ray;
-        return s.status;
-    }
-    int reads = 0;
-
-  private:
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
-};
-
-FlightLevelRay ray_at(float t, float lat = 20.0f, float lon = -60.0f, float wd = 90.0f,
-                      float ws = 10.0f) {
-    FlightLevelRay r;
-    r.rtime = t;
-    const int s = static_cast<int>(t);
-    r.ihr = s / 3600;
-    r.imin = (s % 3600) / 60;
-    r.isec = s % 60;
-    r.rlat = lat;
-    r.rlon = lon;
-    r.wd = wd;
-    r.ws = ws;
-    r.heading = 87.5f;
-    r.drift = 2.5f;
-    return r;
-}
 
 struct Loop {
     SampleSeries series;

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "stormfix/stormfix.hpp"
+#include "stormfix/tests/scripted_source.hpp"
+#include "stormfix/tests/series_fixture.hpp"
 #include "test_support/program_table.hpp"
 #include "test_support/sample_flight/sample_flight.hpp"
 #include "test_support/test_support.hpp"
@@ -23,19 +26,28 @@ using test_support::lacks;
 using test_support::lines;
 using test_support::ProgramCase;
 
-// Result files of an earlier run, which a failed run must leave as they were.
+// The files of an earlier run, which a failed run must leave as they were.
 const std::vector<InputFile> kEarlierResults = {
     {"radar_legs.dat", "earlier legs\n"},
     {"stm_centers.dat", "110000 19.90  -70.10\n"},
     {"radar_legs_estimate.txt", "earlier report\n"},
     {"fort.33", "earlier listing\n"},
+    {"sweeps_list", "iris/earlier.RAW\n"},
+    {"legs_diagram.ps", "%!PS earlier page\n"},
 };
-const std::vector<test_support::OutputCheck> kEarlierResultsKept = {
-    bytes("radar_legs.dat", "earlier legs\n"),
-    bytes("stm_centers.dat", "110000 19.90  -70.10\n"),
-    bytes("radar_legs_estimate.txt", "earlier report\n"),
-    bytes("fort.33", "earlier listing\n"),
-};
+std::vector<test_support::OutputCheck> kept(const std::vector<InputFile>& files) {
+    std::vector<test_support::OutputCheck> checks;
+    for (const InputFile& f : files) checks.push_back(bytes(f.path, f.content));
+    return checks;
+}
+const std::vector<test_support::OutputCheck> kEarlierResultsKept = kept(kEarlierResults);
+
+// The earlier files with "stm_centers.dat" holding text.
+std::vector<InputFile> with_centres(const std::string& text) {
+    std::vector<InputFile> files = kEarlierResults;
+    files[1].content = text;
+    return files;
+}
 
 // The flight's own "radar_legs.dat" (the editor's parameter file) gives way to a row's
 // earlier result files.
@@ -114,7 +126,8 @@ const ProgramCase kCases[] = {
                       " FINISHED READING FILE\n", "\n before close\n after close\n",
                       " before calling fltlvl_map_sub\n iptr_max,rlat(iptr),rlon(iptr) = ",
                       " after returning from fltlvl_map_sub\n"}),
-     .err = test_support::empty(),
+     .err = lines({"stormfix: warning: the data end at 12:00:09, before the end of the window "
+                   "at 12:01; the window ends with them"}),
      .outputs = {exists("radar_legs.dat"), exists("stm_centers.dat"),
                  exists("radar_legs_estimate.txt"), exists("fort.33"), exists("sweeps_list"),
                  exists("legs_diagram.ps")},
@@ -209,11 +222,34 @@ const ProgramCase kCases[] = {
             lacks({"n_smpl = ", "before close"}),
      .err = test_support::empty(),
      .outputs = kEarlierResultsKept},
-    // The legs map's inputs: the result files are written before the map is drawn, and
-    // stay; no page.
+    // The end of the data ends the window, and a warning gives the data's last time.
+    {.name = "window that ends after the data",
+     .args = {"short", "1200", "1210"},
+     .input = "iris/\n",
+     .setup = short_flight,
+     .status = 0,
+     .out = contains({" eot.\n FINISHED READING FILE\n"}),
+     .err = lines({"stormfix: warning: the data end at 12:00:09, before the end of the window "
+                   "at 12:10; the window ends with them"}),
+     .outputs = {file_contains("radar_legs_estimate.txt", {"Searched 120000 121000\n"})}},
+    // The previous centre is read and checked before anything is written.
+    {.name = "a previous centre that lies nowhere",
+     .args = {"short", "1159", "1201"},
+     .input = "iris/\n",
+     .files = with_centres("115000 nan -70.00\n"),
+     .setup = short_flight,
+     .status = 2,
+     .out = lacks({"radar directory opened"}),
+     .err = lines({"stormfix: stm_centers.dat, line 1: the centre's latitude is not a position "
+                   "on the earth"}),
+     .outputs = kept(with_centres("115000 nan -70.00\n"))},
+    // The run's files go in place together once the map's page is complete: a run refused
+    // at the map (an input missing, a page that cannot be written) leaves every file of the
+    // earlier run.
     {.name = "no buoys_file",
      .args = {"short", "1159", "1201"},
      .input = "iris/\n",
+     .files = kEarlierResults,
      .setup =
          [](const fs::path& dir) {
              short_flight(dir);
@@ -221,11 +257,14 @@ const ProgramCase kCases[] = {
          },
      .status = 2,
      .out = contains({" before calling fltlvl_map_sub\n"}),
-     .err = lines({"stormfix: buoys_file: cannot open: No such file or directory"}),
-     .outputs = {exists("radar_legs.dat"), exists("stm_centers.dat"), absent("legs_diagram.ps")}},
+     .err = lines({"stormfix: warning: the data end at 12:00:09, before the end of the window "
+                   "at 12:01; the window ends with them",
+                   "stormfix: buoys_file: cannot open: No such file or directory"}),
+     .outputs = kEarlierResultsKept},
     {.name = "no prologue template",
      .args = {"short", "1159", "1201"},
      .input = "iris/\n",
+     .files = kEarlierResults,
      .setup =
          [](const fs::path& dir) {
              short_flight(dir);
@@ -233,7 +272,21 @@ const ProgramCase kCases[] = {
          },
      .status = 2,
      .err = contains({"legs_prologue.ps"}),
-     .outputs = {exists("radar_legs.dat"), absent("legs_diagram.ps")}},
+     .outputs = kEarlierResultsKept},
+    {.name = "a directory in place of the page",
+     .args = {"short", "1159", "1201"},
+     .input = "iris/\n",
+     .files = {kEarlierResults.begin(), kEarlierResults.end() - 1},
+     .setup =
+         [](const fs::path& dir) {
+             short_flight(dir);
+             fs::create_directory(dir / "legs_diagram.ps");
+         },
+     .status = 2,
+     .out = lacks({"radar directory opened"}),
+     .err = lines({"stormfix: legs_diagram.ps: is a directory, not a file the run can replace; "
+                   "nothing was written"}),
+     .outputs = kept({kEarlierResults.begin(), kEarlierResults.end() - 1})},
     {.name = "too many arguments",
      .args = {"short", "1159", "1201", "r.txt", "extra"},
      .status = 2,
@@ -297,6 +350,53 @@ TEST(StormfixProgram, AFailedFitGivesTheMapNoFittedCentre) {
     const std::vector<std::string> l = test_support::lines_of(legs);
     ASSERT_EQ(l.size(), 10u);
     EXPECT_EQ(l[9], l[5].substr(0, l[5].size() - 19) + " WC center");
+}
+
+// Data that end inside the window: the window ends with them.  Rays of a vortex leg up to
+// 11:59:20, then rays without a navigation fix (or, the second time, with one) from
+// 12:00:00 to the end of the data at 12:00:30; the window 12:00 to 12:05.  Without a sample
+// inside the window, the legs would be found among the samples before it: no legs are
+// found, and the earlier run's files stay.
+TEST(StormfixProgram, DataThatEndInsideTheWindowWithoutASampleThereFindNoLegs) {
+    for (const bool fixes_in_window : {false, true}) {
+        SCOPED_TRACE(fixes_in_window ? "samples inside the window" : "no sample inside");
+        test_support::ScratchDir dir;
+        for (const InputFile& f : kEarlierResults) test_support::write_text(dir / f.path, f.content);
+        std::vector<ScriptedSource::Step> steps;
+        const SampleSeries leg = testing::vortex_leg({});
+        for (int i = 1; i <= leg.n_smpl(); ++i) {
+            const FlightSample x = leg.sample(i);
+            steps.push_back({kRayRead, ray_at(x.time - 100.0f, x.lat, x.lon, x.wd, x.ws)});
+        }
+        for (int t = 0; t <= 30; ++t) {
+            const float no_fix = fixes_in_window ? 20.3f : -999.0f;
+            steps.push_back({kRayRead, ray_at(43200.0f + static_cast<float>(t), no_fix, -60.0f)});
+        }
+        StormfixBuild build = stormfix_build();
+        build.open_source = [&](const std::string&, Io&) {
+            return std::make_unique<ScriptedSource>(steps);
+        };
+        build.draw_map = {};
+        test_support::CapturedIo io("");
+        const std::vector<std::string> args = {"short", "1200", "1205"};
+        const int status = run_centre_finder(build, args, io.io);
+        const std::string err = io.err.str();
+        if (fixes_in_window) {
+            EXPECT_EQ(status, 0) << err;
+            EXPECT_EQ(err, "stormfix: warning: the data end at 12:00:30, before the end of the "
+                           "window at 12:05; the window ends with them\n");
+            EXPECT_NE(test_support::read_text(dir / "radar_legs.dat"), "earlier legs\n");
+            continue;
+        }
+        EXPECT_EQ(status, 1) << err;
+        EXPECT_EQ(err, "");
+        EXPECT_NE(io.out.str().find(
+                      "\n the data end at 120030 with no sample inside the window: no legs found\n"),
+                  std::string::npos)
+            << io.out.str();
+        for (const InputFile& f : kEarlierResults)
+            EXPECT_EQ(test_support::read_text(dir / f.path), f.content) << f.path;
+    }
 }
 
 }  // namespace

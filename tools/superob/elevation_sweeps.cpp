@@ -33,6 +33,13 @@ constexpr float kDegreesPerRadian = 57.295826f;
 void ElevationSplitter::split() {
     read_rays();
     if (sweeps_written_ == 0) report_nothing_written();
+    // The sweep still open when the file ends has no boundary after it: its rays are not
+    // written (the file may still be growing), and the count says how many.
+    const int open_rays = sweep_.rays();
+    io_.err << build_.program << ": " << open_rays
+            << (open_rays == 1 ? " ray after the last sweep boundary was"
+                               : " rays after the last sweep boundary were")
+            << " not written\n";
 }
 
 void ElevationSplitter::read_rays() {

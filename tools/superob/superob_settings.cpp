@@ -1,6 +1,10 @@
 #include "tools/superob/superob_settings.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "foundation/errors.hpp"
 #include "foundation/fortran_namelist.hpp"
@@ -21,16 +25,20 @@ void require(bool ok, const std::string& path, const std::string& what) {
 SuperobSettings read_superob_settings(const std::string& path) {
     SuperobSettings s;
     fortran::NamelistReader in{std::filesystem::path(path)};
-    in.read("so_attribute", {{"elevmax", &s.elevmax},
-                             {"mindis", &s.mindis},
-                             {"maxdis", &s.maxdis},
-                             {"ddis", &s.ddis},
-                             {"dazm", &s.dazm},
-                             {"stdrv", &s.stdrv},
-                             {"threshold_r", &s.threshold_r},
-                             {"threshold_a", &s.threshold_a},
-                             {"minrv", &s.minrv},
-                             {"maxrv", &s.maxrv}});
+    const std::pair<std::string_view, float*> reals[] = {
+        {"elevmax", &s.elevmax},         {"mindis", &s.mindis},
+        {"maxdis", &s.maxdis},           {"ddis", &s.ddis},
+        {"dazm", &s.dazm},               {"stdrv", &s.stdrv},
+        {"threshold_r", &s.threshold_r}, {"threshold_a", &s.threshold_a},
+        {"minrv", &s.minrv},             {"maxrv", &s.maxrv}};
+    std::vector<fortran::NamelistItem> attributes;
+    for (const auto& [key, value] : reals) attributes.push_back({key, value});
+    in.read("so_attribute", attributes);
+    // "NaN" and "Inf" read as numbers, but no limit or multiplier of them screens anything:
+    // a NaN elevmax drops every gate, a NaN stdrv passes every bin, an Inf maxrv every speed.
+    for (const auto& [key, value] : reals)
+        require(std::isfinite(*value), path,
+                std::string(key) + " is not a finite number (" + std::to_string(*value) + ")");
     in.read("so_time", {{"start_year", &s.start_year},
                         {"start_month", &s.start_month},
                         {"start_day", &s.start_day},

@@ -35,8 +35,9 @@ struct SuperobSettings {
 };
 
 // Reads the namelist file.  A missing file, group or key, a value that does not convert, or
-// values the program cannot work with (a ring width, sector width or minute count that is
-// not positive, a start year before 2000) are an InputError naming the file and the key.
+// values the program cannot work with (a real that is not a finite number, such as NaN or
+// Inf; a ring width, sector width or minute count that is not positive, a start year before
+// 2000) are an InputError naming the file and the key.
 SuperobSettings read_superob_settings(const std::string& path);
 
 }  // namespace eyewall::tools::superob

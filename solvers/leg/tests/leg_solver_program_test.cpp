@@ -197,6 +197,12 @@ const std::vector<std::string> kOutputs = {
     "nulloutput", "TESTFILE", "diverfile", "profile_full.w", "leg_profile.w", "determinant",
     "indexnorm",  "solution", "fort.96",   kInbound,         kOutbound};
 
+std::vector<std::string> outputs_but(const std::string& name) {
+    std::vector<std::string> names = kOutputs;
+    std::erase(names, name);
+    return names;
+}
+
 const ProgramCase kLegSolverCases[] = {
     {.name = "IN writes the inbound text only",
      .args = {"IN"},
@@ -414,16 +420,50 @@ const ProgramCase kLegSolverCases[] = {
      .err = contains({"leg_solver: SUMFILE_aft_rt_auto_guess_profile: 8 levels asked for, the "
                       "file holds 6 (byte offset "}),
      .outputs = {absent("TESTFILE"), absent("solution"), absent(kInbound)}},
+    // The run's files go in place together when it completes: a run stopped after the
+    // assembly ("TESTFILE" and "diverfile" written by then) leaves every file of the earlier
+    // run as it was.
     {.name = "no usable point",
      .setup =
          [](const fs::path&) {
              fixtures::write_leg_case(the_case());
              // A fore file without data: no point is seen by both beams.
              fixtures::write_sums(kForeSumFile, fixtures::empty_sums(the_case().grid()));
+             write_earlier_outputs(kOutputs);
          },
      .status = 1,
      .out = contains({"NO GRID POINT IS SEEN BY BOTH SUM FILES"}),
-     .outputs = {exists("diverfile"), absent("profile_full.w")}},
+     .outputs = untouched(kOutputs)},
+    // Line 22 naming what cannot be a wind file is refused before anything is written.
+    {.name = "line 22 naming a directory",
+     .args = {"IN"},
+     .setup =
+         [](const fs::path& dir) {
+             write_case(dir);
+             write_earlier_outputs(kOutputs);
+             fs::create_directory("adir");
+             replace_line(kProfileJobFileName, 22, "adir");
+         },
+     .status = 2,
+     .out = lacks({"i entered wzero"}),
+     .err = lines({"leg_solver: jobfile_radar_profile, line 22: the output wind file \"adir\" "
+                   "exists and is not a regular file (a directory, device or link); only a "
+                   "regular file is created or replaced"}),
+     .outputs = untouched(kOutputs)},
+    // A directory where another of its files goes (one the run could not replace).
+    {.name = "a directory in place of the metric listing",
+     .setup =
+         [](const fs::path& dir) {
+             write_case(dir);
+             write_earlier_outputs(kOutputs);
+             fs::remove("fort.96");
+             fs::create_directory("fort.96");
+         },
+     .status = 2,
+     .out = lacks({"i entered wzero"}),
+     .err = lines({"leg_solver: fort.96: is a directory, not a file the run can replace; "
+                   "nothing was written"}),
+     .outputs = untouched(outputs_but("fort.96"))},
     {.name = "line 22 naming the inbound text",
      .args = {"IN"},
      .setup = case_with([](LegCase& c) { c.job.output_file = kInbound; }),

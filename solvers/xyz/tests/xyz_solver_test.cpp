@@ -384,6 +384,14 @@ std::vector<test_support::OutputCheck> all_outputs() {
     return o;
 }
 
+// Every file a run writes but "indexnorm" (the solver's checkpoint "solution" too, which a
+// solve as short as the fixture's does not write).
+std::vector<std::string> earlier_run_files() {
+    std::vector<std::string> names = {kDiverFile, kOutput, "lastsweep.txt", "solution"};
+    names.insert(names.end(), kListings.begin(), kListings.end());
+    return names;
+}
+
 std::vector<test_support::OutputCheck> no_outputs() {
     return {absent(kDiverFile), absent(kOutput), absent("indexnorm"), absent("lastsweep.txt")};
 }
@@ -562,6 +570,22 @@ const ProgramCase kCases[] = {
                       "\"AL07_201009142350_level2v.txt\" is \"AL07_201009142350_level2v.txt\", "
                       "which the run writes itself"}),
      .outputs = no_outputs()},
+
+    // The run's files go in place together: a run refused at any step leaves every file of
+    // the earlier run as it was (a directory where "indexnorm" goes, which the solve could
+    // not replace, is found before anything is written).
+    {.name = "a directory in place of indexnorm leaves the earlier run's files",
+     .setup =
+         [](const fs::path& dir) {
+             fixture()(dir);
+             test_support::write_earlier_outputs(earlier_run_files());
+             fs::create_directory(dir / "indexnorm");
+         },
+     .status = 2,
+     .out = lacks({"calling wzero"}),
+     .err = test_support::lines({"xyz_solver: indexnorm: is a directory, not a file the run "
+                                 "can replace; nothing was written"}),
+     .outputs = test_support::untouched(earlier_run_files())},
 
     // The first guess.
     {.name = "no first guess",

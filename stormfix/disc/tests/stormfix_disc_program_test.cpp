@@ -119,7 +119,9 @@ const ProgramCase kCases[] = {
                  " before close\n after close\n rlat_min, rlon_min = ",
                  " before calling fltlvl_map_sub\n", " after returning from fltlvl_map_sub\n"}) +
             kFewerMessages,
-     .err = test_support::empty(),
+     // The end of the data ends the window.
+     .err = lines({"stormfix_disc: warning: the data end at 18:15:00, before the end of the "
+                   "window at 18:30; the window ends with them"}),
      .outputs = {exists("radar_legs.dat"), exists("stm_centers.dat"),
                  exists("radar_legs_estimate.txt"), exists("legs_diagram.ps"), absent("fort.33"),
                  absent("sweeps_list")},
@@ -167,8 +169,9 @@ const ProgramCase kCases[] = {
          },
      .out = contains({"  -2 End of disc file occurred:18", "          -2  eot.\n",
                       " after returning from fltlvl_map_sub\n"}),
-     .err = contains({"Warning: disc file fix.dat ends inside its last record, at byte "}) +
-            lacks({"stormfix_disc:"}),
+     .err = contains({"Warning: disc file fix.dat ends inside its last record, at byte ",
+                      "stormfix_disc: warning: the data end at 18:"}) +
+            lacks({"stormfix_disc: fix.dat"}),
      .outputs = {file_contains("radar_legs.dat", {"180730 Center time\n"}),
                  file_contains("radar_legs_estimate.txt", {"Searched 180000 183000\n"}),
                  exists("legs_diagram.ps")},

@@ -135,6 +135,8 @@ const ProgramCase kFrCases[] = {
                    " trackeazm,sumazm =    0.00000000       14.84925",
                    " before outfile print\n 090823000140_1\n after outfile print\n"}) +
          lacks({"           9           8          23"}),
+     // The sweep opened by the 80.1 ray has no boundary after it.
+     .err = lines({"scan_divider_fr: 24 rays after the last sweep boundary were not written"}),
      .check =
          [](const fs::path& dir, const RunResult&) {
              EXPECT_EQ(sweep_files(dir), std::vector<std::string>{"090823000140_1.swp"});
@@ -211,6 +213,7 @@ const ProgramCase kOrvaCases[] = {
      .status = 0,
      .out = lines({"           9           8          23           3",
                    "     0.150     0.300     0.450", " 090823000320_1"}),
+     .err = lines({"scan_divider_orva: 24 rays after the last sweep boundary were not written"}),
      .check =
          [](const fs::path& dir, const RunResult&) {
              EXPECT_EQ(sweep_files(dir), std::vector<std::string>{"090823000320_1.swp"});

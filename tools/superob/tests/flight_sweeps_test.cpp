@@ -120,6 +120,10 @@ TEST(FlightSweeps, TheSplittersCutTheFlightsSweeps) {
             split(peak ? run_scan_divider_orva : run_scan_divider_fr, edit_layout(f));
         ASSERT_EQ(run.result.status, 0) << run.result.err;
         EXPECT_TRUE(run.progress.empty());
+        // The last sweep, which no boundary ends, is counted.
+        EXPECT_EQ(run.result.err, std::string(peak ? "scan_divider_orva: " : "scan_divider_fr: ") +
+                                      std::to_string(f.sweeps.back().rays.size()) +
+                                      " rays after the last sweep boundary were not written\n");
         const std::map<std::string, std::string> expected = expected_files(f, 3);
         EXPECT_EQ(run.files.size(), expected.size());
         EXPECT_TRUE(run.files == expected);

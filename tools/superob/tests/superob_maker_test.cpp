@@ -44,6 +44,14 @@ std::string namelist(int hour, int minute, int minutes, float stdrv = 2.0f) {
            ", start_second = 0, minutes = " + std::to_string(minutes) + " /\n";
 }
 
+// The namelist of minute 11:59 with the value of key replaced by text.
+std::string namelist_with(const std::string& key, const std::string& text) {
+    std::string n = namelist(11, 59, 1);
+    const std::size_t at = n.find(key + " = ");
+    const std::size_t value = at + key.size() + 3;
+    return n.replace(value, n.find(',', value) - value, text);
+}
+
 // A ray of the tail radar tilted 20 degrees fore of an aircraft flying east, at rotation
 // angle rho from the zenith towards the north: its rotation angle in the scan plane is rho.
 FixtureRay scan_ray(double time, double rho) {
@@ -163,6 +171,22 @@ const ProgramCase kCases[] = {
      .files = {{kWork + "namelist.so", "&so_attribute elevmax = 80.0 /\n&so_time /\n"}},
      .status = 2,
      .err = lines({"superob_maker: namelist.so: mindis missing in group &so_attribute"})},
+    // "NaN" and "Inf" read as numbers but screen nothing: refused, naming the key.
+    {.name = "elevmax NaN",
+     .files = with(kMinute, {kWork + "namelist.so", namelist_with("elevmax", "NaN")}),
+     .status = 2,
+     .err = lines({"superob_maker: namelist.so: elevmax is not a finite number (nan)"}),
+     .outputs = {absent(kDay + "0908231159_1.so"), absent(kDay + "0908231159_0.ass")}},
+    {.name = "stdrv NaN",
+     .files = with(kMinute, {kWork + "namelist.so", namelist_with("stdrv", "nan")}),
+     .status = 2,
+     .err = lines({"superob_maker: namelist.so: stdrv is not a finite number (nan)"}),
+     .outputs = {absent(kDay + "0908231159_1.so")}},
+    {.name = "minrv -Inf",
+     .files = with(kMinute, {kWork + "namelist.so", namelist_with("minrv", "-Infinity")}),
+     .status = 2,
+     .err = lines({"superob_maker: namelist.so: minrv is not a finite number (-inf)"}),
+     .outputs = {absent(kDay + "0908231159_1.so")}},
     {.name = "a sweep file whose header cannot be read",
      .files = {{kWork + "namelist.so", namelist(11, 59, 1)},
                {kDay + "090823115930_0.swp", "a sweep file\n"}},
