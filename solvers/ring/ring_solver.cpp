@@ -213,6 +213,7 @@ int ring_main(const RingBuild& build, std::span<const std::string> args, Io& io)
     const StormGrid& g = r.grid;
     const AssemblySettings s = assembly_settings(r, build, NUMWAVE);
     OutputSet outputs(journal_of(build), run_outputs(r, build, s));
+    outputs.check_targets();
 
     analysis_files::SumGrids sums(g.IRMAX, g.ITMAX, g.KMAX, 1, 0.0f, build.sums.words);
     std::vector<float> sumdbz(g.points(), analysis_files::kGridMissing);

@@ -345,6 +345,24 @@ const ProgramCase kRingSolver24Cases[] = {
      .status = 1,
      .out = contains({" SUMFILE ERROR\n"}) + lacks({"SSORCG"}),
      .outputs = earlier_run_kept()},
+    // A directory where one of the run's files goes is found before anything is written
+    // (the set could not be put in place whole).
+    {.name = "a directory in place of indexnorm",
+     .files = {{file_names::kDiverFile, "earlier diverfile"},
+               {file_names::kSolution, "earlier solution"},
+               {"purgeme_ring.w", "earlier template"}},
+     .setup =
+         [](const fs::path&) {
+             testing::write_ring_case();
+             fs::create_directory(file_names::kIndexNorm);
+         },
+     .status = 2,
+     .out = lacks({"SSORCG"}),
+     .err = lines({"ring_solver24: indexnorm: is a directory, not a file the run can replace; "
+                   "nothing was written"}),
+     .outputs = {bytes(file_names::kDiverFile, "earlier diverfile"),
+                 bytes(file_names::kSolution, "earlier solution"),
+                 bytes("purgeme_ring.w", "earlier template")}},
     // The sum files carry only the counts of the grid the first pass was given.
     {.name = "a first-pass job file of another radial spacing",
      .files = kEarlierRun,
