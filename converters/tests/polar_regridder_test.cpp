@@ -299,8 +299,9 @@ const ProgramCase kRegridderCases[] = {
              const auto f = read_plain_wind_file(file_names::kFirstGuess);
              for (int y = -12; y <= 12; y += 2)
                  for (int x = -12; x <= 12; x += 2)
-                     if (x * x + y * y != 4)
+                     if (x * x + y * y != 4) {
                          EXPECT_EQ(f.u[at(f, x, y)], kGridMissing) << x << ", " << y;
+                     }
          }},
     {.name = "questions and progress",
      .setup =
