@@ -105,6 +105,14 @@ void write_echo(const std::string& text) {
     echo.commit();
 }
 
+// A blank line of either list names no file: the pair is refused naming the list's line.
+void check_named(const std::string& in, const std::string& outname, std::size_t n) {
+    if (!in.empty() && !outname.empty()) return;
+    const std::string_view list =
+        in.empty() ? file_names::kExportInputs : file_names::kExportOutputs;
+    throw InputError(std::string(list) + ", line " + std::to_string(n + 1) + ": no file name");
+}
+
 // One pair; false when the keyword stops the run.
 bool export_pair(const std::string& in, const std::string& outname, std::ostream& out) {
     check_distinct(in, outname);
@@ -186,6 +194,7 @@ int run_grid_exporter(std::span<const std::string> /*args*/, Io& io) {
             fortran::format_print(io.out, "('OUTPUT FILE NAME IS ',A80)",
                                   {fortran::fixed_text(outs[n], 80)});
             try {
+                check_named(ins[n], outs[n], n);
                 if (!export_pair(ins[n], outs[n], io.out)) {
                     // The system's stop line is on standard output; the refusal names the file.
                     io.out.flush();

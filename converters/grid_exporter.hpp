@@ -8,7 +8,8 @@
 // to "fort.81" (rewritten for every pair), and writes the netCDF file (netcdf_export.hpp)
 // through the safe output layer.  A pair that fails (a missing or short wind file, a grid
 // beyond 200 points a side or 1,000,000 points, an output name equal to its input, a
-// netCDF call that fails, an output that cannot be written) gets a message naming the file
+// netCDF call that fails, an output that cannot be written, a blank line of either list,
+// which names no file: "<list>, line <n>: no file name") gets a message naming the file
 // on standard error and no output; the next pair is processed and the run ends with status
 // 2.  A keyword other than "WIND", "wind", "RUV " or "ruv " prints "KEYWORD IS <kw>....STOPPING"
 // and ends the run with status 2.  A missing "infiles" or "outfiles" is refused with status

@@ -33,8 +33,15 @@ constexpr float kWMarker = -99.99f;
 constexpr float kDivergenceMarker = -3276.7f;
 constexpr float kDivergenceTest = -3276.5f;
 
+// x truncated to a grid index; -1, which lies in no grid, where x is beyond the 32-bit range
+// or not a number (a spacing so fine that the point lies billions of cells away).
+std::int32_t index_or_none(float x) {
+    constexpr float kLimit = 2.0e9f;
+    return x > -kLimit && x < kLimit ? static_cast<std::int32_t>(x) : -1;
+}
+
 std::int32_t nint(float x) {
-    return static_cast<std::int32_t>(x > 0.0f ? x + 0.5f : x - 0.5f);
+    return index_or_none(x > 0.0f ? x + 0.5f : x - 0.5f);
 }
 
 // ---- The polar words ----------------------------------------------------------------------
@@ -147,7 +154,7 @@ PolarCell cell_of(const PolarGrid& p, float x, float y, float theta_max) {
     if (theta > theta_max) return c;
     Bracket b{};
     b.theta = theta;
-    b.jlo = static_cast<std::int32_t>((theta - p.YZ) / p.SY) + 1;
+    b.jlo = index_or_none((theta - p.YZ) / p.SY) + 1;
     b.jhi = b.jlo + 1;
     b.theta_hi = p.YZ + static_cast<float>(b.jlo) * p.SY;
     if (std::fabs(p.YZ) < 0.0001f && theta > 360.0f - p.SY) {
@@ -156,7 +163,7 @@ PolarCell cell_of(const PolarGrid& p, float x, float y, float theta_max) {
         b.theta_hi = 360.0f;
     }
     b.rho = r - p.XZ;
-    b.i0 = static_cast<std::int32_t>(b.rho / p.SX);
+    b.i0 = index_or_none(b.rho / p.SX);
     const std::int32_t ilo = b.i0 + 1, ihi = b.i0 + 2;
     if (b.jlo < 1 || b.jhi > p.JMAX || ilo < 1 || ihi > p.IMAX) return c;
     auto at = [&](std::int32_t j, std::int32_t i) { return (j - 1) + (i - 1) * p.JMAX; };
@@ -187,6 +194,10 @@ void check_grids(const PolarGrid& p, const CartesianGrid& c) {
     if (!(p.SX > 0.0f) || !(p.SY > 0.0f))
         throw InputError(std::string(file_names::kPolarFirstGuess) +
                          ": polar spacings SX and SY must be positive");
+    if (!std::isfinite(p.SX) || !std::isfinite(p.SY) || !std::isfinite(p.XZ) ||
+        !std::isfinite(p.YZ))
+        throw InputError(std::string(file_names::kPolarFirstGuess) +
+                         ": polar grid SX, SY, XZ and YZ must be finite numbers");
 }
 
 CartesianGrid read_job_grid() {

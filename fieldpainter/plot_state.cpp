@@ -1,6 +1,7 @@
 #include "fieldpainter/plot_state.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,40 @@ namespace eyewall::fieldpainter {
 StrRecord::StrRecord() {
     for (auto& name : boxname_) name = unset_text(6);
     for (auto& name : field_name_) name = unset_text(15);
+}
+
+namespace {
+
+// The storage of the thread's last planes, kept for its next.
+std::unique_ptr<float[]>& spare_planes() {
+    thread_local std::unique_ptr<float[]> spare;
+    return spare;
+}
+
+}  // namespace
+
+std::unique_ptr<float[]> DataPlanes::storage() {
+    std::unique_ptr<float[]> p = std::move(spare_planes());
+    if (p == nullptr) p = std::make_unique_for_overwrite<float[]>(kPoints);
+    return p;
+}
+
+DataPlanes::DataPlanes() : values_(storage()) {
+    std::memset(values_.get(), 0, kPoints * sizeof(float));  // 0.0f is all zero bits
+}
+
+DataPlanes::DataPlanes(const DataPlanes& other) : values_(storage()) {
+    std::memcpy(values_.get(), other.values_.get(), kPoints * sizeof(float));
+}
+
+DataPlanes& DataPlanes::operator=(const DataPlanes& other) {
+    if (values_ == nullptr) values_ = storage();
+    if (this != &other) std::memcpy(values_.get(), other.values_.get(), kPoints * sizeof(float));
+    return *this;
+}
+
+DataPlanes::~DataPlanes() {
+    if (values_ != nullptr) spare_planes() = std::move(values_);
 }
 
 std::size_t DataPlanes::index(int i, int j, int k) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -248,13 +249,28 @@ inline constexpr float kMissingMark = -900.0f;
 
 class DataPlanes {
   public:
-    DataPlanes() : values_(static_cast<std::size_t>(kPlaneSize) * kPlaneSize * 4, 0.0f) {}
-    float& operator()(int i, int j, int k) { return values_[index(i, j, k)]; }
-    float operator()(int i, int j, int k) const { return values_[index(i, j, k)]; }
+    // Every point 0.  The megabyte of the planes is kept for the next planes the thread
+    // makes (cleared again then) rather than given back: a run of the plotter in-process
+    // does not map and unmap it each time.
+    DataPlanes();
+    DataPlanes(const DataPlanes& other);
+    DataPlanes& operator=(const DataPlanes& other);
+    DataPlanes(DataPlanes&& other) noexcept : values_(std::move(other.values_)) {}
+    DataPlanes& operator=(DataPlanes&& other) noexcept {
+        values_.swap(other.values_);
+        return *this;
+    }
+    ~DataPlanes();
+
+    float& operator()(int i, int j, int k) { return values_.get()[index(i, j, k)]; }
+    float operator()(int i, int j, int k) const { return values_.get()[index(i, j, k)]; }
 
   private:
+    static constexpr std::size_t kPoints = static_cast<std::size_t>(kPlaneSize) * kPlaneSize * 4;
     static std::size_t index(int i, int j, int k);
-    std::vector<float> values_;
+    // The thread's kept storage, or new storage; its values are undefined.
+    static std::unique_ptr<float[]> storage();
+    std::unique_ptr<float[]> values_;
 };
 
 struct PlotState {

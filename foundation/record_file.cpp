@@ -109,6 +109,20 @@ void RecordWriter::check_length(std::size_t n) const {
     }
 }
 
+void RecordWriter::grow_stage(std::size_t need) {
+    // Doubling from kFirstStage up to kStageBytes, then just what one record needs: a file
+    // of a few records does not cost a megabyte, and the chunks handed to the file are
+    // those of a full-sized buffer.
+    std::size_t capacity = std::max(stage_capacity_, kFirstStage);
+    while (capacity < need && capacity < kStageBytes)
+        capacity = std::min(capacity * 2, kStageBytes);
+    capacity = std::max(capacity, need);
+    auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    if (staged_ > 0) std::copy_n(stage_.get(), staged_, bigger.get());
+    stage_ = std::move(bigger);
+    stage_capacity_ = capacity;
+}
+
 void RecordWriter::flush_staged() {
     if (staged_ == 0) return;
     out_.write(std::span<const std::uint8_t>(stage_.get(), staged_));
@@ -122,10 +136,11 @@ std::span<std::uint8_t> RecordWriter::add_record(std::size_t n) {
         throw IoError(out_.path(), 0, "record written after the file was put in place");
     const std::size_t framed = n + 8;
     if (staged_ + framed > stage_capacity_) {
-        flush_staged();
-        if (framed > stage_capacity_) {
-            stage_capacity_ = std::max(kStageBytes, framed);
-            stage_ = std::make_unique_for_overwrite<std::uint8_t[]>(stage_capacity_);
+        if (staged_ + framed <= kStageBytes) {
+            grow_stage(staged_ + framed);
+        } else {
+            flush_staged();
+            if (framed > stage_capacity_) grow_stage(framed);
         }
     }
     std::uint8_t* at = stage_.get() + staged_;

@@ -86,13 +86,16 @@ class RecordWriter {
 
   private:
     void check_length(std::size_t n) const;
+    void grow_stage(std::size_t need);
     void flush_staged();
 
     OutputFile out_;
     std::int64_t records_ = 0;
     // Framed records not yet handed to the file, passed on in chunks of about kStageBytes:
     // many small writes through the C library cost far more than a few large ones.
+    // The buffer starts at kFirstStage and grows as records come.
     static constexpr std::size_t kStageBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kFirstStage = std::size_t{1} << 16;
     std::unique_ptr<std::uint8_t[]> stage_;
     std::size_t stage_capacity_ = 0;
     std::size_t staged_ = 0;

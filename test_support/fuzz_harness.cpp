@@ -1,5 +1,9 @@
 #include "test_support/fuzz_harness.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -107,13 +111,22 @@ void start(int argc, char** argv, const SeedsFn& seeds) {
 }
 
 void write_input(const std::string& name, std::span<const std::uint8_t> bytes) {
-    std::ofstream f(name, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    write_input(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 void write_input(const std::string& name, std::string_view text) {
-    std::ofstream f(name, std::ios::binary | std::ios::trunc);
-    f.write(text.data(), static_cast<std::streamsize>(text.size()));
+    // Straight through the system, without a stream and its buffer: a target writes its
+    // inputs at every execution.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) finding("cannot write the input " + name);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ::ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) finding("cannot write the input " + name);
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
 }
 
 std::string file_text(const std::string& name) {

@@ -2,6 +2,7 @@
 // run in-process.  Input: the wind file, then the two lists, joined by the harness's part
 // separator; the wind file is written as "w.w".  Lists that name a path with a folder are
 // skipped.
+#include <algorithm>
 #include <cstdint>
 
 #include "converters/fuzz/converter_seeds.hpp"
@@ -29,10 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::write_input("w.w", parts[0]);
     fuzz::write_input("infiles", parts[1]);
     fuzz::write_input("outfiles", parts[2]);
-    // A refusal may name any file the lists name.
+    // A refusal may name any file the lists name: a line's first 80 characters (after a
+    // carriage return that ends it is dropped) without trailing blanks, the name that
+    // grid_exporter opens.
     std::vector<std::string> files = {"w.w", "infiles", "outfiles"};
     for (const std::string& list : {parts[1], parts[2]})
-        for (const std::string& line : test_support::lines_of(list)) {
+        for (std::string line : test_support::lines_of(list)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            line.resize(std::min<std::size_t>(line.size(), 80));
             const std::size_t end = line.find_last_not_of(' ');
             if (end != std::string::npos) files.push_back(line.substr(0, end + 1));
         }

@@ -303,6 +303,26 @@ const ProgramCase kExporterCases[] = {
      .status = 2,
      .err = lines({"grid_exporter: infiles, line 1: a file name holds a NUL character"}),
      .outputs = {absent("a.nc")}},
+    // A blank line names no file: its pair is refused naming the list's line, the next pair
+    // is exported.
+    {.name = "a blank input line names no file",
+     .files = {{"infiles", "\n"}, {"outfiles", "\n"}},
+     .status = 2,
+     .err = lines({"grid_exporter: infiles: no file name in it, so nothing is exported",
+                   "grid_exporter: outfiles: no file name in it, so nothing is exported",
+                   "grid_exporter: infiles, line 1: no file name"}),
+     .outputs = {absent("fort.81")}},
+    {.name = "a blank output line names no file",
+     .setup =
+         [](const std::filesystem::path&) {
+             write_wind("a.w", small_header("WIND", 1, 1, 1), {{0, 0, 0, 0, 0}});
+             write_wind("b.w", small_header("WIND", 1, 1, 1), {{0, 0, 0, 0, 0}});
+             write_text("infiles", "a.w\nb.w\n");
+             write_text("outfiles", "   \nb.nc\n");
+         },
+     .status = 2,
+     .err = lines({"grid_exporter: outfiles, line 1: no file name"}),
+     .outputs = {exists("b.nc")}},
     {.name = "output equal to its input is refused",
      .setup =
          [](const std::filesystem::path&) {

@@ -30,7 +30,7 @@ using testing::read_plain_wind_file;
 // two levels; vr = the azimuth index j, vt = 0 unless given.
 struct PolarSpec {
     std::int32_t IMAX = 6, JMAX = 8;
-    float SY = 45.0f;
+    float SX = 2.0f, SY = 45.0f, YZ = 0.0f;
     bool vr_by_azimuth = false;
     std::int32_t missing_i = 0, missing_j = 0;  // a point without wind
 };
@@ -41,11 +41,11 @@ void write_polar(const PolarSpec& s) {
     h.IMAX = s.IMAX;
     h.JMAX = s.JMAX;
     h.KMAX = 2;
-    h.SX = 2.0f;
+    h.SX = s.SX;
     h.SY = s.SY;
     h.SZ = 0.7f;
     h.XZ = 2.0f;
-    h.YZ = 0.0f;
+    h.YZ = s.YZ;
     h.ZZ = 0.3f;
     h.OLAT = 20.0f;
     analysis_files::WindFields f(s.IMAX, s.JMAX, 2);
@@ -274,6 +274,35 @@ const ProgramCase kRegridderCases[] = {
          },
      .status = 2,
      .outputs = {bytes("first_guess_fourier_xy.w", "earlier")}},
+    {.name = "polar origin not a number",
+     .setup =
+         [](const std::filesystem::path&) {
+             write_polar({.YZ = std::nanf("")});
+             write_job();
+         },
+     .status = 2,
+     .out = lacks({"Loading plane"}),
+     .err = lines({"polar_regridder: first_guess_fourier.w: polar grid SX, SY, XZ and YZ must be "
+                   "finite numbers"}),
+     .outputs = {absent("first_guess_fourier_xy.w")}},
+    // Every point off the first radius (2 km) lies more cells from it than a grid index
+    // counts: outside the polar grid, so missing.
+    {.name = "polar spacing finer than a grid index reaches",
+     .setup =
+         [](const std::filesystem::path&) {
+             write_polar({.SX = 1e-40f});
+             write_job();
+         },
+     .check =
+         [](const std::filesystem::path&, const RunResult& r) {
+             ASSERT_EQ(r.status, 0) << r.err;
+             const auto f = read_plain_wind_file(file_names::kFirstGuess);
+             for (int y = -12; y <= 12; y += 2)
+                 for (int x = -12; x <= 12; x += 2)
+                     if (x * x + y * y != 4) {
+                         EXPECT_EQ(f.u[at(f, x, y)], kGridMissing) << x << ", " << y;
+                     }
+         }},
     {.name = "questions and progress",
      .setup =
          [](const std::filesystem::path&) {

@@ -1,5 +1,7 @@
 #include "tools/disc/buffered_input.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -8,12 +10,33 @@
 
 namespace eyewall::tools_disc {
 
-BufferedInput::BufferedInput(std::string path, std::size_t buffer_bytes)
-    : path_(std::move(path)), buf_(std::max<std::size_t>(buffer_bytes, 64)) {
+namespace {
+
+constexpr std::size_t kSmallestBuffer = 64;
+
+// The buffer for a file: buffer_bytes, or the file's size where that is less (a small file
+// does not cost a large buffer).  A file that grows after this is still read whole, in more
+// refills.
+std::size_t buffer_size(std::FILE* file, std::size_t buffer_bytes) {
+    struct stat st {};
+    if (::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode))
+        buffer_bytes = std::min(buffer_bytes, static_cast<std::size_t>(st.st_size));
+    return std::max(buffer_bytes, kSmallestBuffer);
+}
+
+}  // namespace
+
+BufferedInput::BufferedInput(std::string path, std::size_t buffer_bytes) : path_(std::move(path)) {
     file_ = std::fopen(path_.c_str(), "rb");
     if (file_ == nullptr) throw IoError(path_, errno, "cannot open");
     // The buffer is ours: the C library's would only copy the bytes once more.
     std::setvbuf(file_, nullptr, _IONBF, 0);
+    try {
+        buf_.resize(buffer_size(file_, buffer_bytes));
+    } catch (...) {
+        std::fclose(file_);
+        throw;
+    }
 }
 
 BufferedInput::~BufferedInput() {

@@ -1,6 +1,6 @@
-// Sequential reading of a binary file through a large buffer, for the disc tools, which
-// read inputs whose framing may be broken (so not through RecordReader) a few bytes at a
-// time.  Short reads at the end of the file are reported by count, never as an error;
+// Sequential reading of a binary file through a buffer of up to a megabyte, for the disc
+// tools, which read inputs whose framing may be broken (so not through RecordReader) a few
+// bytes at a time.  Short reads at the end of the file are reported by count, never as an error;
 // errors of the system are IoErrors naming the file.
 #pragma once
 
@@ -14,7 +14,8 @@ namespace eyewall::tools_disc {
 
 class BufferedInput {
   public:
-    // Opens an existing file; throws IoError naming it when it cannot.
+    // Opens an existing file; throws IoError naming it when it cannot.  The buffer holds
+    // buffer_bytes, or the whole file where that is smaller.
     explicit BufferedInput(std::string path, std::size_t buffer_bytes = std::size_t{1} << 20);
     ~BufferedInput();
     BufferedInput(const BufferedInput&) = delete;

@@ -1,8 +1,10 @@
 #include "tools/superob/text_lines.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -13,6 +15,7 @@ namespace eyewall::tools::superob {
 namespace {
 
 constexpr std::size_t kInitialBuffer = std::size_t{1} << 20;
+constexpr std::size_t kSmallestBuffer = 64;
 // A line longer than this is not a line of any file the chain reads.
 constexpr std::size_t kLongestLine = std::size_t{64} << 20;
 
@@ -21,8 +24,20 @@ constexpr std::size_t kLongestLine = std::size_t{64} << 20;
 TextLines::TextLines(std::string path) : path_(std::move(path)) {
     fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) throw IoError(path_, errno, "cannot open");
+    // A file smaller than the first buffer gets one of its own size and a byte (the end of
+    // the file is then seen without growing it); a file that grows meanwhile, or a longer
+    // line, grows the buffer as ever.
     capacity_ = kInitialBuffer;
-    buffer_ = std::make_unique<char[]>(capacity_);
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::size_t>(st.st_size) < kInitialBuffer)
+        capacity_ = std::max(static_cast<std::size_t>(st.st_size) + 1, kSmallestBuffer);
+    try {
+        buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+    } catch (...) {
+        ::close(fd_);
+        throw;
+    }
 }
 
 TextLines::~TextLines() {
@@ -42,10 +57,11 @@ void TextLines::refill() {
                           "line " + std::to_string(number_ + 1) + " is longer than " +
                               std::to_string(kLongestLine) + " bytes");
         }
-        auto bigger = std::make_unique<char[]>(capacity_ * 2);
+        const std::size_t grown = std::min(capacity_ * 2, kLongestLine);
+        auto bigger = std::make_unique_for_overwrite<char[]>(grown);
         std::memcpy(bigger.get(), buffer_.get(), size_);
         buffer_ = std::move(bigger);
-        capacity_ *= 2;
+        capacity_ = grown;
     }
     for (;;) {
         const ::ssize_t n = ::read(fd_, buffer_.get() + size_, capacity_ - size_);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,6 +52,29 @@ TEST(TextLines, LinesAcrossRefillsAndLongerThanTheBuffer) {
     EXPECT_FALSE(in.peek(line));
     EXPECT_FALSE(in.next(line));
     EXPECT_EQ(in.line_number(), static_cast<long>(expected.size()));
+}
+
+// The buffer is sized to the file as it is opened: lines written after that, one of them
+// far longer than the whole file was, still come whole.
+TEST(TextLines, AFileThatGrowsAfterOpeningIsReadWhole) {
+    ScratchDir dir;
+    write_text(dir / "grows.txt", "first\n");
+    TextLines in((dir / "grows.txt").string());
+    TextLine line;
+    ASSERT_TRUE(in.next(line));
+    EXPECT_EQ(line.text, "first");
+    const std::string longer(100'000, 'y');
+    {
+        std::ofstream more(dir / "grows.txt", std::ios::app | std::ios::binary);
+        more << "second\n" << longer << "\nthird";
+    }
+    for (const std::string& expected : {std::string("second"), longer, std::string("third")}) {
+        ASSERT_TRUE(in.next(line));
+        EXPECT_EQ(line.text, expected);
+    }
+    EXPECT_FALSE(line.terminated);
+    EXPECT_FALSE(in.next(line));
+    EXPECT_EQ(in.line_number(), 4);
 }
 
 TEST(TextLines, AMissingFileNamesIt) {
