@@ -1,5 +1,6 @@
 #include "foundation/fortran_format_parse.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <optional>
@@ -275,6 +276,20 @@ class Parser {
 
 FormatSpec parse_format(std::string_view format) {
     return Parser(format).parse();
+}
+
+std::size_t column_after(const FormatItem& item, std::size_t column) {
+    const auto n = static_cast<std::size_t>(item.count);
+    switch (item.kind) {
+        case FormatItem::Kind::skip:
+            return column + n;
+        case FormatItem::Kind::tab:
+            return static_cast<std::size_t>(item.count - 1);
+        case FormatItem::Kind::tab_left:
+            return column - std::min(column, n);
+        default:
+            return column;
+    }
 }
 
 }  // namespace eyewall::fortran

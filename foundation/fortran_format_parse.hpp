@@ -8,6 +8,7 @@
 // throws InputError naming the format and the column.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +50,10 @@ struct FormatSpec {
 };
 
 FormatSpec parse_format(std::string_view format);
+
+// The column (from 0) after a positioning item: nX and TRn move n columns on, Tn goes to
+// column n (from 1), TLn goes n columns back but not before the record's first; any other
+// item leaves the column.  Both the reader and the writer position their records this way.
+std::size_t column_after(const FormatItem& item, std::size_t column);
 
 }  // namespace eyewall::fortran

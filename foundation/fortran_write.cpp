@@ -132,13 +132,9 @@ class FormattedWriter {
                     put(it.text);
                     break;
                 case FormatItem::Kind::skip:
-                    pos_ += static_cast<std::size_t>(it.count);
-                    break;
                 case FormatItem::Kind::tab:
-                    pos_ = static_cast<std::size_t>(it.count - 1);
-                    break;
                 case FormatItem::Kind::tab_left:
-                    pos_ -= std::min(pos_, static_cast<std::size_t>(it.count));
+                    pos_ = column_after(it, pos_);
                     break;
                 case FormatItem::Kind::slash:
                     for (int r = 0; r < it.count; ++r) new_record();

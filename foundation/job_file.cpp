@@ -139,19 +139,40 @@ LineLayout layout(int n, JobFile& j) {
     }
 }
 
-LineLayout layout(int n, ProfileJobFile& j) {
-    check_line_number(n, kProfileJobFileLines);
+// Whether the programs of a storm-centred file read the rotation of line 8: the
+// leg-profile programs do; the ring programs read the first three values and skip it.
+enum class RotationRead { read, skipped };
+
+// Lines 7 to 9 of the storm-centred files.
+LineLayout storm_grid_layout(int n, StormGridLines& g, RotationRead rotation) {
     switch (n) {
         case 7:
-            return {nullptr, "(4F8.2)", "grid spacing dr, dtheta, dz", {&j.dr, &j.dtheta, &j.dz}};
-        case 8:
+            return {nullptr, "(4F8.2)", "grid spacing dr, dtheta, dz", {&g.dr, &g.dtheta, &g.dz}};
+        case 8: {
+            const bool read = rotation == RotationRead::read;
             return {nullptr,
                     "(4F8.2)",
-                    "grid origin rmin, azmin, z0, rotation",
-                    {&j.rmin, &j.azmin, &j.z0, &j.ROT}};
+                    read ? "grid origin rmin, azmin, z0, rotation" : "grid origin rmin, azmin, z0",
+                    {&g.rmin, &g.azmin, &g.z0, &g.ROT},
+                    0,
+                    read ? 0u : 3u};
+        }
         case 9:
             return {
-                nullptr, "(3I4)", "grid size IRMAX, ITMAX, KMAX", {&j.IRMAX, &j.ITMAX, &j.KMAX}};
+                nullptr, "(3I4)", "grid size IRMAX, ITMAX, KMAX", {&g.IRMAX, &g.ITMAX, &g.KMAX}};
+        default:
+            throw InputError("job file line " + std::to_string(n) + " is not a storm grid line");
+    }
+}
+
+bool storm_grid_line(int n) {
+    return n >= 7 && n <= 9;
+}
+
+LineLayout layout(int n, ProfileJobFile& j) {
+    check_line_number(n, kProfileJobFileLines);
+    if (storm_grid_line(n)) return storm_grid_layout(n, j, RotationRead::read);
+    switch (n) {
         case 23:
             return {nullptr, "(I2)", "ATCF storm number", {&j.atcf_number}};
         case 24:
@@ -163,23 +184,8 @@ LineLayout layout(int n, ProfileJobFile& j) {
 
 LineLayout layout(int n, RingJobFile& j) {
     check_line_number(n, kRingJobFileLines);
-    switch (n) {
-        case 7:
-            return {nullptr, "(4F8.2)", "grid spacing dr, dtheta, dz", {&j.dr, &j.dtheta, &j.dz}};
-        case 8:
-            // The ring programs read three values and skip the rotation.
-            return {nullptr,
-                    "(4F8.2)",
-                    "grid origin rmin, azmin, z0",
-                    {&j.rmin, &j.azmin, &j.z0, &j.ROT},
-                    0,
-                    3};
-        case 9:
-            return {
-                nullptr, "(3I4)", "grid size IRMAX, ITMAX, KMAX", {&j.IRMAX, &j.ITMAX, &j.KMAX}};
-        default:
-            return common_layout(n, j);
-    }
+    if (storm_grid_line(n)) return storm_grid_layout(n, j, RotationRead::skipped);
+    return common_layout(n, j);
 }
 
 ReadResult read_layout(std::string_view line, const LineLayout& l) {

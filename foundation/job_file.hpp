@@ -8,10 +8,11 @@
 //   - JobFileReader: line n read with a Fortran format or list-directed into any targets,
 //     returning the read's status (its IOSTAT) so that a program can print its own message;
 //     require() turns a failed read into an InputError naming the file and the line.
-//   - JobFile, ProfileJobFile and RingJobFile: one named field per value.  read_job_line()
-//     reads line n into the record with the line's usual layout (below); read_job_file(),
-//     read_profile_job_file() and read_ring_job_file() read every line, each one checked;
-//     format_job_file() and write_job_file() write the editor's layout.
+//   - JobFile, ProfileJobFile and RingJobFile: one named field per value (the last two share
+//     their grid lines 7 to 9, StormGridLines).  read_job_line() reads line n into the
+//     record with the line's usual layout (below); read_job_file(), read_profile_job_file()
+//     and read_ring_job_file() read every line, each one checked; format_job_file() and
+//     write_job_file() write the editor's layout.
 //
 // A program that reads some lines its own way mixes both, for example a sweep reader:
 //
@@ -187,18 +188,24 @@ struct JobFile : JobFileCommon {
     bool operator==(const JobFile&) const = default;
 };
 
-// "jobfile_radar_profile": a storm-centred radius-azimuth-height grid.
-struct ProfileJobFile : JobFileCommon {
-    double dr = 0.0;               // 7: radius step, km
-    double dtheta = 0.0;           //    azimuth step, degrees
-    double dz = 0.0;               //    level step, km
-    float rmin = 0.0f;             // 8: smallest radius, km
-    float azmin = 0.0f;            //    first azimuth, degrees counter-clockwise from east
-    float z0 = 0.0f;               //    height of level 1, km
-    float ROT = 0.0f;              //    rotation, degrees
-    std::int32_t IRMAX = 0;        // 9: radii
-    std::int32_t ITMAX = 0;        //    azimuths
-    std::int32_t KMAX = 0;         //    levels
+// Lines 7 to 9 of the storm-centred files, "jobfile_radar_profile", "jobfile_radar_rt"
+// and "jobfile_radar_fourier": a radius-azimuth-height grid.
+struct StormGridLines {
+    double dr = 0.0;         // 7: radius step, km
+    double dtheta = 0.0;     //    azimuth step, degrees
+    double dz = 0.0;         //    level step, km
+    float rmin = 0.0f;       // 8: first radius, km
+    float azmin = 0.0f;      //    first azimuth, degrees counter-clockwise from east
+    float z0 = 0.0f;         //    height of level 1, km
+    float ROT = 0.0f;        //    rotation, degrees: written, not read by the ring programs (*)
+    std::int32_t IRMAX = 0;  // 9: radii
+    std::int32_t ITMAX = 0;  //    azimuths
+    std::int32_t KMAX = 0;   //    levels
+    bool operator==(const StormGridLines&) const = default;
+};
+
+// "jobfile_radar_profile": the storm-centred grid, then the ATCF number and the legs.
+struct ProfileJobFile : JobFileCommon, StormGridLines {
     std::int32_t atcf_number = 0;  // 23
     float aziin = 0.0f;            // 24
     float aziout = 0.0f;           //
@@ -206,19 +213,8 @@ struct ProfileJobFile : JobFileCommon {
 };
 
 // "jobfile_radar_rt" (the ring first pass) and "jobfile_radar_fourier" (the Fourier solver,
-// whose line 22 names its polar wind file): a storm-centred radius-azimuth-height grid, and
-// no lines after 22.
-struct RingJobFile : JobFileCommon {
-    double dr = 0.0;         // 7: radius step, km
-    double dtheta = 0.0;     //    azimuth step, degrees
-    double dz = 0.0;         //    level step, km
-    float rmin = 0.0f;       // 8: first radius, km
-    float azmin = 0.0f;      //    first azimuth, degrees counter-clockwise from east
-    float z0 = 0.0f;         //    height of level 1, km
-    float ROT = 0.0f;        //    rotation, degrees: written, not read (see above)
-    std::int32_t IRMAX = 0;  // 9: radii
-    std::int32_t ITMAX = 0;  //    azimuths
-    std::int32_t KMAX = 0;   //    levels
+// whose line 22 names its polar wind file): the storm-centred grid, and no lines after 22.
+struct RingJobFile : JobFileCommon, StormGridLines {
     bool operator==(const RingJobFile&) const = default;
 };
 

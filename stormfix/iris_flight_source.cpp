@@ -46,17 +46,7 @@ class IrisFlightSource final : public FlightRaySource {
         }
         if (st != radar_input::Rvp8Status::ray && st != radar_input::Rvp8Status::empty_ray)
             return static_cast<std::int32_t>(st);  // the end of the data
-        const radar_input::rayheader& h = records_->ray;
-        ray.rtime = h.raytime;
-        ray.ihr = h.ihr;
-        ray.imin = h.imin;
-        ray.isec = h.isec;
-        ray.rlat = h.rlat;
-        ray.rlon = h.rlon;
-        ray.wd = h.wd;
-        ray.ws = h.ws;
-        ray.drift = h.drift;
-        ray.heading = h.heading;
+        ray = flight_level_words(records_->ray);
         return st == radar_input::Rvp8Status::ray ? kRayRead : kRayEmpty;
     }
 

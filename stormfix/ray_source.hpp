@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "radar_input/ray_records.hpp"
+
 namespace eyewall::stormfix {
 
 // The words of the current ray that the centre finder reads.
@@ -18,6 +20,22 @@ struct FlightLevelRay {
     float drift = 0;                           // degrees
     float heading = 0;                         // degrees
 };
+
+// The centre finder's words of a radar reader's ray record, whatever its gate count (the
+// IRIS readers' and the disc reader's builds).
+template <int Gates>
+FlightLevelRay flight_level_words(const radar_input::basic_rayheader<Gates>& h) {
+    return FlightLevelRay{.rtime = h.raytime,
+                          .ihr = h.ihr,
+                          .imin = h.imin,
+                          .isec = h.isec,
+                          .rlat = h.rlat,
+                          .rlon = h.rlon,
+                          .wd = h.wd,
+                          .ws = h.ws,
+                          .drift = h.drift,
+                          .heading = h.heading};
+}
 
 // Read statuses as the ray loop tells them apart.
 inline constexpr std::int32_t kRayRead = 0;

@@ -9,12 +9,29 @@
 
 namespace eyewall::storm_files {
 
+namespace {
+
+StormGrid grid_of_lines(const StormGridLines& g, float rotation) {
+    return StormGrid{.IRMAX = g.IRMAX,
+                     .ITMAX = g.ITMAX,
+                     .KMAX = g.KMAX,
+                     .dr = g.dr,
+                     .dtheta = g.dtheta,
+                     .dz = g.dz,
+                     .rmin = g.rmin,
+                     .azmin = g.azmin,
+                     .z0 = g.z0,
+                     .ROT = rotation};
+}
+
+}  // namespace
+
 StormGrid grid_of_job(const ProfileJobFile& j) {
-    return StormGrid{j.IRMAX, j.ITMAX, j.KMAX, j.dr, j.dtheta, j.dz, j.rmin, j.azmin, j.z0, j.ROT};
+    return grid_of_lines(j, j.ROT);
 }
 
 StormGrid grid_of_job(const RingJobFile& j) {
-    return StormGrid{j.IRMAX, j.ITMAX, j.KMAX, j.dr, j.dtheta, j.dz, j.rmin, j.azmin, j.z0, 0.0f};
+    return grid_of_lines(j, 0.0f);
 }
 
 bool is_whole_circle(std::int32_t azimuths, double step) {
@@ -26,7 +43,7 @@ bool is_whole_circle(std::int32_t azimuths, double step) {
     return std::abs(covered - kCircle) <= tolerance;
 }
 
-void check_whole_circle(const RingJobFile& j, std::string_view file) {
+void check_whole_circle(const StormGridLines& j, std::string_view file) {
     if (is_whole_circle(j.ITMAX, j.dtheta)) return;
     const double covered = static_cast<double>(j.ITMAX) * j.dtheta;
     char text[160];
@@ -55,7 +72,7 @@ bool same_printed(double a, double b) {
 
 }  // namespace
 
-void check_same_ring_grid(const RingJobFile& j, std::string_view file, const RingJobFile& o,
+void check_same_ring_grid(const StormGridLines& j, std::string_view file, const StormGridLines& o,
                           std::string_view other_file) {
     int line = 0;
     std::string mine, theirs;

@@ -1,7 +1,8 @@
 // The storm-centred grid of the leg-profile and ring analyses, as "jobfile_radar_profile"
-// (or a ring job file) gives it: IRMAX radii from rmin in steps of dr km, ITMAX azimuths from azmin in steps of
-// dtheta degrees counter-clockwise from east, KMAX levels from z0 in steps of dz km.  A grid
-// field holds IRMAX x ITMAX x KMAX values, i (radius) fastest, then j (azimuth), then k.
+// (or a ring job file) gives it: IRMAX radii from rmin in steps of dr km, ITMAX azimuths
+// from azmin in steps of dtheta degrees counter-clockwise from east, KMAX levels from z0 in
+// steps of dz km.  A grid field holds IRMAX x ITMAX x KMAX values, i (radius) fastest, then
+// j (azimuth), then k.
 //
 // Precision: the steps are kept as the job file reads them, in real64; the solvers form
 // their metric terms from them in real64.  The first passes and the wind files work in
@@ -62,20 +63,20 @@ StormGrid grid_of_job(const RingJobFile& job);
 // rounding of a step written with two decimals (line 7 of the ring job files, "(4F8.2)").
 bool is_whole_circle(std::int32_t azimuths, double step);
 
-// The azimuths of a ring job file make a whole circle (ITMAX steps of dtheta, lines 9 and
-// 7), as the Fourier basis and the first pass's wrap from the last azimuth to the first
-// assume.  Throws InputError "<file>, line 7: ..." naming the count, the step and the
+// The azimuths of a ring job file's grid lines make a whole circle (ITMAX steps of dtheta,
+// lines 9 and 7), as the Fourier basis and the first pass's wrap from the last azimuth to
+// the first assume.  Throws InputError "<file>, line 7: ..." naming the count, the step and the
 // circle they cover otherwise; file is the name the message gives (the job file read).
-void check_whole_circle(const RingJobFile& job, std::string_view file);
+void check_whole_circle(const StormGridLines& grid, std::string_view file);
 
-// Two ring job files describe one grid: lines 7 and 8 (its first three values) agree within
-// the rounding of their two printed decimals (a difference of at most 0.005), line 9
-// exactly.  Throws InputError naming both files and the first line that differs, with its
-// values in each:
+// The grid lines of two ring job files describe one grid: lines 7 and 8 (its first three
+// values) agree within the rounding of their two printed decimals (a difference of at most
+// 0.005), line 9 exactly.  Throws InputError naming both files and the first line that
+// differs, with its values in each:
 //   "<file>, line 7: 2.50 15.00 0.50 is not the grid of <other_file>, line 7: 2.00 15.00
 //    0.50; the sum files of the ring first pass are made on the grid of <other_file>:
 //    give both files one grid"
-void check_same_ring_grid(const RingJobFile& job, std::string_view file,
-                          const RingJobFile& other, std::string_view other_file);
+void check_same_ring_grid(const StormGridLines& grid, std::string_view file,
+                          const StormGridLines& other, std::string_view other_file);
 
 }  // namespace eyewall::storm_files

@@ -157,6 +157,7 @@ std::vector<FormatCase> format_cases() {
         {"T5", "(T5,\"x\")", {}},
         {"T back", "(I3,T2,\"z\")", {123}},
         {"TL TR", "(\"abcdef\",TL3,\"X\",TR2,\"Y\")", {}},
+        {"TL past start", "(\"ab\",TL5,\"Z\")", {}},
         {"T overwrite past", "(\"ab\",T6,\"c\",T1,\"Z\")", {}},
         {"hollerith", "(5HHELLO,I2)", {7}},
         {"no commas", "(1X'N='I3)", {4}},

@@ -221,6 +221,12 @@ TEST(FortranRead, FormattedFieldsAtTheEdges) {
     EXPECT_EQ(trim_right(s), "name of file");
     EXPECT_TRUE(read_formatted("abcdef", "(TR2,A2,TL4,A1)", {&s, chars(s, 1)}));
     EXPECT_EQ(s, "a");
+    // Tn goes to a column, forward or back; TL stops at the record's first column.
+    std::string t, u;
+    EXPECT_TRUE(read_formatted("abcdef", "(T4,A2,T2,A1,TL9,A1)", {&s, &t, &u}));
+    EXPECT_EQ(s, "de");
+    EXPECT_EQ(t, "b");
+    EXPECT_EQ(u, "a");
 }
 
 TEST(FortranRead, FormattedReadContinuesOverLinesOfAFile) {

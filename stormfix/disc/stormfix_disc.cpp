@@ -41,17 +41,7 @@ class DiscFlightSource final : public FlightRaySource {
             }
             return static_cast<std::int32_t>(st);
         }
-        const disc::rayheader& h = reader_.ray();
-        ray.rtime = h.raytime;
-        ray.ihr = h.ihr;
-        ray.imin = h.imin;
-        ray.isec = h.isec;
-        ray.rlat = h.rlat;
-        ray.rlon = h.rlon;
-        ray.wd = h.wd;
-        ray.ws = h.ws;
-        ray.drift = h.drift;
-        ray.heading = h.heading;
+        ray = flight_level_words(reader_.ray());
         return kRayRead;
     }
 

@@ -110,5 +110,41 @@ TEST(RayLoop, SettingsOfTheOtherBuild) {
     EXPECT_EQ(l.printed.find("wd,ws"), std::string::npos);
 }
 
+// Both radar readers' ray records (the IRIS readers' 2048 gates, the disc reader's 512) hand
+// the centre finder each word from its own field: every word differs, so a word taken from
+// its neighbour shows.
+template <int Gates>
+void expect_flight_level_words() {
+    radar_input::basic_rayheader<Gates> h;
+    h.raytime = 43381.5f;
+    h.ihr = 12;
+    h.imin = 3;
+    h.isec = 1;
+    h.rlat = 25.5f;
+    h.rlon = -80.25f;
+    h.wd = 270.0f;
+    h.ws = 45.0f;
+    h.drift = -3.5f;
+    h.heading = 90.5f;
+    h.ralt = 3000.0f;  // words the centre finder does not read
+    h.ucom = 7.0f;
+    const FlightLevelRay r = flight_level_words(h);
+    EXPECT_EQ(r.rtime, 43381.5f);
+    EXPECT_EQ(r.ihr, 12);
+    EXPECT_EQ(r.imin, 3);
+    EXPECT_EQ(r.isec, 1);
+    EXPECT_EQ(r.rlat, 25.5f);
+    EXPECT_EQ(r.rlon, -80.25f);
+    EXPECT_EQ(r.wd, 270.0f);
+    EXPECT_EQ(r.ws, 45.0f);
+    EXPECT_EQ(r.drift, -3.5f);
+    EXPECT_EQ(r.heading, 90.5f);
+}
+
+TEST(FlightLevelWords, EachWordFromItsOwnFieldInBothReadersRecords) {
+    expect_flight_level_words<radar_input::kMaxGates>();
+    expect_flight_level_words<512>();
+}
+
 }  // namespace
 }  // namespace eyewall::stormfix

@@ -261,6 +261,8 @@ program format_golden
   write (*, '(I3,T2,"z")') 123
   call lab('TL TR')
   write (*, '("abcdef",TL3,"X",TR2,"Y")')
+  call lab('TL past start')
+  write (*, '("ab",TL5,"Z")')
   call lab('T overwrite past')
   write (*, '("ab",T6,"c",T1,"Z")')
   call lab('hollerith')
