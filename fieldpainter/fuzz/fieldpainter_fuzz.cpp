@@ -4,6 +4,8 @@
 // file, data and answers joined by the harness's part separator.
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fieldpainter/fieldpainter.hpp"
@@ -20,35 +22,38 @@ namespace fuzz = test_support::fuzz;
 
 std::vector<std::string> seeds() {
     const WindHeader h = grid_header("WIND", 6, 5, 2);
-    const std::string wind = grid_file_text(h, wind_body(h, [](int i, int j, int k) {
-        return analysis_files::WindWords{static_cast<std::int16_t>(100 * i),
-                                         static_cast<std::int16_t>(30 * j + k), 10, 5, 300};
-    }));
+    const std::string wind = grid_file_text(
+        h, wind_body(h, [](int i, int j, int k) {
+            return analysis_files::WindWords{static_cast<std::int16_t>(100 * i),
+                                             static_cast<std::int16_t>(30 * j + k), 10, 5, 300};
+        }));
     const std::string stdin_text = "n\nn\n";
     const test_support::CedricVolume v = test_support::cedric_volume(
-        5, 4, 2, {{"DZ", 10}, {"VR", 10}}, [](int f, int i, int j, int k) {
-            return static_cast<float>(f * 10 + i + j + k);
-        });
+        5, 4, 2, {{"DZ", 10}, {"VR", 10}},
+        [](int f, int i, int j, int k) { return static_cast<float>(f * 10 + i + j + k); });
     Lines cedric = with_value(typical_main_part("cedric.ps"), "#INPUT_FLAG", "C");
     cedric = with_value(cedric, "#FIELD1", "DZ");
     cedric = with_value(cedric, "#FIELD3", "VR");
-    return {fuzz::joined_parts({typical_batch_file(), wind, stdin_text}),
-            fuzz::joined_parts({joined(concat(cedric, typical_default_part())),
-                                test_support::cedric_file_text(v), ""}),
-            fuzz::joined_parts({typical_batch_file(), grid_file_text(grid_header("TA3D", 4, 4, 2), {}),
-                                "Y\n1 2\nY\n3 4\n"})};
+    return {
+        fuzz::joined_parts({typical_batch_file(), wind, stdin_text}),
+        fuzz::joined_parts({joined(concat(cedric, typical_default_part())),
+                            test_support::cedric_file_text(v), ""}),
+        fuzz::joined_parts({typical_batch_file(), grid_file_text(grid_header("TA3D", 4, 4, 2), {}),
+                            "Y\n1 2\nY\n3 4\n"})};
 }
 
-// The value lines after each "#DATA_FILE": the files a refusal may name instead of the
-// batch file (the last of several keys is the one read).
-std::vector<std::string> data_files_named(const std::string& batch) {
+// The value lines after each of a key's lines: the files a refusal may name instead of the
+// batch file, the data files ("#DATA_FILE", the last of several keys is the one read) and
+// the page ("#OUTPUT_NAME", its whole line, quotes and all).
+std::vector<std::string> values_named(const std::string& batch, std::string_view key_text) {
     std::vector<std::string> names;
-    for (std::size_t key = batch.find("#DATA_FILE"); key != std::string::npos;
-         key = batch.find("#DATA_FILE", key + 1)) {
+    for (std::size_t key = batch.find(key_text); key != std::string::npos;
+         key = batch.find(key_text, key + 1)) {
         const std::size_t from = batch.find('\n', key);
         if (from == std::string::npos) break;
         const std::size_t to = batch.find('\n', from + 1);
-        std::string name = batch.substr(from + 1, to == std::string::npos ? std::string::npos : to - from - 1);
+        std::string name =
+            batch.substr(from + 1, to == std::string::npos ? std::string::npos : to - from - 1);
         while (!name.empty() && (name.back() == ' ' || name.back() == '\r')) name.pop_back();
         while (!name.empty() && name.front() == ' ') name.erase(0, 1);
         if (!name.empty()) names.push_back(name);
@@ -83,7 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::write_input("p1.inp", parts[0]);
     fuzz::write_input("090823H1_1200_xy.w", parts[1]);
     fuzz::write_input("fort.10", parts[1]);
-    std::vector<std::string> files = data_files_named(parts[0]);
+    std::vector<std::string> files = values_named(parts[0], "#DATA_FILE");
+    for (std::string& page : values_named(parts[0], "#OUTPUT_NAME"))
+        files.push_back(std::move(page));
     files.insert(files.end(), {"p1.inp", "fort.10", "standard input"});
     fuzz::expect_typed_outcome(fieldpainter::run_fieldpainter, {}, "1\np1.inp\n" + parts[2], files,
                                /*allow_255=*/true);
