@@ -54,8 +54,10 @@ std::vector<std::string> values_named(const std::string& batch, std::string_view
         const std::size_t to = batch.find('\n', from + 1);
         std::string name =
             batch.substr(from + 1, to == std::string::npos ? std::string::npos : to - from - 1);
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\r')) name.pop_back();
-        while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+        // Blanks and control characters (a NUL among them) round a name are not part of it.
+        const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+        while (!name.empty() && blank(name.back())) name.pop_back();
+        while (!name.empty() && blank(name.front())) name.erase(0, 1);
         if (!name.empty()) names.push_back(name);
     }
     return names;
@@ -91,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> files = values_named(parts[0], "#DATA_FILE");
     for (std::string& page : values_named(parts[0], "#OUTPUT_NAME"))
         files.push_back(std::move(page));
-    files.insert(files.end(), {"p1.inp", "fort.10", "standard input"});
+    files.insert(files.end(), {"p1.inp", "090823H1_1200_xy.w", "fort.10", "standard input"});
     fuzz::expect_typed_outcome(fieldpainter::run_fieldpainter, {}, "1\np1.inp\n" + parts[2], files,
                                /*allow_255=*/true);
     return 0;
