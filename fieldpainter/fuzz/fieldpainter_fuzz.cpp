@@ -44,7 +44,7 @@ std::vector<std::string> seeds() {
 
 // The value lines after each of a key's lines: the files a refusal may name instead of the
 // batch file, the data files ("#DATA_FILE", the last of several keys is the one read) and
-// the page ("#OUTPUT_NAME", its whole line, quotes and all).
+// the page ("#OUTPUT_NAME", its whole line, quotes and all), as the plotter takes a name.
 std::vector<std::string> values_named(const std::string& batch, std::string_view key_text) {
     std::vector<std::string> names;
     for (std::size_t key = batch.find(key_text); key != std::string::npos;
@@ -54,8 +54,9 @@ std::vector<std::string> values_named(const std::string& batch, std::string_view
         const std::size_t to = batch.find('\n', from + 1);
         std::string name =
             batch.substr(from + 1, to == std::string::npos ? std::string::npos : to - from - 1);
-        // Blanks and control characters (a NUL among them) round a name are not part of it.
-        const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+        // The plotter takes a name up to a NUL, without its trailing blanks.
+        name = name.substr(0, name.find('\0'));
+        const auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\t'; };
         while (!name.empty() && blank(name.back())) name.pop_back();
         while (!name.empty() && blank(name.front())) name.erase(0, 1);
         if (!name.empty()) names.push_back(name);
