@@ -4,9 +4,11 @@
 //
 // A namelist whose rings and sectors make more than kQuickBins bins, within the program's
 // own limit, is binned like any other, only printing a line per bin (threshold_a = 30-5,
-// read as 3e-4 degrees, makes 1.2 million, a hundred megabytes of standard output): such
-// inputs are passed by, so that the target keeps its thousands of executions a second.
-// Namelists beyond the limit, or that do not read, still run (their refusal is fuzzed).
+// read as 3e-4 degrees, makes 1.2 million, a hundred megabytes of standard output); one of
+// more than kQuickMinutes minutes repeats the same pass for minutes whose sweep files the
+// input cannot hold (only one is written), writing two files for each.  Such inputs are
+// passed by, so that the target keeps its thousands of executions a second.  Namelists
+// beyond the limits, or that do not read, still run (their refusal is fuzzed).
 #include <algorithm>
 #include <cstdint>
 #include <exception>
@@ -30,13 +32,15 @@ namespace fuzz = test_support::fuzz;
 
 const std::string kSweep = "../090823/090823115900_1.swp";
 constexpr double kQuickBins = 20000;
+constexpr int kQuickMinutes = 3;
 
-// Whether "namelist.so" reads and makes a bin layout that is valid but slow to print.
-bool slow_bin_layout() {
+// Whether "namelist.so" reads and asks for bins or minutes that are valid but slow.
+bool slow_settings() {
     try {
         const SuperobSettings s = read_superob_settings("namelist.so");
         const double narrowest = std::min({s.threshold_a, s.dazm, 89.0f});
-        return static_cast<double>(ring_count(s)) * (360.0 / narrowest) > kQuickBins;
+        return static_cast<double>(ring_count(s)) * (360.0 / narrowest) > kQuickBins ||
+               s.minutes > kQuickMinutes;
     } catch (const std::exception&) {
         return false;  // refused: the program says why
     }
@@ -77,7 +81,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::string> parts = fuzz::split_parts({data, size}, 2);
     fuzz::write_input("namelist.so", parts[0]);
-    if (slow_bin_layout()) return 0;
+    if (slow_settings()) return 0;
     fuzz::write_input(kSweep, parts[1]);
     fuzz::expect_typed_outcome(run_superob_maker, {}, "", {"namelist.so", "../"});
     return 0;
