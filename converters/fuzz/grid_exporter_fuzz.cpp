@@ -1,7 +1,9 @@
 // grid_exporter's inputs: the lists "infiles" and "outfiles" and the wind file they name,
 // run in-process.  Input: the wind file, then the two lists, joined by the harness's part
 // separator; the wind file is written as "w.w".  Lists that name a path with a folder are
-// skipped.
+// skipped, and so are lists of more than kQuickPairs pairs: each pair exports the one wind
+// file the input holds once more (the fuzzer's lists grew to twenty pairs, a few hundred
+// executions a second), so that the target keeps its thousands of executions a second.
 #include <algorithm>
 #include <cstdint>
 
@@ -11,6 +13,8 @@
 namespace {
 using namespace eyewall;
 namespace fuzz = test_support::fuzz;
+
+constexpr std::size_t kQuickPairs = 4;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -26,7 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> parts = fuzz::split_parts({data, size}, 3);
     // The lists name files to read and write: a name with a '/' could reach beyond the
     // scratch directory, so such inputs are skipped.
-    if (parts[1].find('/') != std::string::npos || parts[2].find('/') != std::string::npos) return 0;
+    if (parts[1].find('/') != std::string::npos || parts[2].find('/') != std::string::npos)
+        return 0;
+    const std::size_t pairs =
+        std::min(test_support::lines_of(parts[1]).size(), test_support::lines_of(parts[2]).size());
+    if (pairs > kQuickPairs) return 0;
     fuzz::write_input("w.w", parts[0]);
     fuzz::write_input("infiles", parts[1]);
     fuzz::write_input("outfiles", parts[2]);
