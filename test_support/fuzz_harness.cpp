@@ -12,6 +12,7 @@
 #include <iostream>
 #include <iterator>
 #include <system_error>
+#include <vector>
 
 #include "foundation/errors.hpp"
 
@@ -42,7 +43,8 @@ std::filesystem::path corpus_folder(int argc, char** argv) {
 
 void seed_corpus(const std::filesystem::path& dir, const SeedsFn& seeds) {
     std::error_code ec;
-    if (dir.empty() || (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec)))
+    if (dir.empty() ||
+        (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec)))
         return;
     std::filesystem::create_directories(dir, ec);
     if (!std::filesystem::is_empty(dir, ec)) return;
@@ -72,7 +74,9 @@ bool names_a_file(const std::string& text, const std::vector<std::string>& files
 void absolute_paths(int argc, char** argv) {
     static std::vector<std::string> kept(static_cast<std::size_t>(argc));
     const auto absolute = [](const std::string& p) {
-        return p.empty() || p[0] == '/' ? p : std::filesystem::absolute(p).string() + (p.back() == '/' ? "/" : "");
+        return p.empty() || p[0] == '/'
+                   ? p
+                   : std::filesystem::absolute(p).string() + (p.back() == '/' ? "/" : "");
     };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -129,6 +133,15 @@ void write_input(const std::string& name, std::string_view text) {
     ::close(fd);
 }
 
+void clear_folder(const std::string& folder) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> entries;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec))
+        entries.push_back(it->path());
+    for (const std::filesystem::path& entry : entries) std::filesystem::remove_all(entry, ec);
+}
+
 std::string file_text(const std::string& name) {
     std::ifstream f(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
@@ -158,9 +171,8 @@ std::string joined_parts(const std::vector<std::string>& parts) {
     return s;
 }
 
-void expect_typed_outcome(RunFn run, const std::vector<std::string>& args,
-                          const std::string& input, const std::vector<std::string>& files,
-                          bool allow_255) {
+void expect_typed_outcome(RunFn run, const std::vector<std::string>& args, const std::string& input,
+                          const std::vector<std::string>& files, bool allow_255) {
     const RunResult r = run_program(run, args, input);
     const bool fine = r.status == 0 || r.status == 1 || (allow_255 && r.status == 255) ||
                       (r.status == 2 && names_a_file(r.err, files));
@@ -176,7 +188,8 @@ void expect_typed_errors(const std::vector<std::string>& files, const std::funct
     } catch (const QuietStop&) {
     } catch (const FatalStop&) {
     } catch (const SuiteError& e) {
-        if (!names_a_file(e.what(), files)) finding(std::string("message without the file: ") + e.what());
+        if (!names_a_file(e.what(), files))
+            finding(std::string("message without the file: ") + e.what());
     } catch (const std::exception& e) {
         finding(std::string("internal error: ") + e.what());
     }

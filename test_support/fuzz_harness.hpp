@@ -40,6 +40,13 @@ void start(int argc, char** argv, const SeedsFn& seeds);
 void write_input(const std::string& name, std::span<const std::uint8_t> bytes);
 void write_input(const std::string& name, std::string_view text);
 
+// Removes everything in a folder of the scratch directory (the working directory itself
+// when none is given), keeping the folder.  A target whose program writes files of names
+// its input chooses calls it before each execution: the outputs of earlier executions
+// would pile up, and every output the programs put in place looks through its folder for
+// stale temporaries, so the executions would slow as the folder grows.
+void clear_folder(const std::string& folder = ".");
+
 // The bytes of a file written by a seed builder (empty when missing).
 std::string file_text(const std::string& name);
 
@@ -52,9 +59,8 @@ std::string joined_parts(const std::vector<std::string>& parts);
 // Runs a program in-process and checks its outcome: status 0 and 1 are fine, 255 too when
 // allowed; 2 must name one of the files on standard error; any other status, or a 2 that
 // names none of them, prints the run and aborts.
-void expect_typed_outcome(RunFn run, const std::vector<std::string>& args,
-                          const std::string& input, const std::vector<std::string>& files,
-                          bool allow_255 = false);
+void expect_typed_outcome(RunFn run, const std::vector<std::string>& args, const std::string& input,
+                          const std::vector<std::string>& files, bool allow_255 = false);
 
 // Calls a reader: returning is fine, so is the suite's error whose message names one of the
 // files; any other exception, or a message naming none of them, aborts.

@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t pairs =
         std::min(test_support::lines_of(parts[1]).size(), test_support::lines_of(parts[2]).size());
     if (pairs > kQuickPairs) return 0;
+    fuzz::clear_folder();  // the netCDF files of earlier executions, named by their lists
     fuzz::write_input("w.w", parts[0]);
     fuzz::write_input("infiles", parts[1]);
     fuzz::write_input("outfiles", parts[2]);

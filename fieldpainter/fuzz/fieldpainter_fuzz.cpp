@@ -88,6 +88,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::string> parts = fuzz::split_parts({data, size}, 3);
     if (!stays_in_scratch(parts[0]) || parts[2].find('/') != std::string::npos) return 0;
+    fuzz::clear_folder();  // the pages of earlier executions, named by their batch files
     fuzz::write_input("p1.inp", parts[0]);
     fuzz::write_input("090823H1_1200_xy.w", parts[1]);
     fuzz::write_input("fort.10", parts[1]);

@@ -80,6 +80,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::string> parts = fuzz::split_parts({data, size}, 2);
+    // The super-observation files of earlier executions, named by their namelists' times.
+    fuzz::clear_folder();
+    fuzz::clear_folder("../090823");
     fuzz::write_input("namelist.so", parts[0]);
     if (slow_settings()) return 0;
     fuzz::write_input(kSweep, parts[1]);
