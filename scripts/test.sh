@@ -29,7 +29,9 @@ configure build/release g++ -DCMAKE_BUILD_TYPE=Release -DEYEWALL_TESTS=ON -DEYEW
 cmake --build build/test -j"$jobs"
 cmake --build build/release -j"$jobs"
 
-# The readability ratchet on the product files this change touches (.clang-tidy).
+# The readability ratchet on the product files this change touches (.clang-tidy).  The
+# tools are installed above, so a missing one fails the ratchet and its test, never skips.
+export EYEWALL_TIDY_REQUIRED=1
 bash scripts/tidy.sh build/test
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0

@@ -24,15 +24,23 @@ cd "$(dirname "$0")/.."
 all=0
 if [[ ${1:-} == --all ]]; then all=1; shift; fi
 build=${1:-build/test}
+# By hand a missing tool or build skips the check; the test command, which installs the
+# tools and builds first, sets EYEWALL_TIDY_REQUIRED=1, and there it fails instead.
+skip() {
+  if [[ ${EYEWALL_TIDY_REQUIRED:-0} == 1 ]]; then
+    echo "tidy.sh: $1: the readability check cannot run"
+    exit 1
+  fi
+  echo "tidy.sh: $1: readability check skipped"
+  exit 0
+}
 for tool in clang-tidy clang-check python3; do
   if ! command -v $tool >/dev/null; then
-    echo "tidy.sh: $tool is not installed (scripts/install.sh installs clang-tidy, which brings clang-check and python3): readability check skipped"
-    exit 0
+    skip "$tool is not installed (scripts/install.sh installs clang-tidy, clang-tools and python3)"
   fi
 done
 if [[ ! -f $build/compile_commands.json ]]; then
-  echo "tidy.sh: no $build/compile_commands.json: readability check skipped"
-  exit 0
+  skip "no $build/compile_commands.json"
 fi
 
 product() { grep -E '\.cpp$' | grep -Ev '(^|/)(tests|bench|fuzz)/|^test_support/|^build/' || true; }

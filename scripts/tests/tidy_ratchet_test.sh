@@ -7,12 +7,17 @@
 # check and name the function; edits elsewhere, or in a function under the limits, pass; a
 # file clang cannot parse fails it, named.
 #   bash scripts/tests/tidy_ratchet_test.sh <scratch folder>
-# Exits 77 (skipped) where clang-tidy, clang-check or python3 is missing.
+# Exits 77 (skipped) where clang-tidy, clang-check or python3 is missing, but fails there
+# under the test command (EYEWALL_TIDY_REQUIRED=1), which installs them.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 work=${1:?usage: tidy_ratchet_test.sh <scratch folder>}
 for tool in clang-tidy clang-check python3 git; do
   if ! command -v $tool >/dev/null; then
+    if [[ ${EYEWALL_TIDY_REQUIRED:-0} == 1 ]]; then
+      echo "tidy_ratchet_test: $tool is not installed, and the test command requires it"
+      exit 1
+    fi
     echo "tidy_ratchet_test: $tool is not installed: skipped"
     exit 77
   fi
