@@ -11,8 +11,9 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   ccache libx11-dev
   # The readability ratchet of the test command (scripts/tidy.sh, .clang-tidy), and
-  # clang-check (clang-tools) and python3, with which it finds where a function ends.
-  clang-tidy clang-tools python3
+  # clang-check (clang-tools) and python3, with which it finds where a function ends, and
+  # git, with which it finds what changed.
+  clang-tidy clang-tools python3 git
   # The raster display's tests: a virtual X server with an 8-bit screen, the display's
   # fonts, injected clicks (XTest), and the TIFF and PROJ tools that check the exports.
   xvfb xfonts-75dpi libxtst-dev libtiff-tools proj-bin

@@ -34,9 +34,9 @@ skip() {
   echo "tidy.sh: $1: readability check skipped"
   exit 0
 }
-for tool in clang-tidy clang-check python3; do
+for tool in clang-tidy clang-check python3 git; do
   if ! command -v $tool >/dev/null; then
-    skip "$tool is not installed (scripts/install.sh installs clang-tidy, clang-tools and python3)"
+    skip "$tool is not installed (scripts/install.sh installs clang-tidy, clang-tools, python3 and git)"
   fi
 done
 if [[ ! -f $build/compile_commands.json ]]; then
