@@ -24,8 +24,8 @@
 // answers are one character (y or Y is yes), numbers are read list-directed; the end of
 // standard input refuses the run naming the question.
 //
-// Missing values in the planes: -900 for the winds, w, the divergence and reflectivity
-// bytes of 0; WIND speed and reflectivity are only scaled (a missing word -32000 arrives as
+// Missing values in the planes: -900 for the winds (also where only the speed is
+// missing), w, the divergence and reflectivity bytes of 0; WIND speed and reflectivity are only scaled (a missing word -32000 arrives as
 // -3200).  Every value at or below -900 is missing to the drawing (kMissingMark).
 //
 // Refused with a message (PanelRefused, status 2) before anything is asked: a file that

@@ -13,6 +13,9 @@
 //   Z                          4     reflectivity
 //   D                          6     divergence as the file packs it, in 1e-5 per second
 //                                    (the word itself; 32767, no divergence, is missing)
+// A speed word of -9000 or below (-32000 from the file library, -9999 from the first-guess
+// converters) is a missing speed, -900 or below in slot 5; u, v and their split are
+// missing wherever the speed or the direction is.
 // The letter must be followed by a blank.  A field that the panel draws (its plot type
 // says which) with any other name is refused before anything is read or asked, so that no
 // page is labelled with one field and shows another; a field the panel does not draw may
@@ -120,7 +123,7 @@ WindPointValues wind_point(const std::int16_t (&words)[5], const WindSlots& w,
     if (w.components) {
         const radar_input::WindComponents c = radar_input::wdir2uv(direction, speed, kMissing);
         float u = c.u, v = c.v;
-        if (u > kMissing) {
+        if (u > kMissing && speed > kMissing) {
             if (s.motion) {
                 u = u - s.u;
                 v = v - s.v;

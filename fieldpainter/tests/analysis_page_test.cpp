@@ -209,17 +209,20 @@ TEST_F(AnalysisPage, APureVortexShowsNoRadialWind) {
         EXPECT_TRUE(points.empty()) << points.size() << " points at level " << level;
 }
 
-// The vortex with a gap of 4 x 4 points where the file holds no wind, no w and no
-// reflectivity (points 28 .. 31 of rows 19 .. 22: x 13 .. 19 km, y -5 .. 1 km).
-std::string vortex_with_gap() {
+// The vortex with a gap of 4 x 4 points (points 28 .. 31 of rows 19 .. 22: x 13 .. 19 km,
+// y -5 .. 1 km) where the file holds no wind, no w and no reflectivity, or, as the
+// first-guess converters write a missing speed, no speed beside a valid direction.
+enum class GapWords { none, speed_alone };
+std::string vortex_with_gap(GapWords gap = GapWords::none) {
     const WindHeader h = vortex_header();
     const Vortex v = centred_vortex();
-    return grid_file_text(h, wind_body(h, [&](int i, int j, int k) {
-                              if (i >= 28 && i <= 31 && j >= 19 && j <= 22)
-                                  return analysis_files::WindWords{-32000, -32000, -32000, -32000,
-                                                                   32767};
-                              return v(i, j, k);
-                          }));
+    return grid_file_text(
+        h, wind_body(h, [&](int i, int j, int k) {
+            if (!(i >= 28 && i <= 31 && j >= 19 && j <= 22)) return v(i, j, k);
+            if (gap == GapWords::speed_alone)
+                return analysis_files::WindWords{450, -9999, -9999, -9999, 32767};
+            return analysis_files::WindWords{-32000, -32000, -32000, -32000, 32767};
+        }));
 }
 
 // Whether a point (km) lies inside the cells that have a corner in the gap: between the
@@ -231,9 +234,14 @@ bool in_gap_cells(float x, float y) {
 TEST_F(AnalysisPage, AGapInTheDataDrawsNoLineAtAnyLevel) {
     // Every field contoured every 5 from -50 to 45 over the vectors of every point: the
     // lines round the gap and the arrows of its points are not drawn, the gap's values
-    // (missing) being no values.
-    for (const char* field : {"T", "U", "V", "R", "W", "S"}) {
-        SCOPED_TRACE(std::string("field ") + field);
+    // (missing) being no values.  A missing speed makes the components missing too, even
+    // where the direction is valid.
+    std::vector<std::pair<GapWords, const char*>> cases;
+    for (const GapWords gap : {GapWords::none, GapWords::speed_alone})
+        for (const char* field : {"T", "U", "V", "R", "W", "S"}) cases.emplace_back(gap, field);
+    for (const auto& [gap, field] : cases) {
+        SCOPED_TRACE(std::string("field ") + field +
+                     (gap == GapWords::speed_alone ? ", the speed alone missing" : ""));
         Lines main = with_value(typical_main_part("vortex.ps"), "#DATA_FILE", "gap.w");
         main = with_value(main, "#FIELD3", field);
         main = with_value(main, "#PLOT_TYPE", "3");
@@ -249,7 +257,7 @@ TEST_F(AnalysisPage, AGapInTheDataDrawsNoLineAtAnyLevel) {
                                                {"#ARROW_H", ".30"},
                                                {"#ARROW_HH", ".25"},
                                                {"#ARROW_HT", ".05"}});
-        write_text(dir / "gap.w", vortex_with_gap());
+        write_text(dir / "gap.w", vortex_with_gap(gap));
         write_text(dir / "p1.inp", joined(concat(main, with_section(typical_default_part(), vectors))));
         const RunResult r = run_program(run_fieldpainter, {}, "1\np1.inp\nn\nn\n");
         ASSERT_EQ(r.status, 0) << r.err;

@@ -381,6 +381,28 @@ TEST_F(AnalysisReader, FieldsWithoutComponentsShowDirectionAndSpeed) {
     EXPECT_EQ(r.st.data(1, 1, 3), 0.0f) << "a name without a slot leaves its plane";
 }
 
+TEST_F(AnalysisReader, AMissingSpeedLeavesNoWindComponents) {
+    // Valid directions beside the missing speeds of the file library (-32000) and of the
+    // first-guess converters (-9999), and a speed of 0: the components and their split
+    // are missing wherever the speed is, with or without storm motion.
+    const WindHeader h = grid_header("WIND", 3, 1, 1);
+    const WindWords row[3] = {words(450, -32000), words(2250, -9999), words(900, 0)};
+    const auto body = wind_body(h, [&](int i, int, int) { return row[i - 1]; });
+    for (const char* answers : {"n\nn\n", "y\n5 -5\nn\n"}) {
+        SCOPED_TRACE(answers);
+        const Reading c = read(h, body, {.fields = {"U", "V", "S", "W"}}, answers);
+        const Reading split = read(h, body, {.fields = {"T", "R", "S", "W"}}, answers);
+        for (int i = 1; i <= 2; ++i) {
+            for (int f = 1; f <= 2; ++f) {
+                EXPECT_EQ(c.st.data(i, 1, f), -900.0f) << "point " << i << ", plane " << f;
+                EXPECT_EQ(split.st.data(i, 1, f), -900.0f) << "point " << i << ", plane " << f;
+            }
+            EXPECT_LE(c.st.data(i, 1, 3), kMissingMark) << "the speed itself, point " << i;
+        }
+        EXPECT_GT(c.st.data(3, 1, 1), -900.0f) << "a calm point is a wind";
+    }
+}
+
 TEST_F(AnalysisReader, TangentialAndRadialWindsAboutTheOrigin) {
     // Cell centres at x = (i - 0.5) - 2.5 = i - 3, y = j - 3: the origin is point (3, 3).
     WindHeader h = grid_header("WIND", 5, 5, 1);
