@@ -99,6 +99,10 @@ StormSettings ask_storm_settings(ReaderIo& io) {
     return s;
 }
 
+float slot_missing_mark(int slot) {
+    return slot == kDivergenceSlot ? kNoDivergenceMark : kMissingMark;
+}
+
 void copy_plane(const PointArray& a, int s, char axis, int n, DataPlanes& data, int f) {
     switch (axis) {
         case 'Z':
@@ -117,8 +121,9 @@ void copy_plane(const PointArray& a, int s, char axis, int n, DataPlanes& data, 
                 for (int j = 1; j <= a.ny(); ++j) data(j, k, f) = a(s, n, j, k);
             break;
         default:
-            break;
+            return;
     }
+    data.set_missing_mark(f, slot_missing_mark(s));
 }
 
 namespace {
@@ -153,7 +158,8 @@ void radius_height_section(const PointArray& a, const ZavGrid& g, const StormSet
     spec.dr = c.dr;
     spec.zslot = zslot;
     spec.nrmax = kRings;
-    spec.bad = -900.0f;
+    spec.bad = kMissingMark;
+    for (int slot = 1; slot <= a.nslot(); ++slot) spec.slot_bad.push_back(slot_missing_mark(slot));
     spec.arcfrac = c.arcfrac;
     spec.whole_rings = centred;
     const RingArray rz = rz_average(a, grid, spec);
@@ -161,10 +167,12 @@ void radius_height_section(const PointArray& a, const ZavGrid& g, const StormSet
     fortran::list_print(io.out, " nrbins: ", nrbins);
     // Column i shows ring i - 1 (cell-centred) or ring i (ring 0 not plotted).
     const int first_ring = centred ? 0 : 1;
-    for (const SectionField& f : fields)
+    for (const SectionField& f : fields) {
         for (int k = 1; k <= g.kmax; ++k)
             for (int i = 1; i <= nrbins; ++i)
                 st.data(i, k, f.plane) = rz.mean(f.slot, i - 1 + first_ring, k);
+        st.data.set_missing_mark(f.plane, spec.missing(f.slot));
+    }
     st.flag.fix_axis = 'Y';
     section_words(c, nrbins, g.placing, id);
 }

@@ -31,9 +31,13 @@ void ask_numbers(ReaderIo& io, std::string_view prompt, std::initializer_list<fl
 // " Do you want storm-relative winds?" and " Do you want to shift center?", with their numbers.
 StormSettings ask_storm_settings(ReaderIo& io);
 
+// The missing value of a volume's slot, which is also the mark of a plane that shows it:
+// kNoDivergenceMark for the divergence's slot of a WIND volume, kMissingMark for every other.
+float slot_missing_mark(int slot);
+
 // The plotted plane of slot s of the volume into plane f, by the fixed axis and the plane
 // index n: Z (i, j) of level n; Y (i, k) of row n; X (j, k) of column n; any other axis
-// copies nothing.
+// copies nothing.  A copied plane takes the slot's missing mark.
 void copy_plane(const PointArray& a, int s, char axis, int n, DataPlanes& data, int f);
 
 // One plotted field of a radius-height section: slot s of the volume into plane f.
@@ -48,7 +52,9 @@ struct SectionField {
 // description's x words, and the fixed axis turned into Y.  On a cell-centred grid the
 // rings start at rmin and column i shows ring i - 1, drawn at its middle radius
 // rmin + (i - 0.5) dr; on the others column i shows ring i (ring 0 not plotted) and the
-// section is drawn from rmin.  zslot is the slot averaged in linear units.  Refused when no ring
+// section is drawn from rmin.  zslot is the slot averaged in linear units; each slot's
+// missing values (slot_missing_mark) are left out of its means, and a ring without a mean
+// holds that value.  Refused when no ring
 // lies between the radial extent's ends; rings beyond the ring array's 200 are not plotted.
 void radius_height_section(const PointArray& a, const ZavGrid& g, const StormSettings& s, int zslot,
                            const std::vector<SectionField>& fields, PlotState& st, VolumeId& id,
@@ -80,7 +86,7 @@ void check_wind_fields(const PlotState& st);
 
 // The six slot values of one WIND point (words as stored) at x, y km from the (shifted)
 // origin: u or the tangential wind or the direction, v or the radial wind or the speed, w,
-// reflectivity, speed, divergence (the word, 1e-5 per second; -900 for 32767).
+// reflectivity, speed, divergence (the word, 1e-5 per second; kNoDivergenceMark for 32767).
 struct WindPointValues {
     float v[6];
 };

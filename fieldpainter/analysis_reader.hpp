@@ -25,8 +25,10 @@
 // standard input refuses the run naming the question.
 //
 // Missing values in the planes: -900 for the winds (also where only the speed is
-// missing), w, the divergence and reflectivity bytes of 0; WIND speed and reflectivity are only scaled (a missing word -32000 arrives as
-// -3200).  Every value at or below -900 is missing to the drawing (kMissingMark).
+// missing), w and reflectivity bytes of 0; WIND speed and reflectivity are only scaled (a
+// missing word -32000 arrives as -3200).  Every value at or below -900 is missing to the
+// drawing (kMissingMark), but the divergence's words reach -32768: its plane holds
+// kNoDivergenceMark for the word 32767 and carries that mark (DataPlanes::missing_mark).
 //
 // Refused with a message (PanelRefused, status 2) before anything is asked: a file that
 // does not open (after "kaboom. could not open input file. err = " and the error number on

@@ -87,6 +87,7 @@ void check_plane_index(const PlotState& st, const VolumeShape& s) {
 void store_plane(PlotState& st, const FetchState& f, const VolumeShape& s, std::int32_t kot,
                  int slot) {
     const std::int32_t li = st.lev.lev_index;
+    st.data.set_missing_mark(slot, kMissingMark);  // kCedricBad lies below it
     const auto value = [&](std::int32_t l, std::int32_t k) {
         return f.plane[static_cast<std::size_t>((k - 1) * s.nx + (l - 1))];
     };

@@ -133,7 +133,7 @@ class Tracer {
     enum class BlockEnd { left_cell, next_block, no_diagonal, no_exit };
     BlockEnd run_block(int block);
     void fall_back(int block);
-    // A corner of the cell is missing: at or below -900 before the offset.
+    // A corner of the cell is missing: at or below the plane's mark before the offset.
     bool any_missing() const;
     float xm(float fx) const;
     float ym(float fy) const;
@@ -181,7 +181,7 @@ class Tracer {
     int i_ = 1, j_ = 1;            // the current cell
     int scan_i_ = 1, scan_j_ = 1;  // where the cell scan goes on
     int pen_ = pen_draw;
-    float missing_at_ = 0;  // -900 raised by cont_offset: a value at or below is missing
+    float missing_at_ = 0;  // the plane's mark raised by cont_offset: at or below is missing
     char closing_letter_ = 'l';  // the pen of the stretch back to S
     std::string text_;           // one output line
 };

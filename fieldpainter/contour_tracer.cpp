@@ -74,7 +74,7 @@ Tracer::Tracer(PlotState& st, ContourOutput& to)
     conti_.npts_x = at_least_zero(st.conti.npts_x);
     conti_.npts_y = at_least_zero(st.conti.npts_y);
     fill_ = st.flag.fill_flag == 'Y';
-    missing_at_ = kMissingMark + static_cast<float>(st.contint.cont_offset);
+    missing_at_ = raised_missing_mark(st, st.field.cur_field);
 }
 
 void Plane::keep_missing_below(float missing_at, float level) {

@@ -16,10 +16,10 @@
 // Points are whole metres of the data grid (box_xmin + round(fx * step_x), fractional grid
 // coordinates fx), written in km.  A grid value equal to the level is moved off it (by
 // 0.0001, or by the smallest step that changes a value that large), so every crossing is
-// strict.  A corner at or below -900 before the offset (kMissingMark; -900 + cont_offset
-// in the raised plane) marks missing data: in line mode the points stored in such a cell
-// are pen-up moves, and a level at or below the mark treats missing points as below it, so
-// that they neither fill nor carry a line.
+// strict.  A corner at or below its plane's missing mark before the offset (kMissingMark,
+// -900, or the divergence's own; raised by cont_offset in the plane) marks missing data:
+// in line mode the points stored in such a cell are pen-up moves, and a level at or below
+// the mark treats missing points as below it, so that they neither fill nor carry a line.
 //
 // Messages on standard output: "  PROBLEM:  BLOCK 2x0-L/R" where a triangle has no exit,
 // "  PROGRAM GOT LOST LOOKING AT SQUARES" where a line finds no way on (the line ends there).
@@ -62,5 +62,9 @@ enum class ContourScan { resume, restart };
 // larger than the plot planes or a plane number outside 1 to 4.
 ContourStats contour(PlotState& st, int n, ContourOutput& to,
                      ContourScan scan = ContourScan::resume);
+
+// The value at or below which a point of plot plane `field`, raised by cont_offset, is
+// missing: the plane's missing mark raised alike (contour_gaps.cpp).
+float raised_missing_mark(const PlotState& st, int field);
 
 }  // namespace eyewall::fieldpainter

@@ -33,13 +33,15 @@ DataPlanes::DataPlanes() : values_(storage()) {
     std::memset(values_.get(), 0, kPoints * sizeof(float));  // 0.0f is all zero bits
 }
 
-DataPlanes::DataPlanes(const DataPlanes& other) : values_(storage()) {
+DataPlanes::DataPlanes(const DataPlanes& other)
+    : values_(storage()), missing_marks_(other.missing_marks_) {
     std::memcpy(values_.get(), other.values_.get(), kPoints * sizeof(float));
 }
 
 DataPlanes& DataPlanes::operator=(const DataPlanes& other) {
     if (values_ == nullptr) values_ = storage();
     if (this != &other) std::memcpy(values_.get(), other.values_.get(), kPoints * sizeof(float));
+    missing_marks_ = other.missing_marks_;
     return *this;
 }
 

@@ -242,10 +242,14 @@ struct ContiRecord {
 
 // The four plot planes: point (i, j) of field k, i along the horizontal axis (fastest).
 inline constexpr int kPlaneSize = 256;
-// A plane value at or below this, as the data readers leave it, is missing data (the
+// A plane value at or below its plane's missing mark, as the data readers leave it, is
+// missing data: it draws no contour line, fill or arrow.  The mark of most planes (the
 // readers' -900 for the winds and w, the packed missing words of the speed and the
-// reflectivity, the CEDRIC reader's -1000): it draws no contour line, fill or arrow.
+// reflectivity, the CEDRIC reader's -1000):
 inline constexpr float kMissingMark = -900.0f;
+// The divergence's value and mark: its packed words (1e-5 per second) reach -32768, every
+// one a value; only the word 32767 is missing, and it takes this value below them all.
+inline constexpr float kNoDivergenceMark = -99999.0f;
 
 class DataPlanes {
   public:
@@ -255,9 +259,11 @@ class DataPlanes {
     DataPlanes();
     DataPlanes(const DataPlanes& other);
     DataPlanes& operator=(const DataPlanes& other);
-    DataPlanes(DataPlanes&& other) noexcept : values_(std::move(other.values_)) {}
+    DataPlanes(DataPlanes&& other) noexcept
+        : values_(std::move(other.values_)), missing_marks_(other.missing_marks_) {}
     DataPlanes& operator=(DataPlanes&& other) noexcept {
         values_.swap(other.values_);
+        missing_marks_ = other.missing_marks_;
         return *this;
     }
     ~DataPlanes();
@@ -265,12 +271,20 @@ class DataPlanes {
     float& operator()(int i, int j, int k) { return values_.get()[index(i, j, k)]; }
     float operator()(int i, int j, int k) const { return values_.get()[index(i, j, k)]; }
 
+    // The missing mark of plane k (kMissingMark until a reader that fills the plane sets
+    // its own); it travels with the plane's values from panel to panel.
+    float missing_mark(int k) const { return missing_marks_.at(static_cast<std::size_t>(k - 1)); }
+    void set_missing_mark(int k, float mark) {
+        missing_marks_.at(static_cast<std::size_t>(k - 1)) = mark;
+    }
+
   private:
     static constexpr std::size_t kPoints = static_cast<std::size_t>(kPlaneSize) * kPlaneSize * 4;
     static std::size_t index(int i, int j, int k);
     // The thread's kept storage, or new storage; its values are undefined.
     static std::unique_ptr<float[]> storage();
     std::unique_ptr<float[]> values_;
+    std::array<float, 4> missing_marks_{kMissingMark, kMissingMark, kMissingMark, kMissingMark};
 };
 
 struct PlotState {

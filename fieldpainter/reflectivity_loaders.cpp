@@ -79,6 +79,7 @@ void load_cmp(RecordReader& unit, const ZavGrid& g, PlotState& st, ReaderIo& io)
             for (int f = 1; f <= 4; ++f) st.data(i, j, f) = v;
         }
     }
+    for (int f = 1; f <= 4; ++f) st.data.set_missing_mark(f, kMissingMark);
 }
 
 void load_cross_section(RecordReader& unit, const ZavGrid& g, PlotState& st, ReaderIo& io) {
@@ -96,6 +97,8 @@ void load_cross_section(RecordReader& unit, const ZavGrid& g, PlotState& st, Rea
         reflectivity_plane = 3;
         io.fort1.list(" field 3 is Z");
     }
+    for (const int f : {1, 2, velocity_plane, reflectivity_plane})
+        if (f != 0) st.data.set_missing_mark(f, kMissingMark);
     const int first = two_sided ? -g.imax : 0;
     const int offset = two_sided ? g.imax + 1 : 1;
     for (int j = 1; j <= g.jmax; ++j)

@@ -98,6 +98,8 @@ std::vector<int> column_rings(const RingGrid& g, const RingSpec& spec) {
 void accumulate(const PointArray& a, const RingGrid& g, const RingSpec& spec,
                 const std::vector<int>& ring, RingArray& rz) {
     const int nslot = a.nslot();
+    std::vector<float> bad(static_cast<std::size_t>(nslot));
+    for (int s = 1; s <= nslot; ++s) bad[static_cast<std::size_t>(s - 1)] = spec.missing(s);
     for (int k = 1; k <= g.kmax; ++k)
         for (int j = 1; j <= g.jmax; ++j)
             for (int i = 1; i <= g.imax; ++i) {
@@ -107,7 +109,7 @@ void accumulate(const PointArray& a, const RingGrid& g, const RingSpec& spec,
                 if (r < 0) continue;
                 for (int s = 1; s <= nslot; ++s) {
                     const float v = a(s, i, j, k);
-                    if (!(v > spec.bad)) continue;
+                    if (!(v > bad[static_cast<std::size_t>(s - 1)])) continue;
                     rz(1, s, r, k) += s == spec.zslot ? std::pow(10.0f, 0.1f * v) : v;
                     rz(2, s, r, k) += 1.0f;
                 }
@@ -126,7 +128,7 @@ void finish(const RingSpec& spec, const std::vector<std::int32_t>& points, int k
                     if (s == spec.zslot) mean = 10.0f * std::log10(mean);
                     rz(1, s, r, k) = mean;
                 } else {
-                    rz(1, s, r, k) = spec.bad;
+                    rz(1, s, r, k) = spec.missing(s);
                 }
             }
 }

@@ -80,12 +80,20 @@ struct RingGrid {
 
 // The rings asked for.
 struct RingSpec {
-    float rmin = 0, dr = 0;    // km; dr above 0
-    int zslot = 4;             // the reflectivity slot, averaged in linear units
-    int nrmax = 200;           // rings 0..nrmax - 1 are accumulated; ring nrmax stays missing
-    float bad = -900.0f;       // the missing value; values at or below it are left out
-    float arcfrac = 0.5f;      // the least share of a ring's columns with a value at a level
-    bool whole_rings = false;  // ring 0 starts at rmin (rounded down, not truncated)
+    float rmin = 0, dr = 0;       // km; dr above 0
+    int zslot = 4;                // the reflectivity slot, averaged in linear units
+    int nrmax = 200;              // rings 0..nrmax - 1 are accumulated; ring nrmax stays missing
+    float bad = -900.0f;          // the missing value; values at or below it are left out
+    float arcfrac = 0.5f;         // the least share of a ring's columns with a value at a level
+    bool whole_rings = false;     // ring 0 starts at rmin (rounded down, not truncated)
+    std::vector<float> slot_bad;  // slot s's own missing value at s - 1, where given
+
+    // The missing value of slot s: its own, or bad.
+    float missing(int s) const {
+        return s >= 1 && static_cast<std::size_t>(s) <= slot_bad.size()
+                   ? slot_bad[static_cast<std::size_t>(s - 1)]
+                   : bad;
+    }
 };
 
 struct RadialExtent {
@@ -100,7 +108,8 @@ RadialExtent get_rmin(std::int32_t imax, std::int32_t jmax, float xz, float yz, 
 // The ring means of every slot at every level of a (nslot of a, grid.imax, grid.jmax,
 // grid.kmax) into a ring array of spec.nrmax rings and grid.kmax levels.  A ring's mean at
 // a level is kept when its count reaches arcfrac of the ring's columns; otherwise it is
-// the missing value.  a must hold the grid.
+// the slot's missing value (spec.missing), whose values at or below it are not counted.
+// a must hold the grid.
 RingArray rz_average(const PointArray& a, const RingGrid& grid, const RingSpec& spec);
 
 // A vertical-incidence plane: (column, row), column fastest, both from 1.

@@ -12,10 +12,12 @@
 //   W                          3     vertical velocity
 //   Z                          4     reflectivity
 //   D                          6     divergence as the file packs it, in 1e-5 per second
-//                                    (the word itself; 32767, no divergence, is missing)
-// A speed word of -9000 or below (-32000 from the file library, -9999 from the first-guess
-// converters) is a missing speed, -900 or below in slot 5; u, v and their split are
-// missing wherever the speed or the direction is.
+//                                    (the word itself; 32767, no divergence, is missing
+//                                    and alone: kNoDivergenceMark, below every word)
+// Every other slot's missing value is -900 (kMissingMark).  A speed word of -9000 or below
+// (-32000 from the file library, -9999 from the first-guess converters) is a missing speed,
+// -900 or below in slot 5; u, v and their split are missing wherever the speed or the
+// direction is.
 // The letter must be followed by a blank.  A field that the panel draws (its plot type
 // says which) with any other name is refused before anything is read or asked, so that no
 // page is labelled with one field and shows another; a field the panel does not draw may
@@ -32,7 +34,7 @@ namespace eyewall::fieldpainter {
 
 namespace {
 
-constexpr float kMissing = -900.0f;
+constexpr float kMissing = kMissingMark;  // of every slot but the divergence's
 constexpr int kWordsPerPoint = 5;
 constexpr std::int16_t kNoDivergence = 32767;  // the packers' word for a missing divergence
 
@@ -144,7 +146,7 @@ WindPointValues wind_point(const std::int16_t (&words)[5], const WindSlots& w,
     p.v[2] = words[2] <= -9000 ? kMissing : 0.01f * static_cast<float>(words[2]);
     p.v[3] = 0.1f * static_cast<float>(words[3]);
     p.v[4] = speed;
-    p.v[5] = words[4] == kNoDivergence ? kMissing : static_cast<float>(words[4]);
+    p.v[5] = words[4] == kNoDivergence ? kNoDivergenceMark : static_cast<float>(words[4]);
     return p;
 }
 

@@ -3,6 +3,8 @@
 // renders the page.  Also the refusals of files the reader cannot take, as program runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -311,6 +313,29 @@ TEST_F(AnalysisPage, AGapInTheDataIsNotFilledEvenAtALevelBelowTheMissingMark) {
     EXPECT_NE(pixel(-16, -2), white) << "the data across the centre are filled";
 }
 
+// The gaps of a wind file that fill mode must leave unfilled: a hole of 4 x 4 points
+// (columns 19 .. 22 of rows 10 .. 13), a ragged data edge (rows from 36 + i mod 3 up) and
+// a single missing point (column 17, row 28).
+bool in_a_gap(int i, int j) {
+    return (i >= 19 && i <= 22 && j >= 10 && j <= 13) || j >= 36 + i % 3 || (i == 17 && j == 28);
+}
+
+// The vortex file's grid with one field rising column by column: the word of (i, j) that
+// `field` sets, the other words a valid wind of 10 m/s from the east and 30 dBZ; with gaps,
+// the points of in_a_gap hold the missing words of every field.
+using FieldWords = std::function<void(analysis_files::WindWords&, int i)>;
+std::string column_field_file(const FieldWords& field, bool gaps) {
+    const WindHeader h = vortex_header();
+    return grid_file_text(
+        h, wind_body(h, [&](int i, int j, int) {
+            if (gaps && in_a_gap(i, j))
+                return analysis_files::WindWords{-32000, -32000, -32000, -32000, 32767};
+            analysis_files::WindWords w{900, 100, 0, 300, 0};
+            field(w, i);
+            return w;
+        }));
+}
+
 TEST_F(AnalysisPage, TheRingOfMaximumWindIsDrawnAtItsRadius) {
     // The radius-height section of the tangential wind, the line at 45 m/s: the wind reaches
     // 45 m/s from 18 km (inside the radius of maximum wind) to 22.2 km (outside).
@@ -501,6 +526,56 @@ TEST_F(AnalysisPage, DDrawsTheDivergenceTheFileCarries) {
         EXPECT_NEAR(p.x, 10.0f, 0.01f) << p.y;
         EXPECT_LE(p.y, 17.01f) << "drawn beside the rows without divergence";
     }
+}
+
+TEST_F(AnalysisPage, DivergenceOfMinus900AndBelowIsDrawn) {
+    // Divergence words rising by 100 a column from -1950 (-0.0195 per second): the lines at
+    // -1500 and -1000 lie mid-way between columns 5 and 6 (x -32 km) and 10 and 11 (x -22
+    // km), and a fill from -2000 colours the strongest convergence, as any other value.
+    const auto divergence = [](analysis_files::WindWords& w, int i) {
+        w[4] = static_cast<std::int16_t>(100 * (i - 21) + 50);
+    };
+    write_text(dir / "div.w", column_field_file(divergence, false));
+    Lines main = with_value(typical_main_part("div.ps"), "#DATA_FILE", "div.w");
+    main = with_value(main, "#FIELD3", "D");
+    main = with_value(main, "#PLOTS", "1");
+    Lines lines = with_value(main, "#FILL_FLAG", "N");
+    lines = with_value(lines, "#NOFILL_BEG", "-1500.0");
+    lines = with_value(lines, "#NOFILL_END", "-500.0");
+    lines = with_value(lines, "#NOFILL_INC", "500.0");
+    write_text(dir / "p1.inp", joined(concat(lines, typical_default_part())));
+    const RunResult r = run_program(run_fieldpainter, {}, "1\np1.inp\nn\nn\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string ps = read_text(dir / "div.ps");
+    const auto levels = contour_levels(ps);
+    ASSERT_EQ(levels.size(), 2u);
+    for (const auto& [level, points] : levels) {
+        SCOPED_TRACE(level);
+        EXPECT_GT(drawn_points(points), 10u);
+        const float x = level < -1200 ? -32.0f : -22.0f;
+        for (const ContourPoint& p : points) {
+            if (p.drawn) {
+                EXPECT_NEAR(p.x, x, 0.01f) << p.y;
+            }
+        }
+    }
+
+    Lines fill = with_value(main, "#FILL_BEG", "-2000.0");
+    fill = with_value(fill, "#FILL_END", "0.0");
+    fill = with_value(fill, "#FILL_INC", "200.0");
+    write_text(dir / "p1.inp", joined(concat(fill, typical_default_part())));
+    ASSERT_EQ(run_program(run_fieldpainter, {}, "1\np1.inp\nn\nn\n").status, 0);
+    if (!ghostscript()) GTEST_SKIP() << ghostscript_skip_message();
+    const std::string filled = read_text(dir / "div.ps");
+    const Raster page = render_page(dir / "div.ps", 72);
+    const auto pixel = [&](float x_km, float y_km) {
+        const PagePoint p = on_page(filled, x_km, y_km);
+        return page.pixel(static_cast<int>(std::lround(p.x)),
+                          792 - static_cast<int>(std::lround(p.y)));
+    };
+    const std::array<int, 3> white{255, 255, 255};
+    EXPECT_NE(pixel(-36, 0), white) << "column 3, -1750";
+    EXPECT_NE(pixel(-36, 0), pixel(-20, 0)) << "column 11, -950, in another colour";
 }
 
 std::string header_only(const std::string& keyword, int imax) {

@@ -377,7 +377,7 @@ TEST_F(AnalysisReader, FieldsWithoutComponentsShowDirectionAndSpeed) {
     const Reading r = read(h, body, {.fields = {"S", "D", "Q", "W"}}, "y\n5 5\nn\n");
     EXPECT_FLOAT_EQ(r.st.data(1, 1, 1), 12.3f) << "the earth-relative speed, storm motion or not";
     EXPECT_FLOAT_EQ(r.st.data(1, 1, 2), -250.0f) << "D shows the divergence, 1e-5 per second";
-    EXPECT_EQ(r.st.data(2, 1, 2), -900.0f) << "no divergence";
+    EXPECT_EQ(r.st.data(2, 1, 2), kNoDivergenceMark) << "no divergence";
     EXPECT_EQ(r.st.data(1, 1, 3), 0.0f) << "a name without a slot leaves its plane";
 }
 
@@ -401,6 +401,27 @@ TEST_F(AnalysisReader, AMissingSpeedLeavesNoWindComponents) {
         }
         EXPECT_GT(c.st.data(3, 1, 1), -900.0f) << "a calm point is a wind";
     }
+}
+
+TEST_F(AnalysisReader, DivergenceWordsAreValuesDownToTheLowest) {
+    // Words of -900 and below are divergences of -9e-3 per second and stronger; 32767 alone
+    // is missing, and the plane that shows D carries its own mark.  The other planes keep
+    // -900.  A ring's mean counts them and leaves out the missing word.
+    const WindHeader h = grid_header("WIND", 4, 1, 1);
+    const std::int16_t divergence[4] = {-900, -1000, -32768, 32767};
+    const auto body = wind_body(h, [&](int i, int, int) {
+        WindWords w = words(900, 100);
+        w[4] = divergence[i - 1];
+        return w;
+    });
+    const Reading r = read(h, body, {.fields = {"U", "D", "S", "W"}});
+    EXPECT_EQ(r.st.data(1, 1, 2), -900.0f);
+    EXPECT_EQ(r.st.data(2, 1, 2), -1000.0f);
+    EXPECT_EQ(r.st.data(3, 1, 2), -32768.0f);
+    EXPECT_EQ(r.st.data(4, 1, 2), kNoDivergenceMark);
+    EXPECT_LT(kNoDivergenceMark, -32768.0f);
+    EXPECT_EQ(r.st.data.missing_mark(2), kNoDivergenceMark);
+    for (const int f : {1, 3, 4}) EXPECT_EQ(r.st.data.missing_mark(f), kMissingMark) << f;
 }
 
 TEST_F(AnalysisReader, TangentialAndRadialWindsAboutTheOrigin) {
@@ -589,6 +610,35 @@ TEST_F(AnalysisReader, TheRingsPlottedAreTheWholeWidthsBetweenTheExtentsEnds) {
     EXPECT_EQ(o.id(160), 600);
     EXPECT_GT(o.st.data(1, 1, 3), 5.4f);
     EXPECT_LT(o.st.data(1, 1, 3), 6.5f);
+}
+
+TEST_F(AnalysisReader, RingMeansLeaveOutEachFieldsOwnMissingValues) {
+    // Rings of 1 km round the origin; ring 0 holds the four points next to it.  A wind of
+    // 10 m/s from the east and a divergence word of -1000 (a value) everywhere, but the
+    // speed is missing at two of those points (the first-guess converters' -9999) and the
+    // divergence at one: ring 0's mean u is -10 m/s and its mean divergence -1000.
+    const WindHeader h = ring_header("WIND");
+    const auto body = wind_body(h, [](int i, int j, int) {
+        WindWords w = words(900, 100);
+        if ((i == 20 && j == 20) || (i == 21 && j == 21)) w[1] = -9999;
+        w[4] = i == 21 && j == 20 ? std::int16_t{32767} : std::int16_t{-1000};
+        return w;
+    });
+    const Reading r =
+        read(h, body, {.fields = {"D", "U", "S", "D"}, .axis = 'R'}, "n\nn\ny\n1 0 20\nn\n");
+    for (const int i : {1, 2, 10}) {
+        EXPECT_FLOAT_EQ(r.st.data(i, 1, 1), -1000.0f) << "ring " << i - 1;
+        EXPECT_FLOAT_EQ(r.st.data(i, 1, 4), -1000.0f) << "ring " << i - 1;
+        EXPECT_NEAR(r.st.data(i, 1, 2), -10.0f, 1e-4) << "ring " << i - 1;
+    }
+    EXPECT_EQ(r.st.data.missing_mark(1), kNoDivergenceMark);
+    EXPECT_EQ(r.st.data.missing_mark(2), kMissingMark);
+    // Rings without enough values take each field's own missing value.
+    const Reading few =
+        read(h, body, {.fields = {"D", "U", "S", "D"}, .axis = 'R'}, "n\nn\ny\n1 0 20\ny\n0.9\n");
+    EXPECT_EQ(few.st.data(1, 1, 1), kNoDivergenceMark) << "3 of 4 divergences";
+    EXPECT_EQ(few.st.data(1, 1, 2), -900.0f) << "2 of 4 winds";
+    EXPECT_FLOAT_EQ(few.st.data(2, 1, 1), -1000.0f);
 }
 
 TEST_F(AnalysisReader, TheRingOfMaximumWindIsDrawnAtItsRadius) {

@@ -74,6 +74,26 @@ TEST(RzAverage, TheMissingValueIsLeftOutAndAnythingAboveItCounts) {
     EXPECT_FLOAT_EQ(rz.mean(2, 0, 1), -449.95f);
 }
 
+TEST(RzAverage, ASlotWithItsOwnMissingValueCountsEverythingAboveIt) {
+    // Slot 6 (a divergence) takes -99999 as missing: its -1000 counts, the -900 of the other
+    // slots does not; a ring without enough values holds each slot's own missing value.
+    RowGrid r(2, 6);
+    r.spec.slot_bad = {-900, -900, -900, -900, -900, -99999};
+    r.a(6, 1, 1, 1) = -1000.0f;
+    r.a(6, 2, 1, 1) = -99999.0f;
+    r.a(1, 1, 1, 1) = -1000.0f;
+    r.spec.arcfrac = 0.5f;
+    RingArray rz = r.average();
+    EXPECT_EQ(rz(2, 6, 0, 1), 1.0f);
+    EXPECT_FLOAT_EQ(rz.mean(6, 0, 1), -1000.0f);
+    EXPECT_EQ(rz(2, 1, 0, 1), 0.0f);
+    EXPECT_EQ(rz.mean(1, 0, 1), -900.0f);
+    r.spec.arcfrac = 0.6f;
+    rz = r.average();
+    EXPECT_EQ(rz.mean(6, 0, 1), -99999.0f);
+    EXPECT_EQ(rz.mean(6, 1, 1), -99999.0f) << "a ring without a value";
+}
+
 TEST(RzAverage, ExactlyTheArcFractionKeepsTheMean) {
     RowGrid r(4);  // four columns in ring 0, two of them with values
     r.a(1, 1, 1, 1) = 2;
