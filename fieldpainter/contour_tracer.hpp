@@ -18,8 +18,9 @@
 // 0.0001, or by the smallest step that changes a value that large), so every crossing is
 // strict.  A corner at or below its plane's missing mark before the offset (kMissingMark,
 // -900, or the divergence's own; raised by cont_offset in the plane) marks missing data:
-// in line mode the points stored in such a cell are pen-up moves, and a level at or below
-// the mark treats missing points as below it, so that they neither fill nor carry a line.
+// in line mode the points stored in such a cell are pen-up moves, in fill mode the panel
+// drawing cuts the cell out of the clip (clip_missing_cells), and a level at or below the
+// mark treats missing points as below it, so that they neither fill nor carry a line.
 //
 // Messages on standard output: "  PROBLEM:  BLOCK 2x0-L/R" where a triangle has no exit,
 // "  PROGRAM GOT LOST LOOKING AT SQUARES" where a line finds no way on (the line ends there).
@@ -66,5 +67,13 @@ ContourStats contour(PlotState& st, int n, ContourOutput& to,
 // The value at or below which a point of plot plane `field`, raised by cont_offset, is
 // missing: the plane's missing mark raised alike (contour_gaps.cpp).
 float raised_missing_mark(const PlotState& st, int field);
+
+// For a fill pass over the raised plane `field`: when a cell of its contour grid has a
+// missing corner, narrows the clip to the cells without one (a comment line, the
+// rectangles of the runs of such cells along the rows, a run that goes on unchanged
+// through the next rows being one rectangle, one line each, then "clip newpath"), so that
+// no level's fill reaches into a cell that its valid corners alone do not decide.  A plane
+// without a missing point writes nothing.
+void clip_missing_cells(const PlotState& st, int field, PostScriptFile& ps);
 
 }  // namespace eyewall::fieldpainter

@@ -95,12 +95,14 @@ void contour_layer(PlotState& st, DrawingState& ds, DrawOutput& to) {
     const int type = st.pltinfo.plot_type;
     if (type == 2 || type == 3) {
         st.field.cur_field = st.field.field_index(3);
+        if (st.flag.fill_flag == 'Y') clip_missing_cells(st, st.field.cur_field, ps);
         contour_pass(st, st.flag.fill_flag == 'Y', ds, to);
         close_layer(ds, ps);
         return;
     }
     st.flag.fill_flag = 'Y';
     st.field.cur_field = st.field.field_index(3);
+    clip_missing_cells(st, st.field.cur_field, ps);
     contour_pass(st, true, ds, to);
     close_layer(ds, ps);
     if (type == 5) {

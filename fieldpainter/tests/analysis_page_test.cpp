@@ -336,6 +336,88 @@ std::string column_field_file(const FieldWords& field, bool gaps) {
         }));
 }
 
+TEST_F(AnalysisPage, GapsInAFilledFieldLoseColourButGainNone) {
+    // The same field drawn with and without gaps: every pixel of the page with gaps is
+    // white or of the colour the page without them has there.  A cell with a missing
+    // corner is left unfilled; the levels between its valid corners and the missing mark
+    // (which once filled rings round every gap) give it no colour.  The fields rise by a
+    // level's step from one column to the next, half a step off the levels, so that every
+    // level crosses mid-way between columns, away from the cell sides round the gaps.
+    struct Case {
+        std::string name;
+        std::string field;
+        std::string fill_beg, fill_end, fill_inc;
+        FieldWords words;
+    };
+    const Case cases[] = {
+        // divergence words (1e-5 per second) from -1950 to 2150
+        {"D filled -500 .. 500 by 100", "D", "-500.0", "500.0", "100.0",
+         [](analysis_files::WindWords& w, int i) {
+             w[4] = static_cast<std::int16_t>(100 * (i - 21) + 50);
+         }},
+        // w from -85 m/s (the lowest valid w lies above -90) to 215 m/s, the levels below
+        // -900 filling every valid point
+        {"W filled -1000 .. 100 by 50", "W", "-1000.0", "100.0", "50.0",
+         [](analysis_files::WindWords& w, int i) {
+             w[2] = static_cast<std::int16_t>(100 * std::max(10 * (i - 21) + 5, -85));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lines main = with_value(typical_main_part("field.ps"), "#DATA_FILE", "field.w");
+        main = with_value(main, "#FIELD3", c.field);
+        main = with_value(main, "#PLOTS", "1");
+        main = with_value(main, "#FILL_BEG", c.fill_beg);
+        main = with_value(main, "#FILL_END", c.fill_end);
+        main = with_value(main, "#FILL_INC", c.fill_inc);
+        write_text(dir / "p1.inp", joined(concat(main, typical_default_part())));
+        const auto page_of = [&](bool gaps) {
+            write_text(dir / "field.w", column_field_file(c.words, gaps));
+            const RunResult r = run_program(run_fieldpainter, {}, "1\np1.inp\nn\nn\n");
+            EXPECT_EQ(r.status, 0) << r.err;
+            return read_text(dir / "field.ps");
+        };
+        const std::string whole = page_of(false);
+        std::optional<Raster> rendered;
+        if (ghostscript()) rendered = render_page(dir / "field.ps", 144);
+        const std::string gapped = page_of(true);
+        EXPECT_EQ(whole.find("missing corner"), std::string::npos) << "no clip without gaps";
+        EXPECT_NE(gapped.find("missing corner"), std::string::npos);
+        if (!rendered) continue;
+        const Raster& full = *rendered;
+        const Raster with_gaps = render_page(dir / "field.ps", 144);
+        ASSERT_EQ(full.rgb.size(), with_gaps.rgb.size());
+        const std::array<int, 3> white{255, 255, 255};
+        std::size_t gained = 0, lost = 0;
+        for (int y = 0; y < full.height; ++y)
+            for (int x = 0; x < full.width; ++x) {
+                const auto g = with_gaps.pixel(x, y);
+                if (g == white) {
+                    lost += full.pixel(x, y) != white ? 1 : 0;
+                } else if (g != full.pixel(x, y)) {
+                    if (gained++ == 0)
+                        ADD_FAILURE() << "the first colour gained at pixel " << x << ", " << y;
+                }
+            }
+        EXPECT_EQ(gained, 0u);
+        EXPECT_GT(lost, 0u) << "the gaps are not filled";
+        // At 144 dpi: the middle of the hole, a cell beside it and the missing point's cells.
+        const auto pixel = [&](const Raster& page, const std::string& ps, float x_km, float y_km) {
+            const PagePoint p = on_page(ps, x_km, y_km);
+            return page.pixel(static_cast<int>(std::lround(2 * p.x)),
+                              2 * 792 - static_cast<int>(std::lround(2 * p.y)));
+        };
+        // Point (i, j) lies at x = 2 i - 43, y = 2 j - 43 km.
+        EXPECT_EQ(pixel(with_gaps, gapped, -2, -20), white) << "inside the hole";
+        EXPECT_NE(pixel(full, whole, -2, -20), white);
+        EXPECT_EQ(pixel(with_gaps, gapped, -8, -20), pixel(full, whole, -8, -20))
+            << "the cell beside the hole keeps its colour";
+        EXPECT_NE(pixel(with_gaps, gapped, -8, -20), white);
+        EXPECT_EQ(pixel(with_gaps, gapped, -9.5f, 12.5f), white) << "a cell of the missing point";
+    }
+    if (!ghostscript()) GTEST_SKIP() << ghostscript_skip_message();
+}
+
 TEST_F(AnalysisPage, TheRingOfMaximumWindIsDrawnAtItsRadius) {
     // The radius-height section of the tangential wind, the line at 45 m/s: the wind reaches
     // 45 m/s from 18 km (inside the radius of maximum wind) to 22.2 km (outside).

@@ -73,6 +73,69 @@ TEST(ContourOutput, TheOutlineWaitsForNoLineOfThePanelToHaveReachedTheBorder) {
     EXPECT_EQ(trace_level(st, 5).ps.find("closepath"), std::string::npos);
 }
 
+TEST(ContourOutput, AFillIsClippedToTheCellsWithoutAMissingCorner) {
+    // A 5 x 5 grid of 1 km: the clip is the union of the runs of whole cells along the
+    // rows, a run that goes on unchanged through the next rows one rectangle.  Missing is
+    // what lies at or below the plane's own mark: -900, or the divergence's mark, below
+    // which -1000 is a value.
+    const auto rect = [](const char* x0, const char* y0, const char* x1, const char* y1) {
+        const auto p = [](const char* x, const char* y, const char* pen) {
+            return std::string("      ") + x + " xkm       " + y + " ykm " + pen + " ";
+        };
+        return p(x0, y0, "m") + p(x1, y0, "l") + p(x1, y1, "l") + p(x0, y1, "l") + "closepath";
+    };
+    const std::string comment = " % the cells with a missing corner are not filled";
+    struct Case {
+        std::string name;
+        float mark;                           // the plane's missing mark
+        std::vector<std::pair<int, int>> at;  // points holding `value`
+        float value;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"no gap", kMissingMark, {}, 0, {}},
+        {"a point and a corner",
+         kMissingMark,
+         {{2, 2}, {5, 5}},
+         -900.0f,
+         {comment, rect("2.00", "0.00", "4.00", "2.00"), rect("0.00", "2.00", "4.00", "3.00"),
+          rect("0.00", "3.00", "3.00", "4.00"), " clip newpath"}},
+        {"a run along the top row",
+         kMissingMark,
+         {{2, 5}, {3, 5}, {4, 5}},
+         -3200.0f,
+         {comment, rect("0.00", "0.00", "4.00", "3.00"), " clip newpath"}},
+        {"a divergence of -1000", kNoDivergenceMark, {{3, 3}}, -1000.0f, {}},
+        {"a missing divergence",
+         kNoDivergenceMark,
+         {{3, 3}},
+         kNoDivergenceMark,
+         {comment, rect("0.00", "0.00", "4.00", "1.00"), rect("0.00", "1.00", "1.00", "3.00"),
+          rect("3.00", "1.00", "4.00", "3.00"), rect("0.00", "3.00", "4.00", "4.00"),
+          " clip newpath"}},
+        {"no whole cell",
+         kMissingMark,
+         {{2, 2}, {2, 4}, {4, 2}, {4, 4}},
+         -900.0f,
+         {comment, " clip newpath"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlotState st = contour_state({}, [&c](int i, int j) {
+            for (const auto& [pi, pj] : c.at)
+                if (pi == i && pj == j) return c.value;
+            return 50.0f;
+        });
+        st.data.set_missing_mark(3, c.mark);
+        PostScriptFile ps;
+        ps.open_in_memory();
+        clip_missing_cells(st, 3, ps);
+        std::string expected;
+        for (const std::string& l : c.expected) expected += l + "\n";
+        EXPECT_EQ(ps.text(), expected);
+    }
+}
+
 TEST(ContourOutput, LongLinesAreThinnedToAbout1450Points) {
     struct Case {
         std::int64_t n, written;
