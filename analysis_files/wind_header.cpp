@@ -4,6 +4,7 @@
 
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
+#include "foundation/output_file.hpp"
 
 namespace eyewall::analysis_files {
 
@@ -70,7 +71,9 @@ WindHeader readheader(RecordReader& unit) {
 }
 
 OpenedWindFile readheader(const std::string& filename) {
-    RecordReader unit(without_trailing_blanks(filename));
+    const std::string name = without_trailing_blanks(filename);
+    complete_output_sets_before_reading(name);  // a solver's killed commit finished first
+    RecordReader unit(name);
     WindHeader h = readheader(unit);
     return OpenedWindFile{std::move(unit), std::move(h)};
 }

@@ -247,9 +247,8 @@ float fun(std::int32_t t, std::int32_t j, float SY, std::ostream& out) {
 
 void newwind(analysis_files::WindFields& f, const ExpansionGrid& g, std::ostream& out) {
     list_print(out, "ENTERED NEWWIND,IMAX,JMAX,KMAX = ", g.IMAX, g.JMAX, g.KMAX);
-    // "solution" and "indexnorm" are read as one run's pair: a Fourier solve killed while
-    // it put its files in place is completed first.
-    complete_output_sets(".");
+    // "solution" and "indexnorm" are read as one run's pair: their readers complete a
+    // Fourier solve killed while it put its files in place first.
     Solution sol = read_solution(file_names::kSolution);
     list_print(out, "n1 = ", sol.N());
     list_print(out, "NUMWAVE = ", g.NUMWAVE);

@@ -2,11 +2,13 @@
 
 #include "foundation/byte_io.hpp"
 #include "foundation/errors.hpp"
+#include "foundation/output_file.hpp"
 #include "foundation/record_file.hpp"
 
 namespace eyewall::converters {
 
 Solution read_solution(const std::string& path) {
+    complete_output_sets_before_reading(path);  // a solver's killed commit finished first
     RecordReader unit(path);
     std::vector<std::uint8_t> payload;
     if (!unit.next(payload)) throw FormatError(path, 0, "empty file: no solution record");

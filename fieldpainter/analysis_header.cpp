@@ -23,6 +23,7 @@
 #include "fieldpainter/page_layout.hpp"
 #include "foundation/fortran_format.hpp"
 #include "foundation/fortran_read.hpp"
+#include "foundation/output_file.hpp"
 
 namespace eyewall::fieldpainter {
 
@@ -299,6 +300,7 @@ ZavGrid readzavhdr(const analysis_files::WindHeader& h, PlotState& st, VolumeId&
 void textreadzav(PlotState& st, VolumeId& id, int panel, HeaderTimes times, ReaderIo& io) {
     const std::string name = trimmed(st.size80.data_file);
     fortran::list_print(io.out, " opening ", st.size80.data_file);
+    complete_output_sets_before_reading(name);  // a solver's killed commit finished first
     std::optional<RecordReader> unit;
     try {
         unit.emplace(name);

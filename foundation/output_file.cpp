@@ -327,9 +327,14 @@ void remove_journal(const std::string& journal) {
 // The journal's lines as placements, resolved against its folder.  Empty when the file is
 // missing or is no journal.
 std::vector<Placement> read_journal(const std::string& journal) {
+    errno = 0;
     std::ifstream in(journal);
     std::vector<Placement> placements;
     std::string line;
+    // Gone (completed by another process meanwhile) is nothing to do; a journal that is
+    // there but cannot be read leaves the earlier files, which must not be read as the set.
+    if (!in && errno != ENOENT)
+        throw IoError(journal, errno, "cannot read the journal of an output set");
     if (!in || !std::getline(in, line) || !line.starts_with(kJournalHeading)) return placements;
     const std::string count = line.substr(kJournalHeading.size());
     const std::size_t digits = count.find_first_not_of("0123456789");
@@ -368,6 +373,10 @@ void complete_output_set(const std::string& journal) {
 void complete_output_sets(const std::string& dir) {
     for (const fs::path& journal : scan_directory(dir.empty() ? fs::path(".") : fs::path(dir), "").journals)
         complete_output_set(journal.string());
+}
+
+void complete_output_sets_before_reading(const std::string& path) {
+    complete_output_sets(folder_of(fs::path(path)).string());
 }
 
 OutputSet::OutputSet(std::string journal, std::vector<std::string> names)
@@ -423,7 +432,12 @@ std::size_t OutputSet::held() const {
 }
 
 void OutputSet::check_targets() const {
+    const std::string journal = key_of(journal_);
     for (const Entry& e : entries_) {
+        if (e.key == journal)
+            throw InputError(e.target +
+                             ": is the journal through which the run puts its files in place, "
+                             "not a file of the run; nothing was written");
         struct stat st {};
         if (::lstat(e.target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             throw InputError(e.target +

@@ -114,8 +114,11 @@ class OutputSet {
 
     // Refuses (InputError naming it) a name of the set that exists as a directory: no file
     // can be renamed over one, and a commit that met it would stop with part of the set in
-    // place and its journal left for every later output of the folder to trip over.  A
-    // program calls it before it writes anything, so that such a run is refused whole.
+    // place and its journal left for every later output of the folder to trip over.  Also
+    // a name of the set that is its journal, which the commit would remove with the
+    // journal.  A program calls it before it writes anything, so that such a run is
+    // refused whole (the programs refuse a name the user gives that is one of the run's
+    // files before that, naming where it comes from: foundation/run_files.hpp).
     void check_targets() const;
 
   private:
@@ -146,6 +149,14 @@ void complete_output_set(const std::string& journal);
 
 // Completes every interrupted commit in dir.
 void complete_output_sets(const std::string& dir);
+
+// What a program calls with the path of a file it is about to read: completes the
+// interrupted commits in that file's folder (complete_output_sets), so that a file of a
+// journalled set (a solver's wind file, "indexnorm", "radar_legs.dat", "stm_centers.dat",
+// ...) is read as the set the killed run decided, never as the earlier file that the set
+// replaces.  FormatError or IoError naming the journal when a commit cannot be completed:
+// the file is not read then.
+void complete_output_sets_before_reading(const std::string& path);
 
 // Refuses (InputError naming line 22 of job_file) a wind-file name from a job file that
 // cannot be written as a regular file: empty, an existing entry that is not a regular file,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/errors.hpp"
+#include "foundation/output_file.hpp"
 #include "grid_viewer/c_format.hpp"
 #include "grid_viewer/pointer_coordinates.hpp"
 
@@ -260,6 +261,12 @@ bool read_file(RecordReader& unit, chitra& flic, std::ostream& out, std::ostream
 LoadResult load_grid_file(const std::string& path, chitra& flic, LoadFrom from, std::ostream& out,
                           std::ostream& err) {
     out << " Will try to open " << path << ".\n";
+    try {
+        complete_output_sets_before_reading(path);  // a solver's killed commit finished first
+    } catch (const SuiteError& e) {
+        err << "grid_viewer: " << e.what() << '\n';
+        return LoadResult::refused;
+    }
     std::optional<RecordReader> unit;
     try {
         unit.emplace(path);

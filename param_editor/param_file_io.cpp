@@ -32,11 +32,15 @@ void require_finite(std::initializer_list<fortran::Target> targets, const fortra
 }  // namespace
 
 bool param_file_exists(const EditorSession& s, std::string_view name) {
+    // "radar_legs.dat" is a file of stormfix's set: a killed run's commit is finished
+    // first, so the file is there (or not) as that run decided.
+    complete_output_sets_before_reading(s.file(name).string());
     std::error_code ec;
     return std::filesystem::exists(s.file(name), ec);
 }
 
 fortran::LineReader open_param_file(const EditorSession& s, std::string_view name) {
+    complete_output_sets_before_reading(s.file(name).string());
     return fortran::LineReader(s.file(name));
 }
 

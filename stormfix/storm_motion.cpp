@@ -51,6 +51,7 @@ int clock_seconds(int h, int m, int s) {
 }  // namespace
 
 CentreFile read_centre_file(const std::filesystem::path& path) {
+    complete_output_sets_before_reading(path.string());  // a killed run's centre decided
     CentreFile f;
     std::error_code ec;
     f.exists = std::filesystem::exists(path, ec);

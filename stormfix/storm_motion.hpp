@@ -26,6 +26,8 @@ struct CentreFile {
     bool exists = false;
     std::optional<PreviousCentre> last;
 };
+// An interrupted commit of a run's files in the file's folder is completed first: the
+// centre a killed run decided is the previous one, not the one its set replaces.
 CentreFile read_centre_file(const std::filesystem::path& path);
 
 // The motion from the previous centre to the current one: (1000 dx / dt, 1000 dy / dt)

@@ -10,6 +10,7 @@
 #include "foundation/fortran_read.hpp"
 #include "foundation/fortran_write.hpp"
 #include "foundation/output_file.hpp"
+#include "foundation/run_files.hpp"
 #include "radar_input/iris_reader.hpp"
 #include "stormfix/iris_flight_source.hpp"
 #include "stormfix/storm_motion.hpp"
@@ -108,33 +109,65 @@ bool sample_in_window(const SampleSeries& series, float start) {
     return false;
 }
 
+// The data's last time as a clock time: past midnight the rays' hours count on from 24.
+std::string clock_time(const FlightLevelRay& last) {
+    return fortran::format("(i2.2,':',i2.2,':',i2.2)", {last.ihr % 24, last.imin, last.isec});
+}
+
 // The rule of the loop: the end of the data ends the window.  When the data end before
 // the window does, the legs are found among the samples read up to then (a warning says
-// so); when they hold no sample of the window, whatever was sampled lies before it, and no
-// legs are found (status 1).  A series without a sample is left to the estimation.
-void check_window_end(const StormfixBuild& build, const WindowWatch& watched,
-                      const SampleSeries& series, float start, const Hhmm& end, Io& io) {
-    if (!watched.data_ended() || series.n_smpl() == 0) return;
+// so, warn_data_end); when they hold no sample of the window, whatever was sampled lies
+// before it, and no legs are found (status 1).  A series without a sample is left to the
+// estimation.  True when the warning is due.
+bool check_window_end(const WindowWatch& watched, const SampleSeries& series, float start, Io& io) {
+    if (!watched.data_ended() || series.n_smpl() == 0) return false;
     const FlightLevelRay& last = watched.last_ray();
+    const std::int32_t hh = last.ihr % 24;
     // The searched file is read from its first ray, so a window after the end of the data
     // would find its legs among rays from before the window.
     if (watched.ended_before_window()) {
         fortran::format_print(io.out,
                               "(' the data end at ',3i2.2,', before the window: no legs found')",
-                              {last.ihr, last.imin, last.isec});
+                              {hh, last.imin, last.isec});
         throw FatalStop("the data end before the window");
     }
     if (!sample_in_window(series, start)) {
         fortran::format_print(
-            io.out, "(' the data end at ',3i2.2,' with no sample inside the window: no legs found')",
-            {last.ihr, last.imin, last.isec});
+            io.out,
+            "(' the data end at ',3i2.2,' with no sample inside the window: no legs found')",
+            {hh, last.imin, last.isec});
         throw FatalStop("no sample inside the window");
     }
-    io.err << build.program << ": warning: "
-           << fortran::format("('the data end at ',i2.2,':',i2.2,':',i2.2,', before the end of "
-                              "the window at ',i2.2,':',i2.2,'; the window ends with them')",
-                              {last.ihr, last.imin, last.isec, end.hh, end.mm})
-           << '\n';
+    return true;
+}
+
+// The window the legs were found in.
+struct ReadWindow {
+    SampleSeries series;
+    float start = 0;  // seconds of day
+    Hhmm start_hhmm;
+    Hhmm end_hhmm;
+    bool ended_inside = false;  // the data ended inside the window
+    FlightLevelRay last;        // the last ray read
+};
+
+// The warning for data that end inside the window, once the legs are found: the window
+// ends with them, and the centre found may lie before the window's start (the searched
+// file is read from its first ray), which the warning says too.
+void warn_data_end(const StormfixBuild& build, const ReadWindow& w, const LegEstimate& e, Io& io) {
+    if (!w.ended_inside) return;
+    io.err << build.program << ": warning: the data end at " << clock_time(w.last)
+           << fortran::format(
+                  "(', before the end of the window at ',i2.2,':',i2.2,'; the "
+                  "window ends with them')",
+                  {w.end_hhmm.hh, w.end_hhmm.mm});
+    if (e.centre.time != kNotFoundTime && e.centre.time < w.start)
+        io.err << fortran::format(
+            "(', and the centre found at ',i2.2,':',i2.2,':',i2.2,' lies "
+            "before its start at ',i2.2,':',i2.2)",
+            {e.centre.hms.hours % 24, e.centre.hms.minutes, e.centre.hms.seconds, w.start_hhmm.hh,
+             w.start_hhmm.mm});
+    io.err << '\n';
 }
 
 void call_legs_map(const StormfixBuild& build, const SampleSeries& s, const LegEstimate& e,
@@ -160,11 +193,11 @@ void call_legs_map(const StormfixBuild& build, const SampleSeries& s, const LegE
     list_print(io.out, "after returning from fltlvl_map_sub");
 }
 
-// Every file of a run: put in place together once the results and the legs map's page
-// are complete, so that a run refused or failing at any step leaves the earlier run's
-// files as they were.
-std::vector<std::string> run_outputs(const StormfixBuild& build, const std::string& report) {
-    std::vector<std::string> names{report, std::string(file_names::kRadarLegs),
+// The files a run writes besides its report, which all go in place together with it
+// once the results and the legs map's page are complete, so that a run refused or failing
+// at any step leaves the earlier run's files as they were.
+std::vector<std::string> fixed_outputs(const StormfixBuild& build) {
+    std::vector<std::string> names{std::string(file_names::kRadarLegs),
                                    std::string(file_names::kStormCentres),
                                    std::string(kLegsDiagramName)};
     if (build.sample_listing) names.emplace_back(kSampleListingName);
@@ -172,18 +205,34 @@ std::vector<std::string> run_outputs(const StormfixBuild& build, const std::stri
     return names;
 }
 
+// The report's name, refused (before anything is written) when it is one of the run's
+// other files: written over "buoys_file" it would lose the map's input, and over one of
+// its outputs (the journal among them) it would lose that output or itself when the set
+// is put in place.
+std::string checked_report_name(const StormfixBuild& build, const std::string& argument4) {
+    const std::string report = report_name(argument4);
+    RunFiles own{{std::string(file_names::kBuoysFile)}, fixed_outputs(build)};
+    own.outputs.push_back(output_set_journal(build.program));
+    refuse_run_file(report, own, "argument 4: the report");
+    return report;
+}
+
 // The ray loop over the window, with the window's end checked against the data's.
-SampleSeries read_window(const StormfixBuild& build, FlightRaySource& source, const Hhmm& start,
-                         const Hhmm& end, std::string* listing, Io& io) {
-    const float tbeg = start.seconds();
+ReadWindow read_window(const StormfixBuild& build, FlightRaySource& source, const Hhmm& start,
+                       const Hhmm& end, std::string* listing, Io& io) {
+    ReadWindow w;
+    w.start = start.seconds();
+    w.start_hhmm = start;
+    w.end_hhmm = end;
     float tend = end.seconds();
-    if (tbeg > tend) tend += kSecondsPerDay;  // a window across midnight
-    WindowWatch watched(source, tbeg);
-    watched.search(tbeg);
-    SampleSeries series = read_flight_series(watched, tend, build.loop, io.out, listing);
+    if (w.start > tend) tend += kSecondsPerDay;  // a window across midnight
+    WindowWatch watched(source, w.start);
+    watched.search(w.start);
+    w.series = read_flight_series(watched, tend, build.loop, io.out, listing);
     list_print(io.out, "FINISHED READING FILE");
-    check_window_end(build, watched, series, tbeg, end, io);
-    return series;
+    w.ended_inside = check_window_end(watched, w.series, w.start, io);
+    w.last = watched.last_ray();
+    return w;
 }
 
 int find_centre(const StormfixBuild& build, std::span<const std::string> args, Io& io) {
@@ -191,9 +240,10 @@ int find_centre(const StormfixBuild& build, std::span<const std::string> args, I
         throw InputError("too many arguments; usage: " + build.program + " " + build.arguments);
     // The previous centre, read and checked before anything is written.
     const CentreFile previous = read_centre_file(std::string(file_names::kStormCentres));
-    const std::string report_file = report_name(argument(args, 3));
-    OutputSet outputs(build.program + std::string(kOutputSetJournalSuffix),
-                      run_outputs(build, report_file));
+    const std::string report_file = checked_report_name(build, argument(args, 3));
+    std::vector<std::string> names = fixed_outputs(build);
+    names.insert(names.begin(), report_file);
+    OutputSet outputs(output_set_journal(build.program), names);
     outputs.check_targets();
     const std::unique_ptr<FlightRaySource> source = build.open_source(argument(args, 0), io);
 
@@ -207,10 +257,12 @@ int find_centre(const StormfixBuild& build, std::span<const std::string> args, I
     if (build.sample_listing) listing_file.emplace(std::string(kSampleListingName));
 
     std::string listing;
-    const SampleSeries series =
+    const ReadWindow window =
         read_window(build, *source, start, end, build.sample_listing ? &listing : nullptr, io);
+    const SampleSeries& series = window.series;
 
     const LegEstimate e = estimate_legs(series, build.estimate, io.out);
+    warn_data_end(build, window, e, io);
     if (listing_file) {
         listing_file->write(listing);
         listing_file->commit();

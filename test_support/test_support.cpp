@@ -123,4 +123,20 @@ void replace_line(const std::filesystem::path& p, int n, const std::string& text
     write_text(p, joined);
 }
 
+void interrupt_commit(const std::string& journal, const std::vector<std::string>& files,
+                      std::size_t placed) {
+    const std::filesystem::path folder = std::filesystem::path(journal).parent_path();
+    const auto in_journal = [&](const std::string& name) {
+        return folder.empty() ? name
+                              : std::filesystem::path(name).lexically_relative(folder).string();
+    };
+    std::string text = "eyewall output set: " + std::to_string(files.size()) + " outputs\n";
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string temp = files[i] + kJournalTemporary;
+        text += in_journal(temp) + "\n" + in_journal(files[i]) + "\n";
+        if (i >= placed) std::filesystem::rename(files[i], temp);
+    }
+    write_text(journal, text);
+}
+
 }  // namespace eyewall::test_support

@@ -68,6 +68,16 @@ std::string read_text(const std::filesystem::path& p);
 void write_bytes(const std::filesystem::path& p, std::span<const std::uint8_t> bytes);
 void write_text(const std::filesystem::path& p, const std::string& text);
 
+// A commit of an output set killed during its renames, laid from the files of a completed
+// run: the journal names each of files (paths from the working directory, in the journal's
+// folder) with its temporary "<name>.tmpJ0urnl"; the first placed of them stay in place,
+// the others are moved back under their temporaries.  The caller then writes the earlier
+// run's files in their places, if any.  A program reading one of them must complete the
+// commit first.
+inline constexpr const char* kJournalTemporary = ".tmpJ0urnl";
+void interrupt_commit(const std::string& journal, const std::vector<std::string>& files,
+                      std::size_t placed);
+
 // ../shared/testdata (as configured at build time); empty when it is absent, and tests
 // that need it call GTEST_SKIP() with a clear message.
 std::optional<std::filesystem::path> shared_testdata();

@@ -7,6 +7,7 @@
 
 #include "foundation/byte_io.hpp"
 #include "foundation/errors.hpp"
+#include "foundation/output_file.hpp"
 #include "foundation/record_file.hpp"
 
 namespace eyewall::storm_files {
@@ -90,6 +91,7 @@ void write_fourier_index(const std::string& path, const FourierIndex& x) {
 }
 
 FourierIndexRecord FourierIndexRecord::read(const std::string& path) {
+    complete_output_sets_before_reading(path);  // a solver's killed commit finished first
     RecordReader unit(path);
     FourierIndexRecord x;
     if (!unit.next(x.payload_)) throw FormatError(path, 0, "empty file: no index record");

@@ -234,6 +234,25 @@ const ProgramCase kArgumentCases[] = {
                    "(NUMWAVE 4): the coefficients were solved with fewer wavenumbers; give "
                    "coef_expander the solver's NUMWAVE"}),
      .outputs = {absent("first_guess_fourier.w"), absent("tempcoef")}},
+    // A Fourier solve at NUMWAVE 1 killed while its files went in place ("diverfile" in
+    // place, "indexnorm" and "solution" not yet): they are put in place before they are
+    // read, not taken from the earlier solve at NUMWAVE 0 beside them.
+    {.name = "a killed solve's files are put in place before they are read",
+     .args = {"1"},
+     .setup =
+         [](const std::filesystem::path& d) {
+             std::filesystem::create_directory(d / "earlier");
+             write_fourier_solution(d / "earlier", small_ring_job(), FourierTruth{},
+                                    {.NUMWAVE = 0});
+             small_fixture({.NUMWAVE = 1});
+             interrupt_commit("ring_solver24.commit", {"diverfile", "indexnorm", "solution"}, 1);
+             for (const char* name : {"indexnorm", "solution"})
+                 std::filesystem::copy_file(d / "earlier" / name, d / name);
+         },
+     .status = 0,
+     .out = contains({" NUMWAVE =            1"}),
+     .outputs = {exists("first_guess_fourier.w"), absent("ring_solver24.commit"),
+                 absent("solution.tmpJ0urnl")}},
     // 36 levels of 21 radii at NUMWAVE 0: the 2,340 slots end on a ring of NUMWAVE 1's
     // layout (260 rings of 9 slots), so every ring that starts with a variable has all nine.
     {.name = "a solve of fewer wavenumbers ending on a ring boundary",

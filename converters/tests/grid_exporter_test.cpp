@@ -336,6 +336,22 @@ const ProgramCase kExporterCases[] = {
      .outputs = {exists("b.nc")},
      .check = [](const std::filesystem::path&,
                  const RunResult&) { EXPECT_EQ(read_text("a.w").substr(4, 4), "WIND"); }},
+    // A solver killed while its files went in place left its journal beside the wind file:
+    // the wind file read is the one the journal puts in place, not the earlier run's.
+    {.name = "a killed solver's wind file is put in place before it is read",
+     .setup =
+         [](const std::filesystem::path&) {
+             std::filesystem::create_directory("analyses");
+             write_wind("analyses/a.w", small_header("WIND", 1, 1, 1), {{0, 0, 0, 0, 0}});
+             interrupt_commit("analyses/xyz_solver.commit", {"analyses/a.w"}, 0);
+             write_wind("analyses/a.w", small_header("Wind", 1, 1, 1), {{0, 0, 0, 0, 0}});
+             write_text("infiles", "analyses/a.w\n");
+             write_text("outfiles", "a.nc\n");
+         },
+     .status = 0,
+     .outputs = {exists("a.nc"), absent("analyses/xyz_solver.commit")},
+     .check = [](const std::filesystem::path&,
+                 const RunResult&) { EXPECT_EQ(read_text("analyses/a.w").substr(4, 4), "WIND"); }},
     {.name = "unwritable output directory",
      .setup =
          [](const std::filesystem::path&) {

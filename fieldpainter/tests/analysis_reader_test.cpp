@@ -324,6 +324,18 @@ TEST_F(AnalysisReader, AFileThatDoesNotOpen) {
         << r.out;
 }
 
+// A solver killed while its files went in place: the file read is the one its journal
+// puts in place, not the earlier run's (here no wind file at all).
+TEST_F(AnalysisReader, AKilledSolversFilesArePutInPlaceBeforeTheFileIsRead) {
+    const WindHeader h = grid_header("WIND", 4, 2, 1);
+    write_grid_file(dir / "grid.w", h, wind_body(h, [](int, int, int) { return words(0, 0); }));
+    test_support::interrupt_commit("xyz_solver.commit", {"grid.w"}, 0);
+    test_support::write_text(dir / "grid.w", "an earlier run's file\n");
+    Reading r;
+    EXPECT_NO_THROW(read_into(r, {}, "n\nn\n", HeaderTimes::etime1_etime)) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "xyz_solver.commit"));
+}
+
 TEST_F(AnalysisReader, AShortRowOrAMissingAnswerNamesTheFileOrTheQuestion) {
     const WindHeader h = grid_header("WIND", 4, 2, 1);
     std::vector<Record> body = wind_body(h, [](int, int, int) { return words(0, 0); });

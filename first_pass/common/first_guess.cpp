@@ -8,6 +8,7 @@
 #include "first_pass/common/sweep.hpp"
 #include "foundation/errors.hpp"
 #include "foundation/fortran_format.hpp"
+#include "foundation/output_file.hpp"
 
 namespace eyewall::first_pass {
 
@@ -19,6 +20,7 @@ RecordReader readheaders(const std::string& name, GuessHeader& header) {
                               : "longer than " + std::to_string(kGuessNameLength) + " characters") +
                          "; the name is not cut");
     }
+    complete_output_sets_before_reading(name);  // a solver's killed commit finished first
     RecordReader unit(name);
     ByteReader r = unit.require("wind-file header record", 256);
     header = analysis_files::decode_wind_header(r);

@@ -161,6 +161,64 @@ TEST(OutputSet, ADirectoryInPlaceOfAnOutputIsRefusedBeforeTheRun) {
     }
 }
 
+// The journal among the set's names, by any spelling, is refused as well: the commit
+// would remove that output with the journal.
+TEST(OutputSet, TheJournalAmongItsNamesIsRefusedBeforeTheRun) {
+    ScratchDir dir;
+    fs::create_directory("flight");
+    OutputSet set("flight/run.commit", {"first", "flight/../flight/run.commit"});
+    try {
+        set.check_targets();
+        ADD_FAILURE() << "the journal among the names was accepted";
+    } catch (const InputError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "flight/../flight/run.commit: is the journal through which the run puts its "
+                  "files in place, not a file of the run; nothing was written");
+    }
+}
+
+// A reader completes the interrupted commits in the folder of the file it is about to
+// read, and only there; a journal it cannot complete is an error naming the journal, and
+// the file is not to be read.
+TEST(OutputSet, AReaderCompletesTheSetsOfTheFolderOfTheFileItReads) {
+    ScratchDir dir;
+    fs::create_directory("flight");
+    write_text("flight/a", "old a\n");
+    write_text("flight/a.tmpQwErTy", "new a\n");
+    write_text("flight/run.commit", "eyewall output set: 1 outputs\na.tmpQwErTy\na\n");
+    write_text("b", "old b\n");
+    write_text("b.tmpQwErTy", "new b\n");
+    write_text("here.commit", "eyewall output set: 1 outputs\nb.tmpQwErTy\nb\n");
+    complete_output_sets_before_reading("flight/a");
+    EXPECT_EQ(read_text("flight/a"), "new a\n");
+    EXPECT_EQ(names_in("flight"), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(read_text("b"), "old b\n");  // another folder's set, for its own readers
+    complete_output_sets_before_reading("b");
+    EXPECT_EQ(read_text("b"), "new b\n");
+
+    const struct {
+        const char* journal;
+        bool format;  // a malformed journal, or else one whose rename fails
+    } cases[] = {{"eyewall output set: 2 outputs\nc.tmpQwErTy\nc\n", true},
+                 {"eyewall output set: 1 outputs\nd.tmpQwErTy\nd\n", false}};
+    for (const auto& c : cases) {
+        ScratchDir again;
+        write_text("c", "old c\n");
+        write_text("d.tmpQwErTy", "new d\n");
+        fs::create_directory("d");  // no file can be renamed over it
+        write_text("run.commit", c.journal);
+        try {
+            complete_output_sets_before_reading("c");
+            ADD_FAILURE() << c.journal << ": completed";
+        } catch (const SuiteError& e) {
+            EXPECT_EQ(dynamic_cast<const FormatError*>(&e) != nullptr, c.format) << e.what();
+            EXPECT_NE(std::string(e.what()).find("run.commit"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(fs::exists("run.commit"));
+        EXPECT_EQ(read_text("c"), "old c\n");
+    }
+}
+
 // A journal names its files relative to its own folder: a flight directory moved or read
 // from elsewhere completes as well; a file of the suffix that is no journal is left alone.
 TEST(OutputSet, JournalsAreReadRelativeToTheirFolder) {

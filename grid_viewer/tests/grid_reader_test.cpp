@@ -289,6 +289,28 @@ TEST(GridReader, RefusedFilesKeepThePreviousGrid) {
     }
 }
 
+// A solver killed while its files went in place: the grid loaded is the one its journal
+// puts in place, not the earlier run's; a journal that cannot be completed refuses the file
+// and names the journal.
+TEST(GridReader, AKilledSolversFilesArePutInPlaceBeforeTheFileIsRead) {
+    ScratchDir dir;
+    fixtures::write_file(
+        dir / "a.w", fixtures::wind_file(make_header("WIND", 3, 2, 2), fixtures::distinct_words));
+    test_support::interrupt_commit("xyz_solver.commit", {"a.w"}, 0);
+    fixtures::write_file(
+        dir / "a.w", fixtures::wind_file(make_header("WIND", 5, 2, 2), fixtures::distinct_words));
+    chitra flic;
+    Load r = load(dir / "a.w", flic);
+    ASSERT_EQ(r.result, LoadResult::loaded) << r.err;
+    EXPECT_EQ(flic.head.IMAX, 3);
+
+    test_support::write_text(dir / "bad.commit", "eyewall output set: 2 outputs\n");
+    r = load(dir / "a.w", flic);
+    EXPECT_EQ(r.result, LoadResult::refused);
+    EXPECT_NE(r.err.find("grid_viewer: " + (dir / "bad.commit").string() + ": "), std::string::npos)
+        << r.err;
+}
+
 TEST(GridReader, MissingFileCannotBeOpened) {
     ScratchDir dir;
     chitra flic;

@@ -83,6 +83,21 @@ TEST(ParameterFiles, HandWrittenFilesReadAsMeant) {
     EXPECT_EQ(out, want_out);
 }
 
+// stormfix killed while its files went in place, on its first run in the flight: the
+// editor reads the "radar_legs.dat" of that run, which its journal puts in place, rather
+// than finding none and asking for the legs.
+TEST(ParameterFiles, AKilledCentreFindersLegsFileIsPutInPlaceBeforeItIsRead) {
+    ScratchDir dir;
+    for (const auto& f : fixtures::parameter_files()) write_text(f.path, f.content);
+    test_support::interrupt_commit("stormfix.commit", {"radar_legs.dat"}, 0);
+    CapturedIo io;
+    EditorSession s(io.io, Platform::airborne);
+    LegParams l;
+    get_leg_params(s, l);
+    EXPECT_EQ(l, fixture_legs());
+    EXPECT_FALSE(std::filesystem::exists("stormfix.commit"));
+}
+
 // The readers' errors name the file and the line; the values read before stay.
 TEST(ParameterFiles, UnreadableFilesNameTheFileAndTheLine) {
     struct Case {

@@ -235,8 +235,9 @@ variational::RunFiles run_files(const ProfileJobFile& j, std::int32_t selector) 
 Job read_run_job(const Options& o, Io& io) {
     format_print(io.out, "(A4,2X,I2)", {fixed_text(o.argument, 4), o.selector});
     Job job = read_job(io.out);
-    variational::refuse_run_file_as_output(job.j.output_file, run_files(job.j, o.selector),
-                                           kProfileJobFileName, 22);
+    variational::refuse_run_file_as_output(
+        job.j.output_file, variational::with_journal(kProgram, run_files(job.j, o.selector)),
+        kProfileJobFileName, 22);
     return job;
 }
 
@@ -247,8 +248,7 @@ int run(const Options& o, Job& job, Io& io) {
     // failing at any step leaves the earlier run's files as they were.
     variational::RunFiles files = run_files(job.j, selector);
     files.outputs.push_back(job.j.output_file);
-    OutputSet outputs(std::string("leg_solver") + std::string(kOutputSetJournalSuffix),
-                      files.outputs);
+    OutputSet outputs(output_set_journal(kProgram), files.outputs);
     outputs.check_targets();
     // Every input is read before the first output is written: the track here, the sum
     // files by the screening; "nulloutput" after them.
@@ -391,7 +391,7 @@ std::int32_t leg_selector(std::span<const std::string> args) {
 }
 
 int run_leg_solver(std::span<const std::string> args, Io& io) {
-    const ProgramShape<Options, Job> shape{"leg_solver", read_options, read_run_job, run};
+    const ProgramShape<Options, Job> shape{kProgram, read_options, read_run_job, run};
     return run_program(shape, args, io);
 }
 

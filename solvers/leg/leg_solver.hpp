@@ -42,6 +42,8 @@
 
 namespace eyewall::leg_solver {
 
+inline constexpr const char* kProgram = "leg_solver";  // also names its journal
+
 // The leg selector of argument 1 (1 inbound, 2 outbound, 3 both).
 std::int32_t leg_selector(std::span<const std::string> args);
 

@@ -15,6 +15,7 @@
 #include "foundation/fortran_format.hpp"
 #include "foundation/job_file.hpp"
 #include "foundation/output_file.hpp"
+#include "foundation/run_files.hpp"
 #include "solvers/ring/assembly13.hpp"
 #include "solvers/ring/assembly24.hpp"
 #include "solvers/ring/fit_reach.hpp"
@@ -84,11 +85,6 @@ void check_first_pass_grid(const RingJobFile& j, const std::string& job_file) {
     storm_files::check_same_ring_grid(j, job_file, f, first_pass.file_name());
 }
 
-// The journal through which the run's files go in place together.
-std::string journal_of(const RingBuild& build) {
-    return std::string(build.program) + std::string(kOutputSetJournalSuffix);
-}
-
 // The run's files besides the template wind file of line 22: the job file and the sum
 // files it reads, "diverfile", "indexnorm", "solution", ring_solver13's listing and the
 // journal (which the run removes once its files are in place).
@@ -98,8 +94,7 @@ variational::RunFiles run_files(const RingBuild& build, const std::string& job_f
                             {file_names::kDiverFile, solve.indexnorm, solve.solution}};
     if (build.assembly == RingAssembly::sums13)
         f.outputs.push_back(AssemblySettings{}.diagonal_file);
-    f.outputs.push_back(journal_of(build));
-    return f;
+    return variational::with_journal(build.program, std::move(f));
 }
 
 RingJob read_job(const RingBuild& build, std::int32_t NUMWAVE, std::ostream& out) {
@@ -212,7 +207,7 @@ int ring_main(const RingBuild& build, std::span<const std::string> args, Io& io)
     list_print(out, "NUMWAVE = ", NUMWAVE);
     const StormGrid& g = r.grid;
     const AssemblySettings s = assembly_settings(r, build, NUMWAVE);
-    OutputSet outputs(journal_of(build), run_outputs(r, build, s));
+    OutputSet outputs(output_set_journal(build.program), run_outputs(r, build, s));
     outputs.check_targets();
 
     analysis_files::SumGrids sums(g.IRMAX, g.ITMAX, g.KMAX, 1, 0.0f, build.sums.words);

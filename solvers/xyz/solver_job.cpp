@@ -149,9 +149,10 @@ void read_analysis(JobFileReader& in, SolverJob& s, std::ostream& out) {
     format_print(out, "('Reflecitivity below which all water at T<0 is ',F8.3)", {j.dbz_all_water});
     a.obs.fall = FallSpeedLaw{j.HTBB, j.DBB, kRainLaw, j.dbz_all_ice, j.dbz_all_water};
     for (int n = 22; n <= 26; ++n) in.require(n, read_job_line(in, n, j));
-    variational::RunFiles run{
-        {in.file_name(), kFirstGuessFile},
-        {kDiverFile, file_names::kIndexNorm, file_names::kSolution, file_names::kProgressFile}};
+    variational::RunFiles run = variational::with_journal(
+        kProgram,
+        {{in.file_name(), kFirstGuessFile},
+         {kDiverFile, file_names::kIndexNorm, file_names::kSolution, file_names::kProgressFile}});
     run.inputs.insert(run.inputs.end(), s.sumfile_names.begin(), s.sumfile_names.end());
     s.output_file = variational::output_wind_file(j.output_file, run, in.file_name());
 }

@@ -174,8 +174,7 @@ int run(const NoOptions&, SolverJob& s, Io& io) {
     // The knot listings take their names from the first guess's flight.
     const std::vector<std::string> listings = knot_listing_names(listing_setup(s, header), j.KMAX);
     variational::refuse_run_file_as_output(s.output_file, {{}, listings}, kJobFileName, 22);
-    OutputSet outputs(std::string("xyz_solver") + std::string(kOutputSetJournalSuffix),
-                      run_outputs(s, listings));
+    OutputSet outputs(output_set_journal(kProgram), run_outputs(s, listings));
     outputs.check_targets();
     {
         std::vector<float> divgrid(np, 0.0f);
@@ -259,7 +258,7 @@ int run(const NoOptions&, SolverJob& s, Io& io) {
 int run_xyz_solver(std::span<const std::string> args, Io& io) {
     // No argument is read.
     const ProgramShape<NoOptions, SolverJob> shape{
-        "xyz_solver", [](std::span<const std::string>) { return NoOptions{}; }, read_job, run};
+        kProgram, [](std::span<const std::string>) { return NoOptions{}; }, read_job, run};
     return run_program(shape, args, io);
 }
 

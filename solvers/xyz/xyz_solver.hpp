@@ -41,6 +41,8 @@
 
 namespace eyewall::xyz_solver {
 
+inline constexpr const char* kProgram = "xyz_solver";  // also names its journal
+
 inline constexpr const char* kFirstGuessFile = file_names::kFirstGuess;
 inline constexpr const char* kDiverFile = file_names::kDiverFile;
 inline constexpr const char* kAftSumFile = file_names::kAftSumFile;

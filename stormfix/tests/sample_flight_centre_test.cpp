@@ -87,7 +87,7 @@ TEST_P(SampleFlightCentre, CentreLegsAndMotion) {
     const SampleFlight f = test_support::plan_sample_flight(o);
     test_support::ScratchDir dir;
     test_support::write_sample_flight(dir.path(), f);
-    const std::vector<std::string> args = {"short", "1157", "1203"};
+    const std::vector<std::string> args = {"short", "1157", "1202"};
     std::optional<test_support::ScopedEnvironment> no_display(std::in_place, "DISPLAY",
                                                               std::nullopt);
 

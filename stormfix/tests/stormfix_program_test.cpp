@@ -113,6 +113,42 @@ void check_results(const fs::path& dir, const test_support::RunResult& r) {
     EXPECT_EQ(line_of(dir / "stm_centers.dat", 1).substr(0, 6), legs[4].substr(0, 6));
 }
 
+// A report named as one of the run's other files (by another spelling, or a link made by
+// setup) is refused before anything is read or written: "<what>" completes the message
+// "the report \"<name>\" is <what>; name another file".
+ProgramCase report_named(const std::string& name, const std::string& what,
+                         std::function<void(const fs::path&)> setup = short_flight) {
+    std::vector<test_support::OutputCheck> outputs = kEarlierResultsKept;
+    outputs.push_back(absent("stormfix.commit"));
+    return {.name = "report named " + name,
+            .args = {"short", "1159", "1201", name},
+            .input = "iris/\n",
+            .files = kEarlierResults,
+            .setup = std::move(setup),
+            .status = 2,
+            .out = lacks({"length of mission id"}),
+            .err = lines({"stormfix: argument 4: the report \"" + name + "\" is " + what +
+                          "; name another file"}),
+            .outputs = outputs};
+}
+
+// The files of a run of the short flight, in the order its set puts them in place.
+const std::vector<std::string> kRunFiles = {
+    "radar_legs_estimate.txt", "radar_legs.dat", "stm_centers.dat",
+    "legs_diagram.ps",         "fort.33",        "sweeps_list"};
+
+// A run over 11:59 to 12:01 killed while its files went in place: the report and
+// "radar_legs.dat" are in place, "stm_centers.dat" (and the rest) not yet, and the earlier
+// centre is still in its place.
+void killed_before_the_centres_were_placed(const fs::path& dir) {
+    short_flight(dir);
+    test_support::CapturedIo io("iris/\n");
+    const std::vector<std::string> args = {"short", "1159", "1201"};
+    ASSERT_EQ(run_stormfix(args, io.io), 0) << io.err.str();
+    test_support::interrupt_commit("stormfix.commit", kRunFiles, 2);
+    test_support::write_text(dir / "stm_centers.dat", "115000 19.90  -60.10\n");
+}
+
 const ProgramCase kCases[] = {
     {.name = "short flight, path typed",
      .args = {"short", "1159", "1201"},
@@ -135,8 +171,12 @@ const ProgramCase kCases[] = {
     {.name = "the next run removes its own stale temporaries and no other's",
      .args = {"short", "1159", "1201"},
      .input = "iris/\n",
-     .setup = test_support::with_stale_temporaries(short_flight, {"radar_legs.dat", "stm_centers.dat", "radar_legs_estimate.txt", "fort.33", "sweeps_list", "legs_diagram.ps"}),
-     .outputs = test_support::stale_temporaries_removed({"radar_legs.dat", "stm_centers.dat", "radar_legs_estimate.txt", "fort.33", "sweeps_list", "legs_diagram.ps"})},
+     .setup = test_support::with_stale_temporaries(
+         short_flight, {"radar_legs.dat", "stm_centers.dat", "radar_legs_estimate.txt", "fort.33",
+                        "sweeps_list", "legs_diagram.ps"}),
+     .outputs = test_support::stale_temporaries_removed({"radar_legs.dat", "stm_centers.dat",
+                                                         "radar_legs_estimate.txt", "fort.33",
+                                                         "sweeps_list", "legs_diagram.ps"})},
     {.name = "times and path asked",
      .args = {"", " "},
      .input = "iris/\n1159\n1201\n",
@@ -153,6 +193,8 @@ const ProgramCase kCases[] = {
      .args = {"short", "2359", "0001"},
      .input = "iris/\n",
      .setup = midnight_flight,
+     .err = lines({"stormfix: warning: the data end at 00:00:22, before the end of the window "
+                   "at 00:01; the window ends with them"}),
      .outputs = {file_contains("radar_legs.dat", {"240002 Center time\n"}),
                  file_contains("radar_legs_estimate.txt", {"Searched 235900 000100\n"})}},
     {.name = "a cut file is read up to its cut",
@@ -222,7 +264,9 @@ const ProgramCase kCases[] = {
             lacks({"n_smpl = ", "before close"}),
      .err = test_support::empty(),
      .outputs = kEarlierResultsKept},
-    // The end of the data ends the window, and a warning gives the data's last time.
+    // The end of the data ends the window, and a warning gives the data's last time; the
+    // searched file is read from its first ray, and the centre found lies before the
+    // window's start, which the warning says too.
     {.name = "window that ends after the data",
      .args = {"short", "1200", "1210"},
      .input = "iris/\n",
@@ -230,7 +274,8 @@ const ProgramCase kCases[] = {
      .status = 0,
      .out = contains({" eot.\n FINISHED READING FILE\n"}),
      .err = lines({"stormfix: warning: the data end at 12:00:09, before the end of the window "
-                   "at 12:10; the window ends with them"}),
+                   "at 12:10; the window ends with them, and the centre found at 11:59:52 lies "
+                   "before its start at 12:00"}),
      .outputs = {file_contains("radar_legs_estimate.txt", {"Searched 120000 121000\n"})}},
     // The previous centre is read and checked before anything is written.
     {.name = "a previous centre that lies nowhere",
@@ -287,6 +332,30 @@ const ProgramCase kCases[] = {
      .err = lines({"stormfix: legs_diagram.ps: is a directory, not a file the run can replace; "
                    "nothing was written"}),
      .outputs = kept({kEarlierResults.begin(), kEarlierResults.end() - 1})},
+    report_named("stormfix.commit", "\"stormfix.commit\", which the run writes itself"),
+    report_named("fort.33", "\"fort.33\", which the run writes itself"),
+    report_named("./fort.33", "\"fort.33\", which the run writes itself"),
+    report_named("iris/../radar_legs.dat", "\"radar_legs.dat\", which the run writes itself"),
+    report_named("buoys_file", "the run's input \"buoys_file\""),
+    report_named("pass.txt", "\"legs_diagram.ps\", which the run writes itself",
+                 [](const fs::path& dir) {
+                     short_flight(dir);
+                     fs::create_hard_link(dir / "legs_diagram.ps", dir / "pass.txt");
+                 }),
+    // A run killed while its files went in place left its journal: this run completes that
+    // commit before it reads the previous centre, which is then the killed run's (the same
+    // centre: no motion), not the one its set replaced.
+    {.name = "a killed run's files are completed before the previous centre is read",
+     .args = {"short", "1159", "1201"},
+     .input = "iris/\n",
+     .setup = killed_before_the_centres_were_placed,
+     .outputs = {absent("stormfix.commit"), absent("stm_centers.dat.tmpJ0urnl"),
+                 absent("sweeps_list.tmpJ0urnl")},
+     .check =
+         [](const fs::path& dir, const test_support::RunResult&) {
+             EXPECT_EQ(line_of(dir / "radar_legs.dat", 9),
+                       "  -999.900024      -999.900024      Storm motion m/s");
+         }},
     {.name = "too many arguments",
      .args = {"short", "1159", "1201", "r.txt", "extra"},
      .status = 2,
@@ -383,8 +452,10 @@ TEST(StormfixProgram, DataThatEndInsideTheWindowWithoutASampleThereFindNoLegs) {
         const std::string err = io.err.str();
         if (fixes_in_window) {
             EXPECT_EQ(status, 0) << err;
-            EXPECT_EQ(err, "stormfix: warning: the data end at 12:00:30, before the end of the "
-                           "window at 12:05; the window ends with them\n");
+            EXPECT_EQ(err,
+                      "stormfix: warning: the data end at 12:00:30, before the end of the "
+                      "window at 12:05; the window ends with them, and the centre found at "
+                      "11:58:50 lies before its start at 12:00\n");
             EXPECT_NE(test_support::read_text(dir / "radar_legs.dat"), "earlier legs\n");
             continue;
         }

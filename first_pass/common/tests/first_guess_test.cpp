@@ -83,6 +83,23 @@ TEST(Readheaders, ReadsTheHeaderTheLibraryWrote) {
     EXPECT_EQ(unit.offset(), 264);  // at the first plane record
 }
 
+// A solve that writes the first guess's name, killed while its files went in place: the
+// first guess read is the one its journal puts in place, not the earlier file.
+TEST(Readheaders, AKilledSolversFilesArePutInPlaceBeforeTheFirstGuessIsRead) {
+    ScratchDir dir;
+    std::ostringstream sink;
+    analysis_files::WindHeader decided = header_of(3, 1, 1);
+    analysis_files::writeheader(99, "guess.w", decided, sink).commit();
+    test_support::interrupt_commit("ring_solver24.commit", {"guess.w"}, 0);
+    std::vector<std::uint8_t> earlier;  // written as it stands: an output would complete
+    append_record(earlier, analysis_files::encode_wind_header(header_of(2, 1, 1)));
+    test_support::write_bytes(dir / "guess.w", earlier);
+    GuessHeader got;
+    RecordReader unit = readheaders("guess.w", got);
+    EXPECT_EQ(got.IMAX, 3);
+    EXPECT_FALSE(std::filesystem::exists("ring_solver24.commit"));
+}
+
 TEST(Readheaders, RefusesBadNamesAndBadFiles) {
     ScratchDir dir;
     GuessHeader h;

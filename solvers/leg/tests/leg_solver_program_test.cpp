@@ -473,6 +473,15 @@ const ProgramCase kLegSolverCases[] = {
          {std::string("leg_solver: jobfile_radar_profile, line 22: the output wind file \"") +
           kInbound + "\" is \"" + kInbound + "\", which the run writes itself; name another file"}),
      .outputs = {absent("nulloutput"), absent("TESTFILE"), absent(kInbound)}},
+    {.name = "line 22 naming the run's journal",
+     .args = {"IN"},
+     .setup = case_with([](LegCase& c) { c.job.output_file = "./leg_solver.commit"; }),
+     .status = 2,
+     .out = lacks({"i entered wzero"}),
+     .err = lines({"leg_solver: jobfile_radar_profile, line 22: the output wind file "
+                   "\"./leg_solver.commit\" is \"leg_solver.commit\", which the run writes "
+                   "itself; name another file"}),
+     .outputs = {absent("nulloutput"), absent(kInbound), absent("./leg_solver.commit")}},
     {.name = "line 22 naming the track",
      .args = {"OUT"},
      .setup = case_with([](LegCase& c) { c.job.output_file = "./inoutradazi.txt"; }),

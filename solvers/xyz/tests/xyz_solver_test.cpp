@@ -563,6 +563,26 @@ const ProgramCase kCases[] = {
      .status = 2,
      .err = contains({"\"lastsweep.txt\" is \"lastsweep.txt\", which the run writes itself"}),
      .outputs = no_outputs()},
+    // The journal through which the run's files go in place, by any spelling: the run
+    // removes it once they are, and took the wind file with it.
+    {.name = "line 22 naming the run's journal",
+     .setup = with_job_line(22, "xyz_solver.commit"),
+     .status = 2,
+     .out = lacks({"INSIDE LDPLNW"}),
+     .err = test_support::lines({"xyz_solver: jobfile_radar, line 22: the output wind file "
+                                 "\"xyz_solver.commit\" is \"xyz_solver.commit\", which the "
+                                 "run writes itself; name another file"}),
+     .outputs = no_outputs()},
+    {.name = "line 22 naming the run's journal by another path",
+     .setup =
+         [](const fs::path& dir) {
+             with_job_line(22, (dir / "analyses/../xyz_solver.commit").string())(dir);
+             fs::create_directory(dir / "analyses");
+         },
+     .status = 2,
+     .err = contains({"xyz_solver.commit\" is \"xyz_solver.commit\", which the run writes "
+                      "itself"}),
+     .outputs = no_outputs()},
     {.name = "line 22 naming a knot listing",
      .setup = with_job_line(22, "AL07_201009142350_level2v.txt"),
      .status = 2,
@@ -617,8 +637,9 @@ const ProgramCase kCases[] = {
     {.name = "a sum that is not a number",
      .setup = fixture(with([](Fixture& f) { f.nan_in_fore = true; })),
      .status = 2,
-     .err = test_support::lines({"xyz_solver: SUMFILE_fore_helped: value 5 of point (3, 4, 2) is not a finite "
-                   "number"}),
+     .err = test_support::lines(
+         {"xyz_solver: SUMFILE_fore_helped: value 5 of point (3, 4, 2) is not a finite "
+          "number"}),
      .outputs = no_outputs()},
     {.name = "sum files on another grid",
      .setup = fixture(with([](Fixture& f) { f.sum_grid.JMAX = 11; })),

@@ -109,6 +109,20 @@ const test_support::StreamCheck kFewerMessages =
            "i,ws_s(i) = ", "time_min,iptr_min", "ihm,imm,ism", "Min flight level wind:", "wd,ws = ",
            "iptr_max,rlat(iptr)", "length of mission id", "path is "});
 
+// A run over 18:05 to 18:10 killed while its files went in place: the report and
+// "radar_legs.dat" are in place, "stm_centers.dat" and the page not yet, and the earlier
+// centre is still in its place.
+void killed_before_the_centres_were_placed(const fs::path& dir) {
+    pass_as(dir, "fix.dat");
+    test_support::CapturedIo io;
+    const std::vector<std::string> args = {"fix.dat", "1805", "1810"};
+    ASSERT_EQ(run_disc(args, io.io), 0) << io.err.str();
+    test_support::interrupt_commit(
+        "stormfix_disc.commit",
+        {"radar_legs_estimate.txt", "radar_legs.dat", "stm_centers.dat", "legs_diagram.ps"}, 2);
+    test_support::write_text(dir / "stm_centers.dat", "180000 19.90  -70.10\n");
+}
+
 const ProgramCase kCases[] = {
     {.name = "data end before the end time",
      .args = {"fix.dat", "1800", "1830"},
@@ -237,6 +251,26 @@ const ProgramCase kCases[] = {
      .setup = [](const fs::path& dir) { pass_as(dir, "fix.dat"); },
      .status = 2,
      .err = lines({"stormfix_disc: start time argument: \"18h0\" is not a time hhmm"}),
+     .outputs = kEarlierResultsKept},
+    // The killed run's commit is completed before the previous centre is read: the
+    // previous centre is that run's (the same: no motion), not the one its set replaced.
+    {.name = "a killed run's files are completed before the previous centre is read",
+     .args = {"fix.dat", "1805", "1810"},
+     .setup = killed_before_the_centres_were_placed,
+     .outputs = {absent("stormfix_disc.commit"), absent("stm_centers.dat.tmpJ0urnl")},
+     .check =
+         [](const fs::path& dir, const test_support::RunResult&) {
+             EXPECT_EQ(line_of(dir / "radar_legs.dat", 9),
+                       "  -999.900024      -999.900024      Storm motion m/s");
+         }},
+    {.name = "a report named as the run's journal",
+     .args = {"fix.dat", "1805", "1810", "./stormfix_disc.commit"},
+     .files = kEarlierResults,
+     .setup = [](const fs::path& dir) { pass_as(dir, "fix.dat"); },
+     .status = 2,
+     .out = lacks({"tape header record read"}),
+     .err = lines({"stormfix_disc: argument 4: the report \"./stormfix_disc.commit\" is "
+                   "\"stormfix_disc.commit\", which the run writes itself; name another file"}),
      .outputs = kEarlierResultsKept},
     {.name = "too many arguments",
      .args = {"fix.dat", "1800", "1830", "r.txt", "extra"},
