@@ -206,12 +206,17 @@ std::vector<std::string> fixed_outputs(const StormfixBuild& build) {
 }
 
 // The report's name, refused (before anything is written) when it is one of the run's
-// other files: written over "buoys_file" it would lose the map's input, and over one of
-// its outputs (the journal among them) it would lose that output or itself when the set
-// is put in place.
-std::string checked_report_name(const StormfixBuild& build, const std::string& argument4) {
+// other files: written over "buoys_file" or the source's file it would lose the input,
+// and over one of its outputs (the journal among them) it would lose that output or itself
+// when the set is put in place.
+std::string checked_report_name(const StormfixBuild& build, const std::string& argument1,
+                                const std::string& argument4) {
     const std::string report = report_name(argument4);
     RunFiles own{{std::string(file_names::kBuoysFile)}, fixed_outputs(build)};
+    if (build.source_inputs) {
+        const std::vector<std::string> read = build.source_inputs(argument1);
+        own.inputs.insert(own.inputs.end(), read.begin(), read.end());
+    }
     own.outputs.push_back(output_set_journal(build.program));
     refuse_run_file(report, own, "argument 4: the report");
     return report;
@@ -240,7 +245,7 @@ int find_centre(const StormfixBuild& build, std::span<const std::string> args, I
         throw InputError("too many arguments; usage: " + build.program + " " + build.arguments);
     // The previous centre, read and checked before anything is written.
     const CentreFile previous = read_centre_file(std::string(file_names::kStormCentres));
-    const std::string report_file = checked_report_name(build, argument(args, 3));
+    const std::string report_file = checked_report_name(build, argument(args, 0), argument(args, 3));
     std::vector<std::string> names = fixed_outputs(build);
     names.insert(names.begin(), report_file);
     OutputSet outputs(output_set_journal(build.program), names);

@@ -62,6 +62,9 @@ struct StormfixBuild {
     std::string arguments = "[mission-id [start-hhmm [end-hhmm [report]]]]";  // for the usage
     SourceOpener open_source;
     std::vector<std::string> source_outputs;  // the files opening the source writes
+    // The files the source reads, from the first argument (none when none is named there):
+    // the report is never written over one of them.
+    std::function<std::vector<std::string>(const std::string&)> source_inputs;
     RayLoopSettings loop;
     bool sample_listing = true;  // fort.33
     EstimateSettings estimate;

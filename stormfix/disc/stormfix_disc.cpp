@@ -72,16 +72,15 @@ class TerminalMessage {
 
 }  // namespace
 
+std::string disc_file_name(const std::string& file_argument) {
+    if (blank(file_argument)) return std::string(file_names::kRadarDiscFile);
+    return fortran::trim_right(file_argument.substr(0, std::min(kNameLength, file_argument.size())));
+}
+
 std::unique_ptr<FlightRaySource> open_disc_flight(const std::string& file_argument, Io& io,
                                                   DiscMessageUnit unit) {
-    std::string name;
-    if (blank(file_argument)) {
-        fortran::list_print(io.out, " Radar disc file: ");
-        name = std::string(file_names::kRadarDiscFile);
-    } else {
-        name = fortran::trim_right(
-            file_argument.substr(0, std::min(kNameLength, file_argument.size())));
-    }
+    if (blank(file_argument)) fortran::list_print(io.out, " Radar disc file: ");
+    const std::string name = disc_file_name(file_argument);
     auto source = std::make_unique<DiscFlightSource>(io.out, io.err);
     TerminalMessage message(unit, io);
     const disc::DiscOpen opened = source->reader().openradarfile(name, message.stream());
@@ -95,6 +94,9 @@ StormfixBuild stormfix_disc_build(DiscMessageUnit unit) {
     b.arguments = "[disc-file [start-hhmm [end-hhmm [report]]]]";
     b.open_source = [unit](const std::string& first_argument, Io& io) {
         return open_disc_flight(first_argument, io, unit);
+    };
+    b.source_inputs = [](const std::string& first_argument) {
+        return std::vector<std::string>{disc_file_name(first_argument)};
     };
     b.loop.minute_lines = false;
     b.loop.position_test = false;

@@ -36,6 +36,10 @@ namespace eyewall::stormfix {
 // error when the process has none), or always standard error.
 enum class DiscMessageUnit { terminal, standard_error };
 
+// The disc file that argument 1 names: its first 80 characters without trailing blanks, or
+// "radarfb.dat" when it is missing or blank.
+std::string disc_file_name(const std::string& file_argument);
+
 // The disc file of argument 1 (first 80 characters), or "radarfb.dat" after " Radar disc
 // file: " when it is missing or blank.  A file that cannot be opened: the reader's message,
 // then InputError naming the file.

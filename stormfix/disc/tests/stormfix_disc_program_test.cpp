@@ -272,6 +272,16 @@ const ProgramCase kCases[] = {
      .err = lines({"stormfix_disc: argument 4: the report \"./stormfix_disc.commit\" is "
                    "\"stormfix_disc.commit\", which the run writes itself; name another file"}),
      .outputs = kEarlierResultsKept},
+    // Written over the disc file, the report would lose the flight's raw data.
+    {.name = "a report named as the disc file it reads",
+     .args = {"fix.dat", "1805", "1810", "./fix.dat"},
+     .files = kEarlierResults,
+     .setup = [](const fs::path& dir) { pass_as(dir, "fix.dat"); },
+     .status = 2,
+     .out = lacks({"tape header record read"}),
+     .err = lines({"stormfix_disc: argument 4: the report \"./fix.dat\" is the run's input "
+                   "\"fix.dat\"; name another file"}),
+     .outputs = kEarlierResultsKept},
     {.name = "too many arguments",
      .args = {"fix.dat", "1800", "1830", "r.txt", "extra"},
      .status = 2,
