@@ -104,9 +104,9 @@ mv jobfile_radar.analysis jobfile_radar
 mv jobfile_radar_profile.analysis jobfile_radar_profile
 echo
 # The storm-centre finder over the flight's window (line 3 of jobfile_radar, its end cut
-# to the minute, so that the window ends inside the data), as an analyst runs it in the flight's directory: a short
-# mission id, then the path of the IRIS files and two Returns on standard input (the window
-# is placed, the map is looked at).  Without a display it draws no window and waits for
+# to the minute, so that the window ends inside the data), as an analyst runs it in the
+# flight's directory: a short mission id, then the path of the IRIS files and two Returns
+# on standard input (the window is placed, the map is looked at).  Without a display it draws no window and waits for
 # nothing; the legs map's page "legs_diagram.ps" becomes a PNG through Ghostscript.
 cmake --build "$bin" -j"$(nproc)" --target stormfix_program >/dev/null
 read -r first last < <(sed -n 3p jobfile_radar)
