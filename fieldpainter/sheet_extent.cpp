@@ -50,8 +50,8 @@ class Tokenizer {
                 while (at_ < s_.size() && s_[at_] != '\n') ++at_;
             } else if (c == '{') {
                 ++at_;
-                out.push_back({Token::proc, 0, {},
-                               std::make_shared<const std::vector<Token>>(tokens(true))});
+                out.push_back(
+                    {Token::proc, 0, {}, std::make_shared<const std::vector<Token>>(tokens(true))});
             } else if (c == '(') {
                 out.push_back({Token::string, 0, string(), nullptr});
             } else if (c == '/') {
@@ -116,7 +116,7 @@ struct TextInk {
 };
 
 TextInk text_ink(const std::string& text, double size, int xcenter, int ycenter) {
-    double x1 = 0, y1 = 0, y2 = 0, advance = 0;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0, advance = 0;
     double ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
     bool inked = false;
     for (const char ch : text) {
@@ -125,7 +125,8 @@ TextInk text_ink(const std::string& text, double size, int xcenter, int ycenter)
         if (outline) {
             const double l = advance + g.llx * size / 1000, r = advance + g.urx * size / 1000;
             const double b = g.lly * size / 1000, t = g.ury * size / 1000;
-            x1 = std::min(x1, l), y1 = std::min(y1, b), y2 = std::max(y2, t);
+            x1 = std::min(x1, l), x2 = std::max(x2, r);
+            y1 = std::min(y1, b), y2 = std::max(y2, t);
             ix0 = inked ? std::min(ix0, l) : l, ix1 = inked ? std::max(ix1, r) : r;
             iy0 = inked ? std::min(iy0, b) : b, iy1 = inked ? std::max(iy1, t) : t;
             inked = true;
@@ -134,16 +135,33 @@ TextInk text_ink(const std::string& text, double size, int xcenter, int ycenter)
     }
     double x = 0, y = 0;
     switch (std::abs(xcenter)) {
-        case 1: x = -x1; break;
-        case 2: x = -(x1 + advance) / 2; break;
-        case 4: x = -advance; break;
-        default: break;  // 0; 3 (the right end of the ink) is not used by the plotter
+        case 1:
+            x = -x1;
+            break;
+        case 2:
+            x = -(x1 + advance) / 2;
+            break;
+        case 3:
+            x = -x2;
+            break;
+        case 4:
+            x = -advance;
+            break;
+        default:
+            break;
     }
     switch (ycenter) {
-        case 0: y = -y1; break;
-        case 2: y = -y2 / 2; break;
-        case 3: y = -y2; break;
-        default: break;
+        case 0:
+            y = -y1;
+            break;
+        case 2:
+            y = -y2 / 2;
+            break;
+        case 3:
+            y = -y2;
+            break;
+        default:
+            break;
     }
     return {x + ix0, y + iy0, x + ix1, y + iy1, inked};
 }
@@ -177,11 +195,21 @@ std::vector<PageMark> PageMeasure::take_marks() {
 void PageMeasure::execute(const std::vector<Token>& tokens, int depth) {
     for (const Token& t : tokens) {
         switch (t.kind) {
-            case Token::number: stack_.emplace_back(t.value); break;
-            case Token::literal: stack_.emplace_back(Literal{t.text}); break;
-            case Token::string: stack_.emplace_back(Text{t.text}); break;
-            case Token::proc: stack_.emplace_back(t.body); break;
-            case Token::name: execute_name(t.text, depth); break;
+            case Token::number:
+                stack_.emplace_back(t.value);
+                break;
+            case Token::literal:
+                stack_.emplace_back(Literal{t.text});
+                break;
+            case Token::string:
+                stack_.emplace_back(Text{t.text});
+                break;
+            case Token::proc:
+                stack_.emplace_back(t.body);
+                break;
+            case Token::name:
+                execute_name(t.text, depth);
+                break;
         }
     }
 }
@@ -344,10 +372,10 @@ void PageMeasure::arrow() {
     const double cs = std::cos(angle), sn = std::sin(angle);
     const double base = length - head;
     std::vector<std::pair<double, double>> points;
-    for (const auto& [u, v] : {std::pair{0.0, -shaft_w}, std::pair{base, -shaft_w},
-                               std::pair{base, -head_w}, std::pair{length, 0.0},
-                               std::pair{base, head_w}, std::pair{base, shaft_w},
-                               std::pair{0.0, shaft_w}})
+    for (const auto& [u, v] :
+         {std::pair{0.0, -shaft_w}, std::pair{base, -shaft_w}, std::pair{base, -head_w},
+          std::pair{length, 0.0}, std::pair{base, head_w}, std::pair{base, shaft_w},
+          std::pair{0.0, shaft_w}})
         points.emplace_back(tailx + u * cs - v * sn, taily + u * sn + v * cs);
     mark_points(points, "the reference arrow");
 }
@@ -376,7 +404,8 @@ constexpr double kSlack = 0.01;
 
 }  // namespace
 
-void SheetCheck::check_panel(const PlotState& st, int panel, bool fill_drawn, LayoutOutput& report) {
+void SheetCheck::check_panel(const PlotState& st, int panel, bool fill_drawn,
+                             LayoutOutput& report) {
     PostScriptFile scratch;
     scratch.open_in_memory();
     writepsvar(st, panel, scratch);
@@ -387,13 +416,13 @@ void SheetCheck::check_panel(const PlotState& st, int panel, bool fill_drawn, La
     const float boxes = std::trunc(st.fill.num_fill);
     measure_.set_scale_boxes(boxes > 0 && boxes < 1000 ? static_cast<int>(boxes) : 0);
     measure_.run(scratch.text());
-    marks_ = measure_.take_marks();
+    const std::vector<PageMark> marks = measure_.take_marks();
 
     const bool landscape = st.temp > 10;
     const double width = landscape ? 792 : 612, height = landscape ? 612 : 792;
     // Past the top, bottom, left and right edges.
     Overrun edges[4];
-    for (const PageMark& m : marks_) {
+    for (const PageMark& m : marks) {
         const double past[4] = {m.y1 - height, -m.y0, -m.x0, m.x1 - width};
         for (int e = 0; e < 4; ++e)
             if (past[e] > kSlack && past[e] > edges[e].by) edges[e] = {past[e], &m};
@@ -403,8 +432,8 @@ void SheetCheck::check_panel(const PlotState& st, int panel, bool fill_drawn, La
     for (int e = 0; e < 4; ++e) {
         if (!edges[e].mark) continue;
         what += what.empty() ? "" : "; ";
-        what += edges[e].mark->what + " runs " + points_text(edges[e].by) + " off its " +
-                kEdge[e] + " edge";
+        what += edges[e].mark->what + " runs " + points_text(edges[e].by) + " off its " + kEdge[e] +
+                " edge";
     }
     if (what.empty()) return;
     const std::string line = "WARNING: the drawing of panel " + std::to_string(panel) +

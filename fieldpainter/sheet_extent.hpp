@@ -94,12 +94,9 @@ class SheetCheck {
     // the sheet: "WARNING: the drawing of panel <p> does not fit the sheet (612 x 792 pt): "
     // and, for each edge crossed, what reaches farthest past it.
     void check_panel(const PlotState& st, int panel, bool fill_drawn, LayoutOutput& report);
-    // The marks of the last panel measured.
-    const std::vector<PageMark>& marks() const { return marks_; }
 
   private:
     PageMeasure measure_;
-    std::vector<PageMark> marks_;
 };
 
 }  // namespace eyewall::fieldpainter
