@@ -85,6 +85,7 @@ void run_panel(Plotter& p, const PanelSteps& steps, int panel) {
     steps.write_variables(p, panel);
     steps.write_procedures(p, panel);
     steps.draw_panel(p, panel);
+    p.sheet.check_panel(p.st, panel, p.drawing.fill_drawn, report);
 }
 
 void run_page(Plotter& p, const PanelSteps& steps) {

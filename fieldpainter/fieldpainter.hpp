@@ -14,7 +14,10 @@
 //   4. the batch file's default part;
 //   5. the page layout (mode 1);
 //   6. the PostScript variable section, 7. the procedure section, 8. the panel drawing,
-//      into the one PostScript file named by panel 1's "#OUTPUT_NAME".
+//      into the one PostScript file named by panel 1's "#OUTPUT_NAME";
+//   9. the measure of what the panel drew round its box against the sheet: a drawing
+//      that leaves the sheet is reported on standard error and in the log
+//      (sheet_extent.hpp).
 // The records carry over from panel to panel (plot_state.hpp).
 //
 // Files written in the working directory: the PostScript page (under its name once the
@@ -50,6 +53,7 @@
 #include "fieldpainter/panel_drawing.hpp"
 #include "fieldpainter/plot_state.hpp"
 #include "fieldpainter/postscript_file.hpp"
+#include "fieldpainter/sheet_extent.hpp"
 #include "foundation/fortran_line_reader.hpp"
 #include "foundation/program.hpp"
 
@@ -78,6 +82,7 @@ struct Plotter {
     DiagnosticFile fort1{"fort.1"};  // which planes a cross-section's third field takes
     PostScriptFile ps;               // the page, opened by the first panel's variable section
     DrawingState drawing;            // the panel drawing's counter, kept over the run
+    SheetCheck sheet;                // where the page's drawing reaches, panel by panel
     CedricFiles cedric;              // the CEDRIC volumes opened, open until the end
     std::string batch_name;          // the current panel's batch file
 };

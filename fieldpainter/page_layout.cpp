@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -261,13 +260,6 @@ float legend_depth(const PlotState& st) {
     return top > 0 ? top + st.box.label_ht + st.text.sp_horiz_text : 0;
 }
 
-// How far below the box the legend lines' letters reach: the last line's top and the
-// height of its font.
-float legend_ink(const PlotState& st) {
-    const float top = last_legend_top(st);
-    return top > 0 ? top + static_cast<float>(st.font.font_label) * kCmPerPoint : 0;
-}
-
 // How far above the box its titles reach, cm: the line of date, times and panel title
 // (its foot one text spacing above the box) and the page title (2.5 text spacings and a
 // label height above the box), each with the height of its font; 0 with titles off.
@@ -281,45 +273,20 @@ float title_height(const PlotState& st) {
     return std::max(info, title);
 }
 
-std::string cm(float v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f cm", static_cast<double>(v));
-    return text;
-}
-
-// The drawing of a single row does not fit the sheet: said on standard error and in the log.
-void report_no_fit(const PlotState& st, int panel, float sheet_h, float below,
-                   LayoutOutput& report) {
-    const float above = title_height(st);
-    const float need = below + st.page.box_h + above;
-    std::string what = "WARNING: the drawing of panel " + std::to_string(panel) +
-                       " does not fit the sheet: ";
-    if (below > 0) what += "its legend lines reach " + cm(below) + " below the box, ";
-    what += "the box is " + cm(st.page.box_h) + " high and its titles reach " + cm(above) +
-            " above it, " + cm(need) + " in all on a sheet " + cm(sheet_h) + " high";
-    what += below > 0 ? "; the lowest legend lines run off the sheet"
-                      : "; the titles run off the sheet";
-    report.err << what << '\n';
-    report.log.list(what);
-}
-
 // The single row's box 1 (templates 1, 11, 12), lower-left corner height: centred on the
 // sheet, raised where the legend lines under it would run off the sheet, as far as the
-// titles over it stay on the sheet.  Says so where the legend lines' letters, the box and
-// the titles cannot all stand on the sheet.
-float raised_row(const PlotState& st, float sheet_h, float centred, LayoutOutput& report) {
+// titles over it stay on the sheet.
+float raised_row(const PlotState& st, float sheet_h, float centred) {
     const float depth = legend_depth(st);
     if (depth <= centred) return centred;
     const float highest = sheet_h - title_height(st) - st.page.box_h;
     if (depth <= highest) return depth;
-    const float y = std::max(centred, highest);
-    if (y < legend_ink(st)) report_no_fit(st, 1, sheet_h, legend_ink(st), report);
-    return y;
+    return std::max(centred, highest);
 }
 
 }  // namespace
 
-void calcpos(PlotState& st, int panel, LayoutOutput& report) {
+void calcpos(PlotState& st, int panel) {
     const bool landscape = st.temp > 10;
     const float sheet_w = landscape ? 27.94f : 21.59f;
     const float sheet_h = landscape ? 21.59f : 27.94f;
@@ -337,16 +304,11 @@ void calcpos(PlotState& st, int panel, LayoutOutput& report) {
         return;
     }
     // A single row of boxes is centred on the sheet.  The first panel, whose legend lines
-    // stand under it, decides the raise; every box of the row takes the same.
-    const float centred = sheet_h / 2 - p.box_h / 2;
-    if (panel == 1) {
-        pos.ypos1 = raised_row(st, sheet_h, centred, report);
-        pos.row_raise = pos.ypos1 - centred;
-        return;
-    }
-    pos.ypos1 = centred + pos.row_raise;
-    if (pos.ypos1 + p.box_h + title_height(st) > sheet_h)
-        report_no_fit(st, panel, sheet_h, 0, report);
+    // stand under it, decides the row's height; every box of the row stands as high, also
+    // one of another size (beside a vertical colour scale a panel of fills has a narrower
+    // box than one of vectors alone).
+    if (panel == 1) pos.row_ypos = raised_row(st, sheet_h, sheet_h / 2 - p.box_h / 2);
+    pos.ypos1 = pos.row_ypos;
 }
 
 void calcnumbox(PlotState& st, LayoutOutput& report) {
@@ -426,7 +388,7 @@ void assignmisc(PlotState& st, LayoutOutput& report, int panel) {
     transorigin(st);
     calcaxis(st);
     calcscale(st);
-    calcpos(st, panel, report);
+    calcpos(st, panel);
     calcnumbox(st, report);
     const TickOffsets h = calctick(st.coord.horiz_beg, st.grid.pri_grid1);
     st.tick.tick_off1 = h.first_tick;

@@ -65,12 +65,11 @@ void calcaxis(PlotState& st);
 void calcscale(PlotState& st);
 // The first box's corner: templates 1, 11 and 12 centre their row of boxes on the sheet,
 // raised where the legend lines under the first box would run off the sheet, as far as
-// the titles over it stay on the sheet; panel 1 sets the raise (pos.row_raise) and every
-// later box of the row takes the same.  A drawing that cannot keep its legend lines, box
-// and titles on the sheet together is reported on standard error and in the log (the
-// titles are kept on the sheet).  The other templates put the box above the bottom margin
-// and the space for the legends.
-void calcpos(PlotState& st, int panel, LayoutOutput& report);
+// the titles over it stay on the sheet; panel 1 sets the row's height (pos.row_ypos) and
+// every later box of the row stands as high.  The other templates put the box above the
+// bottom margin and the space for the legends.  (Whether the drawing stays on the sheet is
+// measured after the panel is drawn, sheet_extent.hpp.)
+void calcpos(PlotState& st, int panel);
 void calcnumbox(PlotState& st, LayoutOutput& report);
 void assignstr(PlotState& st);
 void calcunit(PlotState& st);

@@ -124,7 +124,7 @@ void flight_track_layer(DrawingState& ds, PostScriptFile& ps) {
     close_layer(ds, ps);
 }
 
-void annotations(PlotState& st, int panel, DrawingState& ds, DrawOutput& to) {
+void annotations(const PlotState& st, int panel, DrawingState& ds, DrawOutput& to) {
     PostScriptFile& ps = to.ps;
     writefont(st, 'L', ps);
     writedist(st, ps);
@@ -161,6 +161,19 @@ void colour_scale(const PlotState& st, DrawOutput& to) {
     writescalenum(st, to.ps);
     writescaletitle(st, to.ps, to.out);
     scaleuntrans(to.ps);
+}
+
+// Steps 6 to 10 of the drawing: the box, the axis numbers, the texts round the box, the
+// box's translation undone, the colour scale and the end of the page.
+void panel_frame(const PlotState& st, int panel, DrawingState& ds, DrawOutput& to) {
+    PostScriptFile& ps = to.ps;
+    drawbox(ps);
+    writefont(st, 'N', ps);
+    writenum(st, ps, to.out);
+    if (titles_on(st)) annotations(st, panel, ds, to);
+    boxposuntrans(st, panel, ps);
+    if (draws_scale(st, panel, ds)) colour_scale(st, to);
+    if (st.temp == 1 || panel == st.pltinfo.num_panels) writeshowpage(ps);
 }
 
 }  // namespace
@@ -295,13 +308,15 @@ void writepsmain(PlotState& st, int panel, DrawingState& ds, DrawOutput& to) {
         close_layer(ds, ps);
     }
     if (draws_flight_track(st)) flight_track_layer(ds, ps);
-    drawbox(ps);
-    writefont(st, 'N', ps);
-    writenum(st, ps, to.out);
-    if (titles_on(st)) annotations(st, panel, ds, to);
-    boxposuntrans(st, panel, ps);
-    if (draws_scale(st, panel, ds)) colour_scale(st, to);
-    if (st.temp == 1 || panel == st.pltinfo.num_panels) writeshowpage(ps);
+    panel_frame(st, panel, ds, to);
+}
+
+void write_panel_outline(const PlotState& st, int panel, bool fill_drawn, DrawOutput& to) {
+    DrawingState ds;
+    ds.fill_drawn = fill_drawn;
+    writeborder(to.ps);
+    boxpostrans(st, panel, to.ps);
+    panel_frame(st, panel, ds, to);
 }
 
 }  // namespace eyewall::fieldpainter

@@ -53,6 +53,11 @@ struct DrawOutput {
 // flag is "N" after a panel of plot type 4 or 5.
 void writepsmain(PlotState& st, int panel, DrawingState& ds, DrawOutput& to);
 
+// The panel as writepsmain draws it without its data layers (contours, vectors, flight
+// track) and without the landscape turn before panel 1: its box, the texts round it, the
+// colour scale (as a panel that drew a fill pass or not) and the end of the page; nothing
+// of the drawing's state changes.  What the sheet check measures (sheet_extent.hpp).
+void write_panel_outline(const PlotState& st, int panel, bool fill_drawn, DrawOutput& to);
 // The checks of the drawing, made by writepsmain before it writes.
 void check_drawing(const PlotState& st);
 

@@ -89,9 +89,9 @@ struct PosRecord {
     float xpos1 = 0, ypos1 = 0;  // lower-left corner of box 1, cm
     float row_space = 1.0f;      // "#SP_ROW"
     float col_space = 1.0f;      // "#SP_COL"
-    // The layout's own: how far panel 1 raised the single row of templates 1, 11 and 12
-    // above the sheet's middle (cm), so that every box of the row stands as high.
-    float row_raise = 0;
+    // The layout's own: the height of panel 1's box in the single row of templates 1, 11
+    // and 12 (cm), at which every box of the row stands.
+    float row_ypos = 0;
 };
 
 struct TextRecord {

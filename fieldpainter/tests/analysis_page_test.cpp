@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "fieldpainter/fieldpainter.hpp"
+#include "fieldpainter/page_templates.hpp"
 #include "fieldpainter/tests/analysis_fixtures.hpp"
 #include "fieldpainter/tests/batch_fixtures.hpp"
 #include "fieldpainter/tests/section_fixtures.hpp"
@@ -524,9 +525,8 @@ TEST_F(AnalysisPage, ADrawingTooTallForTheSheetSaysSo) {
     const RunResult r = run_program(run_fieldpainter, {}, "11\np1.inp\nn\nn\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string warning =
-        "WARNING: the drawing of panel 1 does not fit the sheet: its legend lines reach 11.60 "
-        "cm below the box, the box is 9.22 cm high and its titles reach 2.03 cm above it, "
-        "22.85 cm in all on a sheet 21.59 cm high; the lowest legend lines run off the sheet";
+        "WARNING: the drawing of panel 1 does not fit the sheet (792 x 612 pt): the text "
+        "\"EVERY  2 POINTS PLOTTED\" runs 33.15 pt off its bottom edge";
     EXPECT_EQ(r.err, warning + "\n");
     EXPECT_EQ(text_lines(read_text(dir / "fieldpainter.log")),
               std::vector<std::string>{" " + warning});
@@ -534,7 +534,97 @@ TEST_F(AnalysisPage, ADrawingTooTallForTheSheetSaysSo) {
     const auto ink = ink_box(dir / "vortex.ps");
     ASSERT_TRUE(ink.has_value());
     EXPECT_GE(ink->x0, 0) << "the top of the landscape sheet";
-    EXPECT_GT(ink->x1, 612) << "the lowest legend lines run off";
+    EXPECT_NEAR(ink->x1 - 612, 33.15, 0.6) << "the lowest legend line runs off";
+}
+
+// How far the warnings of a run say the drawing runs off each edge of the sheet (top,
+// bottom, left, right), points: the farthest of its panels; and how many panels warned.
+struct Overruns {
+    double past[4] = {0, 0, 0, 0};
+    int panels = 0;
+};
+Overruns reported_overruns(const std::string& err) {
+    static const std::regex kPast(R"(runs ([0-9.]+) pt off its (top|bottom|left|right) edge)");
+    static const char* const kEdge[4] = {"top", "bottom", "left", "right"};
+    Overruns o;
+    for (const std::string& line : text_lines(err)) {
+        if (line.find("does not fit the sheet") == std::string::npos) continue;
+        ++o.panels;
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), kPast);
+             it != std::sregex_iterator(); ++it)
+            for (int e = 0; e < 4; ++e)
+                if ((*it)[2] == kEdge[e]) o.past[e] = std::max(o.past[e], std::stod((*it)[1]));
+    }
+    return o;
+}
+
+TEST_F(AnalysisPage, EveryTemplatesDrawingIsOnTheSheetOrReported) {
+    // Every template with every panel of vectors alone, of fills beside a vertical scale and
+    // of fills and vectors over a horizontal scale, and template 12's row of vectors beside
+    // fills: where Ghostscript finds ink off the sheet, standard error and the log say which
+    // panel runs off which edge and by as much; a page on the sheet draws no word.  The page
+    // of a single row has all its boxes as high as the first.
+    struct Kind {
+        std::string name;
+        std::vector<std::string> plot_types;  // by panel, the last repeated
+        std::string scale_pos;
+    };
+    const Kind kinds[] = {
+        {"vectors", {"1"}, "HOR"},
+        {"fills beside a vertical scale", {"2"}, "VER"},
+        {"fills and vectors over a horizontal scale", {"3"}, "HOR"},
+        {"vectors beside fills and a vertical scale", {"1", "2"}, "VER"},
+    };
+    write_text(dir / "vortex.w", vortex_file());
+    bool reported_some = false;
+    for (int temp = 1; temp <= 13; ++temp)
+        for (const Kind& k : kinds) {
+            if (k.plot_types.size() > 1 && temp != 12) continue;
+            SCOPED_TRACE("template " + std::to_string(temp) + ", " + k.name);
+            const int panels = page_template(temp)->panels;
+            std::string input = std::to_string(temp) + "\n";
+            for (int p = 1; p <= panels; ++p) {
+                const std::string& type =
+                    k.plot_types[std::min<std::size_t>(p - 1, k.plot_types.size() - 1)];
+                Lines main = with_value(typical_main_part("vortex.ps"), "#DATA_FILE", "vortex.w");
+                main = with_value(main, "#PLOT_TYPE", type);
+                const Lines defaults =
+                    with_section(typical_default_part(), scale_section("N", k.scale_pos));
+                const std::string name = "p" + std::to_string(p) + ".inp";
+                write_text(dir / name, joined(concat(main, defaults)));
+                input += name + "\nn\nn\n";
+            }
+            std::filesystem::remove(dir / "fieldpainter.log");  // kept by a run that logs nothing
+            const RunResult r = run_program(run_fieldpainter, {}, input);
+            ASSERT_EQ(r.status, 0) << r.err;
+            const Overruns said = reported_overruns(r.err);
+            const Overruns logged = reported_overruns(read_text(dir / "fieldpainter.log"));
+            EXPECT_EQ(logged.panels, said.panels) << "the log holds the warnings";
+            reported_some = reported_some || said.panels > 0;
+            const std::string ps = read_text(dir / "vortex.ps");
+            if (temp == 1 || temp == 11 || temp == 12) {
+                const std::vector<float> corners = box_heights(ps);
+                ASSERT_EQ(corners.size(), static_cast<std::size_t>(panels));
+                EXPECT_EQ(corners.front(), corners.back()) << "one height for the row";
+            }
+            if (!ghostscript()) continue;
+            const auto ink = ink_box(dir / "vortex.ps");
+            ASSERT_TRUE(ink.has_value());
+            const double width = temp > 10 ? 792 : 612, height = temp > 10 ? 612 : 792;
+            // The ink on a landscape page's own axes (turned a quarter to the left on the
+            // sheet: its top is the sheet's left edge).
+            const bool turned = temp > 10;
+            const double page_x0 = turned ? ink->y0 : ink->x0;
+            const double page_x1 = turned ? ink->y1 : ink->x1;
+            const double page_y0 = turned ? 612 - ink->x1 : ink->y0;
+            const double page_y1 = turned ? 612 - ink->x0 : ink->y1;
+            const double past[4] = {page_y1 - height, -page_y0, -page_x0, page_x1 - width};
+            for (int e = 0; e < 4; ++e)
+                EXPECT_NEAR(std::max(past[e], 0.0), said.past[e], 0.6)
+                    << "edge " << e << ": " << r.err;
+        }
+    if (!ghostscript()) GTEST_SKIP() << ghostscript_skip_message();
+    EXPECT_TRUE(reported_some) << "some pages of this window run off the sheet";
 }
 
 TEST_F(AnalysisPage, TheTwoProgramsDifferOnlyInTheTimes) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -125,30 +126,44 @@ TEST(PageLayout, TemplatesShapeThePage) {
 
 TEST(PageLayout, EveryBoxOfARowStandsAsHighAsTheFirst) {
     // Template 12's two panels of different plot types: the legend lines under the first
-    // box decide how far the row is raised, and the second box takes the same raise.
+    // box decide how far the row is raised, and the second box stands as high, also where
+    // beside a vertical scale a panel of fills has a narrower (and so lower) box than one of
+    // vectors alone.
     struct Case {
         int first, second;  // plot types
-        float raised;       // the first box's corner, cm
+        std::string scale_pos;
+        float raised;  // the first box's corner, cm (0: centred on the sheet)
     };
     const Case cases[] = {
         // vectors (five legend lines, no scale) beside speed
-        {1, 2, 4.75f + 0.25f + 0.5f},
+        {1, 2, "HOR", 4.75f + 0.25f + 0.5f},
         // speed (four lines and the horizontal scale) beside vectors: 7 sp_horiz_text +
         // 4 num_ht + 2 label_ht + scale_w + sp_scale below the box
-        {2, 1, 6.05f + 0.25f + 0.5f},
+        {2, 1, "HOR", 6.05f + 0.25f + 0.5f},
+        // vectors beside speed and its vertical scale: the fifth legend line's top
+        // 7 sp_horiz_text + num_ht + 5 label_ht = 4.95 cm below the box; the speed's box,
+        // narrower for the scale beside it, stands lower when centred
+        {1, 2, "VER", 4.95f + 0.25f + 0.5f},
+        // speed beside vectors: four legend lines, the row centred
+        {2, 1, "VER", 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.first) + " beside " + std::to_string(c.second));
+        SCOPED_TRACE(std::to_string(c.first) + " beside " + std::to_string(c.second) + ", " +
+                     c.scale_pos);
         Layout l(12, c.first);
+        l.st.flag.scale_pos = c.scale_pos;
         l.run();
         const float first = l.st.pos.ypos1;
         const float box_h = l.st.page.box_h;
-        EXPECT_NEAR(first, c.raised, kCm);
-        EXPECT_GT(first, 21.59f / 2 - box_h / 2) << "the row is raised";
+        const float centred = 21.59f / 2 - box_h / 2;
+        EXPECT_NEAR(first, c.raised > 0 ? c.raised : centred, kCm);
+        EXPECT_GE(first, centred - kCm) << "no lower than centred";
         l.st.pltinfo.plot_type = c.second;
         l.data(volume());
         l.page(2);
-        ASSERT_NEAR(l.st.page.box_h, box_h, kCm) << "the window fixes both boxes' size";
+        if (c.scale_pos == "VER") {
+            EXPECT_GT(std::fabs(l.st.page.box_h - box_h), 0.1f) << "boxes of two sizes";
+        }
         EXPECT_NEAR(l.st.pos.ypos1, first, kCm);
         EXPECT_EQ(l.err.str(), "");
     }
