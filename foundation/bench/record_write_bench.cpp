@@ -4,6 +4,16 @@
 // another in one process as a program writes its outputs.  The CPU time per file is the
 // figure to compare; the counter minflt is the minor page faults per file (the fresh pages
 // the writer touches), which does not depend on the machine's load.
+//
+// CPU time per file, the median of six runs of five repetitions each, run alternately with
+// the writer of one 1 MiB buffer from the first record and with the buffer that doubled from
+// 64 KiB to 1 MiB, on the 8-core development machine under a load of 7 to 11 (the 4 KiB and
+// 64 KiB files cost what creating, syncing and renaming a file costs):
+//   file     one 1 MiB buffer    doubling              64 KiB, then 1 MiB (this writer)
+//   4 KiB     266 us              295 us                284 us
+//   64 KiB    301 us              368 us                348 us
+//   1 MiB     978 us, 0 faults   2114 us, 464 faults   1148 us, 0 faults
+//   12 MiB   7521 us, 0 faults   9034 us, 464 faults   8185 us, 0 faults
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
