@@ -110,13 +110,11 @@ void RecordWriter::check_length(std::size_t n) const {
 }
 
 void RecordWriter::grow_stage(std::size_t need) {
-    // Doubling from kFirstStage up to kStageBytes, then just what one record needs: a file
-    // of a few records does not cost a megabyte, and the chunks handed to the file are
-    // those of a full-sized buffer.
-    std::size_t capacity = std::max(stage_capacity_, kFirstStage);
-    while (capacity < need && capacity < kStageBytes)
-        capacity = std::min(capacity * 2, kStageBytes);
-    capacity = std::max(capacity, need);
+    // kFirstStage while the staged records fit in it, then kStageBytes at once (or what one
+    // record needs): a file of a few records does not cost a megabyte, and a larger one
+    // allocates and fills no buffers of the sizes between (the fresh pages of each cost
+    // more than the copy).  The chunks handed to the file are those of a full-sized buffer.
+    const std::size_t capacity = std::max(need <= kFirstStage ? kFirstStage : kStageBytes, need);
     auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
     if (staged_ > 0) std::copy_n(stage_.get(), staged_, bigger.get());
     stage_ = std::move(bigger);

@@ -93,7 +93,8 @@ class RecordWriter {
     std::int64_t records_ = 0;
     // Framed records not yet handed to the file, passed on in chunks of about kStageBytes:
     // many small writes through the C library cost far more than a few large ones.
-    // The buffer starts at kFirstStage and grows as records come.
+    // The buffer holds kFirstStage bytes until the records staged pass them, then the full
+    // kStageBytes.
     static constexpr std::size_t kStageBytes = std::size_t{1} << 20;
     static constexpr std::size_t kFirstStage = std::size_t{1} << 16;
     std::unique_ptr<std::uint8_t[]> stage_;

@@ -51,16 +51,31 @@ TEST(RecordFile, WriterFramesEachRecordAndReaderReturnsThemInOrder) {
     EXPECT_EQ(r.records_read(), 3);
 }
 
-// Records filled in place, small and large records through write(), in the order given,
-// each framed; a large record passes the writer's staging buffer by.
-TEST(RecordFile, RecordsFilledInPlaceAndWrittenKeepTheirOrderAndFraming) {
+// Records filled in place (even-numbered, add_record) and written whole (odd-numbered,
+// write), in the order given, each framed, whatever the writer stages: records that cross
+// its first stage, its full staging buffer several times over, records larger than the
+// whole buffer passed by (write) or staged (add_record) between small ones.
+struct StagedLayout {
+    const char* name;
+    int records;
+    std::size_t (*payload_bytes)(int r);  // of record r, from 0
+};
+void PrintTo(const StagedLayout& l, std::ostream* os) {
+    *os << l.name;
+}
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+class StagedRecords : public ::testing::TestWithParam<StagedLayout> {};
+
+TEST_P(StagedRecords, KeepTheirOrderAndFraming) {
     ScratchDir dir;
-    const std::size_t big = (std::size_t{1} << 20) + 3;
+    const StagedLayout& layout = GetParam();
     std::vector<std::vector<std::uint8_t>> expected;
     {
-        RecordWriter w("mixed.bin");
-        for (int r = 0; r < 300; ++r) {
-            const std::size_t n = r % 3 == 0 ? 0 : 5000 + static_cast<std::size_t>(r);
+        RecordWriter w("staged.bin");
+        for (int r = 0; r < layout.records; ++r) {
+            const std::size_t n = layout.payload_bytes(r);
             std::vector<std::uint8_t> payload(n);
             for (std::size_t b = 0; b < n; ++b) payload[b] = static_cast<std::uint8_t>(b * 7 + r);
             if (r % 2 == 0) {
@@ -71,23 +86,40 @@ TEST(RecordFile, RecordsFilledInPlaceAndWrittenKeepTheirOrderAndFraming) {
                 w.write(payload);
             }
             expected.push_back(std::move(payload));
-            if (r == 150) {
-                std::vector<std::uint8_t> large(big, 0x5a);
-                large.back() = 1;
-                w.write(large);
-                expected.push_back(std::move(large));
-            }
         }
-        EXPECT_EQ(w.records_written(), 301);
-        EXPECT_FALSE(std::filesystem::exists("mixed.bin"));  // nothing in place before commit
-        RecordWriter moved(std::move(w));                    // what is staged moves with the writer
+        EXPECT_EQ(w.records_written(), layout.records);
+        EXPECT_FALSE(std::filesystem::exists("staged.bin"));  // nothing in place before commit
+        RecordWriter moved(std::move(w));  // what is staged moves with the writer
         moved.commit();
         EXPECT_THROW(moved.add_record(4), IoError);
     }
     std::vector<std::uint8_t> framed_expected;
     for (const auto& p : expected) append_record(framed_expected, p);
-    EXPECT_EQ(test_support::read_bytes("mixed.bin"), framed_expected);
+    EXPECT_EQ(test_support::read_bytes("staged.bin"), framed_expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StagedRecords,
+    ::testing::Values(
+        // About 0.5 MB staged on either side of a record larger than the staging buffer.
+        StagedLayout{"past_the_first_stage_and_a_large_record_written", 301,
+                     [](int r) {
+                         if (r == 151) return kMiB + 3;
+                         return r % 3 == 0 ? 0 : 5000 + static_cast<std::size_t>(r);
+                     }},
+        // About 2.5 MB staged: the full buffer is handed on twice, and once more at commit.
+        StagedLayout{"past_the_full_buffer_twice", 700,
+                     [](int r) { return r % 3 == 0 ? 0 : 5000 + static_cast<std::size_t>(r); }},
+        // A first record beyond the first stage; records filled in place that are larger
+        // than the staging buffer, each larger than the one before, small ones after them.
+        StagedLayout{"records_larger_than_the_buffer_filled_in_place", 40,
+                     [](int r) {
+                         if (r == 0) return std::size_t{100000};
+                         if (r == 10) return kMiB + 3;
+                         if (r == 12) return 3 * kMiB / 2;
+                         return 3000 + static_cast<std::size_t>(r);
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A record written in parts (arrays, then patterns repeated past the writer's chunk) lies
 // between staged records exactly as the same payload written whole; parts that do not add
